@@ -13,12 +13,26 @@ bool IsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+// Where `pattern` matches `text` at `at` ("#" in it: any digit); npos when it does not, else the
+// end of the match.
+std::size_t MatchAt(const std::string& text, std::size_t at, std::string_view pattern) {
+    if (text.size() - at < pattern.size()) return std::string::npos;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = text[at + i];
+        if (pattern[i] == '#' ? (c < '0' || c > '9') : c != pattern[i]) return std::string::npos;
+    }
+    return at + pattern.size();
+}
+
 // End (one past) of the first root closing tag "</NAME<rootEnd>" at or after `from`, or npos.
 std::size_t FindRootClose(const std::string& text, std::size_t from, std::string_view rootEnd) {
-    for (std::size_t at = text.find(rootEnd, from); at != std::string::npos; at = text.find(rootEnd, at + 1)) {
+    const std::string_view lead = rootEnd.substr(0, rootEnd.find('#'));
+    for (std::size_t at = text.find(lead, from); at != std::string::npos; at = text.find(lead, at + 1)) {
+        const std::size_t end = MatchAt(text, at, rootEnd);
+        if (end == std::string::npos) continue;
         std::size_t p = at;
         while (p > 0 && IsNameChar(text[p - 1])) --p;
-        if (p != at && p >= 2 && text[p - 2] == '<' && text[p - 1] == '/') return at + rootEnd.size();
+        if (p != at && p >= 2 && text[p - 2] == '<' && text[p - 1] == '/') return end;
     }
     return std::string::npos;
 }

@@ -23,7 +23,8 @@ class Framer {
 public:
     static constexpr std::size_t kDefaultLimit = 1024 * 1024;
     explicit Framer(std::size_t limit = kDefaultLimit) : limit_(limit) {}
-    // Documents of another family named the same way, e.g. ".R01>" for "</ACK.R01>".
+    // Documents of another family named the same way, e.g. ".R01>" for "</ACK.R01>"; a "#" stands
+    // for any digit, so ".R##>" takes every version of the family ("</OBS.R02>" too).
     Framer(std::size_t limit, std::string rootEnd) : limit_(limit), rootEnd_(std::move(rootEnd)) {}
 
     // Appends the bytes and returns every document completed by them, in order. Blanks and line

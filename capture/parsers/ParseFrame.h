@@ -106,6 +106,8 @@ struct ParseReport {
     std::vector<std::filesystem::path> leftInWork;
     // The routine asks for the program's ordinary end after this import (one reception per start).
     bool endProgram = false;
+    // The run kept the reception raw (the slot's Log setting saved it, or a failure kept it whole).
+    bool rawKept = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.
     std::string kanjyaId = "0";
     std::string entryKey = "0";
@@ -202,6 +204,8 @@ public:
     // The whole reception kept raw whatever Log says (once a run): each received record or row, or
     // each block file as it was received.
     void KeepReception();
+    // Whether this run saved the reception (or any of its texts) raw.
+    bool RawKept() const { return !rawSaved_.empty() || receptionKept_; }
     // One record of the reception that cannot be read: it alone is refused. The reception is kept
     // raw, the failure logged and an error line written (in a file of its own when the open one
     // holds results); the records around it go over as usual.

@@ -70,7 +70,10 @@ void AfinionEdit(parsers::ParseRun& run)
             if (record.type == 'P') {
                 patientId = qz::Trim(parsers::RemoveAll(record.Field(4), "-"));
                 ++patientSeq;
-            } else if (record.type == 'R' && record.Count() >= 3) {
+            } else if (record.type == 'R' && record.Count() < 3) {
+                // No test name: no result, refused (kept raw, logged, its error file).
+                run.Refused("結果レコード不足 -- " + parsers::RecordText(record));
+            } else if (record.type == 'R') {
                 Row row;
                 row.test = parsers::RemoveAll(qz::Trim(record.Field(3)), "^");
                 row.value = qz::Trim(record.Field(4));

@@ -55,6 +55,7 @@ public:
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
+        if (!bytes.empty()) Heard(nowMs);
         buffer_.append(bytes);
         std::size_t used = 0;
         for (;;) {
@@ -68,9 +69,15 @@ public:
                 length = reader.Consumed();
             }
             used += length;
+            // The last frame's ACK waits for what came with it: the EOT that ends the transmission
+            // in the same arrival is answered by nothing, as the whole arrival is then the last.
+            if (ackOwed_ && unit.kind != receive::AstmUnit::Kind::Eot) PayAck(out);
+            if (unit.kind == receive::AstmUnit::Kind::Eot) ackOwed_ = false;
             OnUnit(unit, !line, nowMs, out);
             if (out.close) return;
         }
+        if (ackOwed_) PayAck(out);
+        KeepStray();
         buffer_.erase(0, used);
         if (buffer_.size() + held_ > limit_) {
             GiveUp("受信データが上限を超えた", Joined() + buffer_, out);
@@ -78,7 +85,7 @@ public:
             buffer_.clear();
             return;
         }
-        out.wakeAtMs = open_ ? lastAt_ + receive::kReceiveTimeoutMs : -1;
+        out.wakeAtMs = NextWake();
     }
 
     void Tick(std::int64_t nowMs, LinkOutput& out) override
@@ -87,8 +94,12 @@ public:
             Abandon("EOTが来ない", Joined() + buffer_);
             Reset();
             buffer_.clear();
+        } else if (!open_ && Due(!buffer_.empty(), nowMs)) {
+            // Bytes outside a transmission that never made a unit (a line without its end).
+            KeepUnread("送信の外のデータを受信した", buffer_);
+            buffer_.clear();
         }
-        out.wakeAtMs = open_ ? lastAt_ + receive::kReceiveTimeoutMs : -1;
+        out.wakeAtMs = NextWake();
     }
 
 private:
@@ -132,7 +143,13 @@ private:
         if (!open_) {
             // A lone EOT while idle is the tail of a message already ended: nothing starts.
             if (unit.kind == Kind::Eot) return;
-            if (m_.start == Start::Enq && unit.kind != Kind::Enq) return;
+            if (m_.start == Start::Enq && unit.kind != Kind::Enq) {
+                // No transmission is open: nothing answers it, and it is kept raw with the rest of
+                // what comes before the next ENQ.
+                stray_ += unit.bytes;
+                return;
+            }
+            KeepStray();
             open_ = true;
             damaged_.clear();
             frames_.Start(-1);  // a member that opens without ENQ: its first frame sets the count
@@ -244,7 +261,24 @@ private:
             out.reply += kNak;
             return;
         }
+        ackOwed_ = true;  // sent unless the EOT came with the frame
+    }
+
+    std::int64_t NextWake() const
+    {
+        return open_ ? lastAt_ + receive::kReceiveTimeoutMs : WakeAt(!buffer_.empty());
+    }
+
+    void KeepStray()
+    {
+        KeepUnread("送信の外のデータを受信した", stray_);
+        stray_.clear();
+    }
+
+    void PayAck(LinkOutput& out)
+    {
         out.reply += kAck;
+        ackOwed_ = false;
     }
 
     // A unit after a message completed at its last frame: false when it is used up here.
@@ -404,6 +438,8 @@ private:
     receive::FrameSequence retryFrames_;   // the frame count before it
     receive::FrameSequence frames_;        // frame numbers of the message
     bool skipTail_ = false;                // a frame was refused: the rest of it is no record
+    bool ackOwed_ = false;                 // the last frame's ACK, held to the end of its arrival
+    std::string stray_;                    // units outside a transmission, kept raw together
     std::string damaged_;                  // a member that never answers: the first damaged frame
 };
 

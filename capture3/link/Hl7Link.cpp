@@ -43,6 +43,15 @@ std::string_view MshSegment(std::string_view message)
     return message.substr(0, message.find_first_of("\r\n"));
 }
 
+// What an instrument sent in front of a framed message's header, when it is more than the VT and
+// line ends: no part of the message. Empty otherwise.
+std::string_view LeadBeforeHeader(std::string_view message)
+{
+    const std::string_view msh = MshSegment(message);
+    const std::string_view lead = message.substr(0, msh.empty() ? 0 : msh.data() - message.data());
+    return lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) == std::string_view::npos ? std::string_view() : lead;
+}
+
 std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
 {
     return i < pieces.size() ? std::string(pieces[i]) : std::string();
@@ -151,6 +160,7 @@ public:
             Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
             message.erase(0, start);
         }
+        KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         receive::BlockStore store = Store();
         if (store.Recreate()) store.Write(1, message);
         LogReception(1);
@@ -223,6 +233,7 @@ private:
         receive::BlockStore store = Store();
         if (store.Recreate()) store.Write(0, message);
         const std::string_view msh = MshSegment(message);
+        KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         if (!msh.empty()) {
             const auto p = SplitBar(msh);
             app_ = qz::Trim(Piece(p, 2));

@@ -1,5 +1,6 @@
 // The glucose analyser's XML messages (1740): every message of a connection, framed by its root's
-// closing tag, kept as the block file and acknowledged. No parser reads them.
+// closing tag, kept as the block file and acknowledged. No parser reads them, and the next message
+// replaces the block file: each is kept raw as well, with a log line.
 #include "capture3/link/Links.h"
 
 #include "base/hor01/Hor01.h"
@@ -22,9 +23,15 @@ public:
                 if (stray.size() < kMessageLimit) stray += message;
                 continue;
             }
+            // Text in front of the document's first tag belongs to no message.
+            const std::size_t first = message.find('<');
+            KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, first));
+            const std::string document = message.substr(first);
             receive::BlockStore store = Store();
-            const bool kept = (store.Recreate() && store.Write(1, message)) ||
-                              !capture::KeepRawBytes(ctx_, message, 1740, ctx_.Now().Stamp(), 1).empty();
+            const bool block = store.Recreate() && store.Write(1, document);
+            const bool raw = !capture::KeepRawBytes(ctx_, document, 1740, ctx_.Now().Stamp(), 1).empty();
+            const bool kept = block || raw;
+            if (raw) capture::LogMessage(ctx_, "解析処理がないため受信データを保存しました -- ");
             LogReception(++messages_);
             if (!kept) {
                 // Neither the block file nor a raw copy could be written: the message is refused.

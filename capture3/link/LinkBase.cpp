@@ -66,6 +66,10 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
         Refused(raw);
         return Kept::NotKept;
     }
+    // The block files go with the next message: a message that gave no result (nothing, an empty
+    // file, or only its error line) is kept raw, unless the run kept it already (the slot's Log
+    // setting, or a refusal).
+    if (report.resultLines == 0 && !report.rawKept) KeepUnread("結果がない", raw);
     return Kept::Parsed;
 }
 
@@ -94,6 +98,13 @@ void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutpu
     capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため切断しました -- ");
     capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
     out.close = true;
+}
+
+void LinkBase::KeepUnread(std::string_view why, std::string_view rawBytes) const
+{
+    if (rawBytes.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos) return;
+    capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+    capture::LogMessage(ctx_, std::string(why) + "ため受信データを保存しました -- ");
 }
 
 void LinkBase::Abandon(std::string_view why, std::string_view rawBytes) const

@@ -31,7 +31,9 @@ protected:
                   // message kept where that was possible): the message must not be acknowledged
     };
     // Runs the code's parser on a complete message. Without a parser the message is kept raw and the
-    // gap logged; nothing is handed over. `raw`: the message's bytes.
+    // gap logged; nothing is handed over. A message from which nothing went over (a kind the parser
+    // does not read, no results in it) is kept raw with a log line too, so that it outlives its
+    // block files. `raw`: the message's bytes.
     Kept Parse(const parsers::ParseInput& input, std::string_view raw);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
@@ -51,6 +53,10 @@ protected:
     void GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const;
     // A message that was begun and never ended: logged and its bytes kept raw.
     void Abandon(std::string_view why, std::string_view rawBytes) const;
+    // Bytes the link read and took into no message it reads (text between messages, a message of a
+    // kind the link does not read): kept raw with the log line "<why>ため受信データを保存しました". What
+    // the exchange answers to them is the link's own.
+    void KeepUnread(std::string_view why, std::string_view rawBytes) const;
 
     // The receive time-out of a link whose protocol has none of its own: a message begun and not
     // ended within it (the instrument went quiet, or the connection closed under it) is kept raw with

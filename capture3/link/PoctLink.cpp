@@ -49,6 +49,25 @@ std::vector<std::string> SampleDocuments(const std::string& message)
     return docs;
 }
 
+// Where the prolog of the document that starts at `start` begins: its XML declarations and
+// comments, and the blanks between them, in front of it.
+std::size_t PrologStart(const std::string& message, std::size_t start)
+{
+    std::size_t at = start;
+    for (;;) {
+        while (at > 0 && (message[at - 1] == ' ' || message[at - 1] == '\t' || message[at - 1] == '\r' ||
+                          message[at - 1] == '\n'))
+            --at;
+        if (at < 2 || message[at - 1] != '>' || (message[at - 2] != '?' && message[at - 2] != '-')) break;
+        const std::size_t open = message.rfind(message[at - 2] == '?' ? "<?" : "<!--", at - 2);
+        if (open == std::string::npos) break;
+        at = open;
+    }
+    while (at < start && (message[at] == ' ' || message[at] == '\t' || message[at] == '\r' || message[at] == '\n'))
+        ++at;
+    return at;
+}
+
 std::string Leaf(std::string_view name, const std::string& value)
 {
     std::string leaf = "<";
@@ -58,7 +77,9 @@ std::string Leaf(std::string_view name, const std::string& value)
 
 class PoctLink final : public LinkBase {
 public:
-    explicit PoctLink(const LinkEnv& env) : LinkBase(env), framer_(kMessageLimit, ".R01>") {}
+    // Every message of the dialogue, whatever the version of its root ("</OBS.R02>" as well as
+    // "</OBS.R01>"), is one of the conversation.
+    explicit PoctLink(const LinkEnv& env) : LinkBase(env), framer_(kMessageLimit, ".R##>") {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -118,11 +139,18 @@ private:
     void OnMessage(std::string message, std::int64_t nowMs, LinkOutput& out)
     {
         SendDelayed(out);
-        // Bytes in front of the root's start tag belong to no message.
+        // Bytes in front of the root's start tag belong to no message: stray text, or a message cut
+        // off. They are kept raw and read not at all; the document's own prolog (its XML
+        // declaration) stays with it.
         const std::size_t close = message.rfind("</");
         const std::vector<std::string> docs =
             hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3));
-        if (!docs.empty()) message = docs.back();
+        if (!docs.empty()) {
+            const std::size_t start = message.size() - docs.back().size();
+            const std::size_t prolog = PrologStart(message, start);
+            KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, prolog));
+            message.erase(0, prolog);
+        }
         const bool hello = message.find("<HEL.R01>") != std::string::npos;
         if (hello && !pieces_.empty()) {
             // The device began a conversation anew: the one in progress never got its end of topic,
@@ -133,7 +161,11 @@ private:
             pieces_.clear();
         }
         if (pieces_.empty()) {
-            if (!hello) return;
+            if (!hello) {
+                // No conversation is open: the message is not answered, and kept raw.
+                KeepUnread("会話の外のメッセージを受信した", message);
+                return;
+            }
             controlId_ = 4001;
             ackId_ = 10001;
             folderReady_ = Store().Recreate();

@@ -1,11 +1,12 @@
 // The spirometer's block protocol (3130): ENQ, a header block, text blocks, byte blocks, EOT, each
-// step acknowledged. Header and text blocks are framed by their ETX or ETB (the check character
-// after it is not kept, as nothing reads it). Byte blocks carry no end mark: each arrival is one
-// piece of a block, answered at once and saved as a file of its own; what comes in the 500 ms after
-// that answer is the next arrival, as the spirometer's own link has it. The pieces are told apart
-// by the block numbers they carry and joined again by the parser. The header names the last text
-// block. At EOT the blocks, the control file listing them and the parse follow. A transmission that
-// stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen.
+// step acknowledged. Header and text blocks are framed by their ETX or ETB and keep the check
+// character after it (the parser counts it among a block's last characters). Byte blocks carry no
+// end mark: each arrival is one piece of a block, answered at once and saved as a file of its own;
+// what comes in the 500 ms after that answer is the next arrival, as the spirometer's own link has
+// it. The pieces are told apart by the block numbers they carry and joined again by the parser. The
+// header names the last text block. Every block is its block file as soon as it is complete, in the
+// folder the ENQ made anew; at EOT the control file listing them and the parse follow. A
+// transmission that stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen.
 #include "capture3/link/Links.h"
 
 #include <vector>
@@ -51,8 +52,10 @@ public:
         // Once the byte blocks have begun, a byte block's second byte may be anything: only a check
         // character that comes alone is one.
         const bool check = bytePhase_ ? bytes.size() == 1 && !StartsSomething(bytes[0]) : IsCheckCharacter(bytes);
-        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && check)
-            bytes.remove_prefix(1);  // never read
+        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && check) {
+            LateCheck(bytes[0]);
+            bytes.remove_prefix(1);
+        }
         checkMayFollow_ = false;
         if (!bytePhase_) bytes = FeedText(bytes, out);
         if (bytePhase_ && bytes.size() == 1 && (bytes[0] == kEot || bytes[0] == kEnq)) {
@@ -129,16 +132,19 @@ private:
             }
             block_.append(bytes.substr(0, end + 1));
             bytes.remove_prefix(end + 1);
-            if (!bytes.empty() && IsCheckCharacter(bytes))
-                bytes.remove_prefix(1);  // its check character
-            else
+            const bool checked = !bytes.empty() && IsCheckCharacter(bytes);
+            if (checked) {
+                block_ += bytes[0];  // its check character
+                bytes.remove_prefix(1);
+            } else {
                 checkMayFollow_ = bytes.empty();
+            }
             std::string block = std::move(block_);
             block_.clear();
             if (block[0] == kSoh)
-                Header(block, out);
+                Header(block, checked, out);
             else
-                TextBlock(block, out);
+                TextBlock(block, checked, out);
         }
         return bytes;
     }
@@ -148,10 +154,11 @@ private:
         KeepHeld("送信が最初からやり直された");
         Reset();
         open_ = true;
+        MakeFolder();
         out.reply += kAck;
     }
 
-    void Header(const std::string& block, LinkOutput& out)
+    void Header(const std::string& block, bool checked, LinkOutput& out)
     {
         if (Cut(block, 6, 4) != "0000") {
             const int code = block.size() >= 7 ? static_cast<unsigned char>(block[6]) : 0;
@@ -163,7 +170,7 @@ private:
         Save("0000", block, false);
         LogBlock("0000", "受信データ出力(Write) -- ", " -ASC-");
         out.reply += kAck;
-        AddRow("0000", "c3130_0000.txt", block);
+        AddRow("0000", "c3130_0000.txt", block, checked);
         for (std::size_t k = 0; k < 100; ++k) {
             const std::string entry = Cut(block, 27 + 4 * k, 4);
             if (Blank(entry)) break;
@@ -174,13 +181,13 @@ private:
         }
     }
 
-    void TextBlock(const std::string& block, LinkOutput& out)
+    void TextBlock(const std::string& block, bool checked, LinkOutput& out)
     {
         const std::string n = Cut(block, 6, 4);
         Save(n, block, false);
         LogBlock(n, "受信データ出力(Write) -- ", " -ASC-");
         out.reply += kAck;
-        AddRow(n, "c3130_" + n + ".txt", block);
+        AddRow(n, "c3130_" + n + ".txt", block, checked);
         if (!lastTextBlock_.empty() && n == lastTextBlock_) bytePhase_ = true;
     }
 
@@ -215,13 +222,51 @@ private:
     // text and is refused alone by the parse. The subject record carries the examination: when it
     // is refused, every block after it up to the next subject record is taken with it, kept raw in
     // its refusal and never read, so that no result goes over without its patient.
-    void AddRow(const std::string& code, const std::string& file, const std::string& block)
+    void AddRow(const std::string& code, const std::string& file, const std::string& block, bool checked)
     {
+        lastText_ = -1;
         if (code != kSubject && TakenWithSubject(block)) return;
-        const std::optional<std::string> text = capture::CheckedRecordText(block, undecoded_);
+        // The check character is any byte: the block is decoded without it, and its text carries
+        // it when it is a character of its own.
+        const std::string body = checked ? block.substr(0, block.size() - 1) : block;
+        std::optional<std::string> text = capture::CheckedRecordText(body, undecoded_);
         if (code == kSubject) subjectRefused_ = !text;
+        if (text && checked) *text += CheckText(block.back());
+        if (!text && checked) undecoded_.back().bytes = block;
         rows_.push_back({code, file, text ? *text : std::string()});
         rowBytes_.push_back(block);
+        lastText_ = static_cast<int>(rows_.size()) - 1;
+        lastTextFile_ = files_.size() - 1;
+    }
+
+    static std::string CheckText(char c)
+    {
+        return static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string();
+    }
+
+    // The check character of the last block, come on its own after the block was answered: the
+    // block's file, row and control line get it as if it had come with the block.
+    void LateCheck(char c)
+    {
+        if (lastText_ < 0) {
+            // The block was taken with a refused subject record, or none is open.
+            if (subjectRefused_ && !undecoded_.empty())
+                undecoded_.back().bytes += c;
+            else
+                KeepUnread("ブロックの外のデータを受信した", std::string(1, c));
+            return;
+        }
+        SavedFile& f = files_[lastTextFile_];
+        f.bytes += c;
+        held_ += 1;
+        WriteBlock(f);
+        rowBytes_[static_cast<std::size_t>(lastText_)] += c;
+        auto& row = rows_[static_cast<std::size_t>(lastText_)];
+        if (!row.text.empty())
+            row.text += CheckText(c);
+        else if (!undecoded_.empty())
+            undecoded_.back().bytes += c;  // the block did not decode: its bytes go whole
+        lastText_ = -1;
     }
 
     bool TakenWithSubject(const std::string& bytes)
@@ -238,26 +283,42 @@ private:
             control += qz::ToCp932(rows_[i].code + "," + rows_[i].file + ",") + rowBytes_[i] + "\r\n";
         Save("9999", control, false);
         LogBlock("9999", "受信管理データ出力(Write) -- ", " -ASC-");
-        receive::BlockStore store = Store();
-        if (store.Recreate())
-            for (const SavedFile& f : files_) store.WriteNamed(f.number, f.bytes, f.binary);
+        const bool lost = blocksLost_;
         parsers::ParseInput input;
-        input.folder = store.Folder();
+        input.folder = Store().Folder();
         input.rows = std::move(rows_);
         input.undecoded = std::move(undecoded_);
         input.blockCount = static_cast<int>(input.rows.size());
         std::string raw;
         for (const SavedFile& f : files_) raw += f.bytes;
         Reset();
-        // The EOT is answered once the results are stored; NAK when they could not be.
-        const bool kept = !BlocksLost(store, raw) && Parse(input, raw) != Kept::NotKept;
+        // The EOT is answered once the results are stored; NAK when they could not be (nor the
+        // blocks the parser reads).
+        if (lost) Refused(raw);
+        const bool kept = !lost && Parse(input, raw) != Kept::NotKept;
         out.reply += kept ? kAck : kNak;  // the link never ends the program
     }
 
+    // A block of the transmission, its file written at once (a kill in the middle of a transmission
+    // leaves the blocks that came).
     void Save(const std::string& number, const std::string& bytes, bool binary)
     {
         files_.push_back({number, bytes, binary});
         held_ += bytes.size();
+        WriteBlock(files_.back());
+    }
+
+    void WriteBlock(const SavedFile& f)
+    {
+        if (!folderMade_) MakeFolder();  // a transmission begun without its ENQ
+        if (!Store().WriteNamed(f.number, f.bytes, f.binary)) blocksLost_ = true;
+    }
+
+    // The block folder anew for the transmission: nothing of an earlier one stays in it.
+    void MakeFolder()
+    {
+        folderMade_ = true;
+        if (!Store().Recreate()) blocksLost_ = true;
     }
 
     void LogBlock(const std::string& n, std::string_view lead, std::string_view tag) const
@@ -305,6 +366,9 @@ private:
         bytePhase_ = false;
         checkMayFollow_ = false;
         subjectRefused_ = false;
+        lastText_ = -1;
+        folderMade_ = false;
+        blocksLost_ = false;
     }
 
     std::vector<parsers::ParseInput::Row> rows_;  // the reception table, in arrival order
@@ -322,6 +386,10 @@ private:
     bool subjectRefused_ = false;  // the last subject record did not decode: what follows it is taken
     bool checkMayFollow_ = false;  // a block ended with its arrival: one check character may follow
     bool open_ = false;            // something came since the last EOT
+    int lastText_ = -1;            // the row of the last header or text block, while its check may come
+    std::size_t lastTextFile_ = 0; // and its file
+    bool folderMade_ = false;      // the transmission's block folder was made anew
+    bool blocksLost_ = false;      // a block file of the transmission could not be written
     std::int64_t lastAt_ = 0;      // when it last came
 };
 

@@ -84,9 +84,13 @@ public:
                 scanned_ = 0;
                 continue;
             }
-            const std::string message = buffer_.substr(0, end + endTag.size());
+            std::string message = buffer_.substr(0, end + endTag.size());
             buffer_.erase(0, end + endTag.size());
             scanned_ = 0;
+            // Text in front of the document's first tag belongs to no message.
+            const std::size_t first = message.find('<');
+            KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, first));
+            message.erase(0, first);
             OnMessage(message, out);
             if (out.endProgram) return;
         }
@@ -134,6 +138,12 @@ private:
             LogReception(count, "受信データ出力(ID要求) -- ");
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
         }
+        const bool read = matching.find("<Data Type=ConfirmConnection>") != std::string::npos ||
+                          matching.find("<Data Type=UserInfoReq>") != std::string::npos ||
+                          matching.find("<Data Type=SendVitals>") != std::string::npos;
+        // A message that is neither answered nor parsed (an AuthenticateUser, a kind of its own) would
+        // leave nothing of itself: it is kept raw, and still gets no answer.
+        if (!read) KeepUnread("読み取らない種類のメッセージを受信した", raw);
         if (matching.find("<Data Type=SendVitals>") != std::string::npos) {
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
             parsers::ParseInput input;

@@ -53,7 +53,15 @@ void HorSession::OnStream(std::string_view bytes) {
     std::string strayBytes;
     for (const std::string& message : framer_.Feed(bytes)) {
         if (hor01::HasRootStart(message)) {
-            OnMessage(message);
+            // Text in front of the document's first tag belongs to no message: kept, logged once.
+            const std::size_t first = message.find('<');
+            if (message.find_first_not_of(" \t\r\n") < first) {
+                log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
+                           std::to_string(first) + " bytes in front of a message kept raw");
+                capture::KeepRawBytes(ctx_, std::string_view(message).substr(0, first), exchange_.Code(),
+                                      ctx_.Now().Stamp(), exchange_.NextRawNumber());
+            }
+            OnMessage(message.substr(first));
             continue;
         }
         // A closing tag without its document is no message: not answered, kept, logged once.
@@ -85,7 +93,13 @@ void HorSession::OnMessage(const std::string& message) {
                message + " prev sequence-->(" + std::to_string(sequence_) + ")");
     SequenceOf(message, sequence_);
     if (!exchange_.Enabled()) return;
-    pending_.push_back(exchange_.Take(message));
+    const hor01::Kind kind = exchange_.Take(message);
+    if (kind == hor01::Kind::Other) {
+        // A message of no kind the exchange knows: acknowledged as every message is, and kept raw.
+        log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival", "a message of no known kind kept raw");
+        capture::KeepRawBytes(ctx_, message, exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+    }
+    pending_.push_back(kind);
     std::weak_ptr<bool> alive = alive_;
     if (hooks_.later)
         hooks_.later(kAnswerPauseMs, [this, alive] {

@@ -51,7 +51,9 @@ struct Row {
     int order = 0; // its sample (SampleMarks)
 };
 
-void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const Named> flags)
+// `resultFields`: the fields an R record of the model has up to the last one read.
+void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const Named> flags,
+                    std::size_t resultFields)
 {
     run.Defaults();
     const std::vector<std::string>& pieces = run.Input().records;
@@ -73,6 +75,9 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
                 const std::vector<std::string> c = Components(field(3), '^');
                 patient = c.size() >= 2 ? Trim(c[0]) : field(3);
                 marks.Order();
+            } else if (r.type == 'R' && r.Count() < resultFields) {
+                // Cut before a field that is read: refused (kept raw, logged, its error file).
+                run.Refused("結果レコード不足 -- " + text);
             } else if (r.type == 'R') {
                 const std::vector<std::string> test = Components(field(3), '^');
                 Row row{test.size() >= 4 ? Trim(test[3]) : std::string(), field(4), field(5), patient, ymd, hm,
@@ -116,8 +121,8 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
 
 } // namespace
 
-void LC767CRP_TCPEdit(ParseRun& run) { FukudaAstmEdit(run, kLc767Items, kLc767Flags); }
+void LC767CRP_TCPEdit(ParseRun& run) { FukudaAstmEdit(run, kLc767Items, kLc767Flags, 9); }
 
-void LC660_TCPEdit(ParseRun& run) { FukudaAstmEdit(run, kLc660Items, {}); }
+void LC660_TCPEdit(ParseRun& run) { FukudaAstmEdit(run, kLc660Items, {}, 7); }
 
 } // namespace qz::capture3

@@ -126,6 +126,9 @@ void UF3000Edit(ParseRun& run)
                 sample = Trim(c[2]);
             if (patient.empty() && !sample.empty())
                 patient = sample;
+        } else if (r.type == 'R' && r.Count() < 3) {
+            // No test name: no result, refused (kept raw, logged, its error file).
+            run.Refused("結果レコード不足 -- " + record);
         } else if (r.type == 'R') {
             if (ymd.empty() && r.Count() >= 13) {
                 const std::string when = field(13);

@@ -70,6 +70,9 @@ void YumizenH630Edit(ParseRun& run)
             } else if (r.type == 'P') {
                 patient = Trim(RemoveAll(field(4), "-"));
                 marks.Patient();
+            } else if (r.type == 'R' && r.Count() < 3) {
+                // No test name: no result, refused (kept raw, logged, its error file).
+                run.Refused("結果レコード不足 -- " + line);
             } else if (r.type == 'R') {
                 const std::string when = field(13);
                 if (!when.empty()) {

@@ -65,6 +65,9 @@ void BiOLiS30iEdit(ParseRun& run)
                     if (s.Field(11).find('^') != std::string::npos)
                         carrier2 = RemoveAll(s.Component(11, 2), " ");
                 }
+            } else if (s.Type() == "OBX" && s.FieldCount() < 3) {
+                // No test: no result, refused (kept raw, logged, its error file).
+                run.Refused("OBXセグメント不足 -- " + s.Text());
             } else if (s.Type() == "OBX") {
                 Row row;
                 row.testCode = s.Component(3, 1);

@@ -68,7 +68,10 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
         } else if (s.Type() == "OBR") {
             if (s.FieldCount() >= 2)
                 run.SetPatientId(RemoveAll(Trim(s.Field(2)), "_"));
-        } else if (s.Type() == "OBX" && s.FieldCount() >= 5) {
+        } else if (s.Type() == "OBX" && s.FieldCount() < 5) {
+            // Cut before its value: no result, refused (kept raw, logged, its error file).
+            run.Refused("OBXセグメント不足 -- " + s.Text());
+        } else if (s.Type() == "OBX") {
             const std::string value = Judge(Trim(s.Field(5)));
             const std::string item = RemoveAll(RemoveAll(Trim(s.Component(3, 2)), "_"), " ");
             if (value.empty() || item.empty())

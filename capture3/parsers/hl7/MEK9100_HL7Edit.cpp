@@ -83,7 +83,8 @@ void MEK9100_HL7Edit(ParseRun& run)
             }
         } else if (specimenRefused) {
             continue;
-        } else if (name == "OBX" && Trim(s.Field(2)) == "NM") {
+        } else if (name == "OBX" && (Trim(s.Field(2)) == "NM" || s.FieldCount() < 2)) {
+            // A numeric one, or one cut before its value type, which may have been one.
             if (s.FieldCount() < 3) {
                 run.Refused("OBXセグメント不足 -- " + s.Text());
                 continue;

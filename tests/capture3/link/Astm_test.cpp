@@ -46,6 +46,15 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
+// The arrival that ends a transmission is not answered: a member that acknowledges its last frame
+// before the EOT (2100, 2600) does not when that frame came in the EOT's own arrival (its second
+// checksum character, CR, LF and the EOT at least).
+std::string Answers(const Case& c, const std::vector<std::string>& cut)
+{
+    const bool glued = (c.code == "2100" || c.code == "2600") && cut.back().size() >= 4;
+    return glued ? c.replies.substr(1) : c.replies;
+}
+
 } // namespace
 
 TEST(AstmLink, SameAnswersAndMessagesHoweverTheStreamIsCut)
@@ -56,7 +65,7 @@ TEST(AstmLink, SameAnswersAndMessagesHoweverTheStreamIsCut)
             LinkRig rig(c.code);
             ASSERT_TRUE(rig.link) << c.code;
             for (const auto& a : cut) rig.Feed(a);
-            EXPECT_EQ(rig.replies, c.replies) << c.code;
+            EXPECT_EQ(rig.replies, Answers(c, cut)) << c.code;
             ASSERT_EQ(Parsed().size(), c.parses) << c.code;
             const auto& last = Parsed().back();
             EXPECT_EQ(last.records.size(), c.records) << c.code;
@@ -79,7 +88,12 @@ TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
     EXPECT_EQ(rig.BlockText(2), Frame(2, "P|1||12-345"));
     EXPECT_EQ(rig.BlockText(4), "\x04\r\n");
     // One reception line per unit, numbered from 0.
-    EXPECT_NE(rig.pane.back().find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33"), std::string::npos);
+    EXPECT_NE(std::find_if(rig.pane.begin(), rig.pane.end(),
+                           [](const std::string& l) {
+                               return l.find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33") !=
+                                      std::string::npos;
+                           }),
+              rig.pane.end());
 }
 
 TEST(AstmLink, IdEntryTwoOrThreeEndsAfterTheParseBeforeTheAnswerAfterTheEnd)
@@ -262,7 +276,14 @@ TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
     rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
     rig.Feed(ENQ + EOT);
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
-    EXPECT_NE(rig.pane.back().find("検査データなし -- 2100-0-0:"), std::string::npos) << rig.pane.back();
+    ASSERT_GE(rig.pane.size(), 2u);
+    EXPECT_NE(rig.pane[rig.pane.size() - 2].find("検査データなし -- 2100-0-0:"), std::string::npos);
+    // Nothing went over: the transmission is kept raw, with a line that says so.
+    EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << rig.pane.back();
+    ASSERT_EQ(Files(rig.base() / "Slog").size(), 1u);
+    const auto kept = Files(Files(rig.base() / "Slog")[0]);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), ENQ + EOT + "\r\n");
 }
 
 TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)

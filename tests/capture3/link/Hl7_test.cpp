@@ -2,7 +2,10 @@
 // taken from the message header only; the quiet-time readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/capture3/link/LinkRig.h"
+#include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/Text.h"
 
 using namespace qz::capture3;
@@ -163,4 +166,47 @@ TEST(Hl7Link, WithoutAParserTheMessageIsKeptAndNothingHandedOver)
     EXPECT_NE(rig.replies.find("MSA|AA|C42"), std::string::npos);
     EXPECT_FALSE(Files(rig.base() / "Slog").empty());
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+}
+
+// A query or an admission message holds no results: it is acknowledged AA as the link answers every
+// message, and since nothing of it went over and its block file goes with the next message, it is
+// kept raw with a log line.
+TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptRaw)
+{
+    for (const std::string kind : {"QRY^Q02", "ADT^A01"}) {
+        LinkRig rig("2590", nullptr);
+        rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string& code) {
+                                        const NetParser* p = FindNetParser(code);
+                                        return p ? p->routine : nullptr;
+                                    }});
+        const std::string message = "MSH|^~\\&|MEK-9100|NK|||20261216110000||" + kind + "|Q7|P|2.5\rPID|1||000780\r";
+        rig.Feed(Mllp(message));
+        EXPECT_NE(rig.replies.find("MSA|AA|Q7\x1c\r"), std::string::npos) << kind;
+        EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty()) << kind;
+        EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << kind;
+        const auto months = Files(rig.base() / "Slog");
+        ASSERT_EQ(months.size(), 1u) << kind;
+        const auto kept = Files(months[0]);
+        ASSERT_EQ(kept.size(), 1u) << kind;
+        EXPECT_EQ(ReadText(kept[0]), Framed(message) + "\r\n") << kind;
+    }
+}
+
+// Text that an analyser sends in front of a message's header without a VT to tell them apart is no
+// part of the message: kept raw with a log line, the message answered and read as it is.
+TEST(Hl7Link, TextInFrontOfTheHeaderIsKeptRaw)
+{
+    for (const std::string code : {"2360", "2590"}) {
+        LinkRig rig(code);
+        rig.Feed("NOISE-BETWEEN-5678\r\n" + (code == "2360" ? kOul : kMek) + "\x1c\r");
+        ASSERT_EQ(Parsed().size(), 1u) << code;
+        EXPECT_NE(rig.replies.find("MSA|AA|"), std::string::npos) << code;
+        std::string raw;
+        for (const auto& month : Files(rig.base() / "Slog"))
+            for (const auto& f : Files(month)) raw += ReadText(f);
+        EXPECT_NE(raw.find("NOISE-BETWEEN-5678\r\n"), std::string::npos) << code;
+        EXPECT_TRUE(std::any_of(rig.pane.begin(), rig.pane.end(), [](const std::string& l) {
+            return l.find("メッセージの外のデータを受信したため受信データを保存しました -- ") != std::string::npos;
+        })) << code;
+    }
 }

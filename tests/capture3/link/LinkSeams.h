@@ -1,9 +1,14 @@
 #pragma once
 // Every code's messages as its instrument sends them, with the program's parser of each code: the
 // table the link-and-parser tests share.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture3/link/LinkRig.h"
@@ -141,6 +146,58 @@ inline const std::vector<Seam>& Seams()
          200},
     };
     return seams;
+}
+
+// The code's link with the program's parser, and the item table the 2360 parser reads.
+inline void UseProgramParser(LinkRig& rig)
+{
+    rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+    if (rig.ctx.Code4() == "2360") {
+        EXPECT_TRUE(qz::WriteFileAtomic(rig.base() / "QZ_KENSAKOMOKU.DAT", qz::ToCp932("2360,3,ALT(GPT),2360030\r\n")));
+    }
+}
+
+// The result lines handed over (error lines left out), sorted.
+inline std::vector<std::string> ResultLines(const LinkRig& rig)
+{
+    std::vector<std::string> lines;
+    for (const auto& f : Files(rig.ctx.jyusinDataPath)) {
+        const std::string text = ReadText(f);
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find("\r\n", from);
+            if (end == std::string::npos) end = text.size();
+            // Side-file paths name the run's own temporary folder.
+            const std::string line = qz::ReplaceAll(text.substr(from, end - from), rig.base().string(), "");
+            if (!line.empty() && line.rfind("ERROR:", 0) != 0) lines.push_back(line);
+            from = end + 2;
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The same message for another patient: every patient ID of the table changed, the E1381 checksums
+// made to fit again.
+inline std::string OtherPatient(std::string text)
+{
+    static const std::pair<std::string, std::string> kIds[] = {
+        {"12-34", "98-76"}, {"12-3", "98-7"}, {"123", "987"}, {"456", "654"}};
+    for (const auto& [from, to] : kIds)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    for (std::size_t stx = text.find('\x02'); stx != std::string::npos; stx = text.find('\x02', stx + 1)) {
+        const std::size_t end = text.find_first_of("\x02\x03\x17", stx + 1);
+        if (end == std::string::npos || text[end] == '\x02' || end + 2 >= text.size()) continue;
+        if (!std::isxdigit(static_cast<unsigned char>(text[end + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[end + 2])))
+            continue;
+        unsigned sum = 0;
+        for (std::size_t i = stx + 1; i <= end; ++i) sum += static_cast<unsigned char>(text[i]);
+        char cs[3];
+        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFFu);
+        text.replace(end + 1, 2, cs);
+    }
+    return text;
 }
 
 } // namespace qz::capture3::test

@@ -2,6 +2,7 @@
 // file and the reception table, whatever the network cut the text blocks into.
 #include <gtest/gtest.h>
 
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture3/link/LinkRig.h"
 
 using namespace qz::capture3;
@@ -62,12 +63,12 @@ TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
         const auto& rows = Parsed()[0].rows;
         ASSERT_EQ(rows.size(), 7u);
         EXPECT_EQ(rows[0].file, "c3130_0000.txt");
-        EXPECT_EQ(rows[1].text, "\x02TX3900100FVC,3.2\r\n\x03");
+        EXPECT_EQ(rows[1].text, "\x02TX3900100FVC,3.2\r\n\x03" "k");  // the check character kept
         EXPECT_EQ(rows[4].code + " " + rows[4].file, "0400 c3130_0400_0001.dat");
         EXPECT_EQ(rows[6].code + " " + rows[6].file + " " + rows[6].text, "0400 c3130_0400_0003.dat ");
         EXPECT_EQ(rig.File("c3130_0400_0001.dat"), b1);
         EXPECT_EQ(rig.File("c3130_0400_0003.dat"), b3);
-        EXPECT_EQ(rig.File("c3130_0200.txt"), "\x02TX3900200FEV1,2.9\x03\r\n");
+        EXPECT_EQ(rig.File("c3130_0200.txt"), "\x02TX3900200FEV1,2.9\x03" "k\r\n");
         const std::string control = rig.File("c3130_9999.txt");
         if (firstControl.empty()) firstControl = control;
         EXPECT_EQ(control, firstControl);
@@ -237,7 +238,7 @@ TEST(SpiroLink, EotEndsTheTransmissionInEitherPhase)
         // The next transmission starts clean.
         rig.Feed(ENQ + Header("0100") + Text("0100", "next") + EOT);
         ASSERT_EQ(Parsed().size(), 2u);
-        EXPECT_EQ(Parsed()[1].rows[1].text, "\x02TX3900100next\x03");
+        EXPECT_EQ(Parsed()[1].rows[1].text, "\x02TX3900100next\x03" "k");
     }
     {
         // Byte phase: an EOT that comes before the last byte block was answered ends it and the
@@ -258,7 +259,7 @@ TEST(SpiroLink, EotEndsTheTransmissionInEitherPhase)
         rig.Feed(ENQ + Header("0100") + "\x02TX3900100cut" + ENQ + Header("0100") + Text("0100", "again") + EOT);
         ASSERT_EQ(Parsed().size(), 1u);
         ASSERT_EQ(Parsed()[0].rows.size(), 2u);
-        EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100again\x03");
+        EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100again\x03" "k");
     }
 }
 
@@ -266,17 +267,43 @@ TEST(SpiroLink, ATextBlockThatIsNotShiftJisGoesToTheParserAsItCameNeverWithAGues
 {
     // 81 20: a lead byte without its second.
     const std::string bad = Text("0200", "FEV1,2.\x81\x20" "9");
-    const std::string block = bad.substr(0, bad.size() - 1);  // without its check character
+    const std::string& block = bad;  // with its check character
     Spiro rig;
     rig.Feed(ENQ + Header("01000200") + Text("0100", "FVC,3.2\r\n") + bad);
     rig.Feed(EOT);
     ASSERT_EQ(Parsed().size(), 1u);
     const auto& in = Parsed()[0];
     ASSERT_EQ(in.rows.size(), 3u);
-    EXPECT_EQ(in.rows[1].text, "\x02TX3900100FVC,3.2\r\n\x03");
+    EXPECT_EQ(in.rows[1].text, "\x02TX3900100FVC,3.2\r\n\x03" "k");
     EXPECT_EQ(in.rows[2].code + " " + in.rows[2].file + " " + in.rows[2].text, "0200 c3130_0200.txt ");
     ASSERT_EQ(in.undecoded.size(), 1u);
     EXPECT_EQ(in.undecoded[0].bytes, block);
     // The control file lists the block as it came.
     EXPECT_NE(rig.File("c3130_9999.txt").find("0200,c3130_0200.txt," + block + "\r\n"), std::string::npos);
+}
+
+// Each block is its file as soon as it is complete, with its check character, in the folder the ENQ
+// made anew: a transmission cut off in the middle leaves on disk what came of it.
+TEST(SpiroLink, EveryBlockIsOnDiskOnceCompleteWithItsCheckCharacter)
+{
+    Spiro rig;
+    ASSERT_TRUE(std::filesystem::create_directories(rig.base() / "c3130"));
+    ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "c3130" / "c3130_0200.txt", "an earlier transmission's\r\n"));
+    rig.Feed(ENQ);
+    EXPECT_TRUE(Files(rig.base() / "c3130").empty());
+    rig.Feed(Header("01000200") + Text("0100", "FVC,3.2\r\n"));
+    EXPECT_EQ(rig.File("c3130_0000.txt"), Header("01000200") + "\r\n");
+    EXPECT_EQ(rig.File("c3130_0100.txt"), Text("0100", "FVC,3.2\r\n") + "\r\n");
+    // The check character of a block cut off from it by the network comes alone, after the ACK.
+    const std::string second = Text("0200", "FEV1,2.9");
+    rig.Feed(second.substr(0, second.size() - 1));
+    EXPECT_EQ(rig.File("c3130_0200.txt"), second.substr(0, second.size() - 1) + "\r\n");
+    rig.Feed(second.substr(second.size() - 1));
+    EXPECT_EQ(rig.File("c3130_0200.txt"), second + "\r\n");
+    EXPECT_TRUE(Parsed().empty());
+    EXPECT_EQ(rig.replies, std::string(4, '\x06'));
+    rig.Feed(EOT);
+    ASSERT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed()[0].rows[2].text, second);
+    EXPECT_NE(rig.File("c3130_9999.txt").find("0200,c3130_0200.txt," + second + "\r\n"), std::string::npos);
 }

@@ -15,30 +15,6 @@ using namespace qz::capture3::test;
 
 namespace {
 
-// The same message for another patient: every patient ID of the table changed, the E1381 checksums
-// made to fit again.
-std::string OtherPatient(std::string text)
-{
-    static const std::pair<std::string, std::string> kIds[] = {
-        {"12-34", "98-76"}, {"12-3", "98-7"}, {"123", "987"}, {"456", "654"}};
-    for (const auto& [from, to] : kIds)
-        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    for (std::size_t stx = text.find('\x02'); stx != std::string::npos; stx = text.find('\x02', stx + 1)) {
-        const std::size_t end = text.find_first_of("\x02\x03\x17", stx + 1);
-        if (end == std::string::npos || text[end] == '\x02' || end + 2 >= text.size()) continue;
-        if (!std::isxdigit(static_cast<unsigned char>(text[end + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[end + 2])))
-            continue;
-        unsigned sum = 0;
-        for (std::size_t i = stx + 1; i <= end; ++i) sum += static_cast<unsigned char>(text[i]);
-        char cs[3];
-        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFFu);
-        text.replace(end + 1, 2, cs);
-    }
-    return text;
-}
-
 std::vector<std::string> Bytes(const Seam& s, bool other)
 {
     std::vector<std::string> sent;
@@ -59,25 +35,10 @@ std::vector<std::string> HandedOver(const Seam& s, const std::vector<std::string
                                     std::string* replies = nullptr)
 {
     LinkRig rig(s.code, nullptr);
-    rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
-    if (s.code == "2360") {
-        EXPECT_TRUE(qz::WriteFileAtomic(rig.base() / "QZ_KENSAKOMOKU.DAT", qz::ToCp932("2360,3,ALT(GPT),2360030\r\n")));
-    }
+    UseProgramParser(rig);
     for (const std::string& a : arrivals) rig.Feed(a);
     rig.Advance(std::max<std::int64_t>(s.quietMs, 1));
-    std::vector<std::string> lines;
-    for (const auto& f : Files(rig.ctx.jyusinDataPath)) {
-        const std::string text = ReadText(f);
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t end = text.find("\r\n", from);
-            if (end == std::string::npos) end = text.size();
-            // Side-file paths name the run's own temporary folder.
-            const std::string line = qz::ReplaceAll(text.substr(from, end - from), rig.base().string(), "");
-            if (!line.empty() && line.rfind("ERROR:", 0) != 0) lines.push_back(line);
-            from = end + 2;
-        }
-    }
-    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> lines = ResultLines(rig);
     if (replies) *replies = rig.replies;
     return lines;
 }

@@ -50,6 +50,36 @@ TEST(PoctLink, ConversationNumbersEveryMessageHoweverTheStreamIsCut)
     }
 }
 
+// A message of the conversation whose root is of another version (an observation as OBS.R02) is
+// one of it like any other: stored, logged, acknowledged and read with the rest, also when it comes
+// in one arrival with the end of topic. What belongs to no message (text before the hello, a
+// message while no conversation is open) is kept raw with a log line and answered by nothing.
+TEST(PoctLink, EveryMessageOfAConversationWhateverItsVersionAndNothingElseUnseen)
+{
+    const std::string r02 = "<OBS.R02><HDR/><SVC><PT><OBS V=\"WBC\"/></PT></SVC></OBS.R02>";
+    const std::vector<std::string> talk{Poct("DST"), "junk before hello", Poct("HEL"), Poct("DST"), r02, Poct("EOT")};
+    for (const auto& cut : Cuttings(talk)) {
+        LinkRig rig("2550");
+        for (const auto& a : cut) rig.Feed(a);
+        rig.Advance(10);
+        EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 4003 4004 4005 ");
+        EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 ");
+        ASSERT_EQ(Parsed().size(), 1u);
+        ASSERT_EQ(Parsed()[0].records.size(), 4u);
+        EXPECT_EQ(Parsed()[0].records[2], r02);
+        EXPECT_EQ(Parsed()[0].blockCount, 4);
+        EXPECT_EQ(rig.BlockText(2), r02 + "\r\n");
+        std::string raw;
+        for (const auto& month : Files(rig.base() / "Slog"))
+            for (const auto& f : Files(month)) raw += ReadText(f);
+        EXPECT_NE(raw.find(Poct("DST")), std::string::npos);
+        EXPECT_NE(raw.find("junk before hello"), std::string::npos);
+        int lines = 0;
+        for (const auto& l : rig.pane) lines += l.find("の外の") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(lines, 2);
+    }
+}
+
 TEST(PoctLink, AcknowledgementIsExactAndANewHelloStartsAgain)
 {
     LinkRig rig("2550");
@@ -106,7 +136,25 @@ TEST(HorLink, EveryMessageOfAConnectionIsKeptAndAcknowledged)
         EXPECT_EQ(rig.BlockText(1), obs.substr(0, obs.size() - 2) + "\r\n");
         EXPECT_TRUE(Parsed().empty());
         EXPECT_NE(rig.pane.back().find("1740 -ASC-0002 : "), std::string::npos);
+        // No parser reads them and the next message replaces the block file: each is kept raw too.
+        std::size_t raw = 0;
+        for (const auto& month : Files(rig.base() / "Slog")) raw += Files(month).size();
+        EXPECT_EQ(raw, 2u);
     }
+}
+
+TEST(HorLink, TextInFrontOfAMessageIsKeptRawAndTheMessageAcknowledged)
+{
+    const std::string obs = "<OBS.HOR01><HDR/><OBS><PID V=\"1\"/></OBS></OBS.HOR01>";
+    LinkRig rig("1740");
+    rig.Feed("NOISE-BETWEEN-5678\r\n" + obs);
+    EXPECT_NE(rig.replies.find("<ANSTP V=\"A00\"/>"), std::string::npos);
+    EXPECT_EQ(rig.BlockText(1), obs + "\r\n");
+    std::string raw;
+    for (const auto& month : Files(rig.base() / "Slog"))
+        for (const auto& f : Files(month)) raw += ReadText(f);
+    EXPECT_NE(raw.find("NOISE-BETWEEN-5678"), std::string::npos);
+    EXPECT_NE(raw.find(obs), std::string::npos);
 }
 
 TEST(SpotLink, StatusPatientAndVitalsAnswers)

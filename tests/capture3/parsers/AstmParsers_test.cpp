@@ -4,6 +4,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
@@ -86,12 +87,23 @@ TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
                                 "\x02" "4R|2|^^^CRP|0.05|mg/dL||||e\r\n"
                                 "\x02" "5R|3|^^^RBC||10^6/uL||||\r\n"         // no value: no line
                                 "\x02" "6R|4|^^|1.2|x||L||E\r\n"              // fewer than four components
-                                "\x02" "7R|5\r\n"                              // short record: no value, no line
+                                "\x02" "7R|5\r\n"                              // short record: refused
                                 "\x02" "8L|1|N\r\n";
     Harness h("1762");
     h.ctx.entryKey = "K";
     h.Run(LC767CRP_TCPEdit, {"\x05", head + order, results});
-    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+    // The short record is refused alone: kept raw, with an error file of its own beside the results.
+    const auto refused = [](const Harness& run, const std::string& code) {
+        auto files = run.Files();
+        EXPECT_EQ(files.size(), 2u);
+        const std::vector<std::string> error{"ERROR:受信データ異常。," + code + ",Analyser"};
+        const auto at = std::find(files.begin(), files.end(), error);
+        EXPECT_NE(at, files.end());
+        EXPECT_FALSE(run.RawCopyNames().empty());
+        if (at != files.end()) files.erase(at);
+        return files.empty() ? std::vector<std::string>{} : files[0];
+    };
+    EXPECT_EQ(refused(h, "1762"), (std::vector<std::string>{
                              "20261216,101500,K,123,1762,Analyser,000000,1760010,wbc,H,,,,6.4,10^3/uL,HVM,,,再現性が悪い",
                              "20261216,101500,K,123,1762,Analyser,000000,1760190,CRP,,,,,0.05,mg/dL,HVM,,,CRP試薬切れ",
                              "20261216,101500,K,123,1762,Analyser,000000,,,L,,,,1.2,x,HVM,,,"}));
@@ -99,15 +111,18 @@ TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
     Harness h0("0521");
     h0.ctx.entryKey = "K";
     h0.Run(LC660_TCPEdit, {head + "\x02" "2O|1| AB-1 \r\n" + results});
-    EXPECT_EQ(h0.Fields(0)[3], "AB-1");
-    EXPECT_EQ(h0.Fields(0)[7], "0520010");
-    EXPECT_EQ(h0.Fields(0)[18], "");
-    EXPECT_EQ(h0.Fields(1)[7], "CRP");
-    EXPECT_EQ(h0.Fields(0)[4], "0521");
+    const std::vector<std::string> lines = refused(h0, "0521");
+    ASSERT_GE(lines.size(), 2u);
+    const std::vector<std::string> first = qz::Split(lines[0], ','), second = qz::Split(lines[1], ',');
+    EXPECT_EQ(first[3], "AB-1");
+    EXPECT_EQ(first[7], "0520010");
+    EXPECT_EQ(first.size() > 18 ? first[18] : "?", "");
+    EXPECT_EQ(second[7], "CRP");
+    EXPECT_EQ(first[4], "0521");
     // A second order of the message: its patient's rows in a file of their own, since the main
     // program files a result file under its first line's patient.
-    h0.Run(LC660_TCPEdit, {head + "\x02" "2O|1|11\r\n" "\x02" "3R|1|^^^wbc|6.4|x\r\n" "\x02" "4O|2|22\r\n"
-                                  "\x02" "5R|1|^^^wbc|7.0|x\r\n" "\x02" "6L|1|N\r\n"});
+    h0.Run(LC660_TCPEdit, {head + "\x02" "2O|1|11\r\n" "\x02" "3R|1|^^^wbc|6.4|x||\r\n" "\x02" "4O|2|22\r\n"
+                                  "\x02" "5R|1|^^^wbc|7.0|x||\r\n" "\x02" "6L|1|N\r\n"});
     const auto files = h0.Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(qz::Split(files[0].at(0), ',')[3], "11");

@@ -52,15 +52,17 @@ struct Served : qz::capture::test::CaptureFixture {
 
 bool Closed(const QTcpSocket& s) { return s.state() == QAbstractSocket::UnconnectedState; }
 
-// The instrument sends ENQ, a header and the terminator and EOT: parsed once, ENQ and both frames
-// answered ACK (the answers reach the client through its own events, possibly after the parse).
+// The instrument sends ENQ, a header and the terminator and, once they are answered, EOT: parsed
+// once, ENQ and both frames answered ACK (the answers reach the client through its own events,
+// possibly after the parse).
 bool SendsAMessage(QTcpSocket& instrument)
 {
     instrument.write("\x05");
     if (!PumpUntil([&] { return instrument.bytesAvailable() >= 1; })) return false;
-    instrument.write("\x02" "1H|\\^&\r\x03" "E5\r\n\x02" "2L|1|N\r\x03" "05\r\n\x04");
+    instrument.write("\x02" "1H|\\^&\r\x03" "E5\r\n\x02" "2L|1|N\r\x03" "05\r\n");
     if (!PumpUntil([&] { return parses == 1; })) return false;
     if (!PumpUntil([&] { return instrument.bytesAvailable() >= 3; })) return false;
+    instrument.write("\x04");
     return instrument.readAll() == QByteArray("\x06\x06\x06");
 }
 
@@ -124,7 +126,7 @@ TEST(LinkServer, IdModeEndAndAPortInUse)
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, ending.Port());
     ASSERT_TRUE(PumpUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
-    s.write("\x05\x02" "1L|1|N\r\x03" "04\r\n\x04");
+    s.write("\x05\x02" "1L|1|N\r\x03" "04\r\n");  // parsed at its last frame, before its EOT
     ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return s.bytesAvailable() >= 2; }));
     EXPECT_EQ(s.readAll(), QByteArray("\x06\x06"));

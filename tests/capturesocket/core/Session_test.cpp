@@ -389,3 +389,29 @@ TEST(HorSession, SendRecordsItsStepsAndCountsEvenAnEmptyText) {
     ASSERT_GT(log.size(), done.size());
     EXPECT_EQ(log.substr(log.size() - done.size()), done);
 }
+
+// Nothing received goes without trace: text in front of a message and a message of no kind the
+// exchange knows are kept raw (the message still acknowledged, as every message is); the results
+// beside them go over as they came.
+TEST(HorSession, StrayTextAndAMessageOfNoKnownKindAreKeptRawAndTheResultsGoOver) {
+    const std::string unknown = "<XYZ.HOR01><HDR><MSGVR V=\"100\"/></HDR><XYZ>UNKNOWN-KIND-4321</XYZ></XYZ.HOR01>";
+    const std::string stream = "NOISE-BETWEEN-5678\r\n" + Obs(Pid("11")) + unknown + Obs(Pid("22")) + kEnd;
+    for (std::size_t cut : {std::size_t{0}, std::size_t{5}, stream.size() / 2}) {
+        Link l;
+        l.session->OnStream(stream.substr(0, cut));
+        l.session->OnStream(stream.substr(cut));
+        l.RunTimers();
+        EXPECT_EQ(l.sent.size(), 4u) << cut;
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 2u) << cut;
+        EXPECT_NE(results[0].find(",11,1740,"), std::string::npos);
+        EXPECT_NE(results[1].find(",22,1740,"), std::string::npos);
+        std::string raw;
+        for (const auto& month : Files(l.base() / "Slog"))
+            for (const auto& f : Files(month)) raw += ReadText(f);
+        EXPECT_NE(raw.find("NOISE-BETWEEN-5678"), std::string::npos) << cut;
+        EXPECT_NE(raw.find("UNKNOWN-KIND-4321"), std::string::npos) << cut;
+        EXPECT_NE(l.ComLogText().find("bytes in front of a message kept raw"), std::string::npos);
+        EXPECT_NE(l.ComLogText().find("a message of no known kind kept raw"), std::string::npos);
+    }
+}

@@ -40,6 +40,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (b == kEnq || b == kEot) {
             if (!unit.bytes.empty()) {  // a line of other bytes ends here
                 in.Unget();
+                unit.beforeUnit = true;
                 return WaitResult::Ok;
             }
             unit.kind = b == kEnq ? AstmUnit::Kind::Enq : AstmUnit::Kind::Eot;
@@ -49,6 +50,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (b == kStx) {
             if (!unit.bytes.empty()) {
                 in.Unget();
+                unit.beforeUnit = true;
                 return WaitResult::Ok;
             }
             break;
@@ -77,6 +79,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (b == kEnq || b == kEot) {  // the sender gave up on this frame: nothing to answer
             in.Unget();
             unit.kind = AstmUnit::Kind::Other;
+            unit.beforeUnit = true;
             return WaitResult::Ok;
         }
         unit.bytes.push_back(static_cast<char>(b));

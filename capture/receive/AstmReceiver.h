@@ -55,6 +55,9 @@ struct AstmUnit {
     bool valid = false;     // Frame: STX, frame number 0..7, terminator and checksum all right
     int frameNumber = -1;
     bool continued = false; // Frame ended with ETB
+    // Other: it ended where the next unit begins (its STX, ENQ or EOT), so the sender did not stop
+    // after it to wait for an answer.
+    bool beforeUnit = false;
 };
 
 // True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's

@@ -319,12 +319,15 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
 
 HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
 {
+    // A text that runs into the next unit (a frame broken off for an ENQ or EOT, bytes in front of
+    // an STX, ENQ or EOT) waits for no answer of its own: the unit it runs into gets the one answer
+    // of the analyser's turn.
+    const bool waits = !(unit.kind == AstmUnit::Kind::Other && unit.beforeUnit);
     if (inMessage_) {
         // Inside a message it is a frame that could not be read: the analyser waits for its answer
-        // and gets NAK, once for the pieces of one text, and sends the frame again. A frame it broke
-        // off for an ENQ or EOT waits for nothing.
+        // and gets NAK, once for the pieces of one text, and sends the frame again.
         KeepStray(ctx_, "受信データ破棄：形式不明のデータ -- ", {unit.bytes});
-        if (unit.bytes.front() == kStx || std::exchange(strayRefused_, true))
+        if (!waits || std::exchange(strayRefused_, true))
             return Step::Go;
         return Send(receive::kNak);
     }
@@ -335,7 +338,7 @@ HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
     store_.WriteNamed(receive::FormatDigits("1", 4), unit.bytes);
     KeepStray(ctx_, "受信データ破棄：ENQのないデータ -- ", {unit.bytes});
     const bool acked = unit.kind == AstmUnit::Kind::Eot ? row_.ackAfterEot : !afterEot_ || row_.straysAcked;
-    return acked ? Send(std::string(1, kAck)) : Step::Go;
+    return acked && waits ? Send(std::string(1, kAck)) : Step::Go;
 }
 
 HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore)

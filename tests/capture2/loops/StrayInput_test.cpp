@@ -80,6 +80,14 @@ protected:
     std::filesystem::path base;
 };
 
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 std::vector<std::string> AstmMessage(const std::vector<std::string>& records)
 {
     std::vector<std::string> m{kEnq};
@@ -147,6 +155,33 @@ TEST_F(StrayInput, AstmTextInsideAMessageIsRefusedOnceAndKeptRaw)
     EXPECT_NE(raw.find("2P|1"), std::string::npos);
     EXPECT_NE(raw.find("BADSUM"), std::string::npos);
     EXPECT_EQ(PaneCount("受信データ破棄：形式不明のデータ -- "), 2);
+}
+
+// Bytes that run straight into the next unit (in front of an ENQ, an STX or an EOT) are no frame the
+// analyser waits to have answered: the unit behind them gets the one answer of the analyser's turn,
+// as when both came in one read. They are kept raw all the same.
+TEST_F(StrayInput, AstmBytesInFrontOfTheNextUnitGetNoAnswerOfTheirOwn)
+{
+    Reset("1160");
+    const std::vector<std::string> records = {"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r",
+                                              "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"};
+    RunPieces("1160", AstmMessage(records));
+    const std::vector<std::string> expected = Results();
+    ASSERT_FALSE(expected.empty());
+
+    Reset("1160");
+    std::vector<std::string> s = AstmMessage(records);
+    s[0] = "NOISE-A" + s[0];  // before the ENQ
+    s[3] = "NOISE-B" + s[3];  // before the O frame
+    s.back() = "NOISE-C" + s.back();  // before the EOT
+    const std::size_t from = port.Writes().size();
+    RunPieces("1160", s);
+    // The ENQ and each of the five frames get their ACK, the EOT none; no NAK.
+    EXPECT_EQ(Writes(from), std::vector<std::string>(6, kAck));
+    EXPECT_EQ(Results(), expected);
+    const std::string raw = RawKept();
+    for (const char* noise : {"NOISE-A", "NOISE-B", "NOISE-C"})
+        EXPECT_EQ(Occurrences(raw, noise), 1u) << noise;
 }
 
 // Every loop of the program: one stray text between two good messages and a message of a kind no

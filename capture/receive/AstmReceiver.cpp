@@ -13,7 +13,6 @@ using serial::WaitResult;
 namespace {
 
 constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kEtb = 0x17;
-constexpr std::size_t kMaxFrame = 64 * 1024;
 
 } // namespace
 
@@ -29,7 +28,7 @@ bool EndsAstmMessage(std::string_view frame)
     return false;
 }
 
-WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
+WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs, std::size_t maxLine)
 {
     unit = AstmUnit{};
     unsigned char b = 0;
@@ -61,6 +60,8 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
             continue;
         }
         unit.bytes.push_back(static_cast<char>(b));
+        if (unit.bytes.size() >= maxLine)
+            return WaitResult::Ok;
     }
 
     // A frame: STX, frame number, text, ETX or ETB, two checksum characters.
@@ -87,7 +88,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
             --afterEnd;
         else if (b == kEtx || b == kEtb)
             afterEnd = 2;
-        if (unit.bytes.size() > kMaxFrame)
+        if (unit.bytes.size() > kMaxAstmFrame)
             return WaitResult::Ok;  // never ends: answered as a bad frame
     }
     const FrameFields fields = CheckFrame(unit.bytes);

@@ -64,8 +64,13 @@ struct AstmUnit {
 // terminator record: a record that starts with "L|".
 bool EndsAstmMessage(std::string_view frame);
 
-// Reads the next unit; CR, LF and NUL between units are skipped.
-serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs);
+// The longest frame the reader gathers: one that has not ended by then is handed on as a bad frame.
+inline constexpr std::size_t kMaxAstmFrame = 64 * 1024;
+
+// Reads the next unit; CR, LF and NUL between units are skipped. A line of other bytes is handed on
+// when it reaches `maxLine` bytes without its end, so that noise that never ends stays bounded.
+serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs,
+                                std::size_t maxLine = std::string::npos);
 
 struct AstmOptions {
     std::string endAckMode = "1";     // "2": one more acknowledgement after EOT

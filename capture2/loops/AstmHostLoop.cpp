@@ -196,7 +196,7 @@ LoopEnd HostLoop::Run()
     for (;;) {
         const std::int64_t deadline =
             inMessage_ ? link_.NowMs() + receive::kReceiveTimeoutMs : orders_.NextPollMs(row_.orderPollMs);
-        const WaitResult r = receive::ReadAstmUnit(in_, unit, deadline);
+        const WaitResult r = receive::ReadAstmUnit(in_, unit, deadline, receive::kMaxAstmFrame);
         if (r == WaitResult::Stopped)
             return LoopEnd::Stopped;
         if (r == WaitResult::PortLost)

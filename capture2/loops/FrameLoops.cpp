@@ -41,7 +41,7 @@ struct Wire {
         if (r == WaitResult::Ok)
             return true;
         if (r == WaitResult::Idle) {
-            receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            receive::LogLine(ctx, BrokeOffLine(unit));
             return false;
         }
         end = r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
@@ -295,7 +295,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
             if (frame.empty()) {
                 orders.Poll(imports, kPollMs);
             } else {
-                receive::LogLine(lc.ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+                receive::LogLine(lc.ctx, BrokeOffLine(frame));
                 KeepUnparsed(lc.ctx, {frame}, lc.ctx.Now().Stamp());
             }
             continue;
@@ -375,7 +375,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
         if (frame.empty())
             continue;
         if (r == WaitResult::Idle && frame[0] == kStx) {
-            receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            receive::LogLine(ctx, BrokeOffLine(frame));
             KeepUnparsed(ctx, {frame}, ctx.Now().Stamp());
             continue;
         }

@@ -147,6 +147,13 @@ std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, s
     }
 }
 
+namespace {
+
+// No frame or line of these analysers comes near it.
+constexpr std::size_t kMaxLoopUnit = receive::kMaxAstmFrame;
+
+} // namespace
+
 serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
                              std::int64_t gapMs, std::int64_t firstDeadlineMs)
 {
@@ -159,7 +166,15 @@ serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, s
         out.push_back(static_cast<char>(b));
         if (ends.find(static_cast<char>(b)) != std::string_view::npos)
             return serial::WaitResult::Ok;
+        if (out.size() >= kMaxLoopUnit)
+            return serial::WaitResult::Idle;
     }
+}
+
+std::string_view BrokeOffLine(const std::string& unit)
+{
+    return unit.size() >= kMaxLoopUnit ? "受信データ破棄：終了データのないデータ -- "
+                                        : "受信タイムアウト：終了データが来ないため受信を破棄しました -- ";
 }
 
 OrderPolling::OrderPolling(LoopContext& lc) : lc_(lc) {}

@@ -67,9 +67,12 @@ std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, s
 
 // Reads one unit ending with a byte of `ends` (kept) into `out`: its first byte without limit
 // (< 0) or until `firstDeadlineMs`, every further byte within `gapMs` of the last. Idle: nothing
-// came, or the unit broke off (what came of it is in `out`).
+// came, or the unit broke off (what came of it is in `out`), or it reached the longest unit, that
+// of an E1381 frame, without its end (noise that never ends is given up as such a unit).
 serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
                              std::int64_t gapMs, std::int64_t firstDeadlineMs = -1);
+// The line that gives up the unit ReadUntil broke off: it stopped arriving, or it grew too long.
+std::string_view BrokeOffLine(const std::string& unit);
 
 // The order-folder import between messages: with OrderPT "4", each named import looks at its folder
 // (OrderPath, OrderPath2) every `everyMs` and imports the order files it finds.

@@ -2,6 +2,7 @@
 // no parser reads, a record of no known form. Each ends raw with a log line; the messages beside it
 // go over as they would alone.
 #include "capture/common/StartTables.h"
+#include "capture/receive/AstmReceiver.h"
 #include "base/foundation/AtomicFile.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
@@ -68,6 +69,18 @@ protected:
     }
 
     std::string RawKept() const { return test::RawKept(base); }
+
+    // The size of the largest raw copy kept.
+    std::uintmax_t LargestRawCopy() const
+    {
+        std::uintmax_t largest = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file())
+                largest = std::max(largest, it->file_size());
+        return largest;
+    }
 
     int PaneCount(const std::string& part)
     {
@@ -182,6 +195,61 @@ TEST_F(StrayInput, AstmBytesInFrontOfTheNextUnitGetNoAnswerOfTheirOwn)
     const std::string raw = RawKept();
     for (const char* noise : {"NOISE-A", "NOISE-B", "NOISE-C"})
         EXPECT_EQ(Occurrences(raw, noise), 1u) << noise;
+}
+
+// Noise that never reaches a line end or a unit of the exchange is taken in pieces of the longest
+// frame, each kept raw with its line: it never grows without bound, and a stop after it loses none.
+TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
+{
+    const std::size_t bound = receive::kMaxAstmFrame;
+    const std::string noise(2 * bound, 'X');
+    auto chemistry = [](const std::string& pid) {
+        return kStx + ":" + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" + "0930" +
+               std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+    };
+    const std::string coagulation = kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') +
+                                    "00045-1        " + std::string(12, ' ') + "04100123 " + kEtx;
+    const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
+    const struct {
+        const char* code;
+        std::vector<std::string> good;
+    } cases[] = {
+        {"0980", AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
+                              "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"})},
+        {"1160", AstmMessage({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r",
+                              "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"})},
+        {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}},
+        {"1650", {coagulation}},
+        {"2140", {chemistry("1234")}},
+        {"2990", {chemistry("1234")}},
+        {"0855",
+         {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17",
+          kStx + "PRO   *2+*   100   mg/dL " + kEtx}},
+        {"2620", {"\x05\r",
+                  "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+                  "   15.5     16.0 [AVG]\r\x03\r",
+                  "\x04\r"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reset(c.code);
+        RunPieces(c.code, c.good);
+        const std::vector<std::string> expected = Results();
+        ASSERT_FALSE(expected.empty());
+
+        Reset(c.code);
+        std::vector<std::string> s{noise};
+        s.insert(s.end(), c.good.begin(), c.good.end());
+        RunPieces(c.code, s);
+        EXPECT_EQ(Results(), expected);
+        EXPECT_EQ(Occurrences(RawKept(), "X"), noise.size());
+        EXPECT_LE(LargestRawCopy(), bound + 4);  // a piece and the line ends of its copy
+        EXPECT_GE(PaneCount("受信データを保存しました("), 2);
+    }
+    // The last piece kept while nothing follows it.
+    Reset("1160");
+    RunPieces("1160", {std::string(bound, 'X')});
+    EXPECT_EQ(Occurrences(RawKept(), "X"), bound);
 }
 
 // Every loop of the program: one stray text between two good messages and a message of a kind no

@@ -252,6 +252,24 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
     EXPECT_EQ(Occurrences(RawKept(), "X"), bound);
 }
 
+// What had come of a unit when the wait for the rest ended is kept: a frame cut off by the receive
+// time-out with the message it was part of, a text cut off by the look at the order folder alone.
+TEST_F(StrayInput, AstmUnitCutOffByTheWaitIsKept)
+{
+    Reset("1160");
+    RunPieces("1160", {kEnq, Frame(1, "H|\\^&|||AIA-900\r"), kStx + "2P|1|CUT-OFF"});
+    EXPECT_TRUE(PaneHas("受信タイムアウト：EOTが来ないため受信を破棄しました -- "));
+    EXPECT_EQ(Occurrences(RawKept(), "2P|1|CUT-OFF"), 1u);
+    EXPECT_EQ(Occurrences(RawKept(), "AIA-900"), 1u);
+
+    Reset("0980");
+    ctx.settings.orderPT = "4";
+    waiter.StopAt(clock.NowMs() + 25000);
+    RunPieces("0980", {"NOISE-AT-THE-LOOK"});
+    EXPECT_EQ(Occurrences(RawKept(), "NOISE-AT-THE-LOOK"), 1u);
+    EXPECT_TRUE(PaneHas("受信データ破棄：ENQのないデータ -- "));
+}
+
 // Every loop of the program: one stray text between two good messages and a message of a kind no
 // parser reads. The good messages go over exactly as they do alone; the rest is kept raw, each with
 // a log line, and nothing of it goes over.

@@ -365,6 +365,11 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         if (!c.odd.empty()) {
             EXPECT_NE(raw.find(unknown), std::string::npos) << raw;
         }
+        // One copy of each: what a parser kept raw the loop does not keep again.
+        EXPECT_EQ(Occurrences(raw, stray), 1u);
+        if (!c.odd.empty()) {
+            EXPECT_EQ(Occurrences(raw, unknown), 1u);
+        }
         // A line for each: why it was not taken, or the refusal the exchange logs.
         EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("受信チェックエラー") + PaneCount("(未対応)") +
                       PaneCount("受信データを保存しました("),

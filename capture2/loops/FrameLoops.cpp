@@ -553,8 +553,15 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         record += line;
         const char beforeCr = record.size() >= 2 ? record[record.size() - 2] : '\0';
         const bool opens = record[0] == kEnq, data = beforeCr == kEtx, closes = beforeCr == kEot;
-        if (!opens && !data && !closes)
-            continue;  // the next lines are added to it
+        if (!opens && !data && !closes) {
+            // The next lines are added to it; lines that never reach an end are given up at the
+            // longest unit, so that they never grow without bound.
+            if (record.size() >= kMaxLoopUnit) {
+                KeepStray(lc.ctx, "受信データ破棄：形式不明のデータ -- ", {record});
+                record.clear();
+            }
+            continue;
+        }
         if (records.empty())
             stamp = lc.ctx.Now().Stamp();
         records.push_back(record);

@@ -148,13 +148,6 @@ std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, s
     }
 }
 
-namespace {
-
-// No frame or line of these analysers comes near it.
-constexpr std::size_t kMaxLoopUnit = receive::kMaxAstmFrame;
-
-} // namespace
-
 serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
                              std::int64_t gapMs, std::int64_t firstDeadlineMs)
 {

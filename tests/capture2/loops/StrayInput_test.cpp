@@ -246,6 +246,22 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
         EXPECT_LE(LargestRawCopy(), bound + 4);  // a piece and the line ends of its copy
         EXPECT_GE(PaneCount("受信データを保存しました("), 2);
     }
+    // Lines of no known form that never reach the end of a record: the same bound.
+    Reset("2620");
+    const std::vector<std::string> tonometer = cases[std::size(cases) - 1].good;
+    RunPieces("2620", tonometer);
+    const std::vector<std::string> expected = Results();
+    Reset("2620");
+    std::string lines;
+    for (int i = 0; lines.size() < 2 * bound; ++i)
+        lines += "NOISE-LINE-" + std::to_string(10000 + i) + "\r";
+    std::vector<std::string> s{lines};
+    s.insert(s.end(), tonometer.begin(), tonometer.end());
+    RunPieces("2620", s);
+    EXPECT_EQ(Results(), expected);
+    EXPECT_EQ(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
+    EXPECT_LE(LargestRawCopy(), bound + 32);  // up to a line over the bound
+
     // The last piece kept while nothing follows it.
     Reset("1160");
     RunPieces("1160", {std::string(bound, 'X')});

@@ -73,6 +73,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs,
         if (r != WaitResult::Ok)
             return r;
         if (b == kStx) {  // the frame broke off; a new one starts
+            unit.brokenOff += unit.bytes;
             unit.bytes.assign(1, static_cast<char>(kStx));
             afterEnd = -1;
             continue;
@@ -88,7 +89,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs,
             --afterEnd;
         else if (b == kEtx || b == kEtb)
             afterEnd = 2;
-        if (unit.bytes.size() > kMaxAstmFrame)
+        if (unit.brokenOff.size() + unit.bytes.size() > kMaxAstmFrame)
             return WaitResult::Ok;  // never ends: answered as a bad frame
     }
     const FrameFields fields = CheckFrame(unit.bytes);

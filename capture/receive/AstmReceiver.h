@@ -58,6 +58,9 @@ struct AstmUnit {
     // Other: it ended where the next unit begins (its STX, ENQ or EOT), so the sender did not stop
     // after it to wait for an answer.
     bool beforeUnit = false;
+    // Frame: the bytes of frames broken off by its STX before they ended (none gets an answer);
+    // with the frame no longer than the longest frame.
+    std::string brokenOff;
 };
 
 // True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's

@@ -273,6 +273,8 @@ void HostLoop::OpenMessage(const AstmUnit& enq)
 HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
 {
     Detail("001", unit.bytes + ":0");
+    if (!unit.brokenOff.empty())
+        KeepStrayText(unit.brokenOff);  // answered with the frame that broke it off
     if (unit.kind != AstmUnit::Kind::Other)
         strayRefused_ = false;
     switch (unit.kind) {

@@ -195,6 +195,16 @@ TEST_F(StrayInput, AstmBytesInFrontOfTheNextUnitGetNoAnswerOfTheirOwn)
     const std::string raw = RawKept();
     for (const char* noise : {"NOISE-A", "NOISE-B", "NOISE-C"})
         EXPECT_EQ(Occurrences(raw, noise), 1u) << noise;
+
+    // A frame broken off by the STX of the next: kept raw, and the next one alone answered.
+    Reset("1160");
+    s = AstmMessage(records);
+    s[3] = kStx + "3O|1|BROKEN-OFF" + s[3];
+    const std::size_t before = port.Writes().size();
+    RunPieces("1160", s);
+    EXPECT_EQ(Writes(before), std::vector<std::string>(6, kAck));
+    EXPECT_EQ(Results(), expected);
+    EXPECT_EQ(Occurrences(RawKept(), "3O|1|BROKEN-OFF"), 1u);
 }
 
 // Noise that never reaches a line end or a unit of the exchange is taken in pieces of the longest
@@ -261,6 +271,15 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
     EXPECT_EQ(Results(), expected);
     EXPECT_EQ(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
     EXPECT_LE(LargestRawCopy(), bound + 32);  // up to a line over the bound
+
+    // Frames that break off again and again at the next STX: bounded the same way.
+    Reset("1160");
+    std::string broken;
+    while (broken.size() < 2 * bound)
+        broken += kStx + "1BROKEN";
+    RunPieces("1160", {kEnq, broken + Frame(1, "H|\\^&|||AIA-900\r")});
+    EXPECT_EQ(Occurrences(RawKept(), "K"), Occurrences(broken, "K"));  // cut anywhere, but all kept
+    EXPECT_LE(LargestRawCopy(), bound + 32);
 
     // The last piece kept while nothing follows it.
     Reset("1160");

@@ -220,25 +220,28 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
     const std::string coagulation = kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') +
                                     "00045-1        " + std::string(12, ' ') + "04100123 " + kEtx;
     const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
+    const std::string tooLong = "受信データ破棄：終了データのないデータ -- ", noStx = "受信チェックエラー CD=(10)",
+                      noEnq = "受信データ破棄：ENQのないデータ -- ";
     const struct {
         const char* code;
         std::vector<std::string> good;
+        std::string line;  // the line each piece is kept with
     } cases[] = {
         {"0980", AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
-                              "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"})},
+                              "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"}), noEnq},
         {"1160", AstmMessage({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r",
-                              "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"})},
-        {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}},
-        {"1650", {coagulation}},
-        {"2140", {chemistry("1234")}},
-        {"2990", {chemistry("1234")}},
+                              "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"}), noEnq},
+        {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}, tooLong},
+        {"1650", {coagulation}, tooLong},
+        {"2140", {chemistry("1234")}, noStx},
+        {"2990", {chemistry("1234")}, noStx},
         {"0855",
          {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17",
-          kStx + "PRO   *2+*   100   mg/dL " + kEtx}},
+          kStx + "PRO   *2+*   100   mg/dL " + kEtx}, tooLong},
         {"2620", {"\x05\r",
                   "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r   RIGHT    LEFT\r"
                   "   15.5     16.0 [AVG]\r\x03\r",
-                  "\x04\r"}},
+                  "\x04\r"}, tooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -255,6 +258,7 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
         EXPECT_EQ(Occurrences(RawKept(), "X"), noise.size());
         EXPECT_LE(LargestRawCopy(), bound + 4);  // a piece and the line ends of its copy
         EXPECT_GE(PaneCount("受信データを保存しました("), 2);
+        EXPECT_GE(PaneCount(c.line), 2);
     }
     // Lines of no known form that never reach the end of a record: the same bound.
     Reset("2620");

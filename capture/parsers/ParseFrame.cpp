@@ -171,10 +171,20 @@ void ParseRun::RawSaveWithRunStamp(const std::string& text, int number)
 void ParseRun::KeepRaw(const std::string& text, int number)
 {
     // A reception the slot's Log setting saved raw already is kept by that file: one raw file each.
-    if (std::find(rawSaved_.begin(), rawSaved_.end(), text) != rawSaved_.end())
+    if (std::find(rawSaved_.begin(), rawSaved_.end(), text) != rawSaved_.end()) {
+        report_.rawKept = true;
         return;
-    if (!capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number).empty())
+    }
+    if (!capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number).empty()) {
         rawSaved_.push_back(text);
+        report_.rawKept = true;
+    }
+}
+
+void ParseRun::KeepBytes(std::string_view bytes, std::string_view stamp, int number)
+{
+    if (!capture::KeepRawBytes(ctx_, bytes, CodeNumber(code_), stamp, number).empty())
+        report_.rawKept = true;
 }
 
 void ParseRun::Defaults()
@@ -485,7 +495,7 @@ void ParseRun::RefuseUndecoded()
     int n = static_cast<int>(input_.records.size() + input_.rows.size());
     undecodedKept_ = true;
     for (const ParseInput::Undecoded& bad : input_.undecoded) {
-        capture::KeepRawBytes(ctx_, bad.bytes, CodeNumber(code_), ctx_.Now().Stamp(), ++n);
+        KeepBytes(bad.bytes, ctx_.Now().Stamp(), ++n);
         Refused(bad.reason);
     }
 }
@@ -508,14 +518,14 @@ void ParseRun::KeepReception()
         KeepRaw(row.text, ++n);
     if (!undecodedKept_)
         for (const ParseInput::Undecoded& bad : input_.undecoded)
-            capture::KeepRawBytes(ctx_, bad.bytes, CodeNumber(code_), Stamp(), ++n);
+            KeepBytes(bad.bytes, Stamp(), ++n);
     if (!input_.records.empty() || !input_.rows.empty() || input_.importMemory)
         return;
     // A reception of block files: each as it was received.
     for (int block = 0; block <= input_.blockCount; ++block) {
         std::string bytes;
         if (ReadFileBytes(BlockFile(block), bytes))
-            capture::KeepRawBytes(ctx_, bytes, CodeNumber(code_), Stamp(), ++n);
+            KeepBytes(bytes, Stamp(), ++n);
     }
 }
 
@@ -539,7 +549,7 @@ void ParseRun::Malformed(const std::string& raw, const std::string& reason, bool
 
 void ParseRun::MalformedBytes(std::string_view bytes, const std::string& reason)
 {
-    capture::KeepRawBytes(ctx_, bytes, CodeNumber(code_), ctx_.Now().Stamp(), 1);
+    KeepBytes(bytes, ctx_.Now().Stamp(), 1);
     SyncLogFields();
     capture::ReportFailure(ctx_, reason);
     WriteErrorLine("受信データ異常。");

@@ -94,6 +94,7 @@ struct ParseReport {
     std::vector<std::filesystem::path> handedOver; // result files moved into the hand-over folder
     int resultLines = 0;                          // result lines written (ErrorLines not counted)
     bool errorLine = false;                       // an ErrorLine was written
+    bool rawKept = false;                         // the run kept raw (whatever Log says) what it could not read
     bool deletedEmpty = false;                    // an empty result file was not handed over
     bool failed = false;                          // the parse or a hand-over failed (see failure)
     std::string failure;
@@ -313,6 +314,8 @@ private:
     // Adds a line (UTF-8, no line end) to the open file.
     void AddLine(std::string_view text);
     void SyncLogFields();
+    // KeepRawBytes under the run's code, noted in the report.
+    void KeepBytes(std::string_view bytes, std::string_view stamp, int number);
     // Takes the open file to the finished ones and returns them all (none open afterwards).
     std::vector<Finished> TakeFiles();
     // Writes one finished file into the work folder: its work path, empty for a file that is not

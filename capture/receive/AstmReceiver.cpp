@@ -13,7 +13,6 @@ using serial::WaitResult;
 namespace {
 
 constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kEtb = 0x17;
-constexpr std::size_t kMaxFrame = 64 * 1024;
 
 } // namespace
 
@@ -29,7 +28,7 @@ bool EndsAstmMessage(std::string_view frame)
     return false;
 }
 
-WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
+WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs, std::size_t maxLine)
 {
     unit = AstmUnit{};
     unsigned char b = 0;
@@ -40,6 +39,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (b == kEnq || b == kEot) {
             if (!unit.bytes.empty()) {  // a line of other bytes ends here
                 in.Unget();
+                unit.beforeUnit = true;
                 return WaitResult::Ok;
             }
             unit.kind = b == kEnq ? AstmUnit::Kind::Enq : AstmUnit::Kind::Eot;
@@ -49,6 +49,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (b == kStx) {
             if (!unit.bytes.empty()) {
                 in.Unget();
+                unit.beforeUnit = true;
                 return WaitResult::Ok;
             }
             break;
@@ -59,6 +60,8 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
             continue;
         }
         unit.bytes.push_back(static_cast<char>(b));
+        if (unit.bytes.size() >= maxLine)
+            return WaitResult::Ok;
     }
 
     // A frame: STX, frame number, text, ETX or ETB, two checksum characters.
@@ -70,6 +73,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (r != WaitResult::Ok)
             return r;
         if (b == kStx) {  // the frame broke off; a new one starts
+            unit.brokenOff += unit.bytes;
             unit.bytes.assign(1, static_cast<char>(kStx));
             afterEnd = -1;
             continue;
@@ -77,6 +81,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (b == kEnq || b == kEot) {  // the sender gave up on this frame: nothing to answer
             in.Unget();
             unit.kind = AstmUnit::Kind::Other;
+            unit.beforeUnit = true;
             return WaitResult::Ok;
         }
         unit.bytes.push_back(static_cast<char>(b));
@@ -84,7 +89,7 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
             --afterEnd;
         else if (b == kEtx || b == kEtb)
             afterEnd = 2;
-        if (unit.bytes.size() > kMaxFrame)
+        if (unit.brokenOff.size() + unit.bytes.size() > kMaxAstmFrame)
             return WaitResult::Ok;  // never ends: answered as a bad frame
     }
     const FrameFields fields = CheckFrame(unit.bytes);

@@ -55,14 +55,25 @@ struct AstmUnit {
     bool valid = false;     // Frame: STX, frame number 0..7, terminator and checksum all right
     int frameNumber = -1;
     bool continued = false; // Frame ended with ETB
+    // Other: it ended where the next unit begins (its STX, ENQ or EOT), so the sender did not stop
+    // after it to wait for an answer.
+    bool beforeUnit = false;
+    // Frame: the bytes of frames broken off by its STX before they ended (none gets an answer);
+    // with the frame no longer than the longest frame.
+    std::string brokenOff;
 };
 
 // True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's
 // terminator record: a record that starts with "L|".
 bool EndsAstmMessage(std::string_view frame);
 
-// Reads the next unit; CR, LF and NUL between units are skipped.
-serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs);
+// The longest frame the reader gathers: one that has not ended by then is handed on as a bad frame.
+inline constexpr std::size_t kMaxAstmFrame = 64 * 1024;
+
+// Reads the next unit; CR, LF and NUL between units are skipped. A line of other bytes is handed on
+// when it reaches `maxLine` bytes without its end, so that noise that never ends stays bounded.
+serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs,
+                                std::size_t maxLine = std::string::npos);
 
 struct AstmOptions {
     std::string endAckMode = "1";     // "2": one more acknowledgement after EOT

@@ -143,8 +143,10 @@ private:
     // A text, a frame or an EOT that no message took: kept raw with a log line, and outside a
     // message also as block 1 of the block folder, as the analyser's texts are.
     Step Stray(const AstmUnit& unit);
-    // Gives up the message in hand (kept raw) with the line `why`.
-    void GiveUp(std::string_view why);
+    // Keeps such a text, unanswered.
+    void KeepStrayText(const std::string& bytes);
+    // Gives up the message in hand (kept raw, with `cut`, the unit it broke off in) with the line `why`.
+    void GiveUp(std::string_view why, const std::string& cut = {});
     Step EndMessage(const AstmUnit& eot);
     bool StoreMessage(bool refused);  // `refused`: a message not kept gets NAK
     Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
@@ -196,19 +198,23 @@ LoopEnd HostLoop::Run()
     for (;;) {
         const std::int64_t deadline =
             inMessage_ ? link_.NowMs() + receive::kReceiveTimeoutMs : orders_.NextPollMs(row_.orderPollMs);
-        const WaitResult r = receive::ReadAstmUnit(in_, unit, deadline);
+        const WaitResult r = receive::ReadAstmUnit(in_, unit, deadline, receive::kMaxAstmFrame);
         if (r == WaitResult::Stopped)
             return LoopEnd::Stopped;
         if (r == WaitResult::PortLost)
             return LoopEnd::PortLost;
         if (r == WaitResult::Idle) {
-            if (inMessage_) {
-                if (early_ != Early::Kept)  // a message stored with its last frame lost only its EOT
-                    GiveUp("受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
-                inMessage_ = false;
-            } else {
-                orders_.Poll(row_.imports, row_.orderPollMs);
+            // What had come of a unit when the wait ended is kept: with the message it was part of,
+            // or alone, unanswered, as its sender stopped before its end.
+            if (inMessage_ && early_ != Early::Kept) {  // a message stored with its last frame lost only its EOT
+                GiveUp("受信タイムアウト：EOTが来ないため受信を破棄しました -- ", unit.bytes);
+            } else if (!unit.bytes.empty()) {
+                KeepStrayText(unit.bytes);
             }
+            if (inMessage_)
+                inMessage_ = false;
+            else
+                orders_.Poll(row_.imports, row_.orderPollMs);
             continue;
         }
         const Step s = Unit(unit);
@@ -238,11 +244,14 @@ void HostLoop::Keep(std::string_view bytes)
     records_.push_back(receive::DecodeRecord(RecordText(bytes)));
 }
 
-void HostLoop::GiveUp(std::string_view why)
+void HostLoop::GiveUp(std::string_view why, const std::string& cut)
 {
     // The message never got its EOT: its blocks are kept raw, and nothing of it is parsed.
     receive::LogLine(ctx_, std::string(why));
-    KeepUnparsed(ctx_, blocks_, stamp_);
+    std::vector<std::string> raw = blocks_;
+    if (!cut.empty())
+        raw.push_back(cut);
+    KeepUnparsed(ctx_, raw, stamp_);
 }
 
 void HostLoop::OpenMessage(const AstmUnit& enq)
@@ -264,6 +273,8 @@ void HostLoop::OpenMessage(const AstmUnit& enq)
 HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
 {
     Detail("001", unit.bytes + ":0");
+    if (!unit.brokenOff.empty())
+        KeepStrayText(unit.brokenOff);  // answered with the frame that broke it off
     if (unit.kind != AstmUnit::Kind::Other)
         strayRefused_ = false;
     switch (unit.kind) {
@@ -319,23 +330,35 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
 
 HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
 {
+    // A text that runs into the next unit (a frame broken off for an ENQ or EOT, bytes in front of
+    // an STX, ENQ or EOT) waits for no answer of its own: the unit it runs into gets the one answer
+    // of the analyser's turn.
+    const bool waits = !(unit.kind == AstmUnit::Kind::Other && unit.beforeUnit);
+    KeepStrayText(unit.bytes);
     if (inMessage_) {
         // Inside a message it is a frame that could not be read: the analyser waits for its answer
-        // and gets NAK, once for the pieces of one text, and sends the frame again. A frame it broke
-        // off for an ENQ or EOT waits for nothing.
-        KeepStray(ctx_, "受信データ破棄：形式不明のデータ -- ", {unit.bytes});
-        if (unit.bytes.front() == kStx || std::exchange(strayRefused_, true))
+        // and gets NAK, once for the pieces of one text, and sends the frame again.
+        if (!waits || std::exchange(strayRefused_, true))
             return Step::Go;
         return Send(receive::kNak);
     }
-    // Between messages the text is block 1 of a folder of its own; no parser reads it, so it is kept
-    // raw. Before the first ENQ, and where the code answers every text, it gets the ACK of a text
-    // of a message; after an EOT nothing. An EOT is answered where an EOT always is.
-    store_.Recreate();
-    store_.WriteNamed(receive::FormatDigits("1", 4), unit.bytes);
-    KeepStray(ctx_, "受信データ破棄：ENQのないデータ -- ", {unit.bytes});
+    // Before the first ENQ, and where the code answers every text, it gets the ACK of a text of a
+    // message; after an EOT nothing. An EOT is answered where an EOT always is.
     const bool acked = unit.kind == AstmUnit::Kind::Eot ? row_.ackAfterEot : !afterEot_ || row_.straysAcked;
-    return acked ? Send(std::string(1, kAck)) : Step::Go;
+    return acked && waits ? Send(std::string(1, kAck)) : Step::Go;
+}
+
+void HostLoop::KeepStrayText(const std::string& bytes)
+{
+    if (inMessage_) {
+        KeepStray(ctx_, "受信データ破棄：形式不明のデータ -- ", {bytes});
+        return;
+    }
+    // Between messages the text is block 1 of a folder of its own; no parser reads it, so it is kept
+    // raw.
+    store_.Recreate();
+    store_.WriteNamed(receive::FormatDigits("1", 4), bytes);
+    KeepStray(ctx_, "受信データ破棄：ENQのないデータ -- ", {bytes});
 }
 
 HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore)

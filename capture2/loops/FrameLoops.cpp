@@ -41,7 +41,7 @@ struct Wire {
         if (r == WaitResult::Ok)
             return true;
         if (r == WaitResult::Idle) {
-            receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            receive::LogLine(ctx, BrokeOffLine(unit));
             return false;
         }
         end = r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
@@ -295,7 +295,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
             if (frame.empty()) {
                 orders.Poll(imports, kPollMs);
             } else {
-                receive::LogLine(lc.ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+                receive::LogLine(lc.ctx, BrokeOffLine(frame));
                 KeepUnparsed(lc.ctx, {frame}, lc.ctx.Now().Stamp());
             }
             continue;
@@ -375,7 +375,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
         if (frame.empty())
             continue;
         if (r == WaitResult::Idle && frame[0] == kStx) {
-            receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            receive::LogLine(ctx, BrokeOffLine(frame));
             KeepUnparsed(ctx, {frame}, ctx.Now().Stamp());
             continue;
         }
@@ -553,8 +553,15 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         record += line;
         const char beforeCr = record.size() >= 2 ? record[record.size() - 2] : '\0';
         const bool opens = record[0] == kEnq, data = beforeCr == kEtx, closes = beforeCr == kEot;
-        if (!opens && !data && !closes)
-            continue;  // the next lines are added to it
+        if (!opens && !data && !closes) {
+            // The next lines are added to it; lines that never reach an end are given up at the
+            // longest unit, so that they never grow without bound.
+            if (record.size() >= kMaxLoopUnit) {
+                KeepStray(lc.ctx, "受信データ破棄：形式不明のデータ -- ", {record});
+                record.clear();
+            }
+            continue;
+        }
         if (records.empty())
             stamp = lc.ctx.Now().Stamp();
         records.push_back(record);

@@ -112,10 +112,11 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
     if (report.failed)
         KeepUnparsed(ctx, raw, stamp);
     // What the parser refused with an error line, or a message from which nothing came, is kept
-    // raw whatever the parser kept of it, so that no parser can leave it out.
+    // raw when the parser kept nothing of it, so that no parser can leave it out and none is kept
+    // twice.
     const bool nothing =
         report.handedOver.empty() && report.resultLines == 0 && !report.errorLine && !report.query.asked;
-    if (!report.failed && !report.notKept && (nothing || report.errorLine)) {
+    if (!report.failed && !report.notKept && !report.rawKept && (nothing || report.errorLine)) {
         if (nothing)
             receive::LogLine(ctx, "受信データ破棄：結果のないデータ -- ");
         KeepUnparsed(ctx, raw, stamp);
@@ -159,7 +160,15 @@ serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, s
         out.push_back(static_cast<char>(b));
         if (ends.find(static_cast<char>(b)) != std::string_view::npos)
             return serial::WaitResult::Ok;
+        if (out.size() >= kMaxLoopUnit)
+            return serial::WaitResult::Idle;
     }
+}
+
+std::string_view BrokeOffLine(const std::string& unit)
+{
+    return unit.size() >= kMaxLoopUnit ? "受信データ破棄：終了データのないデータ -- "
+                                        : "受信タイムアウト：終了データが来ないため受信を破棄しました -- ";
 }
 
 OrderPolling::OrderPolling(LoopContext& lc) : lc_(lc) {}

@@ -3,6 +3,7 @@
 // trace files, the parser call on a finished message, raw copies of what could not be parsed, the
 // order look-up and the order-folder import.
 #include "capture/parsers/ParseFrame.h"
+#include "capture/receive/AstmReceiver.h"
 #include "capture2/loops/LoopTable.h"
 #include "serial/Port.h"
 
@@ -65,11 +66,18 @@ bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const s
 // opened or the look-up failed, so that no answer is begun.
 std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key);
 
+// The longest unit a loop reads, that of an E1381 frame; no frame or line of these analysers comes
+// near it.
+inline constexpr std::size_t kMaxLoopUnit = receive::kMaxAstmFrame;
+
 // Reads one unit ending with a byte of `ends` (kept) into `out`: its first byte without limit
 // (< 0) or until `firstDeadlineMs`, every further byte within `gapMs` of the last. Idle: nothing
-// came, or the unit broke off (what came of it is in `out`).
+// came, or the unit broke off (what came of it is in `out`), or it reached kMaxLoopUnit bytes
+// without its end (noise that never ends is given up as such a unit).
 serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
                              std::int64_t gapMs, std::int64_t firstDeadlineMs = -1);
+// The line that gives up the unit ReadUntil broke off: it stopped arriving, or it grew too long.
+std::string_view BrokeOffLine(const std::string& unit);
 
 // The order-folder import between messages: with OrderPT "4", each named import looks at its folder
 // (OrderPath, OrderPath2) every `everyMs` and imports the order files it finds.

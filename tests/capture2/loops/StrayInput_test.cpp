@@ -2,6 +2,7 @@
 // no parser reads, a record of no known form. Each ends raw with a log line; the messages beside it
 // go over as they would alone.
 #include "capture/common/StartTables.h"
+#include "capture/receive/AstmReceiver.h"
 #include "base/foundation/AtomicFile.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
@@ -69,6 +70,18 @@ protected:
 
     std::string RawKept() const { return test::RawKept(base); }
 
+    // The size of the largest raw copy kept.
+    std::uintmax_t LargestRawCopy() const
+    {
+        std::uintmax_t largest = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file())
+                largest = std::max(largest, it->file_size());
+        return largest;
+    }
+
     int PaneCount(const std::string& part)
     {
         int n = 0;
@@ -79,6 +92,14 @@ protected:
 
     std::filesystem::path base;
 };
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 std::vector<std::string> AstmMessage(const std::vector<std::string>& records)
 {
@@ -147,6 +168,145 @@ TEST_F(StrayInput, AstmTextInsideAMessageIsRefusedOnceAndKeptRaw)
     EXPECT_NE(raw.find("2P|1"), std::string::npos);
     EXPECT_NE(raw.find("BADSUM"), std::string::npos);
     EXPECT_EQ(PaneCount("受信データ破棄：形式不明のデータ -- "), 2);
+}
+
+// Bytes that run straight into the next unit (in front of an ENQ, an STX or an EOT) are no frame the
+// analyser waits to have answered: the unit behind them gets the one answer of the analyser's turn,
+// as when both came in one read. They are kept raw all the same.
+TEST_F(StrayInput, AstmBytesInFrontOfTheNextUnitGetNoAnswerOfTheirOwn)
+{
+    Reset("1160");
+    const std::vector<std::string> records = {"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r",
+                                              "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"};
+    RunPieces("1160", AstmMessage(records));
+    const std::vector<std::string> expected = Results();
+    ASSERT_FALSE(expected.empty());
+
+    Reset("1160");
+    std::vector<std::string> s = AstmMessage(records);
+    s[0] = "NOISE-A" + s[0];  // before the ENQ
+    s[3] = "NOISE-B" + s[3];  // before the O frame
+    s.back() = "NOISE-C" + s.back();  // before the EOT
+    const std::size_t from = port.Writes().size();
+    RunPieces("1160", s);
+    // The ENQ and each of the five frames get their ACK, the EOT none; no NAK.
+    EXPECT_EQ(Writes(from), std::vector<std::string>(6, kAck));
+    EXPECT_EQ(Results(), expected);
+    const std::string raw = RawKept();
+    for (const char* noise : {"NOISE-A", "NOISE-B", "NOISE-C"})
+        EXPECT_EQ(Occurrences(raw, noise), 1u) << noise;
+
+    // A frame broken off by the STX of the next: kept raw, and the next one alone answered.
+    Reset("1160");
+    s = AstmMessage(records);
+    s[3] = kStx + "3O|1|BROKEN-OFF" + s[3];
+    const std::size_t before = port.Writes().size();
+    RunPieces("1160", s);
+    EXPECT_EQ(Writes(before), std::vector<std::string>(6, kAck));
+    EXPECT_EQ(Results(), expected);
+    EXPECT_EQ(Occurrences(RawKept(), "3O|1|BROKEN-OFF"), 1u);
+}
+
+// Noise that never reaches a line end or a unit of the exchange is taken in pieces of the longest
+// frame, each kept raw with its line: it never grows without bound, and a stop after it loses none.
+TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
+{
+    const std::size_t bound = receive::kMaxAstmFrame;
+    const std::string noise(2 * bound, 'X');
+    auto chemistry = [](const std::string& pid) {
+        return kStx + ":" + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" + "0930" +
+               std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+    };
+    const std::string coagulation = kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') +
+                                    "00045-1        " + std::string(12, ' ') + "04100123 " + kEtx;
+    const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
+    const std::string tooLong = "受信データ破棄：終了データのないデータ -- ", noStx = "受信チェックエラー CD=(10)",
+                      noEnq = "受信データ破棄：ENQのないデータ -- ";
+    const struct {
+        const char* code;
+        std::vector<std::string> good;
+        std::string line;  // the line each piece is kept with
+    } cases[] = {
+        {"0980", AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
+                              "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"}), noEnq},
+        {"1160", AstmMessage({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r",
+                              "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"}), noEnq},
+        {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}, tooLong},
+        {"1650", {coagulation}, tooLong},
+        {"2140", {chemistry("1234")}, noStx},
+        {"2990", {chemistry("1234")}, noStx},
+        {"0855",
+         {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17",
+          kStx + "PRO   *2+*   100   mg/dL " + kEtx}, tooLong},
+        {"2620", {"\x05\r",
+                  "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+                  "   15.5     16.0 [AVG]\r\x03\r",
+                  "\x04\r"}, tooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reset(c.code);
+        RunPieces(c.code, c.good);
+        const std::vector<std::string> expected = Results();
+        ASSERT_FALSE(expected.empty());
+
+        Reset(c.code);
+        std::vector<std::string> s{noise};
+        s.insert(s.end(), c.good.begin(), c.good.end());
+        RunPieces(c.code, s);
+        EXPECT_EQ(Results(), expected);
+        EXPECT_EQ(Occurrences(RawKept(), "X"), noise.size());
+        EXPECT_LE(LargestRawCopy(), bound + 4);  // a piece and the line ends of its copy
+        EXPECT_GE(PaneCount("受信データを保存しました("), 2);
+        EXPECT_GE(PaneCount(c.line), 2);
+    }
+    // Lines of no known form that never reach the end of a record: the same bound.
+    Reset("2620");
+    const std::vector<std::string> tonometer = cases[std::size(cases) - 1].good;
+    RunPieces("2620", tonometer);
+    const std::vector<std::string> expected = Results();
+    Reset("2620");
+    std::string lines;
+    for (int i = 0; lines.size() < 2 * bound; ++i)
+        lines += "NOISE-LINE-" + std::to_string(10000 + i) + "\r";
+    std::vector<std::string> s{lines};
+    s.insert(s.end(), tonometer.begin(), tonometer.end());
+    RunPieces("2620", s);
+    EXPECT_EQ(Results(), expected);
+    EXPECT_EQ(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
+    EXPECT_LE(LargestRawCopy(), bound + 32);  // up to a line over the bound
+
+    // Frames that break off again and again at the next STX: bounded the same way.
+    Reset("1160");
+    std::string broken;
+    while (broken.size() < 2 * bound)
+        broken += kStx + "1BROKEN";
+    RunPieces("1160", {kEnq, broken + Frame(1, "H|\\^&|||AIA-900\r")});
+    EXPECT_EQ(Occurrences(RawKept(), "K"), Occurrences(broken, "K"));  // cut anywhere, but all kept
+    EXPECT_LE(LargestRawCopy(), bound + 32);
+
+    // The last piece kept while nothing follows it.
+    Reset("1160");
+    RunPieces("1160", {std::string(bound, 'X')});
+    EXPECT_EQ(Occurrences(RawKept(), "X"), bound);
+}
+
+// What had come of a unit when the wait for the rest ended is kept: a frame cut off by the receive
+// time-out with the message it was part of, a text cut off by the look at the order folder alone.
+TEST_F(StrayInput, AstmUnitCutOffByTheWaitIsKept)
+{
+    Reset("1160");
+    RunPieces("1160", {kEnq, Frame(1, "H|\\^&|||AIA-900\r"), kStx + "2P|1|CUT-OFF"});
+    EXPECT_TRUE(PaneHas("受信タイムアウト：EOTが来ないため受信を破棄しました -- "));
+    EXPECT_EQ(Occurrences(RawKept(), "2P|1|CUT-OFF"), 1u);
+    EXPECT_EQ(Occurrences(RawKept(), "AIA-900"), 1u);
+
+    Reset("0980");
+    ctx.settings.orderPT = "4";
+    waiter.StopAt(clock.NowMs() + 25000);
+    RunPieces("0980", {"NOISE-AT-THE-LOOK"});
+    EXPECT_EQ(Occurrences(RawKept(), "NOISE-AT-THE-LOOK"), 1u);
+    EXPECT_TRUE(PaneHas("受信データ破棄：ENQのないデータ -- "));
 }
 
 // Every loop of the program: one stray text between two good messages and a message of a kind no
@@ -243,6 +403,11 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         EXPECT_NE(raw.find(stray), std::string::npos) << raw;
         if (!c.odd.empty()) {
             EXPECT_NE(raw.find(unknown), std::string::npos) << raw;
+        }
+        // One copy of each: what a parser kept raw the loop does not keep again.
+        EXPECT_EQ(Occurrences(raw, stray), 1u);
+        if (!c.odd.empty()) {
+            EXPECT_EQ(Occurrences(raw, unknown), 1u);
         }
         // A line for each: why it was not taken, or the refusal the exchange logs.
         EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("受信チェックエラー") + PaneCount("(未対応)") +

@@ -4,6 +4,7 @@
 #include "base/database/DbDetail.h"
 #include "base/database/Kanjya.h"
 #include "base/foundation/Sqlite.h"
+#include "main/database/PendingSends.h"
 
 #include <algorithm>
 
@@ -13,11 +14,15 @@ namespace {
 using detail::ColumnValues;
 using qz::sql::Statement;
 
+// Every edit of a stored record: one whose values it changed loses its send marks in the same
+// transaction, so the next send gives every target the corrected record.
 void SetHeader(Database& db, std::string_view keyNo, ColumnValues cols)
 {
     cols.emplace_back("HENKOYMD", NowStamp());
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     detail::UpdateWhere(db, "T_KENSAHEAD", cols, "KEYNO = ?", {keyNo});
+    watch.Settle();
     scope.commit();
 }
 
@@ -57,9 +62,11 @@ void Komoku08Set(Database& db, std::string_view keyNo, std::string_view value)
 void KensaDtSet(Database& db, std::string_view keyNo, std::string_view itemCd, std::string_view value)
 {
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     Statement st(db, "UPDATE T_KENSABODY SET KENSADT = ?1, HENKOYMD = ?2 WHERE rowid = (SELECT rowid FROM"
                      " T_KENSABODY WHERE KEYNO = ?3 AND KENSACD = ?4 ORDER BY RENBAN LIMIT 1)");
     st.bindAll(value, NowStamp(), keyNo, itemCd).run();
+    watch.Settle();
     scope.commit();
 }
 
@@ -67,8 +74,10 @@ int KensaDtReplace(Database& db, std::string_view keyNo, std::string_view itemCd
                    std::string_view to)
 {
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     const int changed = detail::UpdateWhere(db, "T_KENSABODY", {{"KENSADT", std::string(to)}, {"HENKOYMD", NowStamp()}},
                                             "KEYNO = ? AND KENSACD = ? AND KENSADT = ?", {keyNo, itemCd, from});
+    watch.Settle();
     scope.commit();
     return changed;
 }
@@ -86,6 +95,7 @@ void KensaHeadKanjyaSet(Database& db, std::string_view keyNo, const HeadPatientE
 {
     using detail::Trim;
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     std::string stat;
     bool exists = false;
     {
@@ -121,6 +131,7 @@ void KensaHeadKanjyaSet(Database& db, std::string_view keyNo, const HeadPatientE
                                   e.komoku10, Trim(e.komoku11), Trim(e.komoku12), Trim(e.komoku13),
                                   Trim(e.komoku14), ""};
     KanjyaSaveFull(db, Trim(e.kanjyaId), Trim(e.name), Trim(e.kana), e.sex, e.birthYmd, k);
+    watch.Settle();
     scope.commit();
 }
 
@@ -128,6 +139,7 @@ void KensaBodyEdit(Database& db, std::string_view keyNo, std::string_view renban
                    std::string_view value, std::string_view kikiCd, std::string_view kind)
 {
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     int changed = detail::UpdateWhere(db, "T_KENSABODY", {{"KENSADT", std::string(value)}, {"HENKOYMD", NowStamp()}},
                                       "rowid = (SELECT rowid FROM T_KENSABODY WHERE KEYNO = ? AND RENBAN = ? LIMIT 1)",
                                       {keyNo, renban});
@@ -142,6 +154,7 @@ void KensaBodyEdit(Database& db, std::string_view keyNo, std::string_view renban
                            {"KIJYUNFROM", ""}, {"KIJYUNTO", ""}, {"OPTION", ""}, {"TANI", ""}, {"KAISYA", "HVM"},
                            {"TOROKUYMD", NowStamp()}});
     }
+    watch.Settle();
     scope.commit();
 }
 
@@ -149,18 +162,21 @@ void KensaNameSet(Database& db, std::string_view keyNo, std::string_view renban,
                   std::string_view newName)
 {
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     Statement st(db, "UPDATE T_KENSABODY SET"
                      " KOMOKU09 = CASE WHEN IFNULL(KOMOKU08, '') = '' THEN KENSANAME ELSE KOMOKU09 END,"
                      " KOMOKU08 = CASE WHEN IFNULL(KOMOKU08, '') = '' THEN KENSACD ELSE KOMOKU08 END,"
                      " KENSACD = ?1, KENSANAME = ?2, HENKOYMD = ?3"
                      " WHERE rowid = (SELECT rowid FROM T_KENSABODY WHERE KEYNO = ?4 AND RENBAN = ?5 LIMIT 1)");
     st.bindAll(newCd, newName, NowStamp(), keyNo, renban).run();
+    watch.Settle();
     scope.commit();
 }
 
 void KensaNameRestore(Database& db, std::string_view keyNo, std::string_view renban)
 {
     detail::WriteScope scope(db);
+    RecordValuesWatch watch(db, keyNo);
     std::string sql = "UPDATE T_KENSABODY SET KENSACD = KOMOKU08, KENSANAME = KOMOKU09, HENKOYMD = ?1,"
                       " KOMOKU08 = '', KOMOKU09 = '' WHERE KEYNO = ?2 AND IFNULL(KOMOKU08, '') <> ''";
     if (!renban.empty())
@@ -170,6 +186,7 @@ void KensaNameRestore(Database& db, std::string_view keyNo, std::string_view ren
     if (!renban.empty())
         st.bind(3, renban);
     st.run();
+    watch.Settle();
     scope.commit();
 }
 

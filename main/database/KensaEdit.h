@@ -3,7 +3,8 @@
 // examiner, examination count of the day, item values, the patient of a header, free-entry items
 // and the glucose relabelling. Each stamps HENKOYMD of the row it changes. A header or item that
 // does not exist is not an error: nothing changes (KensaBodyEdit adds the item; KensaHeadKanjyaSet
-// still saves the patient). Database failures throw qz::sql::SqliteError.
+// still saves the patient). An edit that changes the record's values forgets its send marks
+// (RecordValuesWatch). Database failures throw qz::sql::SqliteError.
 #include "main/foundation/CodeNames.h"
 
 #include <string>

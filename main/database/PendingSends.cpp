@@ -2,7 +2,77 @@
 
 #include "base/foundation/Sqlite.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qz::db {
+
+namespace {
+
+// A statement of the key that returns no rows.
+void RunForKey(qz::sql::Database& db, std::string_view sql, std::string_view keyNo)
+{
+    auto stLease = db.cached(sql);
+    qz::sql::Statement& st = *stLease;
+    st.bind(1, keyNo);
+    st.run();
+}
+
+void ForgetPlannedSteps(qz::sql::Database& db, std::string_view keyNo)
+{
+    RunForKey(db, "DELETE FROM T_SENDPLANNED WHERE KEYNO = ?1", keyNo);
+}
+
+// Whether a send left marks or plans for the key (a database without the send's tables has none).
+bool SendProgressKept(qz::sql::Database& db, std::string_view keyNo)
+{
+    if (!db.tableExists("T_SENDDELIVERED")) return false;
+    auto stLease = db.cached("SELECT 1 WHERE EXISTS (SELECT 1 FROM T_SENDDELIVERED WHERE KEYNO = ?1) "
+                             "OR EXISTS (SELECT 1 FROM T_SENDPLANNED WHERE KEYNO = ?1)");
+    qz::sql::Statement& st = *stLease;
+    st.bind(1, keyNo);
+    return st.step();
+}
+
+// Columns that say how the record stands, not what it holds.
+bool BookkeepingColumn(const std::string& column)
+{
+    static const std::array<std::string_view, 5> names{"STATUS", "SENDMSG", "TOROKUYMD", "HENKOYMD", "DELETEFLG"};
+    return std::find(names.begin(), names.end(), column) != names.end();
+}
+
+// Every row of the query as one text, column by column (a NULL reads as the empty text it is
+// sent as).
+void AddRows(qz::sql::Database& db, std::string_view sql, std::string_view keyNo, std::vector<std::string>& rows)
+{
+    auto stLease = db.cached(sql);
+    qz::sql::Statement& st = *stLease;
+    st.bind(1, keyNo);
+    while (st.step()) {
+        std::string row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            if (BookkeepingColumn(st.columnName(c))) continue;
+            row += st.text(c);
+            row += '\x1f';
+        }
+        rows.push_back(std::move(row));
+    }
+}
+
+// The header and item values of the record; the items in no order of their own, so that items
+// stored again as they were (a writer that replaces them all) read the same.
+std::vector<std::string> RecordValues(qz::sql::Database& db, std::string_view keyNo)
+{
+    std::vector<std::string> values;
+    AddRows(db, "SELECT * FROM T_KENSAHEAD WHERE KEYNO = ?1", keyNo, values);
+    values.emplace_back();
+    const auto items = values.size();
+    AddRows(db, "SELECT * FROM T_KENSABODY WHERE KEYNO = ?1", keyNo, values);
+    std::sort(values.begin() + static_cast<std::ptrdiff_t>(items), values.end());
+    return values;
+}
+
+} // namespace
 
 void CreatePendingSendsTable(qz::sql::Database& db)
 {
@@ -16,10 +86,7 @@ void CreatePendingSendsTable(qz::sql::Database& db)
 
 void MarkSendPending(qz::sql::Database& db, std::string_view keyNo)
 {
-    auto stLease = db.cached("INSERT OR IGNORE INTO T_SENDPENDING (KEYNO) VALUES (?1)");
-    qz::sql::Statement& st = *stLease;
-    st.bind(1, keyNo);
-    st.run();
+    RunForKey(db, "INSERT OR IGNORE INTO T_SENDPENDING (KEYNO) VALUES (?1)", keyNo);
 }
 
 bool SendPending(qz::sql::Database& db, std::string_view keyNo)
@@ -40,15 +107,9 @@ std::vector<std::string> PendingSends(qz::sql::Database& db)
 
 void ClearSendPending(qz::sql::Database& db, std::string_view keyNo, bool everyTargetTookIt)
 {
-    auto stLease = db.cached("DELETE FROM T_SENDPENDING WHERE KEYNO = ?1");
-    qz::sql::Statement& st = *stLease;
-    st.bind(1, keyNo);
-    st.run();
+    RunForKey(db, "DELETE FROM T_SENDPENDING WHERE KEYNO = ?1", keyNo);
     if (everyTargetTookIt) ForgetTargetsDelivered(db, keyNo);
-    auto plannedLease = db.cached("DELETE FROM T_SENDPLANNED WHERE KEYNO = ?1");
-    qz::sql::Statement& planned = *plannedLease;
-    planned.bind(1, keyNo);
-    planned.run();
+    ForgetPlannedSteps(db, keyNo);
 }
 
 void MarkTargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer)
@@ -80,10 +141,20 @@ bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_
 
 void ForgetTargetsDelivered(qz::sql::Database& db, std::string_view keyNo)
 {
-    auto doneLease = db.cached("DELETE FROM T_SENDDELIVERED WHERE KEYNO = ?1");
-    qz::sql::Statement& done = *doneLease;
-    done.bind(1, keyNo);
-    done.run();
+    RunForKey(db, "DELETE FROM T_SENDDELIVERED WHERE KEYNO = ?1", keyNo);
+}
+
+RecordValuesWatch::RecordValuesWatch(qz::sql::Database& db, std::string_view keyNo) : db_(db), keyNo_(keyNo)
+{
+    if (SendProgressKept(db_, keyNo_)) before_ = RecordValues(db_, keyNo_);
+}
+
+void RecordValuesWatch::Settle()
+{
+    if (!before_ || RecordValues(db_, keyNo_) == *before_) return;
+    ForgetTargetsDelivered(db_, keyNo_);
+    ForgetPlannedSteps(db_, keyNo_);
+    before_.reset();
 }
 
 void PlanStep(qz::sql::Database& db, std::string_view keyNo, std::string_view writer, const PlannedStep& step)

@@ -36,6 +36,24 @@ bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_
 // later gives it to every target again, as a send of a record that was sent does.
 void ForgetTargetsDelivered(qz::sql::Database& db, std::string_view keyNo);
 
+// A stored record whose values change (a correction by the staff, a result stored again under its
+// key) is a record its targets have not had: a target that took the old values must get the new
+// ones at the next send. Made before the change, and `Settle`d after it inside the same
+// transaction: when the header or item values differ then, the key's delivered marks and planned
+// steps go (a pending send made again writes the new values, not the old bytes it planned). A
+// record whose values stayed as they were (its status, send message and stamps aside) keeps them.
+// Throws qz::sql::SqliteError.
+class RecordValuesWatch {
+public:
+    RecordValuesWatch(qz::sql::Database& db, std::string_view keyNo);
+    void Settle();
+
+private:
+    qz::sql::Database& db_;
+    std::string keyNo_;
+    std::optional<std::vector<std::string>> before_;  // none when the key has nothing to forget
+};
+
 // One file step of a target in a pending send, kept before it is made, so that a send cut short
 // inside a target and made again at the next start finishes that step instead of making it anew.
 struct PlannedStep {

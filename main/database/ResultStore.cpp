@@ -3,6 +3,7 @@
 #include "base/database/DbDetail.h"
 #include "base/database/KensaBody.h"
 #include "base/foundation/Sqlite.h"
+#include "main/database/PendingSends.h"
 
 namespace qz::db {
 
@@ -50,6 +51,8 @@ void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, 
     if (alsoStore) alsoStore(db);
     std::string keyNo, letter;
     decide(keyNo, letter);
+    // A result stored again under a key that was sent: the targets get the new values.
+    RecordValuesWatch watch(db, keyNo);
     KensaHeadSave(db, keyNo, head, letter, local);
     // A file whose first line carries no item code (the carrier line of a side file) stores its
     // header alone, also where the merging writer would take an empty line as an item.
@@ -60,6 +63,7 @@ void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, 
         case ItemWriter::Replace: KensaBodySave(db, keyNo, items, kikiCd); break;
         }
     }
+    watch.Settle();
     tx.commit();
     if (ctx.rack) {
         for (std::size_t p = 0; p < ctx.rack->ids.size(); ++p) {

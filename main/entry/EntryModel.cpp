@@ -2,6 +2,7 @@
 
 #include "base/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
+#include "main/database/PendingSends.h"
 #include "base/database/KensaHead.h"
 #include "main/database/KensaRows.h"
 #include "base/database/Kanjya.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace qz::entry {
 namespace {
@@ -225,7 +227,10 @@ EntryMessage EntryModel::store(bool autoSend)
         qz::sql::Transaction tx(db);
         keyNo = storeKey();
         const bool isNew = keyNo.empty();
+        // A set stored again with other values is one the send's targets have not had.
+        std::optional<qz::db::RecordValuesWatch> watch;
         if (!isNew) {
+            watch.emplace(db, keyNo);
             qz::db::KensaHeadTimeSet(db, keyNo, time);
         } else {
             keyNo = qz::db::KeyNoNew(db);
@@ -252,6 +257,7 @@ EntryMessage EntryModel::store(bool autoSend)
             ++line;
         }
         if (line > 0) qz::db::KensaBodySaveEntry(db, EightDigits(keyNo), items, line - 1);
+        if (watch) watch->Settle();
         tx.commit();
     } catch (const std::exception& e) {
         return DbError(e);

@@ -2,6 +2,7 @@
 
 #include "base/database/KensaBody.h"
 #include "base/foundation/Sqlite.h"
+#include "main/database/PendingSends.h"
 
 namespace qz::healthcheck {
 
@@ -65,6 +66,8 @@ StoreResult StoreRecord(qz::sql::Database& db, const StoreRequest& request)
     qz::sql::Transaction tx(db);
     if (!ReadHead(db, request.keyNo))
         return StoreResult::NoHeader;
+    // Values stored over a record that was sent are new to the send's targets.
+    qz::db::RecordValuesWatch watch(db, request.keyNo);
     qz::db::KensaHeadKanjyaSet(db, request.keyNo, request.patient);
     if (!request.status.empty())
         qz::db::KensaStatusSet(db, request.keyNo, request.status, 0);
@@ -75,6 +78,7 @@ StoreResult StoreRecord(qz::sql::Database& db, const StoreRequest& request)
     if (!items.empty())
         qz::db::KensaBodySaveCD(db, request.keyNo, ItemLines(request.line, items),
                                 static_cast<int>(items.size()) - 1);
+    watch.Settle();
     tx.commit();
     return StoreResult::Stored;
 }

@@ -66,8 +66,12 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
 void EveryTargetHasIt(SendEnvironment& env, std::string_view keyNo)
 {
     try {
+        // A database that never had the send's tables holds no marks to forget.
+        if (!env.db.tableExists("T_SENDDELIVERED")) return;
         if (!qz::db::SendPending(env.db, keyNo)) qz::db::ForgetTargetsDelivered(env.db, keyNo);
-    } catch (const qz::sql::SqliteError&) {
+    } catch (const qz::sql::SqliteError& e) {
+        // The send is made all the same; the log says why its marks stay.
+        LogLine(env, std::string(e.what()) + " -- " + std::string(keyNo) + " ");
     }
 }
 

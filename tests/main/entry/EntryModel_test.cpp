@@ -2,6 +2,7 @@
 
 #include "base/database/Kanjya.h"
 #include "base/foundation/SettingsTables.h"
+#include "main/database/PendingSends.h"
 #include "tests/base/database/DbFixture.h"
 
 namespace qz::entry {
@@ -142,6 +143,25 @@ TEST_F(EntryModelTest, StoreUpdatesTheSetFoundNowAndKeepsItemsWhenNothingTyped)
     c.store(false);
     EXPECT_NE(c.shownKey, key);
     EXPECT_EQ(heads(), 3);
+}
+
+// A set that a target took, stored again: with another value the target's mark goes, so that the
+// next send gives it the new value; stored as it was, the mark stays.
+TEST_F(EntryModelTest, StoringASetAgainWithAnotherValueForgetsWhatTheTargetsTook)
+{
+    qz::db::CreatePendingSendsTable(db);
+    EntryModel m = Model();
+    m.values[0] = "170";
+    m.store(false);
+    const std::string key = m.shownKey;
+    qz::db::MarkTargetDelivered(db, key, "WOLFEdit");
+    m.store(false);
+    EXPECT_EQ(m.shownKey, key);
+    EXPECT_TRUE(qz::db::TargetDelivered(db, key, "WOLFEdit"));
+    m.values[0] = "171";
+    m.store(false);
+    EXPECT_EQ(m.shownKey, key);
+    EXPECT_FALSE(qz::db::TargetDelivered(db, key, "WOLFEdit"));
 }
 
 TEST_F(EntryModelTest, LookUpShowsTheSetOrKeepsTypedValuesByWindow)

@@ -2,6 +2,7 @@
 
 #include "base/database/Schema.h"
 #include "base/foundation/Sqlite.h"
+#include "main/database/PendingSends.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,22 @@ TEST_F(HealthRecordTest, ValuesImportedWhileTheFormWasOpenSurviveTheStore)
     // A value the user emptied is stored empty; a value shown by a fallback is stored as shown.
     EXPECT_EQ(ValueToStore({kItems[1], "", "161", "161"}, "161"), "");
     EXPECT_EQ(ValueToStore({kItems[0], "20240105", "20240105", ""}, ""), "20240105");
+}
+
+// A form stored again over a record that a target took: with another value the target's mark goes,
+// so that the next send gives it the new value; stored as it was, the mark stays.
+TEST_F(HealthRecordTest, AStoreThatChangesAValueForgetsWhatTheTargetsTook)
+{
+    qz::db::CreatePendingSendsTable(db_);
+    auto items = Untouched();
+    items[1].value = "170";
+    ASSERT_EQ(StoreRecord(db_, Request(items)), StoreResult::Stored);
+    qz::db::MarkTargetDelivered(db_, "00000007", "WOLFEdit");
+    ASSERT_EQ(StoreRecord(db_, Request(items)), StoreResult::Stored);
+    EXPECT_TRUE(qz::db::TargetDelivered(db_, "00000007", "WOLFEdit"));
+    items[1].value = "171";
+    ASSERT_EQ(StoreRecord(db_, Request(items)), StoreResult::Stored);
+    EXPECT_FALSE(qz::db::TargetDelivered(db_, "00000007", "WOLFEdit"));
 }
 
 TEST_F(HealthRecordTest, MissingHeaderWritesNothing)

@@ -2,7 +2,9 @@
 // target holds the record once, and none lost it.
 #include "main/mainwindow/ResultImport.h"
 
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -239,6 +242,71 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
     EXPECT_GE(writers, 53);
 }
 
+namespace {
+
+// Two output targets, WOLF and TOSHIBA; WOLF's file can be blocked by a folder of its name, so that
+// a send fails there and goes to TOSHIBA.
+struct TwoTargets {
+    SendFixture fx;
+    const fs::path wolf = fx.EnableTarget("WOLF");
+    const fs::path toshiba = fx.EnableTarget("TOSHIBA");
+    qz::mainwindow::ImportConfig config;
+
+    TwoTargets()
+    {
+        fx.settings.Set("WOLF", "File", "WOLF.txt");
+        fx.settings.Set("TOSHIBA", "File", "TOSHIBA.txt");
+        fx.env.sleep = [](std::chrono::milliseconds) {};
+        fx.AddPatient("800001", "名", "ｶﾅ", "1");
+        qz::db::CreatePendingSendsTable(fx.db);
+        config.handOver = fx.Folder("QZ_CommOut");
+        config.asideFolder = fx.Folder("QZ_CommOutNG");
+        config.dataFolder = fx.Folder("app");
+    }
+    // A record of two items stored by the import for its automatic send, not made yet.
+    void StoredForItsSend()
+    {
+        fx.AddHeader("00000001", "0120", "800001", "20261216", "20");
+        fx.AddItems("00000001", {{"C1", "WBC", "5.2"}, {"C2", "RBC", "4.5"}});
+        qz::db::MarkSendPending(fx.db, "00000001");
+    }
+    std::string Status()
+    {
+        qz::sql::Statement st(fx.db, "SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO = '00000001'");
+        return st.step() ? st.text(0) : "";
+    }
+    void Block() { fs::create_directories(wolf / "WOLF.txt"); }
+    void Unblock() { fs::remove(wolf / "WOLF.txt"); }
+    std::string Wolf() const { return SendFixture::Bytes(wolf / "WOLF.txt"); }
+    std::string Toshiba() const { return SendFixture::Bytes(toshiba / "TOSHIBA.txt"); }
+    // The main window's send button: the send in mode "2", then the status it stores.
+    SendResultCode ByHand()
+    {
+        const SendResultCode code = DataSend(fx.env, "00000001", "2");
+        qz::db::KensaStatusSet(fx.db, "00000001", code == 0 ? "30" : "35", code);
+        return code;
+    }
+    // A tick of the import: it stores the result files of the hand-over folder and makes the
+    // automatic sends of what waits for its send.
+    void Import()
+    {
+        qz::mainwindow::ImportHooks hooks;
+        hooks.send = [&](const std::string& key) { return DataSend(fx.env, key, "1"); };
+        qz::mainwindow::ResultImporter importer(fx.db, hooks);
+        importer.Run(config);
+    }
+};
+
+// How often `part` stands in `text`.
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+} // namespace
+
 // A record whose automatic send failed at one target (WOLF's file blocked) and went to the other
 // (TOSHIBA) is sent again by hand once the obstacle is gone: WOLF gets it, TOSHIBA does not get it
 // a second time. A record that every target took is sent again by hand as any send is, to every
@@ -246,80 +314,184 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
 // goes to WOLF only.
 TEST(HandSend, ASendThatFailedAtATargetIsMadeAgainToThatTargetOnly)
 {
-    SendFixture fx;
-    const fs::path wolf = fx.EnableTarget("WOLF");
-    const fs::path toshiba = fx.EnableTarget("TOSHIBA");
-    fx.settings.Set("WOLF", "File", "WOLF.txt");
-    fx.settings.Set("TOSHIBA", "File", "TOSHIBA.txt");
-    fx.env.sleep = [](std::chrono::milliseconds) {};
-    fx.AddPatient("800001", "名", "ｶﾅ", "1");
-    fx.AddHeader("00000001", "0120", "800001", "20261216", "20");
-    fx.AddItems("00000001", {{"C1", "WBC", "5.2"}, {"C2", "RBC", "4.5"}});
-    qz::db::CreatePendingSendsTable(fx.db);
-    qz::db::MarkSendPending(fx.db, "00000001");
-    auto status = [&] {
-        qz::sql::Statement st(fx.db, "SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO = '00000001'");
-        return st.step() ? st.text(0) : "";
-    };
-    auto block = [&] { fs::create_directories(wolf / "WOLF.txt"); };
-    auto unblock = [&] { fs::remove(wolf / "WOLF.txt"); };
-    // The main window's send button: the send in mode "2", then the status it stores.
-    auto byHand = [&] {
-        const SendResultCode code = DataSend(fx.env, "00000001", "2");
-        qz::db::KensaStatusSet(fx.db, "00000001", code == 0 ? "30" : "35", code);
-        return code;
-    };
+    TwoTargets t;
+    SendFixture& fx = t.fx;
+    const fs::path& wolf = t.wolf;
+    t.StoredForItsSend();
 
     // The automatic send, made by the import.
-    block();
-    qz::mainwindow::ImportHooks hooks;
-    hooks.send = [&](const std::string& key) { return DataSend(fx.env, key, "1"); };
-    qz::mainwindow::ResultImporter importer(fx.db, hooks);
-    qz::mainwindow::ImportConfig config;
-    config.handOver = fx.Folder("QZ_CommOut");
-    config.asideFolder = fx.Folder("QZ_CommOutNG");
-    importer.Run(config);
-    ASSERT_EQ(status(), "35");
+    t.Block();
+    t.Import();
+    ASSERT_EQ(t.Status(), "35");
     EXPECT_TRUE(qz::db::PendingSends(fx.db).empty());
-    const std::string toshibaOnce = SendFixture::Bytes(toshiba / "TOSHIBA.txt");
+    const std::string toshibaOnce = t.Toshiba();
     ASSERT_FALSE(toshibaOnce.empty());
 
-    unblock();
-    EXPECT_EQ(byHand(), 0);
-    EXPECT_EQ(status(), "30");
-    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce);
-    const std::string wolfOnce = SendFixture::Bytes(wolf / "WOLF.txt");
+    t.Unblock();
+    EXPECT_EQ(t.ByHand(), 0);
+    EXPECT_EQ(t.Status(), "30");
+    EXPECT_EQ(t.Toshiba(), toshibaOnce);
+    const std::string wolfOnce = t.Wolf();
     ASSERT_FALSE(wolfOnce.empty());
 
     fx.settings.Set("User", "ReSend", "1");
     ResendAnswer yes(true);
     fx.env.prompt = &yes;
-    EXPECT_EQ(byHand(), 0);
+    EXPECT_EQ(t.ByHand(), 0);
     EXPECT_EQ(yes.asked.size(), 1u);
-    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce + toshibaOnce);
-    EXPECT_EQ(SendFixture::Bytes(wolf / "WOLF.txt"), wolfOnce + wolfOnce);
+    EXPECT_EQ(t.Toshiba(), toshibaOnce + toshibaOnce);
+    EXPECT_EQ(t.Wolf(), wolfOnce + wolfOnce);
 
-    const std::string wolfTwice = SendFixture::Bytes(wolf / "WOLF.txt");
+    const std::string wolfTwice = t.Wolf();
     fs::rename(wolf / "WOLF.txt", wolf / "taken.txt");
-    block();
-    EXPECT_EQ(byHand(), code::NoFolder);
-    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce + toshibaOnce + toshibaOnce);
-    unblock();
-    EXPECT_EQ(byHand(), 0);
+    t.Block();
+    EXPECT_EQ(t.ByHand(), code::NoFolder);
+    EXPECT_EQ(t.Toshiba(), toshibaOnce + toshibaOnce + toshibaOnce);
+    t.Unblock();
+    EXPECT_EQ(t.ByHand(), 0);
     EXPECT_EQ(yes.asked.size(), 2u);  // a record not sent to every target is sent without the question
-    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce + toshibaOnce + toshibaOnce);
-    EXPECT_EQ(SendFixture::Bytes(wolf / "WOLF.txt"), wolfOnce);
+    EXPECT_EQ(t.Toshiba(), toshibaOnce + toshibaOnce + toshibaOnce);
+    EXPECT_EQ(t.Wolf(), wolfOnce);
     EXPECT_EQ(SendFixture::Bytes(wolf / "taken.txt"), wolfTwice);
 
     // Stored as sent while TOSHIBA alone took it last (the DYNA text send by itself stores "30"):
     // a record stored as sent goes to every target.
     fs::rename(wolf / "WOLF.txt", wolf / "taken2.txt");
-    block();
-    EXPECT_EQ(byHand(), code::NoFolder);
-    unblock();
+    t.Block();
+    EXPECT_EQ(t.ByHand(), code::NoFolder);
+    t.Unblock();
     qz::db::KensaStatusSet(fx.db, "00000001", "30", 0);
-    EXPECT_EQ(byHand(), 0);
+    EXPECT_EQ(t.ByHand(), 0);
     EXPECT_EQ(yes.asked.size(), 4u);
-    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"),
-              toshibaOnce + toshibaOnce + toshibaOnce + toshibaOnce + toshibaOnce);
+    EXPECT_EQ(t.Toshiba(), toshibaOnce + toshibaOnce + toshibaOnce + toshibaOnce + toshibaOnce);
+}
+
+
+// A record whose send failed at WOLF and went to TOSHIBA, corrected by the staff before it is sent
+// again by hand: both targets get the corrected record, once. An edit that leaves its values as
+// they were keeps what the targets took: WOLF alone gets it.
+TEST(HandSend, ARecordCorrectedAfterASendThatFailedAtATargetGoesToEveryTarget)
+{
+    using Edit = std::function<void(qz::sql::Database&)>;
+    const struct {
+        const char* what;
+        Edit edit;
+        const char* now;   // what the record holds after the edit; empty: its values stay
+        const char* gone;  // what it held before
+    } cases[] = {
+        {"an item's value (result detail)", [](auto& db) { qz::db::KensaDtSet(db, "00000001", "C1", "6.1"); }, "6.1",
+         "5.2"},
+        {"a value replaced over the records",
+         [](auto& db) { qz::db::KensaDtReplace(db, "00000001", "C1", "5.2", "6.1"); }, "6.1", "5.2"},
+        {"the same value typed again", [](auto& db) { qz::db::KensaDtSet(db, "00000001", "C1", "5.2"); }, "", ""},
+        {"the count of the day as it was, and the status",
+         [](auto& db) {
+             qz::db::Komoku08Set(db, "00000001", "");
+             qz::db::KensaStatusSet(db, "00000001", "35", code::NoFolder);
+         },
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoTargets t;
+        t.StoredForItsSend();
+        t.Block();
+        t.Import();
+        ASSERT_EQ(t.Status(), "35");
+        const std::string toshibaOnce = t.Toshiba();
+        ASSERT_EQ(Count(toshibaOnce, "5.2"), 1);
+
+        c.edit(t.fx.db);
+        t.Unblock();
+        EXPECT_EQ(t.ByHand(), 0);
+        EXPECT_EQ(t.Status(), "30");
+        const std::string toshiba = t.Toshiba();
+        ASSERT_EQ(toshiba.substr(0, toshibaOnce.size()), toshibaOnce);
+        const std::string toshibaNow = toshiba.substr(toshibaOnce.size());
+        const std::string wolf = t.Wolf();
+        if (*c.now) {
+            EXPECT_EQ(Count(toshibaNow, c.now), 1);
+            EXPECT_EQ(Count(toshibaNow, c.gone), 0);
+            EXPECT_EQ(Count(toshibaNow, "4.5"), 1);
+            EXPECT_EQ(Count(wolf, c.now), 1);
+            EXPECT_EQ(Count(wolf, c.gone), 0);
+        } else {
+            EXPECT_EQ(toshibaNow, "");
+            EXPECT_EQ(Count(wolf, "5.2"), 1);
+        }
+        EXPECT_EQ(Count(wolf, "4.5"), 1);
+    }
+}
+
+// An automatic send cut short once WOLF's lines were planned, and the record corrected before the
+// send is made again: WOLF gets the corrected lines, not the ones planned from the old values.
+TEST(SendRestart, ARecordCorrectedBeforeItsCutShortSendIsMadeAgainGoesWithItsNewValues)
+{
+    SendFixture fx;
+    const fs::path wolf = fx.EnableTarget("WOLF");
+    fx.settings.Set("WOLF", "File", "WOLF.txt");
+    fx.AddPatient("800001", "名", "ｶﾅ", "1");
+    fx.AddHeader("00000001", "0120", "800001", "20261216", "20");
+    fx.AddItems("00000001", {{"C1", "WBC", "5.2"}, {"C2", "RBC", "4.5"}});
+    qz::db::CreatePendingSendsTable(fx.db);
+    qz::db::MarkSendPending(fx.db, "00000001");
+    ASSERT_TRUE(fx.SendStoppedAt("00000001", SendStep::Planned));
+    ASSERT_FALSE(qz::db::PlannedSteps(fx.db, "00000001", "WOLFEdit").empty());
+
+    qz::db::KensaDtSet(fx.db, "00000001", "C1", "6.1");
+    EXPECT_TRUE(qz::db::SendPending(fx.db, "00000001"));
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
+    const std::string bytes = SendFixture::Bytes(wolf / "WOLF.txt");
+    EXPECT_EQ(Count(bytes, "6.1"), 1);
+    EXPECT_EQ(Count(bytes, "5.2"), 0);
+    EXPECT_EQ(Count(bytes, "4.5"), 1);
+}
+
+// The instrument's result for a record whose send failed at WOLF comes again and is stored under the
+// record's key: with other values the import's send gives both targets the new values, once; with
+// the values it had, WOLF alone gets it.
+TEST(HandSend, AResultStoredAgainAfterASendThatFailedAtATargetGoesToEveryTargetWhenItsValuesChanged)
+{
+    const struct {
+        const char* what;
+        const char* value;
+    } cases[] = {{"other values", "6.1"}, {"the same values", "5.2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoTargets t;
+        t.config.slotTable[1] = {"0120", "1", "0", "0", "0"};  // linked: the record of patient, day and instrument
+        t.config.atOnce = true;
+        auto drop = [&](const char* stamp, const std::string& value) {
+            const std::string head = "20261216,101500,,800001,0120,CBC,000001,";
+            const std::string lines = head + "C1,WBC,,,,," + value + ",,HVM\r\n" + head + "C2,RBC,,,,,4.5,,HVM\r\n";
+            ASSERT_TRUE(qz::WriteFileAtomic(t.config.handOver / ("0120-1-" + std::string(stamp) + "~QZB.csv"),
+                                            qz::ToCp932(lines)));
+        };
+        drop("2026121610150000001", "5.2");
+        t.Block();
+        t.Import();
+        ASSERT_EQ(t.Status(), "35");
+        const std::string toshibaOnce = t.Toshiba();
+        ASSERT_EQ(Count(toshibaOnce, "5.2"), 1);
+
+        t.Unblock();
+        drop("2026121610200000001", c.value);
+        t.Import();
+        EXPECT_EQ(t.Status(), "30");
+        EXPECT_TRUE(fs::is_empty(t.config.handOver));
+        const std::string toshiba = t.Toshiba();
+        ASSERT_EQ(toshiba.substr(0, toshibaOnce.size()), toshibaOnce);
+        const std::string toshibaNow = toshiba.substr(toshibaOnce.size());
+        const std::string wolf = t.Wolf();
+        EXPECT_EQ(Count(wolf, c.value), 1);
+        EXPECT_EQ(Count(wolf, "4.5"), 1);
+        if (std::string(c.value) == "5.2") {
+            EXPECT_EQ(toshibaNow, "");
+        } else {
+            EXPECT_EQ(Count(toshibaNow, c.value), 1);
+            EXPECT_EQ(Count(toshibaNow, "5.2"), 0);
+            EXPECT_EQ(Count(toshibaNow, "4.5"), 1);
+            EXPECT_EQ(Count(wolf, "5.2"), 0);
+        }
+    }
 }

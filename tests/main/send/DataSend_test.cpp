@@ -268,3 +268,20 @@ TEST_F(DataSendTest, AResumedSendGivesNoTargetThePendingRecordTwice)
     EXPECT_EQ(Send("00000002"), 0);
     EXPECT_EQ(fake.calls.size(), 6u);
 }
+
+TEST_F(DataSendTest, MarksThatCannotBeForgottenAreLoggedAndTheSendStands)
+{
+    qz::db::CreatePendingSendsTable(fx.db);
+    On("WOLF");
+    On("IPPO");
+    fx.AddHeader("00000001", "0120", "123", "20260304");
+    fake.codes = {{"IPPOEdit", 17}};
+    EXPECT_EQ(Send("00000001", "2"), 17);
+    ASSERT_TRUE(qz::db::TargetDelivered(fx.db, "00000001", "WOLFEdit"));
+    fx.db.exec("CREATE TRIGGER kept BEFORE DELETE ON T_SENDDELIVERED BEGIN SELECT RAISE(ABORT, 'disk I/O'); END");
+    fake.codes.clear();
+    fx.log.clear();
+    EXPECT_EQ(Send("00000001", "2"), 0);
+    ASSERT_EQ(fx.log.size(), 1u);
+    EXPECT_NE(fx.log[0].find("disk I/O -- 00000001 "), std::string::npos) << fx.log[0];
+}

@@ -844,7 +844,7 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
     ParseReport& r = run.Report();
     r.kanjyaId = run.Ctx().curKanjyaId;
     r.entryKey = run.Ctx().curEntryKey;
-    r.rawKept = run.RawKept();
+    r.rawKept = r.rawKept || run.RawKept();
     return r;
 }
 

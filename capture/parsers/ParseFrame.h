@@ -94,7 +94,9 @@ struct ParseReport {
     std::vector<std::filesystem::path> handedOver; // result files moved into the hand-over folder
     int resultLines = 0;                          // result lines written (ErrorLines not counted)
     bool errorLine = false;                       // an ErrorLine was written
-    bool rawKept = false;                         // the run kept raw (whatever Log says) what it could not read
+    // The run kept raw what it could not read, or the reception itself (the slot's Log setting saved
+    // it, or a failure kept it whole): a caller keeps no second copy of it.
+    bool rawKept = false;
     bool deletedEmpty = false;                    // an empty result file was not handed over
     bool failed = false;                          // the parse or a hand-over failed (see failure)
     std::string failure;
@@ -107,8 +109,6 @@ struct ParseReport {
     std::vector<std::filesystem::path> leftInWork;
     // The routine asks for the program's ordinary end after this import (one reception per start).
     bool endProgram = false;
-    // The run kept the reception raw (the slot's Log setting saved it, or a failure kept it whole).
-    bool rawKept = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.
     std::string kanjyaId = "0";
     std::string entryKey = "0";

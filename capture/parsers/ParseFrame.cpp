@@ -507,6 +507,12 @@ void ParseRun::Unfinished(const std::string& text)
     capture::ReportFailure(ctx_, "record whose continuation never came, kept raw: " + text);
 }
 
+void ParseRun::KeepUnread(const std::string& record)
+{
+    LogLine("受信データ破棄：形式不明のデータ -- ");
+    KeepRaw(record);
+}
+
 void ParseRun::KeepReception()
 {
     if (std::exchange(receptionKept_, true))

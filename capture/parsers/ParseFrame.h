@@ -225,6 +225,10 @@ public:
     // A record that never got its end (a continuation that never came): kept raw with a log line,
     // and nothing of it is read as a result.
     void Unfinished(const std::string& text);
+    // A record the parser passes over without a result (a kind it does not know, too short for
+    // what it reads, naming no test): kept raw whatever Log says, with a log line, while the
+    // reception's other records are read.
+    void KeepUnread(const std::string& record);
     std::size_t LinesInFile() const { return openLines_; }
     // A result file started and not yet handed over: its name in the work folder and its lines.
     struct PendingFile {

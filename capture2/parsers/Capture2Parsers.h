@@ -48,8 +48,4 @@ using qz::parsers::urine::PU4010HostEdit;
 // in the reception's block folder ("c990/c990_0001.txt").
 std::filesystem::path Ostrel2BlockFile(const qz::parsers::ParseRun& run, int n);
 
-// A record of a message that no parser reads (a kind it does not know, too short for what it
-// holds): kept raw whatever Log says, with a log line, while the message's other records are read.
-void KeepUnread(qz::parsers::ParseRun& run, const std::string& record);
-
 } // namespace qz::capture2

@@ -59,7 +59,7 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
         const std::string count = qz::Trim(c.Mid(49, 3));
         if (!qz::IsNumeric(count)) {
             // A frame too short for its count of test blocks holds no result: kept raw with a line.
-            KeepUnread(run, frame);
+            run.KeepUnread(frame);
             continue;
         }
         const long blocks = std::lround(qz::Val(count));

@@ -33,12 +33,6 @@ std::filesystem::path Ostrel2BlockFile(const ParseRun& run, int n)
     return folder / (folder.filename().string() + "_" + number + ".txt");
 }
 
-void KeepUnread(ParseRun& run, const std::string& record)
-{
-    run.LogLine("受信データ破棄：形式不明のデータ -- ");
-    run.KeepRaw(record);
-}
-
 void GlutestMintEdit(ParseRun& run)
 {
     run.Ctx().entryKey = "0";
@@ -61,7 +55,7 @@ void GlutestMintEdit(ParseRun& run)
             // Only the three record kinds of a reading transmission: anything else (a query or
             // status record) never adds its fields to the reading before it.
             if (kind != "BH" && kind != "BR" && kind != "BD") {
-                KeepUnread(run, frame);
+                run.KeepUnread(frame);
                 type.clear();
                 continue;
             }

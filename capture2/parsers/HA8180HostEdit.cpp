@@ -102,7 +102,7 @@ void HA8180HostEdit(ParseRun& run)
     // a result file under its first line's patient and sample.
     for (const Row& row : rows) {
         if (qz::Trim(row.name).empty()) {
-            KeepUnread(run, row.record);
+            run.KeepUnread(row.record);
             continue;
         }
         const Sample& s = samples[row.sample];

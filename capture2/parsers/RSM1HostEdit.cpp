@@ -70,7 +70,7 @@ void RSM1HostEdit(ParseRun& run)
             break;
         } else {
             // A record of no known kind is no result: kept raw with a line, the others read on.
-            KeepUnread(run, records[i]);
+            run.KeepUnread(records[i]);
             ++i;
         }
     }

@@ -20,6 +20,7 @@ struct Row {
     std::string testId, value, unit, flag, dateTime;
     std::string kanjyaId, kentaiNo;
     int sample = 0;
+    std::string record; // as received, for a row that gives no line
 };
 
 // The patient ID of an O record's instrument specimen field: its third component without the
@@ -72,7 +73,8 @@ void XS800iHostEdit(ParseRun& run)
             for (std::size_t i = 0; i < parts.size() && i < 5; ++i)
                 testId += parts[i];
             rows.push_back({qz::Trim(testId), qz::Trim(rec.Field(4)), qz::Trim(rec.Field(5)),
-                            qz::Trim(rec.Field(7)), qz::Trim(rec.Field(13)), kanjyaId, kentaiNo, sample});
+                            qz::Trim(rec.Field(7)), qz::Trim(rec.Field(13)), kanjyaId, kentaiNo, sample,
+                            qz::parsers::RecordText(rec)});
             query = false;
             break;
         }
@@ -107,8 +109,12 @@ void XS800iHostEdit(ParseRun& run)
             run.line.KensaHm = dt.Mid(9, 6);
         }
         qz::parsers::hematology::XsItem item;
-        if (!qz::parsers::hematology::FindXsItem(row.testId, messages, item))
+        if (!qz::parsers::hematology::FindXsItem(row.testId, messages, item)) {
+            // A row naming no test is no item the slot leaves out: it is kept.
+            if (row.testId.empty())
+                run.KeepUnread(row.record);
             continue;
+        }
         run.Sample(std::to_string(row.sample));
         run.line.KanjyaId = row.kanjyaId;
         run.line.KentaiNo = row.kentaiNo;

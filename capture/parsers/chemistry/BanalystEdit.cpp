@@ -78,6 +78,9 @@ void BanalystEdit(ParseRun& run)
                 item.sample = run.line.KentaiNo;
                 item.order = marks.Number();
                 items.push_back(std::move(item));
+            } else if (rec.type == 'R') {
+                // Too short to hold a test: no item, but not dropped without a trace.
+                run.KeepUnread(RecordText(rec));
             }
         }
     }

@@ -74,6 +74,11 @@ void DiaPack2000Edit(ParseRun& run)
                 sample = c.size() >= 3 ? SampleNo6(c[2]) : "000000";
                 marks.Order();
             } else if (r.type == 'R') {
+                if (r.Count() < 4) {
+                    // Too short to hold a value or a class: it gives no item, so it is kept.
+                    run.KeepUnread(text);
+                    continue;
+                }
                 const std::vector<std::string> test = Components(r.Field(3), '^');
                 const std::string code = test.size() >= 4 ? Trim(test[3]) : std::string();
                 if (r.Count() >= 13 && (ymd.empty() || newPatient)) {

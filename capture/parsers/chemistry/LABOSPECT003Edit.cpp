@@ -25,6 +25,7 @@ const TableModel kDropScreen{&capture::StartTables::komoku3150, "P", "異常発�
 
 struct Item {
     std::string test, value, unit, flag, when;
+    std::string record; // as received, for an item that gives no line
     std::string patient, sample, ymd, hm;
     int order = 0;
 };
@@ -83,6 +84,7 @@ void TableEdit(ParseRun& run, const TableModel& model)
             it.unit = Trim(r.Field(5));
             it.flag = Trim(r.Field(7));
             it.when = Trim(r.Field(13));
+            it.record = RecordText(r);
             it.patient = patient;
             it.sample = sample;
             it.ymd = ymd;
@@ -99,8 +101,11 @@ void TableEdit(ParseRun& run, const TableModel& model)
     std::string fileYmd, fileHm;
     int lastOrder = -1;
     for (const Item& it : items) {
-        if (it.test.empty() && table.Count() > 0)
+        if (it.test.empty() && table.Count() > 0) {
+            // A record naming no test gives no line while the table has rows: it is kept.
+            run.KeepUnread(it.record);
             continue;
+        }
         run.Sample(std::to_string(it.order));
         run.DefaultsKeepHeader();
         run.line.KanjyaId = it.patient;

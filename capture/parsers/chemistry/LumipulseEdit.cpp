@@ -77,6 +77,11 @@ void LumipulseEdit(ParseRun& run)
     for (std::size_t k = 0; k < entries.size(); ++k) {
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         const AstmRecord r = LineRecord(entries[k]);
+        if (r.type == 'D' && r.Count() < 3) {
+            // A sample record too short to say what it is gives no result: it is kept.
+            run.KeepUnread(entries[k]);
+            continue;
+        }
         if (r.Count() < 3 || r.type != 'D' || Trim(r.Field(3)) != "N") // every field but 20 and 21 is read trimmed
             continue;
         if (r.Count() < 26) {

@@ -72,6 +72,8 @@ void TheLab001Edit(ParseRun& run)
             const std::string value = Trim(r.Field(4));
             if (test == "ValueHbA1c" && !value.empty())
                 items.push_back({value, Trim(r.Field(5)), Trim(r.Field(7)), patient, sample, ymd, hm, order});
+            else if (test.empty() || (test == "ValueHbA1c" && r.Count() < 4))
+                run.KeepUnread(RecordText(r)); // names no test, or ends before its value: kept
         }
     }
 

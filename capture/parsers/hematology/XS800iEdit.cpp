@@ -19,6 +19,7 @@ struct Row {
     std::string testId, value, unit, flag, dateTime;
     std::string kanjyaId;
     std::size_t sample;
+    std::string record; // as received, for a row that gives no line
 };
 
 // The patient ID of a P or O record, with the command-line replacement.
@@ -66,7 +67,7 @@ void XS800iEdit(ParseRun& run)
                 for (std::size_t i = 0; i < comps.size() && i < 5; ++i)
                     testId += comps[i];
                 rows.push_back({testId, Trim(rec.Field(4)), Trim(rec.Field(5)), Trim(rec.Field(7)),
-                                Trim(rec.Field(13)), run.line.KanjyaId, sample});
+                                Trim(rec.Field(13)), run.line.KanjyaId, sample, RecordText(rec)});
             }
         }
     }
@@ -82,8 +83,12 @@ void XS800iEdit(ParseRun& run)
             run.line.KensaHm = dt.Mid(9, 6);
         }
         XsItem xs;
-        if (!FindXsItem(row.testId, !(run.Ctx().settings.outIP == "0" || run.Ctx().settings.outIP.empty()), xs))
+        if (!FindXsItem(row.testId, !(run.Ctx().settings.outIP == "0" || run.Ctx().settings.outIP.empty()), xs)) {
+            // A row naming no test is no item the slot leaves out: it is kept.
+            if (row.testId.empty())
+                run.KeepUnread(row.record);
             continue;
+        }
         const std::string unit = xs.message ? std::string() : row.unit;
         const ItemDef item{xs.code.c_str(), xs.name.c_str(), unit.c_str()};
         run.Sample(std::to_string(row.sample));

@@ -8,6 +8,7 @@
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/FakePort.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,12 @@ struct Chunk {
 // the instrument has nothing more to send. Returns the result files' texts, then those of the side
 // files they point at; the log pane's lines go to `pane`.
 // `raw`, when given, gets the bytes of every raw copy the run kept (Slog). `stopAtMs`, when 0 or
-// more: the stop button is pressed then.
+// more: the stop button is pressed then. `siteFiles`: files (name, text) the site keeps in the data
+// folder, such as an item table, written in CP932 before the program loads its tables.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
-                                      std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1)
+                                      std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1,
+                                      const std::vector<std::pair<std::string, std::string>>& siteFiles = {})
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -60,6 +63,8 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     s.name = "Analyser";
     f.ctx.mcd = code;
     f.ctx.oneEar = oneEar;
+    for (const auto& [name, text] : siteFiles)
+        qz::WriteFileAtomic(std::filesystem::path(f.ctx.baseFolder) / name, qz::ToCp932(text));
     f.ctx.Tables() = capture::LoadStartTables(f.ctx);
     for (const Chunk& k : wire)
         port.At(k.atMs, k.bytes);

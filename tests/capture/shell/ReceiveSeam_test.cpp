@@ -2,12 +2,14 @@
 // go through the real receive loop, the code's own receive routine and its registered parser, and
 // the result file must hold what the parser makes of that message. A receiver that leaves its
 // blocks or records otherwise than the parser reads them loses the message here.
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/shell/ReceiveSeam.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace qz::shell {
 namespace {
@@ -432,6 +434,93 @@ TEST(NoResult, AReceptionFromWhichNothingWentOverIsKeptRaw)
             kept += r;
         EXPECT_NE(kept.find(c.keptText), std::string::npos) << pane;
         EXPECT_NE(pane.find("結果のない受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
+// One result record too short for what the parser reads (its type and sequence number alone; a
+// sample record for 2810, whose results are in D records) after the good results of a message:
+// the good results go over as they would alone. A routine that passes such a record over keeps it
+// raw with a log line, and nothing more goes over; a routine that gives every result record a line,
+// the fields the record lacks left empty, gives that line (no item code, no value); every other
+// routine refuses it (an error line) or keeps it raw with a log line.
+class ShortRecord : public ::testing::TestWithParam<AstmCase> {};
+
+TEST_P(ShortRecord, TheGoodResultsGoOverAndTheShortOneIsNotLost)
+{
+    const AstmCase& a = GetParam();
+    const std::string_view code = a.code;
+    const std::string shortRecord = code == "2810" ? "D|9" : "R|9";
+    std::vector<std::string> records = a.records;
+    records.insert(records.end() - 1, shortRecord);
+    std::string pane, plainPane;
+    std::vector<std::string> raw;
+    const std::string text = seam::RunReceiveAndParse(a.code, a.delimiter, AstmExchange(records, a.gap), pane, "0", &raw);
+    const std::string plain = seam::RunReceiveAndParse(a.code, a.delimiter, AstmExchange(a.records, a.gap), plainPane);
+    seam::ExpectHandedOver(a.code, a.expect, text, pane);
+    std::string kept;
+    for (const std::string& r : raw)
+        kept += r;
+    const bool keptRaw = kept.find(shortRecord) != std::string::npos &&
+                         pane.find("受信データ破棄：形式不明のデータ -- ") != std::string::npos;
+    static constexpr std::string_view kPassesOver[] = {"1190", "1220", "2000", "2810", "2910", "3040"};
+    // (3000 and 3150 while the site has no item table; with one, they pass it over.)
+    static constexpr std::string_view kEmptyFields[] = {"0410", "0550", "1370", "1540", "1620",
+                                                        "1730", "2880", "3000", "3150"};
+    auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), code) != std::end(list); };
+    if (in(kPassesOver)) {
+        EXPECT_EQ(text, plain) << a.code << ": more than the message's results went over";
+        EXPECT_TRUE(keptRaw) << a.code << "\npane:\n" << pane;
+    } else if (in(kEmptyFields)) {
+        std::multiset<std::string> extra;
+        for (const std::string& line : qz::Split(text, '\n'))
+            extra.insert(line);
+        for (const std::string& line : qz::Split(plain, '\n'))
+            if (auto at = extra.find(line); at != extra.end())
+                extra.erase(at);
+        ASSERT_EQ(extra.size(), 1u) << a.code << "\nresult:\n" << text;
+        const std::vector<std::string> f = qz::Split(*extra.begin(), ',');
+        ASSERT_GE(f.size(), 19u) << *extra.begin();
+        EXPECT_EQ(f[7], "") << a.code << ": item code of " << *extra.begin();
+        EXPECT_EQ(f[13], "") << a.code << ": value of " << *extra.begin();
+    } else {
+        EXPECT_TRUE(keptRaw || text.find("ERROR:") != std::string::npos) << a.code << "\nresult:\n" << text << "\npane:\n" << pane;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ShortRecord, ::testing::ValuesIn(kAstmCases),
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
+
+TEST(ShortRecordWithAnItemTable, NamesNoTestAndIsKeptRaw)
+{
+    // With the site's item table in place, a result record that names no test gives no line: it is
+    // kept raw with a log line, and the good result goes over under the table's code.
+    struct Case {
+        const char* code;
+        std::vector<std::string> records;
+        std::string expect;
+    } cases[] = {
+        {"3000", {"H|\\^&|||LABOSPECT", "P|1|000123", "O|1|12^1^3||||||||||||||||||||20240531091530",
+                  "R|1|^^^101/2|7.2|g/dL||H", "R|9", "L|1"},
+         "20240531,091530,,123,3000,Analyser,000012,3000010,TP,,,,,7.2,g/dL,"},
+        {"3150", {"H|\\^&", "P|1|00077", "O|1|99", "R|1|FT4|1.2|ng/dL||L", "R|9", "L|1"},
+         ",77,3150,Analyser,000000,3150010,遊離T4,,,,,1.2,ng/dL,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string code = c.code;
+        const std::string table = "'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)\r\n" + code + ",101,TP," + code +
+                                  "010\r\n" + code + ",FT4,遊離T4," + code + "010\r\n";
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, "2", AstmExchange(c.records), pane, "0", &raw, -1,
+                                                          {{"QZ_KENSAKOMOKU" + code + ".DAT", table}});
+        EXPECT_NE(text.find(c.expect), std::string::npos) << text;
+        EXPECT_EQ(qz::Split(text, '\n').size(), 2u) << text; // one line and the end of the file
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find("R|9"), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信データ破棄：形式不明のデータ -- "), std::string::npos) << pane;
     }
 }
 

@@ -295,6 +295,12 @@ void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
 bool ImportCycle::TakeEachAlone(const fs::path& input, const std::vector<std::string>& lines,
                                 const std::vector<std::string>& refused, const std::function<void(const std::string&)>& take)
 {
+    return TakeEachAloneAt(input, lines, refused, [&](std::size_t n) { take(lines[n]); });
+}
+
+bool ImportCycle::TakeEachAloneAt(const fs::path& input, const std::vector<std::string>& lines,
+                                  const std::vector<std::string>& refused, const std::function<void(std::size_t)>& take)
+{
     if (!lines.empty() && std::none_of(refused.begin(), refused.end(), [](const std::string& r) { return r.empty(); })) {
         Quarantine(input, refused.front());
         return false;
@@ -303,7 +309,7 @@ bool ImportCycle::TakeEachAlone(const fs::path& input, const std::vector<std::st
         if (!refused[n].empty())
             run_.Malformed(lines[n], refused[n]);
         else
-            take(lines[n]);
+            take(n);
     }
     return true;
 }

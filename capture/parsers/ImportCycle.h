@@ -162,6 +162,9 @@ public:
     // raw with its log line and an error file of its own, and `take` is given the others in order.
     bool TakeEachAlone(const std::filesystem::path& input, const std::vector<std::string>& lines,
                        const std::vector<std::string>& refused, const std::function<void(const std::string&)>& take);
+    // The same, `take` given the index of each line it takes.
+    bool TakeEachAloneAt(const std::filesystem::path& input, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& refused, const std::function<void(std::size_t)>& take);
 
 private:
     void Start(const std::filesystem::path& folder, Missing missing);

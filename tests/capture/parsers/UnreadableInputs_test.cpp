@@ -398,6 +398,8 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
          "2026/12/15,5,x,x,x,Glu,x,x,x,x,99,x,x,10:00:00", "99", "2026/12/15,7"},
         {"2300", "TEST01.csv", "", "7,20261215101530,x,x,001,99,,00,0,", "99", "8,20261215101530,x,x,008,0.4,,x,1,N",
          "0.4", "7,20261215"},
+        {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
+         "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };
     const std::pair<const char*, std::string> odd[] = {
         {"a stray line", "TRAILER,END,2"},

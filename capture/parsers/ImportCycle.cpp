@@ -6,6 +6,7 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
@@ -530,6 +531,32 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     if (memory_)
         memory_->files.Forget(input);
     return true;
+}
+
+UntakenRecords::UntakenRecords(ParseRun& run, bool bytes)
+    : run_(run), bytes_(bytes), before_(run.Report().resultLines)
+{
+}
+
+void UntakenRecords::Read(std::size_t n, std::string_view record, const std::function<void()>& read)
+{
+    const int before = run_.Report().resultLines;
+    read();
+    if (run_.Report().resultLines == before && !Trim(record).empty())
+        untaken_.emplace_back(n, std::string(record));
+}
+
+void UntakenRecords::Keep(std::string_view unit)
+{
+    if (run_.Report().resultLines != before_)
+        for (const auto& [n, record] : untaken_) {
+            const std::string reason = std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません";
+            if (bytes_)
+                run_.MalformedBytes(record, reason, false);
+            else
+                run_.Malformed(record, reason, false);
+        }
+    untaken_.clear();
 }
 
 } // namespace qz::parsers

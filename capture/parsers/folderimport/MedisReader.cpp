@@ -162,26 +162,18 @@ struct Pass {
         split.NewInput();
         const std::vector<MedisRecord> records = CutMedisRecords(*bytes);
         KeepRecords(records);
-        const int inputBefore = run.Report().resultLines;
-        std::vector<std::size_t> gaveNothing;
+        // A record that gave no line (no item in its first slot, a piece of a record at the file's
+        // end) is kept raw and said, not gone with its input without a word.
+        UntakenRecords untaken(run, true);
         for (std::size_t k = 0; k < records.size(); ++k) {
             const MedisRecord& rec = records[k];
             split.CountLine();
             const std::string patient =
                 rules.patient == MedisRules::Patient::At9 ? Trim(rec.Cut(9, 10)) : NormalPatientId(rec.Cut(23, 6));
             split.Key(Trim(rec.Date()), patient);
-            const int before = run.Report().resultLines;
-            Record(rec, patient);
-            if (run.Report().resultLines == before)
-                gaveNothing.push_back(k);
+            untaken.Read(k + 1, rec.Bytes(), [&] { Record(rec, patient); });
         }
-        // A record that gave no line (no item in its first slot, a piece of a record at the file's
-        // end) would leave with its input: beside results it is kept raw and said, not gone without a
-        // word. An input of no result at all goes aside whole.
-        if (run.Report().resultLines != inputBefore)
-            for (std::size_t k : gaveNothing)
-                run.MalformedBytes(records[k].Bytes(), std::to_string(k + 1) + "レコード目: 取り込める結果がありません",
-                                   false);
+        untaken.Keep("レコード");
         // The input goes only once its result files lie in the hand-over folder.
         if (cycle.HandOverAndRemove(file, rules.empty))
             ++out.handedOver;

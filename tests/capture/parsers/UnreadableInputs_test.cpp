@@ -355,6 +355,12 @@ struct LineRow {
     void (*prepare)(Harness&) = nullptr;
 };
 
+// A record of the laboratory system's fixed columns (2190): date at 1, patient at 17, one result block.
+std::string LabDat(const std::string& patient, const std::string& code, const std::string& value)
+{
+    return Record(238).At(1, "20261215").At(17, patient).At(79, code).At(96, value);
+}
+
 // Whether a raw copy under Slog holds `text`.
 bool KeptRaw(const Harness& h, const std::string& text)
 {
@@ -398,6 +404,9 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
          "2026/12/15,5,x,x,x,Glu,x,x,x,x,99,x,x,10:00:00", "99", "2026/12/15,7"},
         {"2300", "TEST01.csv", "", "7,20261215101530,x,x,001,99,,00,0,", "99", "8,20261215101530,x,x,008,0.4,,x,1,N",
          "0.4", "7,20261215"},
+        {"2190", "a.dat", "", LabDat("000123", "A01", "7.2"), "7.2", LabDat("000124", "A01", "6.9"), "6.9",
+         LabDat("000125", "", "").substr(0, 40),
+         [](Harness& h) { LoadTable(h, "QZ_OPTION2190.DAT", "A01,総蛋白,g/dL\r\n"); }},
         {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
          "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };

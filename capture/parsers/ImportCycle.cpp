@@ -540,10 +540,15 @@ UntakenRecords::UntakenRecords(ParseRun& run, bool bytes)
 
 void UntakenRecords::Read(std::size_t n, std::string_view record, const std::function<void()>& read)
 {
-    const int before = run_.Report().resultLines;
+    // An error line the record gave goes over for it: that is no record passed over.
+    ParseReport& report = run_.Report();
+    const int before = report.resultLines;
+    const bool errorBefore = report.errorLine;
+    report.errorLine = false;
     read();
-    if (run_.Report().resultLines == before && !Trim(record).empty())
+    if (report.resultLines == before && !report.errorLine && !Trim(record).empty())
         untaken_.emplace_back(n, std::string(record));
+    report.errorLine = report.errorLine || errorBefore;
 }
 
 void UntakenRecords::Keep(std::string_view unit)

@@ -212,7 +212,7 @@ private:
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
 };
 
-// The records of one input that gave no result line. A record an importer reads and passes over (no
+// The records of one input that gave no result line (nor an error line). A record an importer reads and passes over (no
 // item where the format has its first, a piece of a record at the file's end, a line of no column
 // the reader knows) would leave the link folder with its input: beside records that gave results,
 // each is kept raw with the log line "<n><unit>目: 取り込める結果がありません". An input none of whose

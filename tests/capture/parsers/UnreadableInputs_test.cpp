@@ -353,6 +353,7 @@ struct LineRow {
     std::string good1, value1, good2, value2;
     std::string shortRecord;
     void (*prepare)(Harness&) = nullptr;
+    const char* companion = nullptr; // a control file that lets the input be taken
 };
 
 // A record of the laboratory system's fixed columns (2190): date at 1, patient at 17, one result block.
@@ -407,6 +408,9 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
         {"2190", "a.dat", "", LabDat("000123", "A01", "7.2"), "7.2", LabDat("000124", "A01", "6.9"), "6.9",
          LabDat("000125", "", "").substr(0, 40),
          [](Harness& h) { LoadTable(h, "QZ_OPTION2190.DAT", "A01,総蛋白,g/dL\r\n"); }},
+        {"2980", "m1.csv", "", "x,2026/12/15,09:30,x,12,x,x,x,x,x,x,x,000,2,Flu_a", "陽性",
+         "x,2026/12/15,09:40,x,13,x,x,x,x,x,x,x,000,1,RSV", "陰性", "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,000,2",
+         nullptr, "m1.ctrl"},
         {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
          "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };
@@ -424,6 +428,8 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
             if (row.prepare)
                 row.prepare(h);
             ASSERT_TRUE(WriteFileAtomic(in / row.file, ToCp932(row.head + CrLf({row.good1, line, row.good2}))));
+            if (row.companion)
+                ASSERT_TRUE(WriteFileAtomic(in / row.companion, ""));
             h.Tick();
             h.Tick();
             bool found1 = false, found2 = false;

@@ -362,6 +362,31 @@ std::string LabDat(const std::string& patient, const std::string& code, const st
     return Record(238).At(1, "20261215").At(17, patient).At(79, code).At(96, value);
 }
 
+// A line of the regional health-check CSV (9090): date in column 4, sample in 6, patient in 12 and
+// the results from column 41 on.
+std::string Tokutei(const std::string& date, const std::string& patient, const std::vector<std::string>& results)
+{
+    std::vector<std::string> cols(70);
+    cols[3] = date;
+    cols[5] = "1";
+    cols[11] = patient;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        cols[40 + i] = results[i];
+    std::string line;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        line += (i ? "," : "") + cols[i];
+    return line;
+}
+
+// A data line of the sperm motility analyser (3080): number, date, time, patient, four columns, values.
+std::string Smas(const std::string& number, std::size_t values, int first)
+{
+    std::string line = number + ",2026/12/15,10:00,P,x,x,x,x";
+    for (std::size_t n = 0; n < values; ++n)
+        line += "," + std::to_string(first + static_cast<int>(n));
+    return line;
+}
+
 // Whether a raw copy under Slog holds `text`.
 bool KeptRaw(const Harness& h, const std::string& text)
 {
@@ -411,6 +436,9 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
         {"2980", "m1.csv", "", "x,2026/12/15,09:30,x,12,x,x,x,x,x,x,x,000,2,Flu_a", "陽性",
          "x,2026/12/15,09:40,x,13,x,x,x,x,x,x,x,000,1,RSV", "陰性", "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,000,2",
          nullptr, "m1.ctrl"},
+        {"9090", "a.csv", Tokutei("日付", "ID", {"血糖"}) + "\r\n", Tokutei("2024/3/5", "123", {"95"}), "95",
+         Tokutei("2024/3/5", "124", {"96"}), "96", "2024/3/5,x,x,x"},
+        {"3080", "a.csv", "header 1\r\nheader 2\r\n", Smas("AB-1", 12, 1), "1", Smas("AB-2", 12, 5), "5", Smas("7", 0, 0)},
         {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
          "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };

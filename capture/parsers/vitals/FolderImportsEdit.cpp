@@ -60,23 +60,29 @@ void UniteaEdit(ParseRun& run)
             continue;
         }
         // Every line after the header is an examination, an empty one too: it gives an empty result
-        // file ("Size=0のため出力なし -- ") and its registration pair.
+        // file ("Size=0のため出力なし -- ") and its registration pair. One of some text that gave no
+        // value (a line cut short, a line of another file) is kept raw and said as well, not gone
+        // with its input without a word.
+        UntakenRecords untaken(run);
         for (std::size_t n = 1; n < lines->size(); ++n) {
-            const std::vector<std::string> f = Split((*lines)[n], ',');
-            auto column = [&](std::size_t c) { return RemoveAll(Trim(Field(f, c)), "\""); };
-            run.OpenResultFile();
-            run.Defaults();
-            run.SetPatientId(column(1));
-            std::string when = column(5);
-            for (const char* drop : {"-", "/", "年", "月", "日"})
-                when = RemoveAll(when, drop);
-            const Columns c(when);
-            run.line.KensaYmd = c.Mid(1, 8);
-            run.line.KensaHm = RemoveAll(c.Len() >= 8 ? c.From(c.Len() - 7) : c.Text(), ":");
-            for (const auto& k : kItems)
-                EmitReading(run, k.item, RemoveAll(column(k.column), k.drop));
-            RegisteredLog(run);
+            untaken.Read(n + 1, (*lines)[n], [&] {
+                const std::vector<std::string> f = Split((*lines)[n], ',');
+                auto column = [&](std::size_t c) { return RemoveAll(Trim(Field(f, c)), "\""); };
+                run.OpenResultFile();
+                run.Defaults();
+                run.SetPatientId(column(1));
+                std::string when = column(5);
+                for (const char* drop : {"-", "/", "年", "月", "日"})
+                    when = RemoveAll(when, drop);
+                const Columns c(when);
+                run.line.KensaYmd = c.Mid(1, 8);
+                run.line.KensaHm = RemoveAll(c.Len() >= 8 ? c.From(c.Len() - 7) : c.Text(), ":");
+                for (const auto& k : kItems)
+                    EmitReading(run, k.item, RemoveAll(column(k.column), k.drop));
+                RegisteredLog(run);
+            });
         }
+        untaken.Keep("行");
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

@@ -439,6 +439,8 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
         {"9090", "a.csv", Tokutei("日付", "ID", {"血糖"}) + "\r\n", Tokutei("2024/3/5", "123", {"95"}), "95",
          Tokutei("2024/3/5", "124", {"96"}), "96", "2024/3/5,x,x,x"},
         {"3080", "a.csv", "header 1\r\nheader 2\r\n", Smas("AB-1", 12, 1), "1", Smas("AB-2", 12, 5), "5", Smas("7", 0, 0)},
+        {"2260", "r.csv", "ID,a,b,c,date,ratio,heart,thorax\r\n", "42,x,y,z,2024/05/01 09:30:15,52.3%,140mm,280mm",
+         "52.3", "43,x,y,z,2024/05/02 10:11:12,48.1%,130mm,270mm", "48.1", "44,x"},
         {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
          "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };

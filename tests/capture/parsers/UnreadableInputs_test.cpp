@@ -387,6 +387,20 @@ std::string Smas(const std::string& number, std::size_t values, int first)
     return line;
 }
 
+// A line of the Benus α export (1520): patient in column 2, time in 17, eight values from 19 on.
+std::string BenusAlpha(const std::string& patient, int first)
+{
+    std::vector<std::string> f(26, "x");
+    f[1] = patient;
+    f[16] = "2024-05-01 09:15:30";
+    for (int i = 0; i < 8; ++i)
+        f[18 + i] = std::to_string(first + i);
+    std::string line;
+    for (const auto& x : f)
+        line += (line.empty() ? "" : ",") + x;
+    return line;
+}
+
 // Whether a raw copy under Slog holds `text`.
 bool KeptRaw(const Harness& h, const std::string& text)
 {
@@ -441,6 +455,14 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
         {"3080", "a.csv", "header 1\r\nheader 2\r\n", Smas("AB-1", 12, 1), "1", Smas("AB-2", 12, 5), "5", Smas("7", 0, 0)},
         {"2260", "r.csv", "ID,a,b,c,date,ratio,heart,thorax\r\n", "42,x,y,z,2024/05/01 09:30:15,52.3%,140mm,280mm",
          "52.3", "43,x,y,z,2024/05/02 10:11:12,48.1%,130mm,270mm", "48.1", "44,x"},
+        {"1520", "m.csv", "", BenusAlpha("42", 10), "10", BenusAlpha("43", 20), "20", "short,line"},
+        {"2120", "a.csv", "", "\"00123\",1,3,2024-05-01 09:15:30,65,45.5,1540.0,,<250,95,-1.2,0.5,x,y,40,1500,z", "45.5",
+         "\"00124\",1,3,2024-05-01 09:25:30,65,46.5,1540.0,,<250,95,-1.2,0.5,x,y,40,1500,z", "46.5", "\"00125\",1,3"},
+        {"2390", "a.csv", "\"ID\",\"x\",\"SEX\"\r\n", "\"00123\",x,\"男性\",065,x,H027/04/01,R6,2.50,3.10,0.650", "2.5",
+         "124,x,女性,70,x,2015/4/1,R5,2.6,3.1,0.6,085", "2.6", "125,x"},
+        {"1490", "a.csv", "", "x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.876,1234.5,,-1.2", "0.876",
+         "x,00124,x,45,2012/05/08,10:40:15,x,x,x,x,0.9,1234.5,,-1.2", "0.9", "x,00125",
+         [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
         {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
          "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };
@@ -476,7 +498,7 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
                     EXPECT_EQ(l.find("HOST"), std::string::npos) << l;
                 }
             }
-            EXPECT_TRUE(found1 && found2);
+            EXPECT_TRUE(found1 && found2) << ::testing::PrintToString(h.Files());
             EXPECT_FALSE(fs::exists(in / row.file));
             EXPECT_TRUE(KeptRaw(h, line));
             EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {

@@ -150,7 +150,9 @@ void AD6904AEdit(ParseRun& run)
             const std::string code = Trim(field);
             return std::find_if(std::begin(kCodes), std::end(kCodes), [&](const Code& c) { return code == c.code; });
         };
-        for (const std::string& line : *lines) {
+        UntakenRecords untaken(run);
+        for (std::size_t n = 0; n < lines->size(); ++n) {
+            const std::string& line = (*lines)[n];
             const std::vector<std::string> f = Split(line, ',');
             // A line each person's results stand on alone: one that cannot be read whole is refused
             // by itself (kept raw, said, an error file of its own), the lines beside it go over.
@@ -166,15 +168,20 @@ void AD6904AEdit(ParseRun& run)
                 run.Malformed(line, "項目コード " + Trim(f.back()) + " に値がありません");
                 continue;
             }
-            // Pairs of adapter code and value; a code the table does not know is passed over with its value.
-            for (std::size_t j = 3; j + 1 < f.size(); j += 2) {
-                const auto row = known(f[j]);
-                if (row == std::end(kCodes))
-                    continue;
-                run.line.KensaDt = FullWidthSigns(BeginItem(run, ItemDef{row->code, row->name, row->unit}, Trim(f[j + 1])));
-                run.WriteItem();
-            }
+            // Pairs of adapter code and value; a code the table does not know is passed over with its
+            // value. A line that gave none (a line of another file) is kept raw and said.
+            untaken.Read(n + 1, line, [&] {
+                for (std::size_t j = 3; j + 1 < f.size(); j += 2) {
+                    const auto row = known(f[j]);
+                    if (row == std::end(kCodes))
+                        continue;
+                    run.line.KensaDt =
+                        FullWidthSigns(BeginItem(run, ItemDef{row->code, row->name, row->unit}, Trim(f[j + 1])));
+                    run.WriteItem();
+                }
+            });
         }
+        untaken.Keep("行");
         run.RawSaveFile(*data, number, "csv");
         cycle.RemoveWith(*data);
         cycle.HandOverAndRemove(control, EmptyFile::HandOver);

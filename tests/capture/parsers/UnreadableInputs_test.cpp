@@ -465,6 +465,8 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
          [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
         {"3160", "a.csv", "ID,TestDate/Time,Weight\r\n", "7,20240503080910,70.0", "70.0", "8,20240503081010,71.0",
          "71.0", "9,20240503081110"},
+        {"2270", "kekka01.csv", "", "2024/05/01,09:30,42,1101,170.5", "170.5", "2024/05/01,09:31,43,1101,160.5", "160.5",
+         "2024/05/01,09:32", nullptr, "kekka01.ctl"},
         {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
          "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };

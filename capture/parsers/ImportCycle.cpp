@@ -398,15 +398,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         // Its bytes are all there is of it: they are set aside, not deleted with its result files,
         // and nothing of it goes over as an empty result. What it said of itself (an error line)
         // goes over.
-        ParseReport& report = run_.Report();
-        const bool deletedBefore = report.deletedEmpty;
-        report.deletedEmpty = false;
-        run_.HandOver(empty);
-        // An input of no bytes is said as an empty result is, even by a reader that opened no
-        // result file for it.
-        if (*size == 0 && !report.deletedEmpty)
-            run_.LogLine("Size=0のため出力なし -- ");
-        report.deletedEmpty = report.deletedEmpty || deletedBefore;
+        SayIfNoBytes(*size == 0, [&] { run_.HandOver(empty); });
         // What would have left with it (its control file, its picture) goes aside with it.
         const char* reason = *size == 0 ? kNoBytes : kNothingTaken;
         const std::vector<capture::HandOverNote::Companion> with = with_;
@@ -415,10 +407,27 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
             Quarantine(w.file, reason);
         return false;
     } else {
-        taken = HandOverAndLetGo(input, letGo, empty);
+        // One kept in a done folder is said all the same when it had no bytes and gave nothing.
+        std::error_code ec;
+        const bool noBytes = !letGo.done.empty() && run_.Report().resultLines == resultsBefore_ &&
+                             fs::file_size(input, ec) == 0 && !ec;
+        SayIfNoBytes(noBytes, [&] { taken = HandOverAndLetGo(input, letGo, empty); });
     }
     NextInput();
     return taken;
+}
+
+void ImportCycle::SayIfNoBytes(bool noBytes, const std::function<void()>& handOver)
+{
+    ParseReport& report = run_.Report();
+    const bool deletedBefore = report.deletedEmpty;
+    report.deletedEmpty = false;
+    handOver();
+    // An input of no bytes is said as an empty result is, even by a reader that opened no result
+    // file for it.
+    if (noBytes && !report.deletedEmpty)
+        run_.LogLine("Size=0のため出力なし -- ");
+    report.deletedEmpty = report.deletedEmpty || deletedBefore;
 }
 
 std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const

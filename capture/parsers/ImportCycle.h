@@ -184,6 +184,9 @@ private:
     // link folder with nothing kept of it; nothing when it gave results or stays where it is kept.
     std::optional<std::uintmax_t> GaveNothing(const std::filesystem::path& input, const LetGo& letGo) const;
     bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
+    // Runs `handOver`; for an input of no bytes that gave nothing, the line "Size=0のため出力なし"
+    // follows unless an empty result file of it was said so already.
+    void SayIfNoBytes(bool noBytes, const std::function<void()>& handOver);
     // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
     // before it), not to the next one.
     void NextInput();

@@ -417,6 +417,16 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     return taken;
 }
 
+bool ImportCycle::SetAsideIfNoBytes(const fs::path& input)
+{
+    std::error_code ec;
+    if (fs::file_size(input, ec) != 0 || ec)
+        return false;
+    run_.LogLine("Size=0のため出力なし -- ");
+    Quarantine(input, kNoBytes);
+    return true;
+}
+
 void ImportCycle::SayIfNoBytes(bool noBytes, const std::function<void()>& handOver)
 {
     ParseReport& report = run_.Report();

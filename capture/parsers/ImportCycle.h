@@ -130,6 +130,11 @@ public:
     // The same for a file kept in `done` under its own name (an older one there is replaced).
     void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done}); }
 
+    // For an importer that takes an input as it is (an attachment behind a carrier line): an input
+    // of no bytes is no examination. It is said "Size=0のため出力なし" and set aside; true when it
+    // had no bytes.
+    bool SetAsideIfNoBytes(const std::filesystem::path& input);
+
     // An input that cannot be read as the instrument's format: moved out of the link folder into
     // <BaseFolder>/Quarantine/<code>/ under its own name (a number added when taken), the move
     // logged with `reason`, so it is neither lost nor read at every tick. When it cannot be moved it

@@ -110,6 +110,9 @@ void UNEXEFEdit(ParseRun& run)
         }
         // A report: the name gives patient, date and time; the report goes beside the results
         // before the line that points at it is handed over.
+        // A report of no bytes would go over as an empty attachment: it is said and set aside.
+        if (cycle.SetAsideIfNoBytes(file))
+            continue;
         const std::vector<std::string> parts = Split(file.stem().string(), '_');
         if (parts.size() < 3) {
             cycle.Quarantine(file, "ファイル名に患者ID・日付・時刻がありません");

@@ -514,5 +514,32 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
     }
 }
 
+// The importers that take a file as it is, as the attachment of a carrier line: a file of no bytes
+// is no examination. Nothing goes over for it; it is said and set aside.
+TEST(UnreadableInputs, AnAttachmentOfNoBytesIsSetAsideNotHandedOver)
+{
+    const struct {
+        const char *code, *name;
+        void (*prepare)(Harness&);
+    } rows[] = {
+        {"9070", "FX_01_20261216_093000_ID00123.ECG", nullptr},
+        {"1450", "00123_20261216_093000.jpg", [](Harness& h) { h.ctx.settings.outPtn = "1"; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(h, "0");
+        if (row.prepare)
+            row.prepare(h);
+        ASSERT_TRUE(WriteFileAtomic(in / row.name, ""));
+        h.Tick();
+        h.Tick();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(SetAside(h, row.code, row.name));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [](const std::string& l) { return l.rfind("Size=0のため出力なし -- ", 0) == 0; }));
+    }
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -92,6 +92,9 @@ void BCubeEdit(ParseRun& run)
     for (const fs::path& image : cycle.Ready()) {
         if (ExtensionOf(image) != "jpg")
             continue;
+        // An image of no bytes would go over as an empty attachment: it is said and set aside.
+        if (cycle.SetAsideIfNoBytes(image))
+            continue;
         run.RawSaveFile(image, ++number, "jpg");
         run.Defaults();
         // The image is in place under its attachment name before its line goes over; an image that

@@ -524,6 +524,7 @@ TEST(UnreadableInputs, AnAttachmentOfNoBytesIsSetAsideNotHandedOver)
     } rows[] = {
         {"9070", "FX_01_20261216_093000_ID00123.ECG", nullptr},
         {"1450", "00123_20261216_093000.jpg", [](Harness& h) { h.ctx.settings.outPtn = "1"; }},
+        {"1490", "00123_20120508103015.jpg", [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);

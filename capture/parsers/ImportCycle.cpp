@@ -6,6 +6,7 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
@@ -295,6 +296,12 @@ void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
 bool ImportCycle::TakeEachAlone(const fs::path& input, const std::vector<std::string>& lines,
                                 const std::vector<std::string>& refused, const std::function<void(const std::string&)>& take)
 {
+    return TakeEachAloneAt(input, lines, refused, [&](std::size_t n) { take(lines[n]); });
+}
+
+bool ImportCycle::TakeEachAloneAt(const fs::path& input, const std::vector<std::string>& lines,
+                                  const std::vector<std::string>& refused, const std::function<void(std::size_t)>& take)
+{
     if (!lines.empty() && std::none_of(refused.begin(), refused.end(), [](const std::string& r) { return r.empty(); })) {
         Quarantine(input, refused.front());
         return false;
@@ -303,7 +310,7 @@ bool ImportCycle::TakeEachAlone(const fs::path& input, const std::vector<std::st
         if (!refused[n].empty())
             run_.Malformed(lines[n], refused[n]);
         else
-            take(lines[n]);
+            take(n);
     }
     return true;
 }
@@ -391,15 +398,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         // Its bytes are all there is of it: they are set aside, not deleted with its result files,
         // and nothing of it goes over as an empty result. What it said of itself (an error line)
         // goes over.
-        ParseReport& report = run_.Report();
-        const bool deletedBefore = report.deletedEmpty;
-        report.deletedEmpty = false;
-        run_.HandOver(empty);
-        // An input of no bytes is said as an empty result is, even by a reader that opened no
-        // result file for it.
-        if (*size == 0 && !report.deletedEmpty)
-            run_.LogLine("Size=0のため出力なし -- ");
-        report.deletedEmpty = report.deletedEmpty || deletedBefore;
+        SayIfNoBytes(*size == 0, [&] { run_.HandOver(empty); });
         // What would have left with it (its control file, its picture) goes aside with it.
         const char* reason = *size == 0 ? kNoBytes : kNothingTaken;
         const std::vector<capture::HandOverNote::Companion> with = with_;
@@ -408,10 +407,37 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
             Quarantine(w.file, reason);
         return false;
     } else {
-        taken = HandOverAndLetGo(input, letGo, empty);
+        // One kept in a done folder is said all the same when it had no bytes and gave nothing.
+        std::error_code ec;
+        const bool noBytes = !letGo.done.empty() && run_.Report().resultLines == resultsBefore_ &&
+                             fs::file_size(input, ec) == 0 && !ec;
+        SayIfNoBytes(noBytes, [&] { taken = HandOverAndLetGo(input, letGo, empty); });
     }
     NextInput();
     return taken;
+}
+
+bool ImportCycle::SetAsideIfNoBytes(const fs::path& input)
+{
+    std::error_code ec;
+    if (fs::file_size(input, ec) != 0 || ec)
+        return false;
+    run_.LogLine("Size=0のため出力なし -- ");
+    Quarantine(input, kNoBytes);
+    return true;
+}
+
+void ImportCycle::SayIfNoBytes(bool noBytes, const std::function<void()>& handOver)
+{
+    ParseReport& report = run_.Report();
+    const bool deletedBefore = report.deletedEmpty;
+    report.deletedEmpty = false;
+    handOver();
+    // An input of no bytes is said as an empty result is, even by a reader that opened no result
+    // file for it.
+    if (noBytes && !report.deletedEmpty)
+        run_.LogLine("Size=0のため出力なし -- ");
+    report.deletedEmpty = report.deletedEmpty || deletedBefore;
 }
 
 std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const
@@ -524,6 +550,37 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     if (memory_)
         memory_->files.Forget(input);
     return true;
+}
+
+UntakenRecords::UntakenRecords(ParseRun& run, bool bytes)
+    : run_(run), bytes_(bytes), before_(run.Report().resultLines)
+{
+}
+
+void UntakenRecords::Read(std::size_t n, std::string_view record, const std::function<void()>& read)
+{
+    // An error line the record gave goes over for it: that is no record passed over.
+    ParseReport& report = run_.Report();
+    const int before = report.resultLines;
+    const bool errorBefore = report.errorLine;
+    report.errorLine = false;
+    read();
+    if (report.resultLines == before && !report.errorLine && !Trim(record).empty())
+        untaken_.emplace_back(n, std::string(record));
+    report.errorLine = report.errorLine || errorBefore;
+}
+
+void UntakenRecords::Keep(std::string_view unit)
+{
+    if (run_.Report().resultLines != before_)
+        for (const auto& [n, record] : untaken_) {
+            const std::string reason = std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません";
+            if (bytes_)
+                run_.MalformedBytes(record, reason, false);
+            else
+                run_.Malformed(record, reason, false);
+        }
+    untaken_.clear();
 }
 
 } // namespace qz::parsers

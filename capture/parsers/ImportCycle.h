@@ -130,6 +130,11 @@ public:
     // The same for a file kept in `done` under its own name (an older one there is replaced).
     void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done}); }
 
+    // For an importer that takes an input as it is (an attachment behind a carrier line): an input
+    // of no bytes is no examination. It is said "Size=0のため出力なし" and set aside; true when it
+    // had no bytes.
+    bool SetAsideIfNoBytes(const std::filesystem::path& input);
+
     // An input that cannot be read as the instrument's format: moved out of the link folder into
     // <BaseFolder>/Quarantine/<code>/ under its own name (a number added when taken), the move
     // logged with `reason`, so it is neither lost nor read at every tick. When it cannot be moved it
@@ -162,6 +167,9 @@ public:
     // raw with its log line and an error file of its own, and `take` is given the others in order.
     bool TakeEachAlone(const std::filesystem::path& input, const std::vector<std::string>& lines,
                        const std::vector<std::string>& refused, const std::function<void(const std::string&)>& take);
+    // The same, `take` given the index of each line it takes.
+    bool TakeEachAloneAt(const std::filesystem::path& input, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& refused, const std::function<void(std::size_t)>& take);
 
 private:
     void Start(const std::filesystem::path& folder, Missing missing);
@@ -181,6 +189,9 @@ private:
     // link folder with nothing kept of it; nothing when it gave results or stays where it is kept.
     std::optional<std::uintmax_t> GaveNothing(const std::filesystem::path& input, const LetGo& letGo) const;
     bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
+    // Runs `handOver`; for an input of no bytes that gave nothing, the line "Size=0のため出力なし"
+    // follows unless an empty result file of it was said so already.
+    void SayIfNoBytes(bool noBytes, const std::function<void()>& handOver);
     // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
     // before it), not to the next one.
     void NextInput();
@@ -207,6 +218,29 @@ private:
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
+};
+
+// The records of one input that gave no result line (nor an error line). A record an importer reads and passes over (no
+// item where the format has its first, a piece of a record at the file's end, a line of no column
+// the reader knows) would leave the link folder with its input: beside records that gave results,
+// each is kept raw with the log line "<n><unit>目: 取り込める結果がありません". An input none of whose
+// records gave a result goes aside whole at its hand-over instead. Usage:
+//   UntakenRecords untaken(run);
+//   for (n ...) untaken.Read(n + 1, record, [&] { ...write its lines... });
+//   untaken.Keep("行");
+//   cycle.HandOverAndRemove(file);
+class UntakenRecords {
+public:
+    // `bytes`: the records are the input's bytes as they came, not decoded text.
+    explicit UntakenRecords(ParseRun& run, bool bytes = false);
+    void Read(std::size_t n, std::string_view record, const std::function<void()>& read);
+    void Keep(std::string_view unit);
+
+private:
+    ParseRun& run_;
+    bool bytes_;
+    int before_;
+    std::vector<std::pair<std::size_t, std::string>> untaken_;
 };
 
 } // namespace qz::parsers

@@ -553,12 +553,13 @@ void ParseRun::Malformed(const std::string& raw, const std::string& reason, bool
         WriteErrorLine("受信データ異常。");
 }
 
-void ParseRun::MalformedBytes(std::string_view bytes, const std::string& reason)
+void ParseRun::MalformedBytes(std::string_view bytes, const std::string& reason, bool errorLine)
 {
     KeepBytes(bytes, ctx_.Now().Stamp(), 1);
     SyncLogFields();
     capture::ReportFailure(ctx_, reason);
-    WriteErrorLine("受信データ異常。");
+    if (errorLine)
+        WriteErrorLine("受信データ異常。");
 }
 
 void ParseRun::SyncLogFields()

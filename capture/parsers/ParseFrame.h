@@ -200,8 +200,9 @@ public:
     // and an ErrorLine written (not for a parser whose instrument has no error line). The program
     // goes on with the next reception.
     void Malformed(const std::string& raw, const std::string& reason, bool errorLine = true);
-    // The same for a record whose bytes are no text of its code: they are kept as they came.
-    void MalformedBytes(std::string_view bytes, const std::string& reason);
+    // The same for a record whose bytes are no text of its code (or are cut at byte columns): they
+    // are kept as they came.
+    void MalformedBytes(std::string_view bytes, const std::string& reason, bool errorLine = true);
     // The whole reception kept raw whatever Log says (once a run): each received record or row, or
     // each block file as it was received.
     void KeepReception();

@@ -6,6 +6,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/Dates.h"
 
 #include <cstdio>
 #include <map>
@@ -161,7 +162,10 @@ void InBodyEdit(ParseRun& run)
         // Each file is read by its own header: no column name of another file applies to it.
         std::vector<std::string> header;
         std::size_t idColumn = 0, dateColumn = 0;
-        bool headerless = false;
+        bool headerless = false, dated = false;
+        // A data line that gave no value (one cut short, a line of another file) is kept raw and
+        // said, not gone with its input without a word.
+        UntakenRecords untaken(run);
         for (std::size_t n = 0; n < lines->size(); ++n) {
             const std::string& line = (*lines)[n];
             if (line.empty())
@@ -173,42 +177,55 @@ void InBodyEdit(ParseRun& run)
                     if (header.back() == "ID")
                         idColumn = i;
                     else if (header.back() == "TestDate/Time")
-                        dateColumn = i;
+                        dateColumn = i, dated = true;
                 }
                 continue;
+            }
+            if (dated && !header.empty()) {
+                // A line whose time of measurement is no date is no measurement (a trailer, a line of
+                // another file): refused alone, kept raw with an error file, never filed under what
+                // its columns happen to hold.
+                const std::string when = dateColumn < cells.size() ? Trim(cells[dateColumn]) : std::string();
+                if (!IsDigits(when) || (!IsYmdDate(Left(when, 8)) && Left(when, 8) != "00000000")) {
+                    run.Malformed(line, std::to_string(n + 1) + "行目: 測定日時が読めません");
+                    continue;
+                }
             }
             if (header.empty()) {
                 headerless = true;
                 break;
             }
-            run.OpenResultFile();
-            run.Defaults();
-            run.line.Kaisya = "HVE";
-            const Columns date(dateColumn < cells.size() ? cells[dateColumn] : std::string());
-            run.line.KensaYmd = date.Mid(1, 8);
-            run.line.KensaHm = date.Len() >= 6 ? date.From(date.Len() - 5) : date.Text();
-            run.SetPatientId(idColumn < cells.size() ? cells[idColumn] : std::string());
-            for (std::size_t i = 0; i < cells.size() && i < header.size(); ++i) {
-                if (header[i] == "ID" || header[i] == "TestDate/Time")
-                    continue;
-                const auto row = byKey.find(header[i]);
-                if (row == byKey.end())
-                    continue;
-                std::string value = Trim(cells[i]);
-                if (IsNumber(value))
-                    value = FormatKeepDecimals(value);
-                if (value.empty() || value == "None" || value == "-")
-                    continue;
-                const std::string code = run.Code() + row->second->code;
-                BeginItem(run, ItemDef{code.c_str(), row->second->name.c_str(), ""}, {});
-                run.line.KensaDt = FullWidthSigns(value);
-                run.WriteItem();
-            }
+            untaken.Read(n + 1, line, [&] {
+                run.OpenResultFile();
+                run.Defaults();
+                run.line.Kaisya = "HVE";
+                const Columns date(dateColumn < cells.size() ? cells[dateColumn] : std::string());
+                run.line.KensaYmd = date.Mid(1, 8);
+                run.line.KensaHm = date.Len() >= 6 ? date.From(date.Len() - 5) : date.Text();
+                run.SetPatientId(idColumn < cells.size() ? cells[idColumn] : std::string());
+                for (std::size_t i = 0; i < cells.size() && i < header.size(); ++i) {
+                    if (header[i] == "ID" || header[i] == "TestDate/Time")
+                        continue;
+                    const auto row = byKey.find(header[i]);
+                    if (row == byKey.end())
+                        continue;
+                    std::string value = Trim(cells[i]);
+                    if (IsNumber(value))
+                        value = FormatKeepDecimals(value);
+                    if (value.empty() || value == "None" || value == "-")
+                        continue;
+                    const std::string code = run.Code() + row->second->code;
+                    BeginItem(run, ItemDef{code.c_str(), row->second->name.c_str(), ""}, {});
+                    run.line.KensaDt = FullWidthSigns(value);
+                    run.WriteItem();
+                }
+            });
         }
         if (headerless) {
             cycle.Quarantine(file, "見出し行がありません");
             continue;
         }
+        untaken.Keep("行");
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

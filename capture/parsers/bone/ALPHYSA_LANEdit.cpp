@@ -24,6 +24,7 @@ struct DataLine {
     std::string date;           // date text as the report shows it
     std::string text;           // the line as read, its quotes removed
     std::string fault;          // why it is no measurement (empty when it is one)
+    bool other = false;         // a line of another kind below the measurements: kept raw, no error line
     const std::string& Field(std::size_t n) const
     {
         static const std::string none;
@@ -55,8 +56,18 @@ std::vector<DataLine> ReadFile(const std::string& text)
     for (const std::string& raw : TextLines(text)) {
         DataLine line;
         line.text = RemoveAll(raw, "\"");
-        if (line.text.empty() || line.text[0] < '0' || line.text[0] > '9')
-            continue; // column titles, blank lines
+        if (Trim(line.text).empty())
+            continue; // blank lines
+        if (line.text[0] < '0' || line.text[0] > '9') {
+            // Column titles head the file; below a measurement such a line is no title but a line
+            // of another kind, kept raw and said, not dropped without a word.
+            if (!lines.empty()) {
+                line.fault = "測定データではない行";
+                line.other = true;
+                lines.push_back(std::move(line));
+            }
+            continue;
+        }
         for (const std::string& f : Split(line.text, ','))
             line.f.push_back(Trim(f));
         if (line.f.size() < 10) {
@@ -106,7 +117,7 @@ void ALPHYSA_LANEdit(ParseRun& run)
         }
         for (const DataLine& d : lines) {
             if (!d.fault.empty()) {
-                run.Malformed(d.text, d.fault);
+                run.Malformed(d.text, d.fault, !d.other);
                 continue;
             }
             run.Defaults();

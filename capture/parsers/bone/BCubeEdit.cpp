@@ -77,15 +77,23 @@ void BCubeEdit(ParseRun& run)
         if (!text)
             continue; // it stays, to be read at a later tick, or it was set aside
         run.OpenResultFile();
-        for (const std::string& line : TextLines(*text))
-            if (!line.empty())
-                Record(run, line);
+        // A record that gave no value (one cut short, a line of another file) is kept raw and said,
+        // not gone with its input without a word.
+        UntakenRecords untaken(run);
+        const std::vector<std::string> lines = TextLines(*text);
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (!lines[n].empty())
+                untaken.Read(n + 1, lines[n], [&] { Record(run, lines[n]); });
+        untaken.Keep("行");
         RegisterLog(run);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
     number = 0;
     for (const fs::path& image : cycle.Ready()) {
         if (ExtensionOf(image) != "jpg")
+            continue;
+        // An image of no bytes would go over as an empty attachment: it is said and set aside.
+        if (cycle.SetAsideIfNoBytes(image))
             continue;
         run.RawSaveFile(image, ++number, "jpg");
         run.Defaults();

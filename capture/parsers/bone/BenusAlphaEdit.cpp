@@ -107,23 +107,30 @@ void BenusAlpha_CSVEdit(ParseRun& run)
         if (!bytes)
             continue; // it stays, to be read at a later tick, or it was set aside
         run.OpenResultFile();
-        for (const std::string& line : TextLines(*bytes)) {
-            // Each line names its own patient and date.
-            run.Defaults();
-            run.line.KensaYmd.clear();
-            const std::vector<std::string> fields = Split(line, ',');
-            for (std::size_t n = 1; n <= fields.size(); ++n) {
-                const std::string value = RemoveAll(Trim(fields[n - 1]), "\"");
-                if (n == 2) {
-                    run.SetPatientId(value);
-                } else if (n == 17) {
-                    run.line.KensaYmd = RemoveAll(RemoveAll(Trim(Left(value, 10)), "-"), "/");
-                    run.line.KensaHm = RemoveAll(Trim(Right(value, 8)), ":");
-                } else if (n >= 19 && n <= 26) {
-                    AlphaLine(run, kCsvItems[n - 19], value);
+        // A line that gave no value (one cut short, a line of another file) is kept raw and said,
+        // not gone with its input without a word.
+        UntakenRecords untaken(run);
+        const std::vector<std::string> lines = TextLines(*bytes);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            untaken.Read(k + 1, lines[k], [&] {
+                // Each line names its own patient and date.
+                run.Defaults();
+                run.line.KensaYmd.clear();
+                const std::vector<std::string> fields = Split(lines[k], ',');
+                for (std::size_t n = 1; n <= fields.size(); ++n) {
+                    const std::string value = RemoveAll(Trim(fields[n - 1]), "\"");
+                    if (n == 2) {
+                        run.SetPatientId(value);
+                    } else if (n == 17) {
+                        run.line.KensaYmd = RemoveAll(RemoveAll(Trim(Left(value, 10)), "-"), "/");
+                        run.line.KensaHm = RemoveAll(Trim(Right(value, 8)), ":");
+                    } else if (n >= 19 && n <= 26) {
+                        AlphaLine(run, kCsvItems[n - 19], value);
+                    }
                 }
-            }
+            });
         }
+        untaken.Keep("行");
         RegisterLog(run);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }

@@ -139,12 +139,17 @@ void BenusEvo_CSVEdit(ParseRun& run)
         run.line.GazouFile = report.PathText();
         // Each record is a measurement of its own: one that cannot be read is refused alone (kept
         // raw, said, an error file of its own) and the others go over.
-        for (const std::string& line : TextLines(*bytes)) {
-            if (const std::string fault = EvoFault(line); !fault.empty())
-                run.Malformed(line, fault);
+        // A record that gave no value (one cut short, a line of another file) is kept raw and said,
+        // not gone with its input without a word.
+        UntakenRecords untaken(run);
+        const std::vector<std::string> lines = TextLines(*bytes);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            if (const std::string fault = EvoFault(lines[n]); !fault.empty())
+                run.Malformed(lines[n], fault);
             else
-                EvoRecord(run, report, line);
+                untaken.Read(n + 1, lines[n], [&] { EvoRecord(run, report, lines[n]); });
         }
+        untaken.Keep("行");
         // The report stays also when no record gave a result line.
         report.Write();
         RegisterLog(run);

@@ -47,10 +47,13 @@ std::string CutLine(const std::vector<std::string>& lines)
     return {};
 }
 
-// The lines of one examination, the first also giving date, time and patient.
+// The lines of one examination, the first also giving date, time and patient. A line of an item
+// the import does not read writes nothing: beside the items that go over it is kept raw and said,
+// not gone with its file without a word.
 void Examination(ParseRun& run, const std::vector<std::string>& lines)
 {
     CurrentLine& l = run.line;
+    UntakenRecords untaken(run);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::vector<std::string> cols = Split(lines[i], ',');
         if (i == 0) {
@@ -59,20 +62,23 @@ void Examination(ParseRun& run, const std::vector<std::string>& lines)
             run.SetPatientId(cols[2]);
         }
         const std::string code = Trim(cols[3]);
-        for (const Item& item : kItems) {
-            if (code != item.code)
-                continue;
-            l.KensaCd = std::string(item.code);
-            l.KensaName = std::string(item.name);
-            l.Tani = std::string(item.unit);
-            l.IjyoFlg.clear();
-            l.KijyunFrom.clear();
-            l.KijyunTo.clear();
-            l.KensaDt = ItemValue(cols[4]);
-            run.WriteItem();
-            break;
-        }
+        untaken.Read(i + 1, lines[i], [&] {
+            for (const Item& item : kItems) {
+                if (code != item.code)
+                    continue;
+                l.KensaCd = std::string(item.code);
+                l.KensaName = std::string(item.name);
+                l.Tani = std::string(item.unit);
+                l.IjyoFlg.clear();
+                l.KijyunFrom.clear();
+                l.KijyunTo.clear();
+                l.KensaDt = ItemValue(cols[4]);
+                run.WriteItem();
+                break;
+            }
+        });
     }
+    untaken.Keep("行");
 }
 
 } // namespace

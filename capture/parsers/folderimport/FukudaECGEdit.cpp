@@ -40,6 +40,9 @@ void FukudaECGEdit(ParseRun& run)
             cycle.Quarantine(file, "ファイル名の日付(" + ymd + ")は日付ではありません");
             continue;
         }
+        // An ECG file of no bytes would go over as an empty attachment: it is said and set aside.
+        if (cycle.SetAsideIfNoBytes(file))
+            continue;
         run.RawSaveFile(file, number, "ecg", ParseRun::RawNumber::InStampToo);
         run.Defaults();
         l.KensaYmd = ymd;

@@ -162,13 +162,18 @@ struct Pass {
         split.NewInput();
         const std::vector<MedisRecord> records = CutMedisRecords(*bytes);
         KeepRecords(records);
-        for (const MedisRecord& rec : records) {
+        // A record that gave no line (no item in its first slot, a piece of a record at the file's
+        // end) is kept raw and said, not gone with its input without a word.
+        UntakenRecords untaken(run, true);
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const MedisRecord& rec = records[k];
             split.CountLine();
             const std::string patient =
                 rules.patient == MedisRules::Patient::At9 ? Trim(rec.Cut(9, 10)) : NormalPatientId(rec.Cut(23, 6));
             split.Key(Trim(rec.Date()), patient);
-            Record(rec, patient);
+            untaken.Read(k + 1, rec.Bytes(), [&] { Record(rec, patient); });
         }
+        untaken.Keep("レコード");
         // The input goes only once its result files lie in the hand-over folder.
         if (cycle.HandOverAndRemove(file, rules.empty))
             ++out.handedOver;

@@ -113,6 +113,9 @@ void TokuteiCsvEdit(ParseRun& run)
     run.NameClosingLinesAtEnd();
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         std::vector<std::string> header;
+        // A line that gave no result (one cut short, a line of another file, an examinee of no
+        // value) is kept raw and said, not gone with its input without a word.
+        UntakenRecords untaken(run);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty())
                 continue;
@@ -121,8 +124,9 @@ void TokuteiCsvEdit(ParseRun& run)
             if (i == 0)
                 header = std::move(cols);
             else
-                Examinee(run, header, cols);
+                untaken.Read(i + 1, lines[i], [&] { Examinee(run, header, cols); });
         }
+        untaken.Keep("行");
         // An examinee without any value leaves no file: "Size=0のため出力なし -- ".
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     });

@@ -65,12 +65,17 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
         ++inputs;
         run.Defaults();
         split.NewInput();
-        for (const std::string& line : *lines) {
+        for (std::size_t n = 0; n < lines->size(); ++n) {
+            const std::string& line = (*lines)[n];
             split.CountLine();
             const CsvColumns c(line);
-            // Without a patient column a line cannot be placed: it is passed over.
-            if (!c.Has(2))
+            // Without a patient column a line cannot be placed: it is refused alone (kept raw, said,
+            // an error file of its own), not passed over without a word; a blank line is no line.
+            if (!c.Has(2)) {
+                if (!Trim(RemoveAll(line, "\"")).empty())
+                    run.Malformed(line, std::to_string(n + 1) + "行目: カルテIDなし");
                 continue;
+            }
             split.Key(Trim(c.At(0)), Trim(c.At(2)));
             const int row = options.FindRow(1, Trim(c.At(5)));
             if (!row)

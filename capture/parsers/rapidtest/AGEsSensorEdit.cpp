@@ -36,9 +36,13 @@ void AGEsSensorEdit(ParseRun& run)
         const std::vector<std::string> f = Split(line, ',');
         return IsNumber(f[0]) && f.size() < 8 ? std::string("項目不足") : std::string();
     };
+    // Header lines start with a title; one below a measurement is no header but a line of another kind.
+    auto heading = [](const std::string& line) {
+        return IsNumber(Split(line, ',')[0]) ? std::string() : std::string("測定データではない行");
+    };
     // A line without a value leaves an empty file. Every file's closing line names the measurement
     // read last.
-    ImportCsvLines(run, reading, {EmptyFile::Delete, true, true, refuse});
+    ImportCsvLines(run, reading, {EmptyFile::Delete, true, true, refuse, false, heading});
 }
 
 } // namespace qz::parsers::rapidtest

@@ -49,7 +49,23 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
                 refused[n] = std::to_string(n + 1) + "行目: " + reason;
         // Every line is a reading of its own: one the import cannot take is refused alone and the
         // others go over; a file of nothing but such lines goes aside whole.
-        if (cycle.TakeEachAlone(file, lines, refused, reading))
+        // A heading below a reading is a line of another kind.
+        std::vector<std::string> other(lines.size());
+        bool below = false;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::string heading = refused[n].empty() && how.heading ? how.heading(lines[n]) : std::string();
+            if (heading.empty())
+                below = true;
+            else if (below)
+                other[n] = std::to_string(n + 1) + "行目: " + heading;
+        }
+        const auto take = [&](std::size_t n) {
+            if (other[n].empty())
+                reading(lines[n]);
+            else
+                run.Malformed(lines[n], other[n], false);
+        };
+        if (cycle.TakeEachAloneAt(file, lines, refused, take))
             cycle.HandOverAndRemove(file, how.empty);
     }
 }

@@ -39,9 +39,25 @@ std::string ExaminationDate(const std::string& field)
 void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
 {
     std::string patient;
-    for (const std::string& line : lines) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (line.empty())
+            continue;
         const urine::CsvFields f(RemoveAll(line, "\""), '|');
         const std::string segment = Segment(f[0]);
+        if (segment == "MSH" || segment == "OBR")
+            continue; // the message's own segments, which carry nothing for the import
+        if (segment == "OBX" && !f.Has(5)) {
+            // A result without its value is no result: refused alone (kept raw, said, an error file
+            // of its own), and the results around it go over.
+            run.Malformed(line, std::to_string(n + 1) + "行目: 項目不足");
+            continue;
+        }
+        if (segment != "PID" && segment != "OBX") {
+            // A line of a kind the import does not read: kept raw and said, not dropped without a word.
+            run.Malformed(line, std::to_string(n + 1) + "行目: 取り込まないセグメント(" + segment + ")", false);
+            continue;
+        }
         if (segment == "PID") {
             patient = !f[4].empty() ? f[4] : Trim(f[3]);
         } else if (segment == "OBX") {
@@ -80,7 +96,7 @@ void Import(ParseRun& run, const Model& m)
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, cycle, file, ++number, "txt", lines))
+        if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
             continue;
         run.OpenResultFile();
         ReadFile(run, lines);

@@ -77,14 +77,19 @@ void ImmunoReader_LANEdit(ParseRun& run)
         if (data.empty())
             continue; // the control file waits for its data file
         std::vector<std::string> lines;
-        if (!TakeInput(run, cycle, data, number, "csv", lines))
+        if (!TakeInput(run, cycle, data, number, "csv", lines, true))
             continue;
         run.Defaults();
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();
         run.line.Kaisya = "HVE";
-        for (const std::string& line : lines)
-            Measurement(run, line);
+        // A line that gave no test (one cut short, a line of another file) is kept raw and said, not
+        // gone with its data file without a word.
+        UntakenRecords untaken(run);
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (!lines[n].empty())
+                untaken.Read(n + 1, lines[n], [&] { Measurement(run, lines[n]); });
+        untaken.Keep("行");
         // The data file goes once its results are handed over, its control file after it.
         if (cycle.HandOverAndRemove(data, EmptyFile::Delete)) {
             std::error_code ec;

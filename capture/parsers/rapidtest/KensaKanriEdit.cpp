@@ -56,18 +56,24 @@ void KensaKanriEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, cycle, file, ++number, "txt", lines))
+        if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
             continue;
         run.Defaults(); // a file without lines closes the pass with patient and key "0"
         folderimport::GroupSplitter files(run);
         files.NewInput();
-        for (const std::string& line : lines) {
-            const Columns c(line);
+        // A line that gave no result (no item in its blocks, a line cut short, a line of another
+        // file) is kept raw and said, not gone with its input without a word.
+        UntakenRecords untaken(run);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            if (lines[n].empty())
+                continue;
+            const Columns c(lines[n]);
             const std::string key = Trim(c.Mid(9, 20));
             files.CountLine();
             files.Key(key, {});
-            WriteLine(run, c, key);
+            untaken.Read(n + 1, lines[n], [&] { WriteLine(run, c, key); });
         }
+        untaken.Keep("行");
         cycle.HandOverAndRemove(file); // an input without results is set aside, nothing goes over
     }
     if (!cycle.Ready().empty())

@@ -44,6 +44,10 @@ struct CsvImport {
     // such a line is refused alone, kept raw with an error line, and the other lines go over.
     std::function<std::string(const std::string&)> refuse;
     bool quietWhenMissing = false;         // a missing link folder ends the tick without a word
+    // A line the format passes over as the file's heading ("" when it is one): above the first
+    // reading it is passed over; below one it is no heading but a line of another kind, kept raw and
+    // said with its reason (no error line), and the other lines go over.
+    std::function<std::string(const std::string&)> heading;
 };
 
 // One tick of a per-line CSV import: every "*.csv" (any case) directly in the link folder, raw-saved,

@@ -139,9 +139,11 @@ void SMASEdit(ParseRun& run)
             continue;
         // The header lines are the first two, empty or not; every further line is a sample.
         std::vector<std::string> samples, refused;
+        std::vector<std::size_t> lineNo;
         for (std::size_t k = 2; k < lines.size(); ++k)
             if (!lines[k].empty()) {
                 samples.push_back(lines[k]);
+                lineNo.push_back(k + 1);
                 refused.push_back(BrokenDate(lines[k]) ? "date without year, month and day" : "");
             }
         run.Defaults();
@@ -150,8 +152,14 @@ void SMASEdit(ParseRun& run)
         run.line.Kaisya = "HVE";
         run.line.EntryKey = run.Ctx().entryKey;
         // A sample whose date lacks a part is refused alone and the others go over; a file of
-        // nothing but such samples goes aside whole.
-        if (cycle.TakeEachAlone(file, samples, refused, [&](const std::string& text) { DataLine(run, text); }))
+        // nothing but such samples goes aside whole. A line that gave no value (one cut short, a
+        // line of another file) is kept raw and said, not gone with its input without a word.
+        UntakenRecords untaken(run);
+        const bool taken = cycle.TakeEachAloneAt(file, samples, refused, [&](std::size_t n) {
+            untaken.Read(lineNo[n], samples[n], [&] { DataLine(run, samples[n]); });
+        });
+        untaken.Keep("行");
+        if (taken)
             cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

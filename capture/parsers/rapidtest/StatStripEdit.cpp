@@ -69,12 +69,25 @@ const Item* ItemOf(const urine::CsvFields& c, const Model& m)
     return &kCt3Glucose;
 }
 
-void Reading(ParseRun& run, const std::string& line, const Model& m)
+// Why a line is no reading of the model: it is short of the model's columns.
+std::string Short(const std::string& line, const Model& m)
+{
+    const urine::CsvFields c(RemoveAll(line, "\""));
+    return c.Has(std::max({m.date, m.time, m.patient, m.kind, m.value}) - 1) ? std::string() : "項目不足";
+}
+
+// Line n of a file: one reading, or nothing for a reading without a value. A line of another
+// measurement kind is no reading of the meter's: kept raw and said, not dropped without a word.
+void Reading(ParseRun& run, const std::string& line, std::size_t n, const Model& m)
 {
     const urine::CsvFields c(RemoveAll(line, "\""));
     const std::string value = Trim(c[m.value - 1]);
     const Item* item = ItemOf(c, m);
-    if (value.empty() || !item)
+    if (!item) {
+        run.Malformed(line, std::to_string(n) + "行目: 取り込まない測定種別(" + Trim(c[m.kind - 1]) + ")", false);
+        return;
+    }
+    if (value.empty())
         return;
     run.Defaults();
     const std::string when = c[m.date - 1];
@@ -107,10 +120,22 @@ void Import(ParseRun& run, const Model& m)
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
         // The copy's stamp carries the file's number as well: "<time><nnnn>_<nnnn>.csv".
-        if (!TakeInput(run, cycle, file, ++number, "csv", lines, false, ParseRun::RawNumber::InStampToo))
+        if (!TakeInput(run, cycle, file, ++number, "csv", lines, true, ParseRun::RawNumber::InStampToo))
             continue;
-        for (const std::string& line : lines)
-            Reading(run, line, m);
+        // A line short of the model's columns is refused alone (kept raw, said, an error file of its
+        // own); a file of nothing but such lines goes aside whole.
+        std::vector<std::string> readings, refused;
+        std::vector<std::size_t> lineNo;
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (!lines[n].empty()) {
+                readings.push_back(lines[n]);
+                lineNo.push_back(n + 1);
+                const std::string why = Short(lines[n], m);
+                refused.push_back(why.empty() ? why : std::to_string(n + 1) + "行目: " + why);
+            }
+        if (!cycle.TakeEachAloneAt(file, readings, refused,
+                                   [&](std::size_t n) { Reading(run, readings[n], lineNo[n], m); }))
+            continue;
         // A file without a reading is set aside, not deleted.
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }

@@ -60,23 +60,29 @@ void UniteaEdit(ParseRun& run)
             continue;
         }
         // Every line after the header is an examination, an empty one too: it gives an empty result
-        // file ("Size=0のため出力なし -- ") and its registration pair.
+        // file ("Size=0のため出力なし -- ") and its registration pair. One of some text that gave no
+        // value (a line cut short, a line of another file) is kept raw and said as well, not gone
+        // with its input without a word.
+        UntakenRecords untaken(run);
         for (std::size_t n = 1; n < lines->size(); ++n) {
-            const std::vector<std::string> f = Split((*lines)[n], ',');
-            auto column = [&](std::size_t c) { return RemoveAll(Trim(Field(f, c)), "\""); };
-            run.OpenResultFile();
-            run.Defaults();
-            run.SetPatientId(column(1));
-            std::string when = column(5);
-            for (const char* drop : {"-", "/", "年", "月", "日"})
-                when = RemoveAll(when, drop);
-            const Columns c(when);
-            run.line.KensaYmd = c.Mid(1, 8);
-            run.line.KensaHm = RemoveAll(c.Len() >= 8 ? c.From(c.Len() - 7) : c.Text(), ":");
-            for (const auto& k : kItems)
-                EmitReading(run, k.item, RemoveAll(column(k.column), k.drop));
-            RegisteredLog(run);
+            untaken.Read(n + 1, (*lines)[n], [&] {
+                const std::vector<std::string> f = Split((*lines)[n], ',');
+                auto column = [&](std::size_t c) { return RemoveAll(Trim(Field(f, c)), "\""); };
+                run.OpenResultFile();
+                run.Defaults();
+                run.SetPatientId(column(1));
+                std::string when = column(5);
+                for (const char* drop : {"-", "/", "年", "月", "日"})
+                    when = RemoveAll(when, drop);
+                const Columns c(when);
+                run.line.KensaYmd = c.Mid(1, 8);
+                run.line.KensaHm = RemoveAll(c.Len() >= 8 ? c.From(c.Len() - 7) : c.Text(), ":");
+                for (const auto& k : kItems)
+                    EmitReading(run, k.item, RemoveAll(column(k.column), k.drop));
+                RegisteredLog(run);
+            });
         }
+        untaken.Keep("行");
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }
@@ -144,7 +150,9 @@ void AD6904AEdit(ParseRun& run)
             const std::string code = Trim(field);
             return std::find_if(std::begin(kCodes), std::end(kCodes), [&](const Code& c) { return code == c.code; });
         };
-        for (const std::string& line : *lines) {
+        UntakenRecords untaken(run);
+        for (std::size_t n = 0; n < lines->size(); ++n) {
+            const std::string& line = (*lines)[n];
             const std::vector<std::string> f = Split(line, ',');
             // A line each person's results stand on alone: one that cannot be read whole is refused
             // by itself (kept raw, said, an error file of its own), the lines beside it go over.
@@ -160,15 +168,20 @@ void AD6904AEdit(ParseRun& run)
                 run.Malformed(line, "項目コード " + Trim(f.back()) + " に値がありません");
                 continue;
             }
-            // Pairs of adapter code and value; a code the table does not know is passed over with its value.
-            for (std::size_t j = 3; j + 1 < f.size(); j += 2) {
-                const auto row = known(f[j]);
-                if (row == std::end(kCodes))
-                    continue;
-                run.line.KensaDt = FullWidthSigns(BeginItem(run, ItemDef{row->code, row->name, row->unit}, Trim(f[j + 1])));
-                run.WriteItem();
-            }
+            // Pairs of adapter code and value; a code the table does not know is passed over with its
+            // value. A line that gave none (a line of another file) is kept raw and said.
+            untaken.Read(n + 1, line, [&] {
+                for (std::size_t j = 3; j + 1 < f.size(); j += 2) {
+                    const auto row = known(f[j]);
+                    if (row == std::end(kCodes))
+                        continue;
+                    run.line.KensaDt =
+                        FullWidthSigns(BeginItem(run, ItemDef{row->code, row->name, row->unit}, Trim(f[j + 1])));
+                    run.WriteItem();
+                }
+            });
         }
+        untaken.Keep("行");
         run.RawSaveFile(*data, number, "csv");
         cycle.RemoveWith(*data);
         cycle.HandOverAndRemove(control, EmptyFile::HandOver);

@@ -59,15 +59,21 @@ void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
                   {9, {"1450010", "血管拡張率", "%"}},
                   {12, {"1450040", "血流増大率", "倍"}},
                   {92, {"1450050", "血管壁厚", "mm"}}};
+    // A line after the header that gave no reading (one cut short, a line of another file) is kept
+    // raw and said, not gone with its input without a word.
+    UntakenRecords untaken(run);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Split(lines[i], ',');
         if (f.empty() || (f.size() == 1 && Trim(f[0]).empty()))
             continue;
-        run.SetPatientId(RemoveAll(RemoveAll(Trim(FieldAt(f, 1)), "\""), "="));
-        DateTimeOf(run, RemoveAll(Trim(FieldAt(f, 5)), "\""), true);
-        for (const auto& k : kItems)
-            PatientReading(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
+        untaken.Read(i + 1, lines[i], [&] {
+            run.SetPatientId(RemoveAll(RemoveAll(Trim(FieldAt(f, 1)), "\""), "="));
+            DateTimeOf(run, RemoveAll(Trim(FieldAt(f, 5)), "\""), true);
+            for (const auto& k : kItems)
+                PatientReading(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
+        });
     }
+    untaken.Keep("行");
 }
 
 } // namespace
@@ -104,6 +110,9 @@ void UNEXEFEdit(ParseRun& run)
         }
         // A report: the name gives patient, date and time; the report goes beside the results
         // before the line that points at it is handed over.
+        // A report of no bytes would go over as an empty attachment: it is said and set aside.
+        if (cycle.SetAsideIfNoBytes(file))
+            continue;
         const std::vector<std::string> parts = Split(file.stem().string(), '_');
         if (parts.size() < 3) {
             cycle.Quarantine(file, "ファイル名に患者ID・日付・時刻がありません");

@@ -34,6 +34,9 @@ TEST_F(ADKenshin, PairsAreTakenOnceTheControlFileIsThere)
     EXPECT_EQ(Cells(F(lines[3]), {8, 9, 14, 15}), (std::vector<std::string>{"23", "脈拍数", "＜60", "bpm"}));
     EXPECT_FALSE(Exists("Kekka01.csv"));
     EXPECT_FALSE(Exists("Kekka01.CTL"));
+    // The line of item 14, which the import does not read, leaves with its file: it is kept raw and said.
+    EXPECT_TRUE(PaneHas("2行目: 取り込める結果がありません"));
+    EXPECT_FALSE(h.RawCopyNames().empty());
     // Not named "Kekka" exactly: left where it is, without a word.
     EXPECT_TRUE(Exists("KEKKA02.ctl"));
     EXPECT_TRUE(Exists("KEKKA02.csv"));

@@ -113,6 +113,9 @@ TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
     EXPECT_EQ(Cells(F(files[1][0]), {4, 10, 11, 12, 14, 21}),
               (std::vector<std::string>{"456", "パニック値", "FFROM", "FTO", "＞5", "F21"}));
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    // D leaves with its input all the same: it is kept raw and said.
+    EXPECT_TRUE(PaneHas("4レコード目: 取り込める結果がありません"));
+    EXPECT_FALSE(h.RawCopyNames().empty());
     // No patient row: no bounds of either sex, the option row's columns still in 22 to 25.
     EXPECT_EQ(Cells(F(files[2][0]), {4, 11, 12, 21, 22, 25}),
               (std::vector<std::string>{"789", "", "", "", "MFROM", "FTO"}));

@@ -592,6 +592,17 @@ TEST_F(Import, TagTextsReadTheirLastLineWithoutALineEnd)
     EXPECT_EQ(At(0, 0, 13), "5.2");
 }
 
+// A data file of no bytes is kept in the done folder as any other, and said.
+TEST_F(Import, ADataFileOfNoBytesIsSaid)
+{
+    Use("2160");
+    DropBytes("PVITL/DATA/s1.xml", "");
+    DropBytes("PVITL/INDEX/s1.idx", "");
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(fs::exists(in / "PVITL" / "DATA" / "OK_DATA" / "s1.xml"));
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 2160-"));
+}
+
 // A lone CR ends a line as CR LF does: the value is not read together with the tags behind it.
 TEST_F(Import, TagTextsEndALineAtALoneCr)
 {

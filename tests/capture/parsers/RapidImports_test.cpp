@@ -307,7 +307,7 @@ TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)
                                               "\x0bPID|1||  001234 |\r\n"
                                               "OBX|1|ST|FLUB^Flu B||2|||||||||20261215\r\n"
                                               "OBX|2|ST|flua^x||<5|mg||H\r\n"
-                                              "OBX|3|ST|ADENO\r\n"));
+                                              "OBX|3|ST|ADENO||1\r\n"));
     // OBX-14 written as an HL7 time stamp: its date is the examination date.
     ASSERT_TRUE(WriteFileAtomic(in / "b.dat", "OBX|1|ST|FLUA||0|||||||||20261216093000\r\n"));
     ASSERT_TRUE(WriteFileAtomic(in / "c.txt", "x"));

@@ -53,10 +53,13 @@ TEST_F(TokuteiCsv, ExamineesBecomeFilesByHeaderNames)
     const std::vector<std::string> closing = {"出力完了(Write) -- 9090-2-E1:2026-12-16 10:20:30",
                                               "出力完了(Write) -- 9090-2-E1:2026-12-16 10:20:30",
                                               "Size=0のため出力なし -- 9090-2-E1:2026-12-16 10:20:30"};
-    // The header-only file gave no line: it is set aside, said by name, not deleted.
-    ASSERT_EQ(h.pane.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(h.pane.begin() + 1, h.pane.end()), closing);
-    EXPECT_NE(h.pane[0].find("head.csv (取り込める結果がありません)"), std::string::npos) << h.pane[0];
+    // The header-only file gave no line: it is set aside, said by name, not deleted. The examinee
+    // of no value leaves with its input: it is kept raw and said.
+    ASSERT_EQ(h.pane.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(h.pane.begin() + 2, h.pane.end()), closing);
+    EXPECT_TRUE(PaneHas("5行目: 取り込める結果がありません"));
+    EXPECT_TRUE(PaneHas("head.csv (取り込める結果がありません)"));
+    EXPECT_FALSE(h.RawCopyNames().empty());
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9090" / "head.csv"));
     EXPECT_FALSE(Exists("DATA.CSV"));
     EXPECT_FALSE(Exists("head.csv"));

@@ -37,7 +37,7 @@ TEST_F(Tokutei, LaboratoryThenClinicFiles)
 
     const ParseReport r = h.Tick();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 4u);
+    ASSERT_EQ(files.size(), 5u);
     ASSERT_EQ(files[0].size(), 1u);
     EXPECT_EQ(Cells(F(files[0][0]), {4, 5, 8, 9, 11, 12, 14, 21}),
               (std::vector<std::string>{"123", "9060", "1000010", "AST", "MFROM", "MTO", "5", "M21"}));
@@ -49,8 +49,11 @@ TEST_F(Tokutei, LaboratoryThenClinicFiles)
                                         "H", "MFROM", "MTO", "", "＜5", "U/L", "HVM", "", "", "", "", "M21", "MFROM",
                                         "MTO", "FFROM", "FTO"}));
     EXPECT_EQ(Cells(F(files[1][1]), {11, 12, 14, 21, 22}), (std::vector<std::string>{"", "", "6", "", "MFROM"}));
-    EXPECT_EQ(Cells(F(files[2][0]), {4, 11, 12, 21}), (std::vector<std::string>{"2", "FFROM", "FTO", "F21"}));
-    EXPECT_EQ(Cells(F(files[3][0]), {1, 4, 14}), (std::vector<std::string>{"20240316", "0", "9"}));
+    // A line without its patient column is refused alone: kept raw, said, an error file of its own.
+    EXPECT_EQ(files[2], (std::vector<std::string>{"ERROR:受信データ異常。,9060,Analyser"}));
+    EXPECT_TRUE(PaneHas("4行目: カルテIDなし"));
+    EXPECT_EQ(Cells(F(files[3][0]), {4, 11, 12, 21}), (std::vector<std::string>{"2", "FFROM", "FTO", "F21"}));
+    EXPECT_EQ(Cells(F(files[4][0]), {1, 4, 14}), (std::vector<std::string>{"20240316", "0", "9"}));
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
     // Each half closes with one line, not one per result file.
     int labClosing = 0, clinicClosing = 0;

@@ -353,7 +353,53 @@ struct LineRow {
     std::string good1, value1, good2, value2;
     std::string shortRecord;
     void (*prepare)(Harness&) = nullptr;
+    const char* companion = nullptr; // a control file that lets the input be taken
 };
+
+// A record of the laboratory system's fixed columns (2190): date at 1, patient at 17, one result block.
+std::string LabDat(const std::string& patient, const std::string& code, const std::string& value)
+{
+    return Record(238).At(1, "20261215").At(17, patient).At(79, code).At(96, value);
+}
+
+// A line of the regional health-check CSV (9090): date in column 4, sample in 6, patient in 12 and
+// the results from column 41 on.
+std::string Tokutei(const std::string& date, const std::string& patient, const std::vector<std::string>& results)
+{
+    std::vector<std::string> cols(70);
+    cols[3] = date;
+    cols[5] = "1";
+    cols[11] = patient;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        cols[40 + i] = results[i];
+    std::string line;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        line += (i ? "," : "") + cols[i];
+    return line;
+}
+
+// A data line of the sperm motility analyser (3080): number, date, time, patient, four columns, values.
+std::string Smas(const std::string& number, std::size_t values, int first)
+{
+    std::string line = number + ",2026/12/15,10:00,P,x,x,x,x";
+    for (std::size_t n = 0; n < values; ++n)
+        line += "," + std::to_string(first + static_cast<int>(n));
+    return line;
+}
+
+// A line of the Benus α export (1520): patient in column 2, time in 17, eight values from 19 on.
+std::string BenusAlpha(const std::string& patient, int first)
+{
+    std::vector<std::string> f(26, "x");
+    f[1] = patient;
+    f[16] = "2024-05-01 09:15:30";
+    for (int i = 0; i < 8; ++i)
+        f[18 + i] = std::to_string(first + i);
+    std::string line;
+    for (const auto& x : f)
+        line += (line.empty() ? "" : ",") + x;
+    return line;
+}
 
 // Whether a raw copy under Slog holds `text`.
 bool KeptRaw(const Harness& h, const std::string& text)
@@ -390,6 +436,41 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
          "20261215,13:00"},
         {"2610", "a.csv", "", "20261215,08:30,100,x,x,x,02,3,1", "100", "20261215,10:30,110,x,x,x,1,3,1", "110",
          "20261215,13:00"},
+        {"2790", "a.csv", "No,ID,a,b,c,AGEs,d,Date\r\n", "1,8,x,x,x,0.45,x,2026/12/15 10:15:30", "0.45",
+         "2,9,x,x,x,0.5,x,2026/12/15 10:20:00", "0.5", "4,7,x"},
+        {"2860", "a.csv", "", "7,5,x,x,x,x,x,x,x,x,112,1,x,2026/12/15,08:30:15,", "112",
+         "9,6,x,x,x,x,x,x,x,x,120,0,x,2026/12/15,08:31:15,", "120", "1,2,3"},
+        {"2310", "a.csv", "", "2026/12/15,000123,x,x,x,Glu,x,x,x,x,98,x,x,9:05:07", "98",
+         "2026/12/15,5,x,x,x,Glu,x,x,x,x,99,x,x,10:00:00", "99", "2026/12/15,7"},
+        {"2300", "TEST01.csv", "", "7,20261215101530,x,x,001,99,,00,0,", "99", "8,20261215101530,x,x,008,0.4,,x,1,N",
+         "0.4", "7,20261215"},
+        {"2190", "a.dat", "", LabDat("000123", "A01", "7.2"), "7.2", LabDat("000124", "A01", "6.9"), "6.9",
+         LabDat("000125", "", "").substr(0, 40),
+         [](Harness& h) { LoadTable(h, "QZ_OPTION2190.DAT", "A01,総蛋白,g/dL\r\n"); }},
+        {"2980", "m1.csv", "", "x,2026/12/15,09:30,x,12,x,x,x,x,x,x,x,000,2,Flu_a", "陽性",
+         "x,2026/12/15,09:40,x,13,x,x,x,x,x,x,x,000,1,RSV", "陰性", "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,000,2",
+         nullptr, "m1.ctrl"},
+        {"9090", "a.csv", Tokutei("日付", "ID", {"血糖"}) + "\r\n", Tokutei("2024/3/5", "123", {"95"}), "95",
+         Tokutei("2024/3/5", "124", {"96"}), "96", "2024/3/5,x,x,x"},
+        {"3080", "a.csv", "header 1\r\nheader 2\r\n", Smas("AB-1", 12, 1), "1", Smas("AB-2", 12, 5), "5", Smas("7", 0, 0)},
+        {"2260", "r.csv", "ID,a,b,c,date,ratio,heart,thorax\r\n", "42,x,y,z,2024/05/01 09:30:15,52.3%,140mm,280mm",
+         "52.3", "43,x,y,z,2024/05/02 10:11:12,48.1%,130mm,270mm", "48.1", "44,x"},
+        {"1520", "m.csv", "", BenusAlpha("42", 10), "10", BenusAlpha("43", 20), "20", "short,line"},
+        {"2120", "a.csv", "", "\"00123\",1,3,2024-05-01 09:15:30,65,45.5,1540.0,,<250,95,-1.2,0.5,x,y,40,1500,z", "45.5",
+         "\"00124\",1,3,2024-05-01 09:25:30,65,46.5,1540.0,,<250,95,-1.2,0.5,x,y,40,1500,z", "46.5", "\"00125\",1,3"},
+        {"2390", "a.csv", "\"ID\",\"x\",\"SEX\"\r\n", "\"00123\",x,\"男性\",065,x,H027/04/01,R6,2.50,3.10,0.650", "2.5",
+         "124,x,女性,70,x,2015/4/1,R5,2.6,3.1,0.6,085", "2.6", "125,x"},
+        {"1490", "a.csv", "", "x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.876,1234.5,,-1.2", "0.876",
+         "x,00124,x,45,2012/05/08,10:40:15,x,x,x,x,0.9,1234.5,,-1.2", "0.9", "x,00125",
+         [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
+        {"3160", "a.csv", "ID,TestDate/Time,Weight\r\n", "7,20240503080910,70.0", "70.0", "8,20240503081010,71.0",
+         "71.0", "9,20240503081110"},
+        {"2270", "kekka01.csv", "", "2024/05/01,09:30,42,1101,170.5", "170.5", "2024/05/01,09:31,43,1101,160.5", "160.5",
+         "2024/05/01,09:32", nullptr, "kekka01.ctl"},
+        {"1450", "a.csv", "header\r\n", "7,x,x,x,2026/12/15 09:30:45,3.80,4.02,x,0.1,x,x,5.20", "3.80",
+         "8,x,x,x,2026/12/15 09:40:45,3.90,4.02,x,0.1,x,x,5.20", "3.90", "9,x"},
+        {"2370", "a.dat", "MSH|^~\\&|AG1\r\nPID|1||7\r\n", "OBX|1|ST|FLUA^A||1|||||||||20261215", "陰性",
+         "OBX|2|ST|FLUB^B||2|||||||||20261215", "陽性", "OBX|3"},
     };
     const std::pair<const char*, std::string> odd[] = {
         {"a stray line", "TRAILER,END,2"},
@@ -405,6 +486,8 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
             if (row.prepare)
                 row.prepare(h);
             ASSERT_TRUE(WriteFileAtomic(in / row.file, ToCp932(row.head + CrLf({row.good1, line, row.good2}))));
+            if (row.companion)
+                ASSERT_TRUE(WriteFileAtomic(in / row.companion, ""));
             h.Tick();
             h.Tick();
             bool found1 = false, found2 = false;
@@ -421,13 +504,41 @@ TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
                     EXPECT_EQ(l.find("HOST"), std::string::npos) << l;
                 }
             }
-            EXPECT_TRUE(found1 && found2);
+            EXPECT_TRUE(found1 && found2) << ::testing::PrintToString(h.Files());
             EXPECT_FALSE(fs::exists(in / row.file));
             EXPECT_TRUE(KeptRaw(h, line));
             EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
                 return l.find("処理エラー") != std::string::npos;
             }));
         }
+    }
+}
+
+// The importers that take a file as it is, as the attachment of a carrier line: a file of no bytes
+// is no examination. Nothing goes over for it; it is said and set aside.
+TEST(UnreadableInputs, AnAttachmentOfNoBytesIsSetAsideNotHandedOver)
+{
+    const struct {
+        const char *code, *name;
+        void (*prepare)(Harness&);
+    } rows[] = {
+        {"9070", "FX_01_20261216_093000_ID00123.ECG", nullptr},
+        {"1450", "00123_20261216_093000.jpg", [](Harness& h) { h.ctx.settings.outPtn = "1"; }},
+        {"1490", "00123_20120508103015.jpg", [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(h, "0");
+        if (row.prepare)
+            row.prepare(h);
+        ASSERT_TRUE(WriteFileAtomic(in / row.name, ""));
+        h.Tick();
+        h.Tick();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(SetAside(h, row.code, row.name));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [](const std::string& l) { return l.rfind("Size=0のため出力なし -- ", 0) == 0; }));
     }
 }
 

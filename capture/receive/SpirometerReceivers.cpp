@@ -1,6 +1,8 @@
 #include "capture/receive/SpirometerReceivers.h"
 
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 
 #include <cstdlib>
 
@@ -237,6 +239,24 @@ BlockList HeaderBlockList(std::u32string_view header)
     return list;
 }
 
+bool HoldsDateAndTime(std::string_view record, std::size_t first)
+{
+    const std::vector<std::string> fields = qz::Split(record, ',');
+    if (fields.size() < first + 5)
+        return false;
+    std::string part[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        part[i] = qz::Trim(fields[first + i]);
+        if (!IsNumber(part[i]) || part[i].size() > (i == 0 ? 4u : 2u))
+            return false;
+    }
+    const auto padded = [](const std::string& digits, std::size_t width) {
+        return std::string(width - digits.size(), '0') + digits;
+    };
+    return qz::IsYmdDate(padded(part[0], 4) + padded(part[1], 2) + padded(part[2], 2)) && std::stoi(part[3]) < 24 &&
+           std::stoi(part[4]) < 60;
+}
+
 Outcome Jyusin0150(ReceiveCall& call)
 {
     return BlockListExchange(call, "c150", "c150", {true, false});
@@ -346,6 +366,10 @@ struct FixedSequence {
     int queueBytes;
     bool fourDigits;  // names "0001"; log markers the fixed "-0000 : "
     std::size_t minBurst;
+    // The text block that names the examination's date and time (1 or 2), and the field its date
+    // begins at: the series has no other mark of its start (HoldsDateAndTime).
+    int datedBlock;
+    std::size_t dateField;
 };
 
 Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
@@ -355,6 +379,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
     BlockStore store(ctx, f.folder, f.folder);
     ec.Delimiter("ETX");
     int n = 0;
+    std::string opening;  // the bytes of the first block of the series in progress
     for (;;) {
         // The first block may take as long as it takes; later ones are given up after the time-out.
         WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
@@ -376,7 +401,27 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
                 return Ended(ec, line.end);
             if (line.bytes.empty())
                 continue;
+            // Text before the series would take its first block's place and push every block into
+            // the place of the next, values read under no patient and no date: a block that stands
+            // where the dated block belongs and names no date shows that the blocks before it (or
+            // it itself, when the dated block opens the series) are no part of the series. They are
+            // kept raw with a log line, and the series is waited for still.
+            const bool dated = HoldsDateAndTime(DecodeRecord(line.bytes), f.dateField);
+            if (n + 1 == f.datedBlock && !dated) {
+                if (n == 0) {
+                    KeepStray(ctx, line.bytes);
+                    continue;
+                }
+                KeepStray(ctx, opening);  // block 1 was text before the series; this one may open it
+                n = 0;
+            } else if (f.datedBlock == 1 && n > 0 && dated) {
+                // A first block in the middle of a series: the series before it broke off (the
+                // instrument began again), and what came of it is kept the same way.
+                KeepStray(ctx, opening);
+                n = 0;
+            }
             if (n == 0) {
+                opening = line.bytes;
                 call.out = Reception{};
                 call.out.folder = store.Folder();
                 store.Recreate();
@@ -417,13 +462,17 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
 
 Outcome Jyusin0720(ReceiveCall& call)
 {
+    // Block 2 is the examination's header: the date and time from field 1 (HI-105), from field 2
+    // (HI-302).
     const bool is2250 = call.ctx.Code4() == "2250";
-    return RunFixedSequence(call, {is2250 ? "c2250" : "c105", 3, 1048576, false, 0});
+    return RunFixedSequence(call, {is2250 ? "c2250" : "c105", 3, 1048576, false, 0, 2, is2250 ? 2u : 1u});
 }
 
 Outcome Jyusin0230(ReceiveCall& call)
 {
-    return RunFixedSequence(call, {"c230", 2, 40960, true, 10});
+    // The measurement record names the examination's date and time in fields 2 to 6; the block of
+    // values after bronchodilator has values there.
+    return RunFixedSequence(call, {"c230", 2, 40960, true, 10, 1, 2});
 }
 
 } // namespace qz::receive

@@ -365,6 +365,45 @@ TEST(FixedSeriesBrokenOff, IsKeptRawAndTheSeriesAfterItGoesOver)
     }
 }
 
+// A series whose dated block names no date (the HI-101's measurement record, the HI-801's patient
+// block, each with its patient ID but without the date and time fields): nothing of it goes over,
+// not under its patient with no date nor shifted under patient 0; every block is kept raw with a
+// log line, the last one when the line stays quiet after it.
+TEST(FixedSeriesWithoutItsDate, IsKeptRawAndNothingGoesOver)
+{
+    struct Case {
+        const char* code;
+        std::vector<Chunk> wire;
+        std::vector<std::string> blocks;  // the text blocks, as kept
+    } cases[] = {
+        {"0230",
+         {{100, "\x02" "A,x,,,,,,00123,0,0,0,0,0,0,0,0,0,0,0,0,3.20\x03"},
+          {1100, "\x02" "B,x,3.50,87.5\x03"},
+          {2100, std::string(64, '\x01')}},
+         {"A,x,,,,,,00123,0,0,0,0,0,0,0,0,0,0,0,0,3.20", "B,x,3.50,87.5"}},
+        {"0260",
+         {{100, "\x02" "A,05\x03"},
+          {1100, "\x02" "B,,,,,,00123\x03"},
+          {2100, "\x02" "C,1,0,0,0,3.50,4.00,87.5\x03"},
+          {3100, std::string(64, '\x01')}},
+         {"A,05", "B,,,,,,00123", "C,1,0,0,0,3.50,4.00,87.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, "0", c.wire, pane, "0", &raw);
+        EXPECT_TRUE(text.empty()) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        for (const std::string& b : c.blocks)
+            EXPECT_NE(kept.find(b), std::string::npos) << b << "\npane:\n" << pane;
+        EXPECT_NE(kept.find(std::string(64, '\x01')), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信エラー：電文外の受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, StrayBefore, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + info.param.name; });
 

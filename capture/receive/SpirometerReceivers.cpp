@@ -63,6 +63,14 @@ bool IsNumber(const std::string& s)
 }
 
 
+// The SP-310's examination header (block 100) holds its date at characters 4 to 7 (year), 9 and
+// 10 (month) and 12 and 13 (day).
+bool Sp310HeaderDated(std::u32string_view c)
+{
+    const std::string ymd = Mid(c, 4, 4) + Mid(c, 9, 2) + Mid(c, 12, 2);
+    return qz::IsYmdDate(ymd);
+}
+
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
 // SOH are passed over (kept raw with a log line); returns with the header record.
 WaitResult StartPhase(serial::Ec& ec, const capture::CaptureContext& ctx, std::string& header,
@@ -145,10 +153,14 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         int stored = 0;
         QuietTimer quiet;
         bool ended = false, idle = false;
+        bool passedOver = false;  // a text passed over: the block the answer asked for is still to come
         while (!ended) {
-            if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
-                return Ended(ec, r);
-            ++position;
+            if (!passedOver) {
+                if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                    return Ended(ec, r);
+                ++position;
+            }
+            passedOver = false;
             r = SettleWait(ec, quiet.WaitMs(ec), 500);
             // A stop in the quiet time that ends a 1150 reception ends it as the quiet time would.
             if (r == WaitResult::Idle || (r == WaitResult::Stopped && o.idleEnd && quiet.Armed())) {
@@ -179,6 +191,19 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);
+                    if (c[0] != kEot && !list.Lists(number)) {
+                        // A text that names no block of the list came before the block the answer
+                        // asked for: taken as that block, it would have the block purged behind it
+                        // and the examination read without it, under no patient and no date. It
+                        // is kept raw with a log line, and the block is read next, unanswered
+                        // until it is there (the quiet time of 1150 counts from the text, as from
+                        // a block).
+                        KeepStray(ctx, line.bytes);
+                        if (o.idleEnd)
+                            quiet.Arm(ec, 5000);
+                        passedOver = true;
+                        continue;
+                    }
                     store.WriteNamed(FormatDigits(number, 4), line.bytes);
                     KeepRecord(call.out, ++stored, line.bytes);
                     store.LogRaw(" -ASC-" + FormatDigits(number, 4) + " : ");
@@ -213,6 +238,15 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
 }
 
 } // namespace
+
+bool BlockList::Lists(std::string_view number) const
+{
+    const std::string n = Trimmed(std::string(number));
+    for (const std::string& e : entries)
+        if (Trimmed(e) == n)
+            return true;
+    return false;
+}
 
 std::string BlockList::At(int position) const
 {
@@ -340,6 +374,15 @@ Outcome Jyusin0310(ReceiveCall& call)
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                     return Ended(ec, line.end);
+                if (!line.bytes.empty() && value == 100 && !Sp310HeaderDated(Chars(DecodeRecord(line.bytes)))) {
+                    // The examination header names its date (characters 4 to 13): a text without it
+                    // came before the header, which would be purged behind it and every later
+                    // block read without its patient. It is kept raw with a log line, and the
+                    // header is read next, unanswered until it is there.
+                    KeepStray(ctx, line.bytes);
+                    --position;
+                    continue;
+                }
                 if (!line.bytes.empty()) {
                     store.WriteNamed(FormatDigits(entry, 4), line.bytes);
                     KeepRecord(call.out, ++stored, line.bytes);

@@ -311,7 +311,8 @@ TEST_F(Spirometer, Code0310TakesItsBlocksByTheHeadersList)
     Code("0310", "ETX");
     const std::string header = "\x01" + std::string(66, 'h') + "0003" + "100xxxxx" + "650xxxxx" + "700xxxxx" + "\x17";
     const std::string wave = std::string("\x10\x00\x7f", 3);
-    Play({{10, ENQ}, {20, header}, {20, "\x02" "100 FVC\x17"}, {20, wave}, {20, "unread 700"}});
+    // Block 100, the examination header, holds its date at characters 4 to 13.
+    Play({{10, ENQ}, {20, header}, {20, "\x02" "102026/12/15 FVC\x17"}, {20, wave}, {20, "unread 700"}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c310"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
     EXPECT_EQ(File("c310", "c310_0650.dat"), wave);

@@ -404,6 +404,40 @@ TEST(FixedSeriesWithoutItsDate, IsKeptRawAndNothingGoesOver)
     }
 }
 
+// The block-list spirometers: a text right in front of the first block the answer to the header
+// asked for, read as a record of its own. It names no listed block (the SP-350 and SP-370 name each
+// text block by its number) or has no date where the SP-310's header has one: it is kept raw with a
+// log line, the block behind it is read as that block, and the examination goes over under its own
+// patient and date.
+TEST(StrayInTheBlockPhase, IsKeptRawAndTheExaminationGoesOver)
+{
+    const std::string noise = "NOISE-BEFORE-1234";
+    for (const SeamCase& c : kCases) {
+        const std::string_view name = c.name;
+        if (name != "sp310" && name != "sp350" && name != "sp350_curve" && name != "sp370_quiet_end" &&
+            name != "sp370_eot" && name != "sp390_eot")
+            continue;
+        SCOPED_TRACE(c.name);
+        // ENQ, header, then the first block, the text within its settle time; the blocks after it
+        // a second later, as the instrument sends each after its answer, which comes later by the
+        // settle step of the text read.
+        std::vector<Chunk> wire = c.wire;
+        for (std::size_t i = 3; i < wire.size(); ++i)
+            wire[i].atMs += 1000;
+        wire.insert(wire.begin() + 2, Chunk{wire[2].atMs - 200, noise + "\x17"});
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, wire, pane, c.oneEar, &raw);
+        seam::ExpectHandedOver(c.code, c.expect, text, pane);
+        EXPECT_EQ(text.find(",0," + std::string(c.code) + ","), std::string::npos) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find(noise), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信エラー：電文外の受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, StrayBefore, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + info.param.name; });
 

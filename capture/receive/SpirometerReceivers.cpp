@@ -1,6 +1,8 @@
 #include "capture/receive/SpirometerReceivers.h"
 
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 
 #include <cstdlib>
 
@@ -60,6 +62,14 @@ bool IsNumber(const std::string& s)
     return true;
 }
 
+
+// The SP-310's examination header (block 100) holds its date at characters 4 to 7 (year), 9 and
+// 10 (month) and 12 and 13 (day).
+bool Sp310HeaderDated(std::u32string_view c)
+{
+    const std::string ymd = Mid(c, 4, 4) + Mid(c, 9, 2) + Mid(c, 12, 2);
+    return qz::IsYmdDate(ymd);
+}
 
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
 // SOH are passed over (kept raw with a log line); returns with the header record.
@@ -143,10 +153,14 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         int stored = 0;
         QuietTimer quiet;
         bool ended = false, idle = false;
+        bool passedOver = false;  // a text passed over: the block the answer asked for is still to come
         while (!ended) {
-            if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
-                return Ended(ec, r);
-            ++position;
+            if (!passedOver) {
+                if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                    return Ended(ec, r);
+                ++position;
+            }
+            passedOver = false;
             r = SettleWait(ec, quiet.WaitMs(ec), 500);
             // A stop in the quiet time that ends a 1150 reception ends it as the quiet time would.
             if (r == WaitResult::Idle || (r == WaitResult::Stopped && o.idleEnd && quiet.Armed())) {
@@ -177,6 +191,19 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);
+                    if (c[0] != kEot && !list.Lists(number)) {
+                        // A text that names no block of the list came before the block the answer
+                        // asked for: taken as that block, it would have the block purged behind it
+                        // and the examination read without it, under no patient and no date. It
+                        // is kept raw with a log line, and the block is read next, unanswered
+                        // until it is there (the quiet time of 1150 counts from the text, as from
+                        // a block).
+                        KeepStray(ctx, line.bytes);
+                        if (o.idleEnd)
+                            quiet.Arm(ec, 5000);
+                        passedOver = true;
+                        continue;
+                    }
                     store.WriteNamed(FormatDigits(number, 4), line.bytes);
                     KeepRecord(call.out, ++stored, line.bytes);
                     store.LogRaw(" -ASC-" + FormatDigits(number, 4) + " : ");
@@ -212,6 +239,15 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
 
 } // namespace
 
+bool BlockList::Lists(std::string_view number) const
+{
+    const std::string n = Trimmed(std::string(number));
+    for (const std::string& e : entries)
+        if (Trimmed(e) == n)
+            return true;
+    return false;
+}
+
 std::string BlockList::At(int position) const
 {
     return position >= 1 && static_cast<std::size_t>(position) <= entries.size()
@@ -235,6 +271,24 @@ BlockList HeaderBlockList(std::u32string_view header)
     if (!list.entries.empty())
         list.last = list.entries.back();
     return list;
+}
+
+bool HoldsDateAndTime(std::string_view record, std::size_t first)
+{
+    const std::vector<std::string> fields = qz::Split(record, ',');
+    if (fields.size() < first + 5)
+        return false;
+    std::string part[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        part[i] = qz::Trim(fields[first + i]);
+        if (!IsNumber(part[i]) || part[i].size() > (i == 0 ? 4u : 2u))
+            return false;
+    }
+    const auto padded = [](const std::string& digits, std::size_t width) {
+        return std::string(width - digits.size(), '0') + digits;
+    };
+    return qz::IsYmdDate(padded(part[0], 4) + padded(part[1], 2) + padded(part[2], 2)) && std::stoi(part[3]) < 24 &&
+           std::stoi(part[4]) < 60;
 }
 
 Outcome Jyusin0150(ReceiveCall& call)
@@ -320,6 +374,15 @@ Outcome Jyusin0310(ReceiveCall& call)
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                     return Ended(ec, line.end);
+                if (!line.bytes.empty() && value == 100 && !Sp310HeaderDated(Chars(DecodeRecord(line.bytes)))) {
+                    // The examination header names its date (characters 4 to 13): a text without it
+                    // came before the header, which would be purged behind it and every later
+                    // block read without its patient. It is kept raw with a log line, and the
+                    // header is read next, unanswered until it is there.
+                    KeepStray(ctx, line.bytes);
+                    --position;
+                    continue;
+                }
                 if (!line.bytes.empty()) {
                     store.WriteNamed(FormatDigits(entry, 4), line.bytes);
                     KeepRecord(call.out, ++stored, line.bytes);
@@ -346,6 +409,10 @@ struct FixedSequence {
     int queueBytes;
     bool fourDigits;  // names "0001"; log markers the fixed "-0000 : "
     std::size_t minBurst;
+    // The text block that names the examination's date and time (1 or 2), and the field its date
+    // begins at: the series has no other mark of its start (HoldsDateAndTime).
+    int datedBlock;
+    std::size_t dateField;
 };
 
 Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
@@ -355,6 +422,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
     BlockStore store(ctx, f.folder, f.folder);
     ec.Delimiter("ETX");
     int n = 0;
+    std::string opening;  // the bytes of the first block of the series in progress
     for (;;) {
         // The first block may take as long as it takes; later ones are given up after the time-out.
         WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
@@ -376,7 +444,27 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
                 return Ended(ec, line.end);
             if (line.bytes.empty())
                 continue;
+            // Text before the series would take its first block's place and push every block into
+            // the place of the next, values read under no patient and no date: a block that stands
+            // where the dated block belongs and names no date shows that the blocks before it (or
+            // it itself, when the dated block opens the series) are no part of the series. They are
+            // kept raw with a log line, and the series is waited for still.
+            const bool dated = HoldsDateAndTime(DecodeRecord(line.bytes), f.dateField);
+            if (n + 1 == f.datedBlock && !dated) {
+                if (n == 0) {
+                    KeepStray(ctx, line.bytes);
+                    continue;
+                }
+                KeepStray(ctx, opening);  // block 1 was text before the series; this one may open it
+                n = 0;
+            } else if (f.datedBlock == 1 && n > 0 && dated) {
+                // A first block in the middle of a series: the series before it broke off (the
+                // instrument began again), and what came of it is kept the same way.
+                KeepStray(ctx, opening);
+                n = 0;
+            }
             if (n == 0) {
+                opening = line.bytes;
                 call.out = Reception{};
                 call.out.folder = store.Folder();
                 store.Recreate();
@@ -417,13 +505,17 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
 
 Outcome Jyusin0720(ReceiveCall& call)
 {
+    // Block 2 is the examination's header: the date and time from field 1 (HI-105), from field 2
+    // (HI-302).
     const bool is2250 = call.ctx.Code4() == "2250";
-    return RunFixedSequence(call, {is2250 ? "c2250" : "c105", 3, 1048576, false, 0});
+    return RunFixedSequence(call, {is2250 ? "c2250" : "c105", 3, 1048576, false, 0, 2, is2250 ? 2u : 1u});
 }
 
 Outcome Jyusin0230(ReceiveCall& call)
 {
-    return RunFixedSequence(call, {"c230", 2, 40960, true, 10});
+    // The measurement record names the examination's date and time in fields 2 to 6; the block of
+    // values after bronchodilator has values there.
+    return RunFixedSequence(call, {"c230", 2, 40960, true, 10, 1, 2});
 }
 
 } // namespace qz::receive

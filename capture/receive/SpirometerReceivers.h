@@ -4,6 +4,7 @@
 #include "capture/receive/ReceiveFrame.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz::receive {
@@ -21,7 +22,18 @@ struct BlockList {
     std::string lastText, last;
     // The entry at a 1-based block position; empty beyond the list.
     std::string At(int position) const;
+    // True when a text block's own number (blanks aside) is an entry of the list.
+    bool Lists(std::string_view number) const;
 };
 BlockList HeaderBlockList(std::u32string_view header);
+
+// True when fields `first` to `first + 4` of a comma-separated record (fields trimmed of blanks)
+// are the year, month, day, hour and minute of a calendar date and a clock time, in whole numbers.
+// The spirometers that send a fixed series of blocks with no mark of its start name their
+// examination's date and time in one block of the series (the HI-101 in its first, from field 2;
+// the HI-801 and HI-105 in their second, from field 1; the HI-302 in its second, from field 2): the
+// series is taken only where that block stands in its place, so that a text before it cannot shift
+// every block into the place of the next.
+bool HoldsDateAndTime(std::string_view record, std::size_t first);
 
 } // namespace qz::receive

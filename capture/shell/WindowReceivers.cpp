@@ -3,6 +3,7 @@
 #include "capture/parsers/spirometer/SpiroWords.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
+#include "capture/receive/SpirometerReceivers.h"
 
 #include <array>
 
@@ -295,6 +296,7 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
     ec.Delimiter("ETX");
     std::string mark3;
     std::string third;
+    std::string first;  // the bytes of block 1
     for (int block = 1; block <= 3; ++block) {
         std::string bytes;
         for (;;) {
@@ -308,7 +310,21 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
             if (r != WaitResult::Ok) return receive::Ended(ec, r);
             if (!bytes.empty()) break;
         }
-        if (block == 1) store.Recreate();  // failing, it fails the blocks and so the message
+        // The series has no mark of its start: a text before it would take the identification
+        // block's place and push every block into the place of the next, the patient block's
+        // values read as measurements under no patient and no date. The patient block names the
+        // examination's date and time in fields 1 to 5; a second block that does not is no
+        // patient block, so block 1 was text before the series (kept raw with a log line) and
+        // this one may be the identification block.
+        if (block == 2 && !receive::HoldsDateAndTime(receive::DecodeRecord(bytes), 1)) {
+            receive::KeepStray(ctx, first);
+            call.out = receive::Reception{};
+            block = 1;
+        }
+        if (block == 1) {
+            first = bytes;
+            store.Recreate();  // failing, it fails the blocks and so the message
+        }
         store.Write(block, bytes);
         store.LogRaw(" -ASC-");
         receive::KeepRecord(call.out, block, bytes);

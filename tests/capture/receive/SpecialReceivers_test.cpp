@@ -233,10 +233,10 @@ TEST_F(Special, EachRoutineLogsItsBlocksWithItsOwnTexts)
     const LoggedRun cases[] = {
         {"0740", "ETX", {{10, "A\x03"}}, {lead + "0740 -ASC-0001" + at}},
         {"2290", "ETX", {{10, "A\x03"}}, {lead + "2290 0000" + at}},
-        {"0720", "ETX", {{10, "A\x03"}, {500, "B\x03"}, {1000, "C\x03"}, {1500, "\x01\x02"}},
+        {"0720", "ETX", {{10, "A\x03"}, {500, "B,2026,12,1,9,30\x03"}, {1000, "C\x03"}, {1500, "\x01\x02"}},
          {lead + "0720 -ASC-0001" + at, lead + "0720 -ASC-0002" + at, lead + "0720 -ASC-0003" + at,
           lead + "0720 -BIN-2026-12-01 09:30:00"}},
-        {"0230", "ETX", {{10, "first text\x03"}, {500, "second text\x03"}, {1000, "0123456789"}},
+        {"0230", "ETX", {{10, "A,x,2026,12,1,9,30,7\x03"}, {500, "second text\x03"}, {1000, "0123456789"}},
          {lead + "0230 -ASC-0000" + at, lead + "0230 -ASC-0000" + at, lead + "0230 -BIN-0000" + at}},
         {"1680", "CR", {{10, "01X\r"}, {1500, "B\r"}},
          {"データ受信(Write) -- 1680" + at, "未対応の検査項目 -- 1680" + at, "データ受信(Write) -- 1680" + at}},
@@ -311,7 +311,8 @@ TEST_F(Spirometer, Code0310TakesItsBlocksByTheHeadersList)
     Code("0310", "ETX");
     const std::string header = "\x01" + std::string(66, 'h') + "0003" + "100xxxxx" + "650xxxxx" + "700xxxxx" + "\x17";
     const std::string wave = std::string("\x10\x00\x7f", 3);
-    Play({{10, ENQ}, {20, header}, {20, "\x02" "100 FVC\x17"}, {20, wave}, {20, "unread 700"}});
+    // Block 100, the examination header, holds its date at characters 4 to 13.
+    Play({{10, ENQ}, {20, header}, {20, "\x02" "102026/12/15 FVC\x17"}, {20, wave}, {20, "unread 700"}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c310"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
     EXPECT_EQ(File("c310", "c310_0650.dat"), wave);
@@ -327,22 +328,49 @@ TEST_F(Spirometer, Code0310TakesItsBlocksByTheHeadersList)
 TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
 {
     Code("0720", "ETX");
-    port.At(10, "T1\x03").At(500, "T2\x03").At(1000, "T3\x03").At(1500, std::string("\x01\x02\x00\x03", 4));
+    port.At(10, "T1\x03").At(500, "T2,2026,12,01,09,30\x03").At(1000, "T3\x03").At(1500, std::string("\x01\x02\x00\x03", 4));
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c105"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
     EXPECT_EQ(File("c105", "c105_4.dat"), std::string("\x01\x02\x00\x03", 4));
 
     Code("0230", "ETX");
     const auto t = clock.NowMs();
-    port.At(t + 10, "short\x03").At(t + 500, "first text\x03").At(t + 1000, "second text\x03").At(t + 1500, "0123456789");
+    // The first block is the measurement record, which names the examination's date and time.
+    port.At(t + 10, "short\x03").At(t + 500, "first,x,2026,12,01,09,30\x03").At(t + 1000, "second text\x03").At(t + 1500, "0123456789");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c230"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
-    EXPECT_EQ(File("c230", "c230_0001.txt"), "first text\r\n") << "a burst under 10 bytes is no block";
+    EXPECT_EQ(File("c230", "c230_0001.txt"), "first,x,2026,12,01,09,30\r\n") << "a burst under 10 bytes is no block";
     // ... but it is kept raw with a log line.
     const auto kept = Files("Slog/202612");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(File("Slog/202612", kept[0]), "short\x03\r\n");
     EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
+}
+
+TEST(FixedSeries, TheDatedBlockHoldsACalendarDateAndAClockTime)
+{
+    // Year, month, day, hour and minute from the given field, whole numbers, blanks around them.
+    const struct {
+        const char* record;
+        std::size_t first;
+        bool dated;
+    } cases[] = {
+        {"A,x,2026,12,15,10,30,00123", 2, true},
+        {"B, 2024 , 4 , 5 , 9 , 7", 1, true},
+        {"B,2024,2,29,0,0", 1, true},
+        {"B,2026,12,15,10,30", 2, false},   // the fields end before the minute
+        {"B,2026,13,15,10,30", 1, false},   // no month 13
+        {"B,2025,2,29,10,30", 1, false},    // no 29 February that year
+        {"B,2026,12,15,24,00", 1, false},   // no hour 24
+        {"B,2026,12,15,10,60", 1, false},
+        {"B,x,3.50,87.5,2,95,4", 2, false}, // values after bronchodilator
+        {"C,1,0,0,0,3.50", 1, false},       // the HI-801's measurement block
+        {"B,20261,12,15,10,30", 1, false},
+        {"B,2026,012,15,10,30", 1, false},
+        {"NOISE-BEFORE-1234", 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HoldsDateAndTime(c.record, c.first), c.dated) << c.record;
 }
 
 TEST_F(Spirometer, AStopInThe1150QuietTimeEndsTheReception)

@@ -426,7 +426,8 @@ TEST_F(LoopTest, WindowReceiverExchangesEnqAckEot)
 
 TEST_F(LoopTest, Window0260ReadsTextThenBinaryBlocks)
 {
-    port.At(100, "block one\x03").At(700, "block two\x03").At(1300, "x,1,0,0,0\x03").At(2000, std::string("BIN\0DATA", 8));
+    // The second block, the patient block, names the examination's date and time.
+    port.At(100, "block one\x03").At(700, "block two,2026,12,01,09,30\x03").At(1300, "x,1,0,0,0\x03").At(2000, std::string("BIN\0DATA", 8));
     Run("0260");
     ASSERT_EQ(g_parsed.size(), 1u);
     EXPECT_EQ(g_blockCounts[0], 4);

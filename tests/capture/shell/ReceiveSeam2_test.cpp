@@ -296,18 +296,146 @@ TEST_P(StrayBefore, IsKeptAndTheMessageGoesOver)
         seam::ExpectHandedOver(c.code, c.expect, text, pane);
         return;
     }
-    // A fixed block sequence has no mark of its start: the text takes the place of its first
-    // block, the message no longer reads, and the whole of it is kept raw with a log line. (Not
-    // yet 0230 and 0260: their parsers do not tell a stray first block from their first record.)
-    if (code == "0230" || code == "0260")
-        return;
-    if (code == "0720" || code == "2250") {
-        EXPECT_NE(kept.find(noise), std::string::npos) << c.code << "\npane:\n" << pane << "\nresult:\n" << text;
-        EXPECT_NE(pane.find("結果のない受信データを保存しました"), std::string::npos) << pane;
-        return;
-    }
     seam::ExpectHandedOver(c.code, c.expect, text, pane);
     EXPECT_NE(kept.find(noise), std::string::npos) << c.code << " " << c.name << "\npane:\n" << pane;
+    // A fixed block series has no mark of its start: it is told by the block that names the
+    // examination's date and time. The text before it is passed over with its line, and nothing
+    // goes over under patient 0.
+    if (code == "0230" || code == "0260" || code == "0720" || code == "2250") {
+        EXPECT_NE(pane.find("受信エラー：電文外の受信データを保存しました"), std::string::npos) << pane;
+        EXPECT_EQ(text.find(",0," + std::string(code) + ","), std::string::npos) << text;
+    }
+}
+
+// A fixed series that broke off after its first block, the instrument beginning again with the
+// whole series: the broken one is kept raw with a log line and nothing of it goes over (the
+// HI-101's first block names patient 77 and a date of its own), and the series after it goes over
+// under its own patient and date.
+TEST(FixedSeriesBrokenOff, IsKeptRawAndTheSeriesAfterItGoesOver)
+{
+    struct Case {
+        const char* code;
+        std::string broken;  // the first block of the series that broke off
+        std::vector<Chunk> series;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"0230", "\x02" "A,x,2026,11,30,08,15,77,0,0,0,0,0,0,0,0,0,0,0,0,2.10\x03",
+         {{100, "\x02" "A,x,2026,12,15,10,30,001-23,0,0,0,0,0,0,0,0,0,0,0,0,3.20\x03"},
+          {1100, "\x02" "B,x,3.50,87.5\x03"},
+          {2100, std::string(64, '\x01')}},
+         {"20261215,103000,,123,0230,", ",3.20,L,"}},
+        {"0260", "\x02" "A,05\x03",
+         {{100, "\x02" "A,05\x03"},
+          {1100, "\x02" "B,2026,12,15,10,30,00123\x03"},
+          {2100, "\x02" "C,1,0,0,0,3.50,4.00,87.5\x03"},
+          {3100, std::string(64, '\x01')}},
+         {"20261215,103000,,123,0260,", ",0260010,VC,", ",3.50,L,"}},
+        {"0720", "\x02" "A,06\x03",
+         {{100, "\x02" "A,06\x03"},
+          {1100, "\x02" "B,2026,12,15,10,30,00123\x03"},
+          {2100, "\x02" "C,1,1,0,0,3.50,4.00,87.5\x03"},
+          {3100, std::string(64, '\x01')}},
+         {"20261215,103000,,123,0720,", ",0720010,VC,", ",3.50,L,"}},
+        {"2250", "\x02" "A,x,10\x03",
+         {{100, "\x02" "A,x,10\x03"},
+          {1100, "\x02" "B,x,2026,12,15,10,30,00,x,00123\x03"},
+          {2100, "\x02" "C,x,1,1,a,b,0,0,0,0,0,0,0,0,0,3.50,4.00,87.5\x03"},
+          {3100, std::string(64, '\x01')}},
+         {"20261215,103000,,123,2250,", ",2250010,VC,", ",3.50,L,"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<Chunk> wire{{100, c.broken}};
+        for (Chunk k : c.series) {
+            k.atMs += 2000;
+            wire.push_back(k);
+        }
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, "0", wire, pane, "0", &raw);
+        seam::ExpectHandedOver(c.code, c.expect, text, pane);
+        EXPECT_EQ(text.find(",77," + std::string(c.code) + ","), std::string::npos) << text;
+        EXPECT_EQ(text.find("20261130"), std::string::npos) << text;
+        EXPECT_EQ(text.find(",0," + std::string(c.code) + ","), std::string::npos) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find(c.broken.substr(1, c.broken.size() - 2)), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信エラー：電文外の受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
+// A series whose dated block names no date (the HI-101's measurement record, the HI-801's patient
+// block, each with its patient ID but without the date and time fields): nothing of it goes over,
+// not under its patient with no date nor shifted under patient 0; every block is kept raw with a
+// log line, the last one when the line stays quiet after it.
+TEST(FixedSeriesWithoutItsDate, IsKeptRawAndNothingGoesOver)
+{
+    struct Case {
+        const char* code;
+        std::vector<Chunk> wire;
+        std::vector<std::string> blocks;  // the text blocks, as kept
+    } cases[] = {
+        {"0230",
+         {{100, "\x02" "A,x,,,,,,00123,0,0,0,0,0,0,0,0,0,0,0,0,3.20\x03"},
+          {1100, "\x02" "B,x,3.50,87.5\x03"},
+          {2100, std::string(64, '\x01')}},
+         {"A,x,,,,,,00123,0,0,0,0,0,0,0,0,0,0,0,0,3.20", "B,x,3.50,87.5"}},
+        {"0260",
+         {{100, "\x02" "A,05\x03"},
+          {1100, "\x02" "B,,,,,,00123\x03"},
+          {2100, "\x02" "C,1,0,0,0,3.50,4.00,87.5\x03"},
+          {3100, std::string(64, '\x01')}},
+         {"A,05", "B,,,,,,00123", "C,1,0,0,0,3.50,4.00,87.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, "0", c.wire, pane, "0", &raw);
+        EXPECT_TRUE(text.empty()) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        for (const std::string& b : c.blocks)
+            EXPECT_NE(kept.find(b), std::string::npos) << b << "\npane:\n" << pane;
+        EXPECT_NE(kept.find(std::string(64, '\x01')), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信エラー：電文外の受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
+// The block-list spirometers: a text right in front of the first block the answer to the header
+// asked for, read as a record of its own. It names no listed block (the SP-350 and SP-370 name each
+// text block by its number) or has no date where the SP-310's header has one: it is kept raw with a
+// log line, the block behind it is read as that block, and the examination goes over under its own
+// patient and date.
+TEST(StrayInTheBlockPhase, IsKeptRawAndTheExaminationGoesOver)
+{
+    const std::string noise = "NOISE-BEFORE-1234";
+    for (const SeamCase& c : kCases) {
+        const std::string_view name = c.name;
+        if (name != "sp310" && name != "sp350" && name != "sp350_curve" && name != "sp370_quiet_end" &&
+            name != "sp370_eot" && name != "sp390_eot")
+            continue;
+        SCOPED_TRACE(c.name);
+        // ENQ, header, then the first block, the text within its settle time; the blocks after it
+        // a second later, as the instrument sends each after its answer, which comes later by the
+        // settle step of the text read.
+        std::vector<Chunk> wire = c.wire;
+        for (std::size_t i = 3; i < wire.size(); ++i)
+            wire[i].atMs += 1000;
+        wire.insert(wire.begin() + 2, Chunk{wire[2].atMs - 200, noise + "\x17"});
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, wire, pane, c.oneEar, &raw);
+        seam::ExpectHandedOver(c.code, c.expect, text, pane);
+        EXPECT_EQ(text.find(",0," + std::string(c.code) + ","), std::string::npos) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find(noise), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信エラー：電文外の受信データを保存しました"), std::string::npos) << pane;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, StrayBefore, ::testing::ValuesIn(kCases),

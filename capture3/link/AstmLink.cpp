@@ -341,8 +341,10 @@ private:
         }
         receive::BlockStore store = Store();
         parsers::ParseInput input;
-        if (store.Recreate())
-            for (std::size_t i = 0; i < units_.size(); ++i) store.Write(static_cast<int>(i), units_[i]);
+        bool inBlocks = store.Recreate();
+        if (inBlocks)
+            for (std::size_t i = 0; i < units_.size(); ++i)
+                inBlocks = store.Write(static_cast<int>(i), units_[i]) && inBlocks;
         input.folder = store.Folder();
         input.blockCount = static_cast<int>(units_.size());
         // A parser that reads the block files checks their bytes itself; the pieces are then only
@@ -352,7 +354,7 @@ private:
         const std::string raw = Joined();
         Reset();
         if (m_.readsBlocks && BlocksLost(store, raw)) return Kept::NotKept;
-        return ParseAndMaybeEnd(input, raw, out);
+        return ParseAndMaybeEnd(input, raw, inBlocks ? Held::InBlocks : Held::Nowhere, out);
     }
 
     std::string Joined() const
@@ -507,7 +509,7 @@ public:
             ended = true;
             parsers::ParseInput input;
             AddRecord(input, message);
-            ParseAndMaybeEnd(input, message, out);
+            ParseAndMaybeEnd(input, message, Held::Nowhere, out);  // no block files
             DropLineEnds();
         }
         if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");

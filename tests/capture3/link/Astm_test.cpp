@@ -276,14 +276,12 @@ TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
     rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
     rig.Feed(ENQ + EOT);
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
-    ASSERT_GE(rig.pane.size(), 2u);
-    EXPECT_NE(rig.pane[rig.pane.size() - 2].find("検査データなし -- 2100-0-0:"), std::string::npos);
-    // Nothing went over: the transmission is kept raw, with a line that says so.
-    EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << rig.pane.back();
-    ASSERT_EQ(Files(rig.base() / "Slog").size(), 1u);
-    const auto kept = Files(Files(rig.base() / "Slog")[0]);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadText(kept[0]), ENQ + EOT + "\r\n");
+    EXPECT_NE(rig.pane.back().find("検査データなし -- 2100-0-0:"), std::string::npos) << rig.pane.back();
+    // Nothing went over, and the transmission stands in its block files as every one does: no raw
+    // copy of its own.
+    EXPECT_EQ(rig.BlockText(0), ENQ + "\r\n");
+    EXPECT_EQ(rig.BlockText(1), EOT + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
 }
 
 TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)

@@ -30,16 +30,20 @@ struct Member {
     End end;
     std::string_view afterEnd;  // sent once the message is parsed
     bool readsBlocks;           // the parser reads the block files rather than the pieces
+    // An arrival whose last byte is the EOT ends the transmission and is not answered, so the last
+    // frame that came in it gets no ACK (2600). The others end at an arrival that begins with EOT
+    // and answer every other one, the last frame's with the EOT behind it too.
+    bool trailingEotEnds;
 };
 
 constexpr std::array<Member, 7> kMembers{{
-    {"2100", Start::Enq, Answer::AllButLast, End::Eot, "", true},
-    {"2450", Start::Enq, Answer::AllButLast, End::Eot, "", true},
-    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false},
-    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, "", false},
-    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04", false},
-    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false},
-    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false},
+    {"2100", Start::Enq, Answer::AllButLast, End::Eot, "", true, false},
+    {"2450", Start::Enq, Answer::AllButLast, End::Eot, "", true, false},
+    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false, false},
+    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, "", false, true},
+    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04", false, false},
+    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false},
+    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false},
 }};
 
 const Member* FindMember(std::string_view code)
@@ -69,10 +73,10 @@ public:
                 length = reader.Consumed();
             }
             used += length;
-            // The last frame's ACK waits for what came with it: the EOT that ends the transmission
-            // in the same arrival is answered by nothing, as the whole arrival is then the last.
-            if (ackOwed_ && unit.kind != receive::AstmUnit::Kind::Eot) PayAck(out);
-            if (unit.kind == receive::AstmUnit::Kind::Eot) ackOwed_ = false;
+            // The last frame's ACK waits for what came with it: where an arrival that ends with
+            // the EOT ends the transmission, that arrival is answered by nothing.
+            if (ackOwed_ && unit.kind == receive::AstmUnit::Kind::Eot && m_.trailingEotEnds) ackOwed_ = false;
+            if (ackOwed_) PayAck(out);
             OnUnit(unit, !line, nowMs, out);
             if (out.close) return;
         }

@@ -170,7 +170,9 @@ TEST(NothingReceivedGoesWithoutTrace, EveryMemberKeepsStrayTextAndUnreadMessages
         // Its block files hold it until the next message makes the folder anew, as every message.
         const Outcome held = Feed(s, {s.arrivals, unknown});
         EXPECT_NE(held.blocks.find(kUnknown), std::string::npos) << s.code << ": unknown kind not in its blocks";
-        if (s.code != "3130") {  // the spirometer's parser keeps a record no step reads raw itself
+        // (The spirometer's transmission of that one record has no subject record: it is refused
+        // whole, kept raw with its error file.)
+        if (s.code != "3130") {
             EXPECT_FALSE(AnyHolds(odd.raw, kUnknown)) << s.code << ": unknown kind kept raw besides its blocks";
         }
     }

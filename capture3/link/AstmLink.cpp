@@ -30,16 +30,20 @@ struct Member {
     End end;
     std::string_view afterEnd;  // sent once the message is parsed
     bool readsBlocks;           // the parser reads the block files rather than the pieces
+    // An arrival whose last byte is the EOT ends the transmission and is not answered, so the last
+    // frame that came in it gets no ACK (2600). The others end at an arrival that begins with EOT
+    // and answer every other one, the last frame's with the EOT behind it too.
+    bool trailingEotEnds;
 };
 
 constexpr std::array<Member, 7> kMembers{{
-    {"2100", Start::Enq, Answer::AllButLast, End::Eot, "", true},
-    {"2450", Start::Enq, Answer::AllButLast, End::Eot, "", true},
-    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false},
-    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, "", false},
-    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04", false},
-    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false},
-    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false},
+    {"2100", Start::Enq, Answer::AllButLast, End::Eot, "", true, false},
+    {"2450", Start::Enq, Answer::AllButLast, End::Eot, "", true, false},
+    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false, false},
+    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, "", false, true},
+    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04", false, false},
+    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false},
+    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false},
 }};
 
 const Member* FindMember(std::string_view code)
@@ -69,10 +73,10 @@ public:
                 length = reader.Consumed();
             }
             used += length;
-            // The last frame's ACK waits for what came with it: the EOT that ends the transmission
-            // in the same arrival is answered by nothing, as the whole arrival is then the last.
-            if (ackOwed_ && unit.kind != receive::AstmUnit::Kind::Eot) PayAck(out);
-            if (unit.kind == receive::AstmUnit::Kind::Eot) ackOwed_ = false;
+            // The last frame's ACK waits for what came with it: where an arrival that ends with
+            // the EOT ends the transmission, that arrival is answered by nothing.
+            if (ackOwed_ && unit.kind == receive::AstmUnit::Kind::Eot && m_.trailingEotEnds) ackOwed_ = false;
+            if (ackOwed_) PayAck(out);
             OnUnit(unit, !line, nowMs, out);
             if (out.close) return;
         }
@@ -341,8 +345,10 @@ private:
         }
         receive::BlockStore store = Store();
         parsers::ParseInput input;
-        if (store.Recreate())
-            for (std::size_t i = 0; i < units_.size(); ++i) store.Write(static_cast<int>(i), units_[i]);
+        bool inBlocks = store.Recreate();
+        if (inBlocks)
+            for (std::size_t i = 0; i < units_.size(); ++i)
+                inBlocks = store.Write(static_cast<int>(i), units_[i]) && inBlocks;
         input.folder = store.Folder();
         input.blockCount = static_cast<int>(units_.size());
         // A parser that reads the block files checks their bytes itself; the pieces are then only
@@ -352,7 +358,7 @@ private:
         const std::string raw = Joined();
         Reset();
         if (m_.readsBlocks && BlocksLost(store, raw)) return Kept::NotKept;
-        return ParseAndMaybeEnd(input, raw, out);
+        return ParseAndMaybeEnd(input, raw, inBlocks ? Held::InBlocks : Held::Nowhere, out);
     }
 
     std::string Joined() const
@@ -507,7 +513,7 @@ public:
             ended = true;
             parsers::ParseInput input;
             AddRecord(input, message);
-            ParseAndMaybeEnd(input, message, out);
+            ParseAndMaybeEnd(input, message, Held::Nowhere, out);  // no block files
             DropLineEnds();
         }
         if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");

@@ -162,7 +162,7 @@ public:
         }
         KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         receive::BlockStore store = Store();
-        if (store.Recreate()) store.Write(1, message);
+        const bool inBlock = store.Recreate() && store.Write(1, message);
         LogReception(1);
         parsers::ParseInput input;
         input.folder = store.Folder();
@@ -170,7 +170,9 @@ public:
         input.readsBlocks = true;  // the parser reads the block, every line checked
         AddRecord(input, message);
         // The answer follows the parse: a message whose results could not be kept is rejected.
-        const std::string code = AckCode(!BlocksLost(store, message) && Parse(input, message) != Kept::NotKept);
+        const std::string code = AckCode(!BlocksLost(store, message) &&
+                                            Parse(input, message, inBlock ? Held::InBlocks : Held::Nowhere) !=
+                                                Kept::NotKept);
         const auto pieces = SplitBar(message);
         out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
                      "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
@@ -231,7 +233,7 @@ private:
     {
         const capture::LocalTime now = ctx_.Now();
         receive::BlockStore store = Store();
-        if (store.Recreate()) store.Write(0, message);
+        const bool inBlock = store.Recreate() && store.Write(0, message);
         const std::string_view msh = MshSegment(message);
         KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         if (!msh.empty()) {
@@ -244,7 +246,8 @@ private:
         parsers::ParseInput input;
         input.folder = store.Folder();
         AddRecord(input, message);
-        const std::string code = AckCode(ParseAndMaybeEnd(input, message, out) != Kept::NotKept);
+        const std::string code = AckCode(ParseAndMaybeEnd(input, message, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
+                                            Kept::NotKept);
         out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
                      "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";

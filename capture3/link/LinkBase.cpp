@@ -46,7 +46,7 @@ bool LinkBase::EndsAfterParse() const
     return ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3";
 }
 
-LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw)
+LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held)
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
@@ -66,16 +66,17 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
         Refused(raw);
         return Kept::NotKept;
     }
-    // The block files go with the next message: a message that gave no result (nothing, an empty
-    // file, or only its error line) is kept raw, unless the run kept it already (the slot's Log
-    // setting, or a refusal).
-    if (report.resultLines == 0 && !report.rawKept) KeepUnread("結果がない", raw);
+    // A message that gave no result (nothing, an empty file, or only its error line) and that no
+    // block file holds is kept raw, unless the run kept it already (the slot's Log setting, or a
+    // refusal).
+    if (report.resultLines == 0 && !report.rawKept && held == Held::Nowhere) KeepUnread("結果がない", raw);
     return Kept::Parsed;
 }
 
-LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out)
+LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held,
+                                          LinkOutput& out)
 {
-    const Kept kept = Parse(input, raw);
+    const Kept kept = Parse(input, raw, held);
     if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
     return kept;
 }

@@ -30,14 +30,20 @@ protected:
         NotKept   // a result file could not be written or handed over (its reason logged, the raw
                   // message kept where that was possible): the message must not be acknowledged
     };
+    // Where the bytes of a complete message stand besides what its parser makes of it.
+    enum class Held {
+        InBlocks,  // its block files hold it whole
+        Nowhere    // the code writes no block files, or they could not be written
+    };
     // Runs the code's parser on a complete message. Without a parser the message is kept raw and the
     // gap logged; nothing is handed over. A message from which nothing went over (a kind the parser
-    // does not read, no results in it) is kept raw with a log line too, so that it outlives its
-    // block files. `raw`: the message's bytes.
-    Kept Parse(const parsers::ParseInput& input, std::string_view raw);
+    // does not read, no results in it) and that no block file holds is kept raw with a log line too;
+    // one in its block files is a normal part of the exchange (a query, a conversation without
+    // readings) and gets no raw copy of its own. `raw`: the message's bytes.
+    Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
-    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out);
+    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out);
     // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
     // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
     // (the parse refuses it alone), never in with a byte guessed.

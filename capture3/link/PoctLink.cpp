@@ -168,7 +168,7 @@ private:
             }
             controlId_ = 4001;
             ackId_ = 10001;
-            folderReady_ = Store().Recreate();
+            blocksWhole_ = folderReady_ = Store().Recreate();
             Keep(0, message);
             pieces_.push_back(std::move(message));
             out.reply += Ack();
@@ -212,7 +212,7 @@ private:
     // Each message of the conversation is its block file as soon as it has come.
     void Keep(int n, const std::string& message)
     {
-        if (folderReady_) Store().Write(n, message);
+        if (folderReady_) blocksWhole_ = Store().Write(n, message) && blocksWhole_;
         LogReception(n);
     }
 
@@ -227,7 +227,9 @@ private:
         input.folder = Store().Folder();
         input.blockCount = static_cast<int>(pieces_.size());
         pieces_.clear();
-        return Parse(input, all);  // the conversation's end does not end the program
+        // The conversation's end does not end the program; a conversation without readings (a
+        // hello, a device status, the end of topic) stands in its block files like any other.
+        return Parse(input, all, blocksWhole_ ? Held::InBlocks : Held::Nowhere);
     }
 
     std::string Header() const
@@ -251,6 +253,7 @@ private:
     long controlId_ = 4001;
     long ackId_ = 10001;
     bool folderReady_ = false;
+    bool blocksWhole_ = false;    // every message of the conversation is its block file
     std::string delayed_;         // "REQ" or "DTV": sent once its pause is over
     std::int64_t delayedAt_ = -1;
 };

@@ -27,9 +27,9 @@ public:
             // The first arrival of a message makes the block folder anew; each arrival is its own
             // block, kept before anything else can happen to the connection.
             receive::BlockStore store = Store();
-            if (n == 0) folderReady_ = store.Recreate();
+            if (n == 0) blocksWhole_ = folderReady_ = store.Recreate();
             LogReception(n);
-            if (folderReady_) store.Write(n, Kept(bytes));
+            if (folderReady_) blocksWhole_ = store.Write(n, Kept(bytes)) && blocksWhole_;
         } else {
             LogReception(0);
         }
@@ -56,6 +56,7 @@ public:
             input.blockCount = static_cast<int>(arrivals_.size());
         }
         const std::string all = Joined();
+        const Held held = rule_.blocksPerArrival && blocksWhole_ ? Held::InBlocks : Held::Nowhere;
         arrivals_.clear();
         held_ = 0;
         // Two messages sent inside one quiet time are read each on its own; one that the next
@@ -74,7 +75,9 @@ public:
             // The parser gets the message as it came: its segments keep their own line ends.
             parsers::ParseInput one = input;
             AddRecord(one, message);
-            ParseAndMaybeEnd(one, std::string(message), out);
+            // Text that a quiet time ended and that begins no message of the code is no part of
+            // the exchange: its block file is no keeping for it.
+            ParseAndMaybeEnd(one, std::string(message), Opens(message) ? held : Held::Nowhere, out);
         }
         out.wakeAtMs = -1;
     }
@@ -89,6 +92,14 @@ private:
             return (text[at] == 'p' && (text[at - 1] == '\r' || text[at - 1] == '\n')) ||
                    text.substr(at, 8) == "p RESULT";
         return text.substr(at, 4) == "MSH|" || (text[at] == '\x0b' && text.substr(at + 1, 4) == "MSH|");
+    }
+    // The text begins with a message's start (line ends before it aside).
+    bool Opens(std::string_view text) const
+    {
+        const std::size_t at = text.find_first_not_of("\r\n");
+        if (at == std::string_view::npos) return false;
+        if (rule_.start == QuietRule::Start::Lt130Head) return text[at] == 'p';
+        return text.substr(at, 4) == "MSH|" || text.substr(at, 5) == "\x0bMSH|";
     }
     std::vector<std::string_view> Split(std::string_view text) const
     {
@@ -126,6 +137,7 @@ private:
     std::size_t held_ = 0;
     std::int64_t dueAt_ = 0;
     bool folderReady_ = false;
+    bool blocksWhole_ = false;  // every arrival of the message is its block file
 };
 
 } // namespace

@@ -295,7 +295,7 @@ private:
         // The EOT is answered once the results are stored; NAK when they could not be (nor the
         // blocks the parser reads).
         if (lost) Refused(raw);
-        const bool kept = !lost && Parse(input, raw) != Kept::NotKept;
+        const bool kept = !lost && Parse(input, raw, Held::InBlocks) != Kept::NotKept;
         out.reply += kept ? kAck : kNak;  // the link never ends the program
     }
 

@@ -148,7 +148,7 @@ private:
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
             parsers::ParseInput input;
             AddRecord(input, raw);
-            const Kept kept = Parse(input, raw);
+            const Kept kept = Parse(input, raw, Held::Nowhere);  // the monitor's link writes no block files
             count = 0;
             // Readings that could not be stored get no answer: the monitor sends them again.
             if (kept == Kept::NotKept) return;

@@ -93,13 +93,9 @@ void HorSession::OnMessage(const std::string& message) {
                message + " prev sequence-->(" + std::to_string(sequence_) + ")");
     SequenceOf(message, sequence_);
     if (!exchange_.Enabled()) return;
-    const hor01::Kind kind = exchange_.Take(message);
-    if (kind == hor01::Kind::Other) {
-        // A message of no kind the exchange knows: acknowledged as every message is, and kept raw.
-        log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival", "a message of no known kind kept raw");
-        capture::KeepRawBytes(ctx_, message, exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
-    }
-    pending_.push_back(kind);
+    // A message of no kind the exchange knows (a hello, a kind of its own) is acknowledged as every
+    // message is; the record above keeps its bytes as they came.
+    pending_.push_back(exchange_.Take(message));
     std::weak_ptr<bool> alive = alive_;
     if (hooks_.later)
         hooks_.later(kAnswerPauseMs, [this, alive] {

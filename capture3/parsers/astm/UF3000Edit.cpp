@@ -126,8 +126,8 @@ void UF3000Edit(ParseRun& run)
                 sample = Trim(c[2]);
             if (patient.empty() && !sample.empty())
                 patient = sample;
-        } else if (r.type == 'R' && r.Count() < 3) {
-            // No test name: no result, refused (kept raw, logged, its error file).
+        } else if (r.type == 'R' && r.Count() < 7) {
+            // Cut before its flags or earlier: refused (kept raw, logged, its error file).
             run.Refused("結果レコード不足 -- " + record);
         } else if (r.type == 'R') {
             if (ymd.empty() && r.Count() >= 13) {

@@ -70,8 +70,9 @@ void YumizenH630Edit(ParseRun& run)
             } else if (r.type == 'P') {
                 patient = Trim(RemoveAll(field(4), "-"));
                 marks.Patient();
-            } else if (r.type == 'R' && r.Count() < 3) {
-                // No test name: no result, refused (kept raw, logged, its error file).
+            } else if (r.type == 'R' && (r.Count() < 8 || (r.Count() < 13 && (ymd.empty() || hm.empty())))) {
+                // Cut before a field that is read (its date and time too while none is known yet):
+                // refused (kept raw, logged, its error file).
                 run.Refused("結果レコード不足 -- " + line);
             } else if (r.type == 'R') {
                 const std::string when = field(13);

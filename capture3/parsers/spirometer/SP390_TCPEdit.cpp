@@ -98,16 +98,8 @@ public:
         const ListCurveKind* curve = ListCurveKindOf(r.code);
         const std::string_view comment = CommentLabel(r.code, true);
         const bool table = r.code == "0201" || r.code == "0202" || r.code == "0203";
-        if (r.code != "0101" && !curve && comment.empty() && !table) {
-            // A record no step reads (0303, a code of its own) would be gone with the block folder:
-            // kept raw with a log line.
-            if (!r.text.empty()) capture::KeepRawText(run_.Ctx(), r.text, code_, stamp_, std::atoi(r.code.c_str()));
-            for (const std::string& name : r.files)
-                if (name.ends_with(".dat"))
-                    capture::KeepRawFile(run_.Ctx(), folder_ / fs::path(name).filename(), code_, stamp_, r.code, "dat");
-            run_.LogLine("読み取らないレコードのため受信データを保存しました(c3130_" + r.code + ") -- ");
+        if (r.code != "0101" && !curve && comment.empty() && !table)
             return;
-        }
         if (r.code == "0101" && r.text.empty()) {
             // The subject record was refused (kept raw with what hangs on it): the examination
             // before it goes over, nothing after it is read as this one.

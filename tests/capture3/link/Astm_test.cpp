@@ -46,12 +46,13 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
-// The arrival that ends a transmission is not answered: a member that acknowledges its last frame
-// before the EOT (2100, 2600) does not when that frame came in the EOT's own arrival (its second
-// checksum character, CR, LF and the EOT at least).
+// The arrival that ends a transmission is not answered: 2600, which ends at an arrival whose last
+// character is EOT, does not acknowledge its last frame when that frame came in the EOT's own
+// arrival (its second checksum character, CR, LF and the EOT at least). 2100 ends only at an arrival
+// that begins with EOT, and acknowledges every other.
 std::string Answers(const Case& c, const std::vector<std::string>& cut)
 {
-    const bool glued = (c.code == "2100" || c.code == "2600") && cut.back().size() >= 4;
+    const bool glued = c.code == "2600" && cut.back().size() >= 4;
     return glued ? c.replies.substr(1) : c.replies;
 }
 
@@ -75,6 +76,36 @@ TEST(AstmLink, SameAnswersAndMessagesHoweverTheStreamIsCut)
             EXPECT_EQ(joined, firstRecords) << c.code;
             EXPECT_EQ(rig.ends, 0);
         }
+    }
+}
+
+// The last frame with its terminator record, then EOT: in an arrival of its own the frame is
+// answered ACK at once, before any EOT comes (an instrument that waits for it is not left hanging);
+// in the EOT's arrival 2600 answers that arrival with nothing, while 2100 and 2450, which end only at
+// an arrival that begins with EOT, answer it ACK like every other.
+TEST(AstmLink, LastFrameAnsweredAloneAndWithItsEotAsTheMemberSays)
+{
+    struct Cut {
+        std::string code;
+        bool glued;
+        std::string answers;
+    };
+    const std::string last = Frame(2, "L|1|N");
+    for (const Cut& c : {Cut{"2600", false, ACK + ACK + ACK}, Cut{"2600", true, ACK + ACK},
+                         Cut{"2100", false, ACK + ACK + ACK}, Cut{"2100", true, ACK + ACK + ACK},
+                         Cut{"2450", false, ACK + ACK + ACK}, Cut{"2450", true, ACK + ACK + ACK}}) {
+        LinkRig rig(c.code);
+        rig.Feed(ENQ);
+        rig.Feed(Frame(1, "H|\\^&"));
+        if (c.glued) {
+            rig.Feed(last + EOT);
+        } else {
+            rig.Feed(last);
+            EXPECT_EQ(rig.replies, ACK + ACK + ACK) << c.code << ": the last frame waits for its ACK";
+            rig.Feed(EOT);
+        }
+        EXPECT_EQ(rig.replies, c.answers) << c.code << (c.glued ? " glued" : " apart");
+        EXPECT_EQ(Parsed().size(), 1u) << c.code;
     }
 }
 
@@ -276,14 +307,12 @@ TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
     rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
     rig.Feed(ENQ + EOT);
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
-    ASSERT_GE(rig.pane.size(), 2u);
-    EXPECT_NE(rig.pane[rig.pane.size() - 2].find("検査データなし -- 2100-0-0:"), std::string::npos);
-    // Nothing went over: the transmission is kept raw, with a line that says so.
-    EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << rig.pane.back();
-    ASSERT_EQ(Files(rig.base() / "Slog").size(), 1u);
-    const auto kept = Files(Files(rig.base() / "Slog")[0]);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadText(kept[0]), ENQ + EOT + "\r\n");
+    EXPECT_NE(rig.pane.back().find("検査データなし -- 2100-0-0:"), std::string::npos) << rig.pane.back();
+    // Nothing went over, and the transmission stands in its block files as every one does: no raw
+    // copy of its own.
+    EXPECT_EQ(rig.BlockText(0), ENQ + "\r\n");
+    EXPECT_EQ(rig.BlockText(1), EOT + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
 }
 
 TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)

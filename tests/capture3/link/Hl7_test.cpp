@@ -169,9 +169,9 @@ TEST(Hl7Link, WithoutAParserTheMessageIsKeptAndNothingHandedOver)
 }
 
 // A query or an admission message holds no results: it is acknowledged AA as the link answers every
-// message, and since nothing of it went over and its block file goes with the next message, it is
-// kept raw with a log line.
-TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptRaw)
+// message, and it stands in its block file as every message does, without a raw copy of its own
+// (an analyser that queries before each sample would leave one per query).
+TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptInItsBlockFile)
 {
     for (const std::string kind : {"QRY^Q02", "ADT^A01"}) {
         LinkRig rig("2590", nullptr);
@@ -183,12 +183,8 @@ TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptRaw)
         rig.Feed(Mllp(message));
         EXPECT_NE(rig.replies.find("MSA|AA|Q7\x1c\r"), std::string::npos) << kind;
         EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty()) << kind;
-        EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << kind;
-        const auto months = Files(rig.base() / "Slog");
-        ASSERT_EQ(months.size(), 1u) << kind;
-        const auto kept = Files(months[0]);
-        ASSERT_EQ(kept.size(), 1u) << kind;
-        EXPECT_EQ(ReadText(kept[0]), Framed(message) + "\r\n") << kind;
+        EXPECT_EQ(rig.BlockText(0), Framed(message) + "\r\n") << kind;
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog")) << kind;
     }
 }
 

@@ -1,7 +1,9 @@
 // Nothing received goes without trace, on every code's link with the program's parser: a stray text
-// between two good messages, and a message of a kind that neither the link nor its parser reads,
-// are each kept raw with a log line; the two good messages go over, and no other result does (a
-// code whose parser answers such input with its error line hands that over as well).
+// between two good messages is kept raw with a log line, and a message of a kind that neither the
+// link nor its parser reads is kept in its block files where the code writes them, raw with a log
+// line where it writes none (a query is a normal part of the exchange: no raw copy for each); the
+// two good messages go over, and no other result does (a code whose parser answers such input with
+// its error line hands that over as well).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +81,20 @@ struct Outcome {
     std::vector<std::string> lines;  // handed-over result lines, sorted (a code's error line aside)
     std::vector<std::string> raw;    // raw copies' bytes
     std::vector<std::string> pane;
+    std::string blocks;  // the block folder's files, joined
 };
+
+// The codes where the message of an unknown kind lands in no block file: links that write none, and
+// the POCT1-A link, which takes a message only into an open conversation.
+bool UnknownInNoBlock(const std::string& code)
+{
+    return code == "2490" || code == "1101" || code == "3140" || code == "2550";
+}
+
+bool AnyHolds(const std::vector<std::string>& texts, const std::string& marker)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(marker) != std::string::npos; });
+}
 
 // Feeds the pieces, each followed by the code's quiet time, to the code's link with the program's
 // parser.
@@ -103,15 +118,16 @@ Outcome Feed(const Seam& s, const std::vector<std::vector<std::string>>& pieces)
             run.raw.push_back(bytes);
         }
     run.pane = rig.pane;
+    const auto folder = rig.base() / ("c" + s.code);
+    if (std::filesystem::is_directory(folder))
+        for (const auto& f : Files(folder)) run.blocks += ReadText(f);
     return run;
 }
 
 // The raw copy that holds `marker` and the log line that tells of it.
 void ExpectKeptRaw(const Outcome& run, const std::string& marker, const std::string& code, const char* what)
 {
-    EXPECT_TRUE(std::any_of(run.raw.begin(), run.raw.end(),
-                            [&](const std::string& r) { return r.find(marker) != std::string::npos; }))
-        << code << ": " << what << " has no raw copy";
+    EXPECT_TRUE(AnyHolds(run.raw, marker)) << code << ": " << what << " has no raw copy";
     EXPECT_TRUE(std::any_of(run.pane.begin(), run.pane.end(), [](const std::string& l) {
         return l.find("受信データを保存しました") != std::string::npos || l.find("受信を破棄しました") != std::string::npos ||
                l.find("処理エラー") != std::string::npos;
@@ -147,6 +163,39 @@ TEST(NothingReceivedGoesWithoutTrace, EveryMemberKeepsStrayTextAndUnreadMessages
         if (unknown.empty()) continue;
         const Outcome odd = Feed(s, {s.arrivals, unknown, other});
         EXPECT_EQ(odd.lines, good.lines) << s.code << ": unknown kind";
-        ExpectKeptRaw(odd, kUnknown, s.code, "message of an unknown kind");
+        if (UnknownInNoBlock(s.code)) {
+            ExpectKeptRaw(odd, kUnknown, s.code, "message of an unknown kind");
+            continue;
+        }
+        // Its block files hold it until the next message makes the folder anew, as every message.
+        const Outcome held = Feed(s, {s.arrivals, unknown});
+        EXPECT_NE(held.blocks.find(kUnknown), std::string::npos) << s.code << ": unknown kind not in its blocks";
+        // (The spirometer's transmission of that one record has no subject record: it is refused
+        // whole, kept raw with its error file.)
+        if (s.code != "3130") {
+            EXPECT_FALSE(AnyHolds(odd.raw, kUnknown)) << s.code << ": unknown kind kept raw besides its blocks";
+        }
     }
+}
+
+// A POCT1-A conversation without readings (the hello, the device status, the end of topic) is a
+// normal poll of the device: each message is its block file, answered as always, and no raw copy or
+// log line of its own is made for it, conversation after conversation.
+TEST(NothingReceivedGoesWithoutTrace, AConversationWithoutReadingsStandsInItsBlockFilesOnly)
+{
+    LinkRig rig("2550", nullptr);
+    UseProgramParser(rig);
+    const auto message = [](const std::string& kind) {
+        return "<" + kind + ".R01><HDR><HDR.control_id V=\"9\"/></HDR></" + kind + ".R01>";
+    };
+    for (int poll = 0; poll < 2; ++poll) {
+        for (const char* kind : {"HEL", "DST", "EOT"}) rig.Feed(message(kind));
+        rig.Advance(10);  // the directive after its pause
+    }
+    EXPECT_EQ(rig.BlockText(0), message("HEL") + "\r\n");
+    EXPECT_EQ(rig.BlockText(2), message("EOT") + "\r\n");
+    EXPECT_NE(rig.replies.find("START_CONTINUOUS"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+    EXPECT_TRUE(ResultLines(rig).empty());
+    for (const std::string& l : rig.pane) EXPECT_EQ(l.find("受信データを保存しました"), std::string::npos) << l;
 }

@@ -5,6 +5,7 @@
 #include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +103,23 @@ TEST(UF3000Edit, QualityControlAndDateFromTheFirstResult)
     h.Run(UF3000Edit, {UfMessage({withDate}, "N", "")});
     EXPECT_EQ(h.Fields(0)[0], "20261201");
     EXPECT_EQ(h.Fields(0)[1], "083015");
+}
+
+// An R record of fewer than seven fields, cut before its flags (field 7) or earlier, is refused
+// alone: kept raw, with an error file of its own; the records of seven fields beside it go over.
+TEST(UF3000Edit, AResultOfFewerThanSevenFieldsIsRefusedAlone)
+{
+    Harness h("2490");
+    h.Run(UF3000Edit, {UfMessage({Uf(1, "RBC", "10"), "\x02" "5R|2|^^^^WBC^1|7|/uL|\r", Uf(3, "EC", "5")})});
+    const std::vector<std::vector<std::string>> files = h.Files();
+    const std::vector<std::string> error{"ERROR:受信データ異常。,2490,Analyser"};
+    EXPECT_EQ(std::count(files.begin(), files.end(), error), 1);
+    std::string names;
+    for (const auto& f : files)
+        for (const std::string& line : f)
+            if (line != error[0]) names += qz::Split(line, ',')[8] + " ";
+    EXPECT_EQ(names, "RBC RBC(HPF) EC EC(HPF) ");  // the good records and the lines they make
+    EXPECT_FALSE(h.RawCopyNames().empty());
 }
 
 std::vector<std::string> MekMessage(const std::vector<std::vector<std::string>>& patients)

@@ -130,6 +130,37 @@ TEST(YumizenH630Edit, RowsOfPatientSamples)
     EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- ", 0), 0u);
 }
 
+// An R record is read up to field 8, and to field 13 while no date and time is known: one of fewer
+// fields is refused alone (kept raw, an error file of its own), and the rows beside it go over.
+TEST(YumizenH630Edit, AResultShorterThanTheFieldsItIsReadByIsRefusedAlone)
+{
+    const std::string head = "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216";
+    struct Case {
+        const char* what;
+        std::vector<std::string> results;
+    };
+    for (const Case& c : {Case{"seven fields after the date", {"\x02" "3R|1|^^^WBC|6.4|x||H||||||20261216101010",
+                                                               "\x02" "4R|2|^^^RBC|4.5|x||", "\x02" "5R|3|^^^HGB|13|g/dL|||"}},
+                          Case{"twelve fields before any date", {"\x02" "3R|1|^^^RBC|4.5|x||||||",
+                                                                 "\x02" "4R|2|^^^WBC|6.4|x||H||||||20261216101010",
+                                                                 "\x02" "5R|3|^^^HGB|13|g/dL|||"}}}) {
+        Harness h("2450");
+        std::vector<std::string> blocks{"\x05", head, "\x02" "2P|1||00-12-3"};
+        blocks.insert(blocks.end(), c.results.begin(), c.results.end());
+        blocks.insert(blocks.end(), {"\x02" "6L|1|N", "\x04"});
+        RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+        auto files = h.Files();
+        ASSERT_EQ(files.size(), 2u) << c.what;
+        const std::vector<std::string> error{"ERROR:受信データ異常。,2450,Analyser"};
+        ASSERT_NE(std::find(files.begin(), files.end(), error), files.end()) << c.what;
+        files.erase(std::find(files.begin(), files.end(), error));
+        ASSERT_EQ(files[0].size(), 2u) << c.what;
+        EXPECT_EQ(qz::Split(files[0][0], ',')[8], "WBC") << c.what;
+        EXPECT_EQ(qz::Split(files[0][1], ',')[8], "HGB") << c.what;
+        EXPECT_FALSE(h.RawCopyNames().empty()) << c.what;
+    }
+}
+
 TEST(YumizenH630Edit, NoClosingLineAfterAFailedHandOver)
 {
     Harness h("2450");

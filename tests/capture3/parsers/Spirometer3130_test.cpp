@@ -141,7 +141,7 @@ TEST(SP390_TCPEdit, GenderThatIsNoNumberKeepsTheSexAndCurveCopiesKeepTheirRecord
 
 // The raw copies of one transmission share the stamp taken when it is handed on: the clock's
 // fourteen digits and "0000". Each text record is kept under its record code; a code that is
-// handled by nothing ("0104", "0303") is kept too, with a log line, since nothing else keeps it.
+// handled by nothing ("0104", "0303") is not kept either.
 TEST(SP390_TCPEdit, RawCopiesShareOneStampAndNameTheirRecordCode)
 {
     Spiro s;
@@ -158,11 +158,7 @@ TEST(SP390_TCPEdit, RawCopiesShareOneStampAndNameTheirRecordCode)
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"3130-01-202612161020300000_0000.txt", "3130-01-202612161020300000_0101.txt",
-                                               "3130-01-202612161020300000_0104.txt", "3130-01-202612161020300000_0201.txt",
-                                               "3130-01-202612161020300000_0303.dat"}));
-    EXPECT_TRUE(std::any_of(s.h.pane.begin(), s.h.pane.end(), [](const std::string& l) {
-        return l.find("読み取らないレコードのため受信データを保存しました(c3130_0104) -- ") != std::string::npos;
-    }));
+                                               "3130-01-202612161020300000_0201.txt"}));
 }
 
 TEST(SP390_TCPEdit, FemaleLungAgeJudgementMarksAndARecordWithoutFields)

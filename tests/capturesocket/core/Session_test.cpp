@@ -390,10 +390,12 @@ TEST(HorSession, SendRecordsItsStepsAndCountsEvenAnEmptyText) {
     EXPECT_EQ(log.substr(log.size() - done.size()), done);
 }
 
-// Nothing received goes without trace: text in front of a message and a message of no kind the
-// exchange knows are kept raw (the message still acknowledged, as every message is); the results
-// beside them go over as they came.
-TEST(HorSession, StrayTextAndAMessageOfNoKnownKindAreKeptRawAndTheResultsGoOver) {
+// Nothing received goes without trace: text in front of a message is kept raw with a record that
+// says so; a message of no kind the exchange knows is acknowledged as every message is and stands in
+// the communication log's record of it, as every message does, without a raw copy of its own (an
+// analyser that greets before each transmission would leave one for every one); the results beside
+// them go over as they came.
+TEST(HorSession, StrayTextIsKeptRawAMessageOfNoKnownKindStandsInTheLogAndTheResultsGoOver) {
     const std::string unknown = "<XYZ.HOR01><HDR><MSGVR V=\"100\"/></HDR><XYZ>UNKNOWN-KIND-4321</XYZ></XYZ.HOR01>";
     const std::string stream = "NOISE-BETWEEN-5678\r\n" + Obs(Pid("11")) + unknown + Obs(Pid("22")) + kEnd;
     for (std::size_t cut : {std::size_t{0}, std::size_t{5}, stream.size() / 2}) {
@@ -410,8 +412,8 @@ TEST(HorSession, StrayTextAndAMessageOfNoKnownKindAreKeptRawAndTheResultsGoOver)
         for (const auto& month : Files(l.base() / "Slog"))
             for (const auto& f : Files(month)) raw += ReadText(f);
         EXPECT_NE(raw.find("NOISE-BETWEEN-5678"), std::string::npos) << cut;
-        EXPECT_NE(raw.find("UNKNOWN-KIND-4321"), std::string::npos) << cut;
+        EXPECT_EQ(raw.find("UNKNOWN-KIND-4321"), std::string::npos) << cut;
         EXPECT_NE(l.ComLogText().find("bytes in front of a message kept raw"), std::string::npos);
-        EXPECT_NE(l.ComLogText().find("a message of no known kind kept raw"), std::string::npos);
+        EXPECT_NE(l.ComLogText().find(unknown), std::string::npos) << cut;
     }
 }

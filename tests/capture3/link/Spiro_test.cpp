@@ -35,7 +35,7 @@ struct Spiro : LinkRig {
     std::string File(const std::string& name) const
     {
         std::string bytes;
-        qz::ReadFileBytes(base() / "c3130" / name, bytes);
+        qz::ReadFileBytes(base() / "c3130_1" / name, bytes);
         return bytes;
     }
 };

@@ -68,13 +68,6 @@ struct CaptureProcess {
     std::string logStem = "OstrelAPP";          // <stem><code 0000>.log
     std::string rotatedLogStem = "Ostrel_APP_";  // <stem><code 0000> <YYYY-MM-DD>.log
     std::uintmax_t logRotateBytes = 1000000;     // rotate when the log is larger than this
-    // Raw-data saves name the slot (<code>-<slot>-<stamp>_<n>); a program run outside the slots
-    // names none (<code>-<stamp>_<n>).
-    bool slogNameHasSlot = true;
-    // DataSaveFile copies (block and link-folder files) name the slot too; Ostrel3 names none
-    // there (<code>-<stamp>_<part>.<ext>) while its text and byte saves keep it.
-    bool dataSaveFileHasSlot = true;
-
     // Tests hear of each flush that makes result files, raw copies and attachments durable.
     qz::SyncRecorder synced;
     // Kept raw copies of one name stem (code, slot and second): the numbers 1 to `takenUpTo` are

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "capture/common/ProcessNames.h"
 #include "capture/common/SafeName.h"
 #include "capture/common/StartTables.h"
 #include "base/foundation/AppendOnce.h"
@@ -135,71 +136,71 @@ fs::path SlogFolder(const CaptureContext& ctx, bool whateverLog = false) {
     return month;
 }
 
+// "<code 0000>-<slot 00>-<stamp>_<n>.<ext>": the code's name with this process's slot.
 std::string SlogName(const CaptureContext& ctx, int code, std::string_view stamp, std::string_view n,
-                     std::string_view extension, bool withSlot = true) {
+                     std::string_view extension) {
     char c4[16];
     std::snprintf(c4, sizeof c4, "%04d", code);
-    const std::string slot =
-        withSlot && ctx.Process().slogNameHasSlot ? SafeNamePart(ZeroPad(ctx.slot, 2)) + "-" : "";
-    return std::string(c4) + "-" + slot + SafeNamePart(stamp) + "_" +
-           SafeNamePart(n) + "." + SafeNamePart(extension);
+    return ProcessName(ctx, Kept::RawCopy,
+                       std::string(c4) + "-" + SafeNamePart(stamp) + "_" + SafeNamePart(n) + "." +
+                           SafeNamePart(extension));
 }
 
-fs::path SaveBytes(const fs::path& folder, const std::string& name, std::string_view bytes) {
-    if (folder.empty()) return {};
-    const fs::path target = folder / name;
-    if (!qz::WriteFileAtomic(target, bytes)) return {};
-    return target;
+// The copy's number as the caller gives it ("0001", "4", "001"): its value and its width. A part
+// that is not a number has none, and a taken name of it takes "-<k>" after the part.
+struct CopyNumber {
+    bool numeric = false;
+    long value = 0;
+    std::size_t width = 0;
+};
+
+CopyNumber ParseCopyNumber(std::string_view n) {
+    CopyNumber c;
+    if (n.empty() || n.size() > 9 || !std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return c;
+    c.numeric = true;
+    c.width = n.size();
+    for (char ch : n) c.value = c.value * 10 + (ch - '0');
+    return c;
 }
 
-fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
-                  std::string_view n, std::string_view extension, bool withSlot, bool whateverLog = false) {
-    const fs::path folder = SlogFolder(ctx, whateverLog);
+// The one writer of every raw copy: `bytes` as one write into a file of its own under the copy's
+// name, or, when a copy of this second already holds that name (another reception, another slot's
+// process restarted under this one's name, a copy kept earlier), under the first free number after
+// it (past the width with one digit more), taken by an exclusive create. A copy is never dropped
+// for want of a name and never replaces another; it is on disk with its folder when this returns.
+fs::path KeepCopy(const CaptureContext& ctx, const fs::path& folder, int code, std::string_view stamp,
+                  std::string_view n, std::string_view extension, std::string_view bytes) {
     if (folder.empty()) return {};
-    std::string bytes;
-    if (!qz::ReadFileBytes(source, bytes)) return {};
-    return SaveBytes(folder, SlogName(ctx, code, stamp, n, extension, withSlot), bytes);
-}
-
-} // namespace
-
-namespace {
-
-enum class SameName { Append, NextNumber };
-
-// The text save: `bytes` and CR LF as one line of the file of the number `n`. The raw-data save
-// appends to a file of the same second; a kept reception never joins another one's file: the
-// number moves on to the first free name, taken by an exclusive create, and is never given up for
-// want of one (past 9999 the number grows a digit).
-fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_view bytes, int code,
-                 std::string_view stamp, int n, SameName same) {
-    if (folder.empty()) return {};
-    const std::string line = std::string(bytes) + "\r\n";
-    const auto named = [&](int number) {
-        char n4[16];
-        std::snprintf(n4, sizeof n4, "%04d", number);
-        return folder / SlogName(ctx, code, stamp, n4, "txt");
+    const CopyNumber number = ParseCopyNumber(n);
+    const auto named = [&](long k) {
+        if (!number.numeric) {
+            const std::string part = k == 0 ? std::string(n) : std::string(n) + "-" + std::to_string(k + 1);
+            return folder / SlogName(ctx, code, stamp, part, extension);
+        }
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%0*ld", static_cast<int>(number.width), k);
+        return folder / SlogName(ctx, code, stamp, digits, extension);
     };
-    if (same == SameName::Append) {
-        const fs::path target = named(n);
-        return qz::AppendToFile(target, line) ? target : fs::path();
-    }
     // The numbers this process found taken in this second are not tried again: the nth copy of a
     // busy second costs one create, not n.
     CaptureProcess::RawNames& taken = ctx.Process().rawNames;
     std::lock_guard<std::mutex> lock(taken.mutex);
-    const std::string stem = (folder / SlogName(ctx, code, stamp, "", "txt")).string();
+    const std::string stem = (folder / SlogName(ctx, code, stamp, "", extension)).string() + "/" +
+                             std::to_string(number.numeric ? number.width : 0) + (number.numeric ? "" : std::string(n));
     if (taken.stem != stem) {
         taken.stem = stem;
         taken.takenUpTo = 0;
     }
-    for (int number = std::max(n, taken.takenUpTo + 1); number < std::numeric_limits<int>::max(); ++number) {
-        const fs::path target = named(number);
+    const long first = number.numeric ? number.value : 0;
+    const long from = first >= 1 ? std::max<long>(first, taken.takenUpTo + 1L) : first;
+    for (long k = from; k < std::numeric_limits<int>::max(); ++k) {
+        const fs::path target = named(k);
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return {};
-        if (number == taken.takenUpTo + 1) taken.takenUpTo = number;
+        if (k >= 1 && k == taken.takenUpTo + 1L) taken.takenUpTo = static_cast<int>(k);
         if (fd < 0) continue;
-        const bool written = qz::WriteWhole(fd, line);
+        const bool written = qz::WriteWhole(fd, bytes);
         ::close(fd);
         if (!written) {
             ::unlink(target.c_str());
@@ -210,11 +211,30 @@ fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_
     return {};
 }
 
+fs::path KeepFileCopy(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
+                      std::string_view n, std::string_view extension, bool whateverLog = false) {
+    const fs::path folder = SlogFolder(ctx, whateverLog);
+    if (folder.empty()) return {};
+    std::string bytes;
+    if (!qz::ReadFileBytes(source, bytes)) return {};
+    return KeepCopy(ctx, folder, code, stamp, n, extension, bytes);
+}
+
+std::string FourDigits(int n) {
+    char n4[16];
+    std::snprintf(n4, sizeof n4, "%04d", n);
+    return n4;
+}
+
 } // namespace
 
 fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp,
                          int n) {
-    return SaveTxt(ctx, SlogFolder(ctx), qz::ToCp932(text), code, stamp, n, SameName::Append);
+    // The raw-data text of one second: every text of the second is appended to one file, in place.
+    const fs::path folder = SlogFolder(ctx);
+    if (folder.empty()) return {};
+    const fs::path target = folder / SlogName(ctx, code, stamp, FourDigits(n), "txt");
+    return qz::AppendToFile(target, qz::ToCp932(text) + "\r\n") ? target : fs::path();
 }
 
 namespace {
@@ -229,26 +249,28 @@ fs::path SaidWhenNotKept(const CaptureContext& ctx, fs::path kept) {
 } // namespace
 
 fs::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp, int n) {
-    return SaidWhenNotKept(ctx, SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n, SameName::NextNumber));
+    return SaidWhenNotKept(ctx, KeepCopy(ctx, SlogFolder(ctx, true), code, stamp, FourDigits(n), "txt",
+                                         qz::ToCp932(text) + "\r\n"));
 }
 
 fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code, std::string_view stamp, int n) {
-    return SaidWhenNotKept(ctx, SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n, SameName::NextNumber));
+    return SaidWhenNotKept(ctx, KeepCopy(ctx, SlogFolder(ctx, true), code, stamp, FourDigits(n), "txt",
+                                         std::string(bytes) + "\r\n"));
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                          std::string_view part) {
-    return SaveCopy(ctx, source, code, stamp, part, "dat", true);
+    return KeepFileCopy(ctx, source, code, stamp, part, "dat");
 }
 
 fs::path DataSaveFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                       std::string_view n, std::string_view extension) {
-    return SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot);
+    return KeepFileCopy(ctx, source, code, stamp, n, extension);
 }
 
 fs::path KeepRawFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                      std::string_view n, std::string_view extension) {
-    return SaidWhenNotKept(ctx, SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot, true));
+    return SaidWhenNotKept(ctx, KeepFileCopy(ctx, source, code, stamp, n, extension, true));
 }
 
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText) {

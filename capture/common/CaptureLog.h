@@ -65,11 +65,12 @@ void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::s
 
 // Raw-data saves under <BaseFolder>/Slog/<YYYYMM>/ when the slot's Log setting is "1".
 // Names: <code 0000>-<slot 00>-<stamp>_<n 0000>.txt, <code 0000>-<slot 00>-<stamp>_<part>.dat and
-// <code 0000>-<slot 00>-<stamp>_<part>.<ext> (without the slot part where the process says so).
+// <code 0000>-<slot 00>-<stamp>_<part>.<ext> (ProcessName: a process without a slot names none).
 // The text save appends the text as one line (CR LF) to the file of that name, made when missing:
-// every text one code saves within one second goes into one file. The file saves replace a file of
-// their name. Return the path written, or empty when nothing was saved (Log off, or a step failed;
-// failures are silent as for the log).
+// every text one code saves within one second goes into one file. The file saves are copies, made
+// as every raw copy is (KeepRawBytes): a name already taken in that second moves the number on to
+// the first free one, so no copy replaces another. Return the path written, or empty when nothing
+// was saved (Log off, or a step failed; failures are silent as for the log).
 std::filesystem::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code,
                                       std::string_view stamp, int n);
 std::filesystem::path DataSaveFileDat(const CaptureContext& ctx, const std::filesystem::path& source,
@@ -80,9 +81,10 @@ std::filesystem::path DataSaveFile(const CaptureContext& ctx, const std::filesys
 
 // The same place and name as DataSaveFileTxt, kept whatever the slot's Log says: for receptions
 // that could not be used, so that nothing received is lost. KeepRawText takes UTF-8 text (saved as
-// CP932); KeepRawBytes the bytes as they came from the port. Both end the file with CR LF, and
-// neither replaces a file kept earlier under the same name: the number moves on instead to the
-// first free one (past 9999 with a fifth digit), taken by an exclusive create and one write, and
+// CP932); KeepRawBytes the bytes as they came from the port. Both end the file with CR LF. Every
+// raw copy (these, KeepRawFile, DataSaveFile and DataSaveFileDat) goes through one writer: it
+// never replaces a file kept earlier under the same name, the number moves on instead to the first
+// free one (past its width with one digit more), taken by an exclusive create and one write, and
 // the copy is on disk with its folder when they return. A copy that cannot be made (a full disk)
 // returns an empty path and is logged ("受信データの控えを保存できませんでした(Slog) -- "), so
 // that its loss is never silent; KeepRawFile does the same.

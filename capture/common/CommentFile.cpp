@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/SafeName.h"
 #include "charcode/MorvikLib.h"
 #include "base/foundation/AtomicFile.h"
@@ -27,8 +28,11 @@ std::string DecodeDetected(std::string_view bytes) {
 
 std::optional<std::string> CommentFileRead(const CaptureContext& ctx, std::string_view code,
                                            std::string_view slot, int n) {
+    // The block folder of that slot's receive routine, its blocks named by the code.
     const std::string c = SafeNamePart(code);
-    const fs::path path = fs::path(ctx.baseFolder) / ("c" + c + "_" + SafeNamePart(slot)) /
+    CaptureContext of = ctx;
+    of.slot = std::string(slot);
+    const fs::path path = fs::path(ctx.baseFolder) / ProcessName(of, Kept::BlockFolder, "c" + c) /
                           ("c" + c + "_" + std::to_string(n) + ".txt");
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {

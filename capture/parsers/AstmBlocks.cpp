@@ -1,5 +1,6 @@
 #include "capture/parsers/AstmBlocks.h"
 
+#include "capture/common/ProcessNames.h"
 #include "capture/common/BlockFile.h"
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/AtomicFile.h"
@@ -24,8 +25,10 @@ const std::string& AstmRecord::Field(std::size_t n) const
 
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n)
 {
-    std::string name = "c" + ctx.Code4();
-    return capture::BlockFilePath(std::filesystem::path(ctx.baseFolder) / name, name, std::to_string(n), "txt");
+    const std::string name = "c" + ctx.Code4();
+    const std::filesystem::path folder =
+        std::filesystem::path(ctx.baseFolder) / capture::ProcessName(ctx, capture::Kept::BlockFolder, name);
+    return capture::BlockFilePath(folder, name, std::to_string(n), "txt");
 }
 
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run)

@@ -2,6 +2,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/HandOverNote.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
@@ -279,9 +280,11 @@ void ImportCycle::KeepList(const std::string& name) const
     for (const fs::path& file : found_)
         text += file.string() + "\r\n";
     text += "\r\n";
+    // Each slot's process lists its own inputs: two slots of one code poll side by side.
+    const std::string own = capture::ProcessName(run_.Ctx(), capture::Kept::WorkFile, name);
     std::string error;
-    if (!WriteFileAtomic(fs::path(data) / name, ToCp932(text), &error))
-        Error("cannot write " + name + ": " + error);
+    if (!WriteFileAtomic(fs::path(data) / own, ToCp932(text), &error))
+        Error("cannot write " + own + ": " + error);
 }
 
 void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)

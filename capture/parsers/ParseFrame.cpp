@@ -1,4 +1,5 @@
 #include "capture/parsers/ParseFrame.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/parsers/HeaderLineTable.h"
 #include "capture/parsers/ResultBounds.h"
 
@@ -277,9 +278,10 @@ std::filesystem::path ParseRun::BlockFolder() const
 {
     if (!input_.folder.empty())
         return input_.folder;
-    // The receive routines name the folder by the code without its leading zero below 1000.
+    // The receive routines name the folder by the code without its leading zero below 1000, and
+    // keep it for their own process.
     const std::string code = code_.size() == 4 && code_[0] == '0' ? code_.substr(1) : code_;
-    return std::filesystem::path(ctx_.baseFolder) / ("c" + code);
+    return std::filesystem::path(ctx_.baseFolder) / capture::ProcessName(ctx_, capture::Kept::BlockFolder, "c" + code);
 }
 
 std::filesystem::path BlockFileIn(const std::filesystem::path& folder, int n)

@@ -105,7 +105,7 @@ class AstmSession {
 public:
     AstmSession(ReceiveCall& call, const AstmOptions& o)
         : call_(call), ec_(call.ec), o_(o), in_(call.ec),
-          store_(call.ctx, "C" + call.ctx.Code4() + "_" + call.ctx.slot, "C" + call.ctx.Code4())
+          store_(call.ctx, "C" + call.ctx.Code4(), "C" + call.ctx.Code4())
     {
     }
 

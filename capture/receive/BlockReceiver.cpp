@@ -28,9 +28,6 @@ std::string Expand(std::string_view pattern, const capture::CaptureContext& ctx)
         if (pattern.substr(i, 3) == "{c}") {
             out += CodeWithoutLeadingZero(ctx.Code4());
             i += 2;
-        } else if (pattern.substr(i, 3) == "{s}") {
-            out += ctx.slot;
-            i += 2;
         } else {
             out.push_back(pattern[i]);
         }

@@ -45,7 +45,9 @@ struct BlockRow {
     unsigned ends = kEndFirstEot | kEndThirdEot | kEndLastEot;
     bool lastAck = false;              // one more acknowledgement after the ending record
     int firstBlock = 0;
-    std::string_view folder = "c{c}";  // {c}: code (no leading zero below 1000), {s}: slot
+    // {c}: code (no leading zero below 1000), {s}: where the slot goes (the block store names the
+    // folder for its process: "c{c}" -> "c1240_2", "c{c}-{s}" -> "c2680-2").
+    std::string_view folder = "c{c}";
     std::string_view prefix = "c{c}";
     std::string_view marker0 = " -ASC-", markerLater = " -ASC-";
     std::string_view lead0 = kBlockLead, leadLater = kBlockLead;

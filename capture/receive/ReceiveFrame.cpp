@@ -2,6 +2,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/SafeName.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
@@ -34,7 +35,10 @@ void LogPair(const capture::CaptureContext& ctx, const std::string& pane, const 
 }
 
 BlockStore::BlockStore(const capture::CaptureContext& ctx, std::string folderName, std::string prefix)
-    : ctx_(ctx), folder_(std::filesystem::path(ctx.baseFolder) / folderName), prefix_(std::move(prefix))
+    : ctx_(ctx),
+      folder_(std::filesystem::path(ctx.baseFolder) /
+              (folderName.empty() ? folderName : capture::ProcessName(ctx, capture::Kept::BlockFolder, folderName))),
+      prefix_(std::move(prefix))
 {
 }
 

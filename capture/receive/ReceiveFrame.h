@@ -81,7 +81,9 @@ std::string CodeWithoutLeadingZero(std::string_view code4);
 // The reception folder, its block files and log lines.
 class BlockStore {
 public:
-    // `folderName` and `prefix` are built by the caller ("c860", "C1610_1", ...).
+    // `folderName` is the folder's name by the code ("c860", "C1610_{s}"); the folder itself is this
+    // process's (ProcessName: "c860_2", "C1610_2"), since the store removes it at each reception.
+    // `prefix` names the block files ("c860" -> c860_1.txt). An empty name keeps no folder.
     BlockStore(const capture::CaptureContext& ctx, std::string folderName, std::string prefix);
 
     // Deletes the folder with its contents and makes it anew; false (logged) when it cannot.

@@ -1,5 +1,6 @@
 #include "capture/shell/ReceiveLoop.h"
 
+#include "capture/common/ProcessNames.h"
 #include "capture/common/CheckedRecord.h"
 
 #include "capture/common/BlockFile.h"
@@ -414,7 +415,8 @@ ReceiveLoop::Stage ReceiveLoop::ReceiveStage(const DispatchEntry* entry, parsers
         return Stage::InHand;
     }
     case qz::shell::Stage::Blocks0290: {
-        const auto folder = std::filesystem::path(ctx_.baseFolder) / "c290";
+        const auto folder =
+            std::filesystem::path(ctx_.baseFolder) / capture::ProcessName(ctx_, capture::Kept::BlockFolder, "c290");
         int i = 1;
         for (; i < ShellState::kRecordCount; ++i) {
             if (auto s = more(i, 1)) return *s;

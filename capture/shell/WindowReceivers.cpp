@@ -87,10 +87,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
 {
     serial::Ec& ec = call.ec;
     const auto& ctx = call.ctx;
-    const std::string folder =
-        x.routine == "Jyusin0980" ? std::string(x.folder) + "_" + ctx.slot : std::string(x.folder);
-    // 0980's folder names the slot, its block files do not: c980_3/c980_0.txt.
-    receive::BlockStore store(ctx, folder, std::string(x.folder));
+    // The folder is this slot's, its block files are named by the code: c980_3/c980_0.txt.
+    receive::BlockStore store(ctx, std::string(x.folder), std::string(x.folder));
     // No purge here: the port was purged when it opened, and the next message may already wait.
     // Every receiver that answers sends its "ACK" as the byte 06h (reply mode 2); in mode 0 the port
     // module would send the three letters.

@@ -29,8 +29,10 @@ std::filesystem::path Ostrel2BlockFile(const ParseRun& run, int n)
 {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", n);
+    // The blocks are named by the folder's name up to its slot: c980_3/c980_0001.txt.
     const std::filesystem::path folder = run.BlockFolder();
-    return folder / (folder.filename().string() + "_" + number + ".txt");
+    const std::string name = folder.filename().string();
+    return folder / (name.substr(0, name.find('_')) + "_" + number + ".txt");
 }
 
 void GlutestMintEdit(ParseRun& run)

@@ -43,11 +43,10 @@ std::string DeviceText(const PortChoice& c)
 
 Ostrel2Controller::Ostrel2Controller(shell::CommandTail tail, QObject* parent) : QObject(parent), tail_(std::move(tail))
 {
-    // Ostrel2's own log and raw-data names: Ostrel<code>.log, "Ostrel_ <code>_<date>.log",
-    // Slog/<YYYYMM>/<code>-<stamp>_<n>.
+    // Ostrel2's own log names: Ostrel<code>.log, "Ostrel_ <code>_<date>.log". Its raw copies name
+    // the slot as every capture program's do, since two slots of one code run side by side.
     process_.logStem = "Ostrel";
     process_.rotatedLogStem = "Ostrel_ ";
-    process_.slogNameHasSlot = false;
     ctx_.process = &process_;
     shell::ApplyCommandTail(tail_, ctx_);
     process_.pane = [this](const std::string& line) { emit paneLine(QString::fromStdString(line)); };

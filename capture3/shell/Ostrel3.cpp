@@ -25,7 +25,6 @@ parsers::ParserRoutine FindParser(const std::string& code4)
 Ostrel3::Ostrel3(const shell::CommandTail& tail)
 {
     ctx_.process = &process_;
-    process_.dataSaveFileHasSlot = false;  // copies of block files name no slot here
     shell::ApplyCommandTail(tail, ctx_);
     server_ = std::make_unique<LinkServer>(ctx_, [](const std::string& code) { return FindParser(code); });
     server_->endProgram = [this] { End(); };

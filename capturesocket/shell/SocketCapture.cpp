@@ -30,7 +30,6 @@ std::int32_t Port(const std::string& text, const char* which) {
 
 SocketCapture::SocketCapture(const shell::CommandTail& tail) {
     ctx_.process = &process_;
-    process_.slogNameHasSlot = false;  // this program runs outside the slots' naming
     shell::ApplyCommandTail(tail, ctx_);
 }
 

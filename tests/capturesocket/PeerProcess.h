@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,17 @@ inline std::filesystem::path WriteScript(const std::filesystem::path& folder, co
 }
 
 inline std::string PeerPath() { return (qz::test::BinDir() / "QzNetPeer").string(); }
+
+// Any bytes in the peer's notation: every byte as \xHH.
+inline std::string PeerBytes(const std::string& bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(ch));
+        out += hex;
+    }
+    return out;
+}
 
 // Messages in the peer's notation.
 inline std::string ObsLine(const std::string& pid, const std::string& val = "98") {

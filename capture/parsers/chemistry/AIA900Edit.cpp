@@ -2,6 +2,7 @@
 // fields counted from 0; a second result of a test is coded after the test before it. Each
 // sample's results go over in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
@@ -96,7 +97,8 @@ void AIA900Edit(ParseRun& run)
     run.OpenResultFile();
     // Both models' receptions lie in the AIA-900's folder.
     const std::filesystem::path folder = run.Input().folder.empty()
-                                             ? std::filesystem::path(run.Ctx().baseFolder) / "c1160"
+                                             ? std::filesystem::path(run.Ctx().baseFolder) /
+                                                   capture::ProcessName(run.Ctx(), capture::Kept::BlockFolder, "c1160")
                                              : run.Input().folder;
 
     std::vector<AiaRow> rows;

@@ -2,6 +2,7 @@
 
 #include "capture/common/CaptureDb.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
@@ -187,9 +188,10 @@ struct Pass {
             return;
         for (const MedisRecord& rec : records)
             recordLines += rec.Bytes() + "\r\n";
+        const std::string own = capture::ProcessName(run.Ctx(), capture::Kept::WorkFile, rules.recordsFile);
         std::string error;
-        if (!WriteFileAtomic(fs::path(run.Ctx().baseFolder) / rules.recordsFile, recordLines, &error))
-            run.LogLine("作業ファイル書込不可(" + rules.recordsFile + ": " + error + ") -- ");
+        if (!WriteFileAtomic(fs::path(run.Ctx().baseFolder) / own, recordLines, &error))
+            run.LogLine("作業ファイル書込不可(" + own + ": " + error + ") -- ");
     }
 };
 
@@ -281,10 +283,12 @@ MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, c
     // The records work file holds the records of one run: the last run's goes at the start of
     // this one, also when this one finds nothing to read.
     if (out.folderUsable && !rules.recordsFile.empty() && !run.Ctx().baseFolder.empty()) {
+        // This slot's own file: another slot of the code keeps its run's records meanwhile.
+        const std::string own = capture::ProcessName(run.Ctx(), capture::Kept::WorkFile, rules.recordsFile);
         std::error_code ec;
-        fs::remove(fs::path(run.Ctx().baseFolder) / rules.recordsFile, ec);
+        fs::remove(fs::path(run.Ctx().baseFolder) / own, ec);
         if (ec)
-            run.LogLine("作業ファイル削除不可(" + rules.recordsFile + ": " + ec.message() + ") -- ");
+            run.LogLine("作業ファイル削除不可(" + own + ": " + ec.message() + ") -- ");
     }
     if (cycle.Ready().empty())
         return out;

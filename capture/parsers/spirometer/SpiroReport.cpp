@@ -1,5 +1,6 @@
 #include "capture/parsers/spirometer/SpiroReport.h"
 
+#include "capture/common/ProcessNames.h"
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
@@ -564,7 +565,7 @@ fs::path BlockFolder(const ParseRun& run, std::string_view name)
 {
     if (!run.Input().folder.empty())
         return run.Input().folder;
-    return fs::path(run.Ctx().baseFolder) / std::string(name);
+    return fs::path(run.Ctx().baseFolder) / capture::ProcessName(run.Ctx(), capture::Kept::BlockFolder, name);
 }
 
 std::optional<WordBlock> CurveBlockFor(ParseRun& run, const fs::path& file, std::size_t maxBytes,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "capture/common/ResultFile.h"
 #include "base/foundation/AppendOnce.h"
@@ -101,13 +102,11 @@ TEST(RawDataSave, OnlyWithLogSwitchAndIntoMonthFolders) {
     EXPECT_EQ(CaptureFixture::ReadText(c), "<x/>");
 }
 
-TEST(RawSaves, NetworkCopiesNameNoSlotAndTheirPartAsGiven) {
-    // Ostrel3: text and byte saves name the slot, copies of block files do not; a part is kept as
-    // the caller wrote it.
+TEST(RawSaves, CopiesNameTheSlotAndTheirPartAsGiven) {
+    // Every save names the slot; a part is kept as the caller wrote it.
     CaptureFixture f;
     f.ctx.settings.log = "1";
     f.ctx.slot = "3";
-    f.process.dataSaveFileHasSlot = false;
     f.clock = {2024, 1, 5, 9, 30, 0};
     const fs::path src = f.base() / "c0521_1.txt";
     qz::WriteFileAtomic(src, "H|\\^&\r\n");
@@ -116,10 +115,56 @@ TEST(RawSaves, NetworkCopiesNameNoSlotAndTheirPartAsGiven) {
     const fs::path copy = DataSaveFile(f.ctx, src, 521, "20240105093000", "0001", "txt");
     const fs::path dat = DataSaveFileDat(f.ctx, src, 3130, "20240105093000", "0301");
     EXPECT_EQ(txt, month / "0521-03-20240105093000_0001.txt");
-    EXPECT_EQ(copy, month / "0521-20240105093000_0001.txt");
+    // The copy of the block never replaces the text's file of its number: it takes the next one.
+    EXPECT_EQ(copy, month / "0521-03-20240105093000_0002.txt");
     EXPECT_EQ(dat, month / "3130-03-20240105093000_0301.dat");
-    // The save of the text and the copy of the block no longer share a name.
     EXPECT_EQ(CaptureFixture::ReadText(txt), "H|\r\n");
+    EXPECT_EQ(CaptureFixture::ReadText(copy), "H|\\^&\r\n");
+}
+
+TEST(RawSaves, EveryCopyOfEveryReceptionOfOneSecondIsKeptAndTwoSlotsNeverShareAName) {
+    // Four receptions inside one second, on two slots of one code in one data folder, each making
+    // its copies by every path a program has (the block copies of a parse, a part's .dat, a block
+    // kept whatever Log says, a refused reception's bytes): every copy is kept, under a name of its
+    // own slot, with its own reception's bytes.
+    CaptureFixture f;
+    f.ctx.settings.log = "1";
+    const std::string stamp = "20261215140533";
+    using Copy = std::function<fs::path(const CaptureContext&, const fs::path&)>;
+    const struct {
+        const char* what;
+        Copy copy;
+    } paths[] = {
+        {"DataSaveFile", [&](const CaptureContext& c, const fs::path& src) { return DataSaveFile(c, src, 980, stamp, "0001", "txt"); }},
+        {"DataSaveFileDat", [&](const CaptureContext& c, const fs::path& src) { return DataSaveFileDat(c, src, 3130, stamp, "4"); }},
+        {"KeepRawFile", [&](const CaptureContext& c, const fs::path& src) { return KeepRawFile(c, src, 2360, stamp, "0001", "txt"); }},
+        {"KeepRawBytes", [&](const CaptureContext& c, const fs::path& src) {
+             std::string bytes;
+             qz::ReadFileBytes(src, bytes);
+             return KeepRawBytes(c, bytes, 1740, stamp, 1);
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.what);
+        std::set<fs::path> names;
+        for (int reception = 0; reception < 4; ++reception) {
+            for (const char* slot : {"1", "2"}) {
+                CaptureContext ctx = f.ctx;
+                ctx.slot = slot;
+                const std::string bytes = std::string("reception ") + std::to_string(reception) + " of slot " + slot;
+                const fs::path src = f.base() / "block.txt";
+                ASSERT_TRUE(qz::WriteFileAtomic(src, bytes));
+                const fs::path copy = p.copy(ctx, src);
+                ASSERT_FALSE(copy.empty());
+                EXPECT_TRUE(names.insert(copy).second) << copy;
+                EXPECT_NE(copy.filename().string().find(std::string("-0") + slot + "-"), std::string::npos) << copy;
+                std::string kept;
+                ASSERT_TRUE(qz::ReadFileBytes(copy, kept));
+                EXPECT_EQ(kept.substr(0, bytes.size()), bytes) << copy;
+            }
+        }
+        EXPECT_EQ(names.size(), 8u);
+    }
 }
 
 TEST(RawSaves, KeptReceptionsOfOneSecondAreAllKept) {

@@ -84,7 +84,7 @@ TEST(FolderImportRoad, SigtermDuringAnImportEndsTheProgramWithTheInputWhole)
     const bool polling = qz::test::WaitFor([&] { return qz::FromCp932(ReadBytes(log)).find("出力データなし") != std::string::npos; });
     fs::rename(road.data / "input.csv", in / "input.csv");
     // The tick that takes the input lists it first.
-    const bool importing = polling && qz::test::WaitFor([&] { return fs::exists(road.data / "WkData9012.txt"); });
+    const bool importing = polling && qz::test::WaitFor([&] { return fs::exists(road.data / "WkData9012_1.txt"); });
     kill(pid, SIGTERM);
     int status = -1;
     const bool ended = qz::test::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });

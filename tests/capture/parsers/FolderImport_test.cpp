@@ -109,7 +109,7 @@ TEST_F(QzBase, OrderKeyAndCompanyVariants)
         EXPECT_EQ(Cells(F(h.Lines().at(0)), {3, 4, 16}), c.want);
         // The files found are listed in the data folder's work file of the code.
         std::string list;
-        ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / ("WkData" + std::string(c.code) + ".txt"), list));
+        ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / ("WkData" + std::string(c.code) + "_1.txt"), list));
         EXPECT_EQ(list, (in / "a.txt").string() + "\r\n\r\n");
     }
 }
@@ -376,7 +376,7 @@ TEST_F(ClosingLine, OneLinePerPass)
         // The inputs found are listed in the data folder, one path a line.
         if (std::string(c.code) != "9020") {
             std::string list;
-            ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / ("WkData" + std::string(c.code) + ".txt"), list))
+            ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / ("WkData" + std::string(c.code) + "_1.txt"), list))
                 << c.code;
             for (const auto& [name, text] : c.files)
                 EXPECT_NE(list.find((in / name).string() + "\r\n"), std::string::npos) << c.code << " " << name;

@@ -150,10 +150,10 @@ TEST_F(Ingai, OneBackupUnderOutFileAndTheWorkFiles)
     EXPECT_EQ(copy, dropped[2]);
     // The data folder keeps the list of the inputs and every record of the run, one a line.
     std::string list, records;
-    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData9010.txt", list));
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData9010_1.txt", list));
     EXPECT_EQ(list, (in / "1.dat").string() + "\r\n" + (in / "2.dat").string() + "\r\n" + (in / "3.dat").string() +
                         "\r\n\r\n");
-    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData9010-2.txt", records));
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData9010-2_1.txt", records));
     // Each file is one record of 256 characters and its CR LF; the record's 256th is not read.
     std::string want;
     for (const std::string& bytes : dropped)
@@ -198,12 +198,15 @@ TEST_F(Ingai, NothingToReadIsNoData)
 {
     Drop("other.csv", "x");
     // The records of the run before are gone at the start of this one, even when it reads nothing.
-    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "WkData9010-2.txt", "old\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "WkData9010-2_1.txt", "old\r\n"));
+    // Slot 2 of the code runs its own process beside this one: its records are its own.
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "WkData9010-2_2.txt", "other\r\n"));
     ParseReport r = h.Tick();
     EXPECT_EQ(r.notice, "出力データがありません。");
     EXPECT_TRUE(PaneHas("出力データなし -- "));
     EXPECT_TRUE(Exists("other.csv"));
-    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "WkData9010-2.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "WkData9010-2_1.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "WkData9010-2_2.txt"));
 
     // A missing link folder is not "no data": the run-once import ends the program abnormally
     // after its own line.

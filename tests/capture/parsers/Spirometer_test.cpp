@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/UnreadableFile.h"
+#include "capture/common/ProcessNames.h"
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/StartTables.h"
@@ -71,7 +72,7 @@ struct Spiro {
     fs::path folder;
 
     Spiro(const std::string& code, const std::string& blockFolder)
-        : h(code), folder(fs::path(h.ctx.baseFolder) / blockFolder)
+        : h(code), folder(fs::path(h.ctx.baseFolder) / capture::ProcessName(h.ctx, capture::Kept::BlockFolder, blockFolder))
     {
         fs::create_directories(folder);
     }
@@ -1704,7 +1705,7 @@ TEST(Discom21, FolderImportWithOrders)
     }));
     // The files found are listed in the data folder, one a line, with one more line end.
     std::string list;
-    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData1720.txt", list));
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData1720_1.txt", list));
     EXPECT_EQ(list, (in / "a.csv").string() + "\r\n" + (in / "sub" / "b.txt").string() + "\r\n\r\n");
     // A link folder that is not there is said in the routine's own line, once, and tried again at
     // every tick; the program goes on.

@@ -123,7 +123,7 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     h.Tick();
     EXPECT_FALSE(PaneHas("出力データなし"));
     std::string list;
-    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData1790.txt", list));
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData1790_1.txt", list));
     EXPECT_EQ(list, (in / "fr_2_a.csv").string() + "\r\n" + (in / "fr_2_c.csv").string() + "\r\n" +
                         (in / "fr_4.csv").string() + "\r\n" + (in / "sub" / "fr_4_b.CSV").string() + "\r\n\r\n");
     ParseReport r = h.Tick();

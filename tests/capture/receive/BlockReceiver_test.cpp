@@ -37,7 +37,7 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
     Code("0860");
     Play({{10, ENQ}, {20, serial::test::AstmFrame(1, " DATA")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(File("c860", "c860_0.txt"), ENQ + "\r\n");
+    EXPECT_EQ(File("c860_1", "c860_0.txt"), ENQ + "\r\n");
     EXPECT_EQ(got.blockCount, 2);
     // The ENQ comes without a delimiter: it is a record of its own, read after the first pause
     // (1000 ms) and one settle step (1 + 100 ms), not a read time-out later; then the 500 ms pause
@@ -93,7 +93,7 @@ TEST_F(BlockReceiver, ChecksumCharactersGoWithTheirCheckedFrame)
         const char* prefix;
         bool enq;
         bool checked;
-    } cases[] = {{"1220", "c1220", "c1220", true, true}, {"1580", "c1580", "c1580", false, true}};
+    } cases[] = {{"1220", "c1220_1", "c1220", true, true}, {"1580", "c1580_1", "c1580", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         port.Writes();  // fresh port per case below
@@ -156,7 +156,7 @@ TEST_F(BlockReceiver, MissingEotEndsAtTheReceiveTimeOutAndTheNextEnqStartsAfresh
     EXPECT_TRUE(PaneHas("受信タイムアウト"));
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(got.records[1], "\x02" "1new");
-    EXPECT_EQ(Files("c860").size(), 3u);
+    EXPECT_EQ(Files("c860_1").size(), 3u);
     // What came of the message given up is kept as raw data, although the slot keeps no raw log.
     EXPECT_EQ(RawKept(), (std::vector<std::string>{"\x05\r\n\x02" "1old\r\n"}));
 }
@@ -177,7 +177,7 @@ TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)
     port.At(10, "L1\x03").At(2000, "L2\x03").At(4000, "L3\x03");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
-    EXPECT_EQ(Files("c1070"), (std::vector<std::string>{"c1070_0.txt", "c1070_1.txt", "c1070_2.txt"}));
+    EXPECT_EQ(Files("c1070_1"), (std::vector<std::string>{"c1070_0.txt", "c1070_1.txt", "c1070_2.txt"}));
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK}));
     // Block 2 is stored once it settled (a 1 ms sleep and a 1 ms step after 4000): the line stays
     // quiet 5 s after that.
@@ -238,7 +238,7 @@ TEST_F(BlockReceiver, NumberingFromOneAndEndLine)
     Code("1920", "CRLF");
     port.At(10, "A\r\nB\r\n");
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c1920"), (std::vector<std::string>{"c1920_1.txt", "c1920_2.txt"}));
+    EXPECT_EQ(Files("c1920_1"), (std::vector<std::string>{"c1920_1.txt", "c1920_2.txt"}));
     EXPECT_EQ(got.blockCount, 2);
 
     Code("2440", "CRLF");
@@ -256,7 +256,7 @@ TEST_F(BlockReceiver, Code1210AnswersOnlyWhenTheSlotAsksAndEndsOnComDot)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_TRUE(port.Writes().empty());
-    EXPECT_EQ(File("c1210", "c1210_2.txt"), "R3 COM.\r\n");
+    EXPECT_EQ(File("c1210_1", "c1210_2.txt"), "R3 COM.\r\n");
 }
 
 TEST_F(BlockReceiver, BlockThatCannotBeSavedFailsTheReceptionVisibly)
@@ -289,7 +289,7 @@ TEST_F(BlockReceiver, UrineAnalyserFramesAreCheckedBeforeTheirAnswer)
                       f2 = AstmFrame(2, "P|1|12"), f3 = AstmFrame(3, "L|1");
     struct Case {
         const char *code, *delimiter, *folder;
-    } cases[] = {{"0320", "CRLF", "c320"}, {"1090", "ETX", "c1090"}};
+    } cases[] = {{"0320", "CRLF", "c320_1"}, {"1090", "ETX", "c1090_1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Code(c.code, c.delimiter);
@@ -317,7 +317,7 @@ TEST_F(BlockReceiver, BloodGasAndBloodCountFramesAreCheckedBeforeTheirAnswer)
                       f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
     struct Case {
         const char *code, *folder;
-    } cases[] = {{"2350", "c2350"}, {"2510", "c2510"}, {"2580", "c2580_1"}};
+    } cases[] = {{"2350", "c2350_1"}, {"2510", "c2510_1"}, {"2580", "c2580_1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Code(c.code, "CRLF");
@@ -348,8 +348,8 @@ TEST_F(BlockReceiver, FramesCutAtEtxAreCheckedWithTheChecksumThatFollows)
         std::vector<Step> play;
         std::vector<std::string> answers;
     } cases[] = {
-        {"1240", "c1240", {{10, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}}, {ACK, "\x15", ACK, ACK}},
-        {"0860", "c860", {{10, ENQ}, {20, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}}, {ACK, ACK, "\x15", ACK, ACK}},
+        {"1240", "c1240_1", {{10, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}}, {ACK, "\x15", ACK, ACK}},
+        {"0860", "c860_1", {{10, ENQ}, {20, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}}, {ACK, ACK, "\x15", ACK, ACK}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -387,10 +387,10 @@ TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
         const std::vector<Step>& play;
         const std::vector<std::string>& answers;
     } cases[] = {
-        {"2320", "ETX", "c2320", "", etx, answers},   {"1580", "ETX", "c1580", "", etx, answers},
-        {"1840", "ETX", "c1840", "", etx, answers},   {"1210", "ETX", "c1210", "2", etx, answers},
-        {"1380", "CRLF", "c1380", "", etb, withLast}, {"1440", "CRLF", "c1440", "", etb, withLast},
-        {"1530", "CRLF", "c1530", "", etb, withLast}, {"1540", "CRLF", "c1540_1", "", etb, withLast},
+        {"2320", "ETX", "c2320_1", "", etx, answers},   {"1580", "ETX", "c1580_1", "", etx, answers},
+        {"1840", "ETX", "c1840_1", "", etx, answers},   {"1210", "ETX", "c1210_1", "2", etx, answers},
+        {"1380", "CRLF", "c1380_1", "", etb, withLast}, {"1440", "CRLF", "c1440_1", "", etb, withLast},
+        {"1530", "CRLF", "c1530_1", "", etb, withLast}, {"1540", "CRLF", "c1540_1", "", etb, withLast},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -508,8 +508,8 @@ TEST_F(BlockReceiver, FoldersTakeTheCodeAndTheSlotAsEachRowNamesThem)
         {"0550", "CRLF", "2", "c410_2", "c410", {{10, ENQ + "\r\n"}, {20, "A\r\n"}, {20, EOT + "\r\n"}}},
         {"2850", "CRLF", "4", "c2850_4", "c2850", {{10, ENQ + "\r\n"}, {20, "A\r\n"}, {20, EOT + "\r\n"}}},
         {"1541", "ETB", "3", "c1541_3", "c1541", {{10, "A\x17"}, {20, "B\x17"}, {20, EOT}}},
-        {"1480", "CRLF", "1", "c1160", "c1160", {{10, "A\r\n"}, {20, "B\r\n"}, {20, EOT + "\r\n"}}},
-        {"1280", "ETX", "1", "c1280", "c1280", {{10, ENQ}, {20, "A\x03"}, {20, EOT}}},
+        {"1480", "CRLF", "1", "c1160_1", "c1160", {{10, "A\r\n"}, {20, "B\r\n"}, {20, EOT + "\r\n"}}},
+        {"1280", "ETX", "1", "c1280_1", "c1280", {{10, ENQ}, {20, "A\x03"}, {20, EOT}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -527,7 +527,7 @@ TEST_F(BlockReceiver, FoldersTakeTheCodeAndTheSlotAsEachRowNamesThem)
     port.At(t0 + 10, "A\n").At(t0 + 1000, "B\n");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c2680-3"), (std::vector<std::string>{"c2680_0.txt", "c2680_1.txt"}));
-    EXPECT_TRUE(Files("c2680").empty());
+    EXPECT_TRUE(Files("c2680_1").empty());
 }
 
 TEST_F(BlockReceiver, Code1980TakesItsQuietTimeFromTheSlotsInterval)
@@ -622,7 +622,7 @@ TEST_F(BlockReceiver, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswered)
         EXPECT_EQ(got.stored, Stored::Kept);
         EXPECT_EQ(got.blockCount, c.eotBlock);
         EXPECT_EQ(got.records.back(), EOT);
-        EXPECT_EQ(Files(c.code == std::string("2580") ? "c2580_1" : "c1240").size(),
+        EXPECT_EQ(Files(c.code == std::string("2580") ? "c2580_1" : "c1240_1").size(),
                   static_cast<std::size_t>(c.eotBlock + 1));
         keep = nullptr;
     }

@@ -72,7 +72,7 @@ TEST_F(RecordArray, Code1330KeepsBlockFilesAndLogsItsEnd)
     Code("1330", "CRLF");
     port.At(10, "R0\r\n").At(300, "R1\r\n").At(600, "R2\r\n");
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c1330"), (std::vector<std::string>{"1330_0.txt", "1330_1.txt", "1330_2.txt"}));
+    EXPECT_EQ(Files("c1330_1"), (std::vector<std::string>{"1330_0.txt", "1330_1.txt", "1330_2.txt"}));
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_TRUE(PaneHas("受信完了 -- 13300002 : "));
 
@@ -121,7 +121,7 @@ TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
     Code("0160", "ETB");
     Play({{10, "B1\x17"}, {20, "B2\x17"}, {20, "B3\x0cZ\x17"}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c160"), (std::vector<std::string>{"c160_0001.txt", "c160_0002.txt", "c160_0003.txt"}));
+    EXPECT_EQ(Files("c160_1"), (std::vector<std::string>{"c160_0001.txt", "c160_0002.txt", "c160_0003.txt"}));
     EXPECT_EQ(got.blockCount, 3);
     const std::string ackNul("\x06\x00", 2);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ackNul, ackNul, ackNul}));
@@ -148,7 +148,7 @@ TEST_F(Special, Code0740PausesAtItsStartAndSettlesEachRecord)
     port.At(10, "\x02R1\x03");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.records, std::vector<std::string>{"\x02R1"});
-    EXPECT_EQ(Files("c740"), std::vector<std::string>{"c740_0.txt"});
+    EXPECT_EQ(Files("c740_1"), std::vector<std::string>{"c740_0.txt"});
     EXPECT_EQ(got.blockCount, 1);
     EXPECT_GE(clock.NowMs(), 1000 + 101);
     EXPECT_LT(clock.NowMs(), 1000 + 101 + 100);
@@ -160,7 +160,7 @@ TEST_F(Special, Code0740PausesAtItsStartAndSettlesEachRecord)
     const std::int64_t start = clock.NowMs();
     port.At(start + 10, "R1\r").At(start + 1200, "R2\r");
     EXPECT_EQ(Run(), Outcome::Stopped);
-    EXPECT_EQ(File("c740", "c740_1.txt"), "R2\r\n");
+    EXPECT_EQ(File("c740_1", "c740_1.txt"), "R2\r\n");
     EXPECT_GE(clock.NowMs(), start + 1000 + 101 + 500 + 101 + 500);
 }
 
@@ -268,9 +268,9 @@ TEST_F(Spirometer, BlockListSwitchesToBinaryAfterTheLastTextBlock)
           {20, wave2},
           {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c150"), (std::vector<std::string>{"c150_.txt", "c150_0000.txt", "c150_0101.txt", "c150_0102.txt",
+    EXPECT_EQ(Files("c150_1"), (std::vector<std::string>{"c150_.txt", "c150_0000.txt", "c150_0101.txt", "c150_0102.txt",
                                                       "c150_0301.dat", "c150_0302.dat"}));
-    EXPECT_EQ(File("c150", "c150_0301.dat"), wave1);
+    EXPECT_EQ(File("c150_1", "c150_0301.dat"), wave1);
     const std::string ackNul("\x06\x00", 2);
     EXPECT_EQ(Writes(), std::vector<std::string>(7, ackNul)) << "ENQ, header, four blocks and the closing record";
 }
@@ -282,10 +282,10 @@ TEST_F(Spirometer, EveryExaminationOf1150StartsInAnEmptyFolder)
     Code("1150", "ETX");
     Play({{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c1150"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}));
+    EXPECT_EQ(Files("c1150_1"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}));
     Play({{10, Header("0102")}, {20, TextBlock("0102", "FEV")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c1150"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0102.txt"}));
+    EXPECT_EQ(Files("c1150_1"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0102.txt"}));
 }
 
 TEST_F(Spirometer, DamagedHeaderIsLoggedAndKeptWithoutEndingTheProgram)
@@ -314,8 +314,8 @@ TEST_F(Spirometer, Code0310TakesItsBlocksByTheHeadersList)
     // Block 100, the examination header, holds its date at characters 4 to 13.
     Play({{10, ENQ}, {20, header}, {20, "\x02" "102026/12/15 FVC\x17"}, {20, wave}, {20, "unread 700"}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c310"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
-    EXPECT_EQ(File("c310", "c310_0650.dat"), wave);
+    EXPECT_EQ(Files("c310_1"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
+    EXPECT_EQ(File("c310_1", "c310_0650.dat"), wave);
     EXPECT_TRUE(PaneHas("0310 -ASC-000 : "));
     EXPECT_TRUE(PaneHas("0310 -ASC-100 : "));
     EXPECT_TRUE(PaneHas("0310 -BIN-650 : "));
@@ -330,16 +330,16 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     Code("0720", "ETX");
     port.At(10, "T1\x03").At(500, "T2,2026,12,01,09,30\x03").At(1000, "T3\x03").At(1500, std::string("\x01\x02\x00\x03", 4));
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c105"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
-    EXPECT_EQ(File("c105", "c105_4.dat"), std::string("\x01\x02\x00\x03", 4));
+    EXPECT_EQ(Files("c105_1"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
+    EXPECT_EQ(File("c105_1", "c105_4.dat"), std::string("\x01\x02\x00\x03", 4));
 
     Code("0230", "ETX");
     const auto t = clock.NowMs();
     // The first block is the measurement record, which names the examination's date and time.
     port.At(t + 10, "short\x03").At(t + 500, "first,x,2026,12,01,09,30\x03").At(t + 1000, "second text\x03").At(t + 1500, "0123456789");
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c230"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
-    EXPECT_EQ(File("c230", "c230_0001.txt"), "first,x,2026,12,01,09,30\r\n") << "a burst under 10 bytes is no block";
+    EXPECT_EQ(Files("c230_1"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
+    EXPECT_EQ(File("c230_1", "c230_0001.txt"), "first,x,2026,12,01,09,30\r\n") << "a burst under 10 bytes is no block";
     // ... but it is kept raw with a log line.
     const auto kept = Files("Slog/202612");
     ASSERT_EQ(kept.size(), 1u);
@@ -407,7 +407,7 @@ TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)
     port.At(5, "noise\x03");
     Play({{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c1150"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}));
+    EXPECT_EQ(Files("c1150_1"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}));
     const auto kept = Files("Slog/202612");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(File("Slog/202612", kept[0]), "noise\r\n");

@@ -419,7 +419,7 @@ TEST_F(LoopTest, WindowReceiverExchangesEnqAckEot)
     EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"", "\x05", "R1", "R2", "\x04"}));
     EXPECT_EQ(g_blockCounts[0], 4);
     EXPECT_TRUE(PaneHas("受信データENQ以外 -- junk 1200 0000 : "));
-    EXPECT_TRUE(std::filesystem::exists(f.base() / "c1200" / "c1200_4.txt"));
+    EXPECT_TRUE(std::filesystem::exists(f.base() / "c1200_1" / "c1200_4.txt"));
     // Reply mode 2: each acknowledgement is the single byte 06h; the EOT gets none.
     EXPECT_EQ(port.Written(), std::string(3, '\x06'));
 }
@@ -432,9 +432,9 @@ TEST_F(LoopTest, Window0260ReadsTextThenBinaryBlocks)
     ASSERT_EQ(g_parsed.size(), 1u);
     EXPECT_EQ(g_blockCounts[0], 4);
     std::string bin;
-    qz::ReadFileBytes(f.base() / "c801" / "c801_4.dat", bin);
+    qz::ReadFileBytes(f.base() / "c801_1" / "c801_4.dat", bin);
     EXPECT_EQ(bin, std::string("BIN\0DATA", 8));
-    EXPECT_FALSE(std::filesystem::exists(f.base() / "c801" / "c801_5.dat"));
+    EXPECT_FALSE(std::filesystem::exists(f.base() / "c801_1" / "c801_5.dat"));
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0260 -ASC-"));
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0260 -BIN-"));
 }

@@ -40,7 +40,7 @@ TEST_F(WindowReceivers, BadFramesAreNakedAndNotKeptRepeatsKeptOnce)
     struct Case {
         const char* code;
         const char* folder;
-    } cases[] = {{"1190", "c1190"}, {"0700", "c700"}, {"1200", "c1200"}, {"1180", "c1180"}};
+    } cases[] = {{"1190", "c1190_1"}, {"0700", "c700_1"}, {"1200", "c1200_1"}, {"1180", "c1180_1"}};
     const std::string f1 = AstmFrame(1, "H|\\^&|||SIM"), f2 = AstmFrame(2, "R|1|^^^GLU|5.4");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -61,7 +61,7 @@ TEST_F(WindowReceivers, BadFramesAreNakedAndNotKeptRepeatsKeptOnce)
             answers.push_back(port.Writes()[i].bytes);
         EXPECT_EQ(answers, (std::vector<std::string>{ACK, NAK, ACK, ACK, NAK, ACK}));
         EXPECT_EQ(got.blockCount, 4);
-        const std::string prefix = std::string(c.folder) + "_";
+        const std::string prefix = std::string(c.folder).substr(0, std::string(c.folder).find('_')) + "_";
         EXPECT_EQ(File(c.folder, prefix + "2.txt"), AstmRecord(f1) + "\r\n");
         EXPECT_EQ(File(c.folder, prefix + "3.txt"), AstmRecord(f2) + "\r\n");
         EXPECT_EQ(File(c.folder, prefix + "4.txt"), EOT + "\r\n");
@@ -164,8 +164,8 @@ TEST_F(WindowReceivers, TransmissionsJoinedByEotEnqCountTheirFramesFromOneAgain)
         const char* folder;
         int firstBlock;
     } cases[] = {{"0980", "ETX", false, true, "c980_1", 0},
-                 {"1180", "CRLF", false, false, "c1180", 1},
-                 {"0320", "CRLF", false, false, "c320", 0},
+                 {"1180", "CRLF", false, false, "c1180_1", 1},
+                 {"0320", "CRLF", false, false, "c320_1", 0},
                  {"1620", "CRLF", true, true, "c1620_1", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -239,8 +239,8 @@ TEST_F(WindowReceivers, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswere
     EXPECT_EQ(counts, (std::vector<int>{4, 4}));
     EXPECT_EQ(got.stored, Stored::Kept);
     EXPECT_EQ(got.blockCount, 4);
-    EXPECT_EQ(File("c1190", "c1190_4.txt"), EOT + "\r\n");
-    EXPECT_EQ(Files("c1190").size(), 4u);
+    EXPECT_EQ(File("c1190_1", "c1190_4.txt"), EOT + "\r\n");
+    EXPECT_EQ(Files("c1190_1").size(), 4u);
 }
 
 TEST_F(WindowReceivers, AMessageGivenUpLeavesTheReceiverWaitingForTheNext)
@@ -282,7 +282,7 @@ TEST_F(WindowReceivers, AnEotWithOtherCharactersBehindItIsOneRecord)
     EXPECT_EQ(got.records[3], EOT + "X");
     EXPECT_EQ(got.records[4], AstmRecord(AstmFrame(2, "R|2|^^^B|2.0")));
     EXPECT_EQ(got.records[5], EOT);
-    EXPECT_EQ(File("c1180", "c1180_5.txt"), EOT + "\r\n");
+    EXPECT_EQ(File("c1180_1", "c1180_5.txt"), EOT + "\r\n");
 
     // 0980: the whole record is the end record, acknowledged; nothing of it opens the next message.
     Code("0980", "ETX");
@@ -342,6 +342,58 @@ TEST_F(WindowReceivers, AnEnqInTheMiddleOfAMessageOpensTheNextAndTheCutOneIsKept
             if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes)) raw += bytes;
         }
         EXPECT_NE(raw.find("P|1||777"), std::string::npos);
+    }
+}
+
+TEST_F(WindowReceivers, TwoSlotsOfOneCodeNeverRemoveOrReadEachOthersBlocks)
+{
+    // Two analysers of one kind, one capture process per slot, in one data folder: every receiver
+    // keeps its blocks in a folder of its own slot, so that a reception of slot 2 (which makes its
+    // folder anew) leaves slot 1's blocks, still to be parsed, as they were.
+    const std::string f1 = AstmFrame(1, "H|\\^&|||SIM"), f2 = AstmFrame(2, "R|1|^^^GLU|5.4");
+    const std::vector<Step> framed{{10, ENQ}, {20, f1}, {20, f2}, {20, EOT}};
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<Step> script;
+        bool byClock = false;  // the steps come by the clock, not after answers
+    } cases[] = {
+        // The capture window's own receivers.
+        {"0700", "CRLF", framed}, {"0980", "ETX", framed}, {"1180", "CRLF", framed}, {"1190", "CRLF", framed},
+        {"1200", "CRLF", framed},
+        // The receive table's rows: E1381 receivers, frame rows, special and record receivers.
+        {"1610", "CRLF", framed}, {"1240", "ETX", {{10, f1}, {20, f2}, {20, EOT}}}, {"0320", "CRLF", framed},
+        {"2580", "CRLF", framed}, {"0160", "ETB", {{10, "B1\x17"}, {20, "B2\x0cZ\x17"}}},
+        {"0740", "ETX", {{10, "\x02R1\x03"}}, true}, {"2290", "ETX", {{10, "R1\x03"}}, true},
+        {"2220", "ETX", {{10, "\x02 DATA\x03"}, {20, "\x02" "ADATA\x03"}}},
+        {"1330", "CRLF", {{10, "R0\r\n"}, {300, "R1\r\n"}, {600, "R2\r\n"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::array<std::filesystem::path, 2> folders;
+        std::array<std::vector<std::string>, 2> blocks;
+        for (int i = 0; i < 2; ++i) {
+            Code(c.code, c.delimiter);
+            ctx.slot = i == 0 ? "1" : "2";
+            if (c.byClock) {
+                std::int64_t at = clock.NowMs();
+                for (const Step& step : c.script)
+                    port.At(at += step.delayMs, step.bytes);
+            } else {
+                Play(c.script);
+            }
+            ASSERT_EQ(RunAny(), Outcome::Complete);
+            folders[i] = got.folder;
+            blocks[i] = Files(got.folder.filename().string());
+            ASSERT_FALSE(blocks[i].empty());
+        }
+        EXPECT_NE(folders[0], folders[1]);
+        for (int i = 0; i < 2; ++i) {
+            // The slot closes the folder's name: c700_1, C1610_2.
+            const std::string name = folders[i].filename().string();
+            EXPECT_EQ(name.substr(name.size() - 2), (i == 0 ? "_1" : "_2")) << name;
+        }
+        EXPECT_EQ(Files(folders[0].filename().string()), blocks[0]) << "slot 2's reception left slot 1's blocks";
+        ctx.slot = "1";
     }
 }
 

@@ -506,11 +506,11 @@ TEST_F(FrameLoop, ACutMessageIsKeptRawAndNothingOfItReachesTheNextOne)
         qz::ReadFileBytes(e.path(), bytes);
         EXPECT_EQ(bytes.find("777"), std::string::npos) << e.path();
     }
-    // Each read is a block of the message, the records go to c1671_Rep, and the block log lines
+    // Each read is a block of the message, the records go to c1671_Rep_1 (the slot's), and the block log lines
     // carry "0000".
     EXPECT_EQ(Block("c1671", 1), Tympanogram('R') + "\r\n" + Tympanogram('L') + "\r\n\r\n");
     std::string second;
-    EXPECT_TRUE(qz::ReadFileBytes(base / "c1671_Rep" / "c1671_0002.txt", second));
+    EXPECT_TRUE(qz::ReadFileBytes(base / "c1671_Rep_1" / "c1671_0002.txt", second));
     EXPECT_EQ(second, Tympanogram('L') + "\r\n");
     // The block line ends with the time alone, in the pane and in the capture log.
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 1671 -ASC-0000 : " + ctx.Now().LogText()));

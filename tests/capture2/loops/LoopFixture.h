@@ -129,12 +129,13 @@ protected:
         return false;
     }
 
+    // Block n of the code's folder `folder` ("c980"): this slot's folder, its blocks named by the code.
     std::string Block(const std::string& folder, int n)
     {
         char name[32];
         std::snprintf(name, sizeof name, "%s_%04d.txt", folder.c_str(), n);
         std::string bytes;
-        if (!qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / folder / name, bytes))
+        if (!qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / (folder + "_" + ctx.slot) / name, bytes))
             return "<missing>";
         return bytes;
     }

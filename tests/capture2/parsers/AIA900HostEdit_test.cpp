@@ -91,7 +91,7 @@ TEST(AIA900HostEdit, TheHighLimitIsAllAfterTheFirstToAndOnlyAnExactOneDates)
 TEST(AIA900HostEdit, AMissingBlockEndsTheReading)
 {
     Harness h("1160");
-    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c1160";
+    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c1160_1";  // slot 1's folder
     std::filesystem::create_directories(folder);
     const std::vector<std::string> records{kHeader, "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509", "",
                                            "R|2|^^^021|0.50|ng/mL||N", "L|1|N"};

@@ -23,7 +23,7 @@ std::string Frame(const std::string& type, const std::vector<std::string>& field
 // transmission) and runs the parser.
 qz::parsers::ParseReport Transmit(Harness& h, const std::vector<std::string>& frames)
 {
-    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c990";
+    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c990_1";  // slot 1's folder
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (std::size_t n = 0; n < frames.size(); ++n) {

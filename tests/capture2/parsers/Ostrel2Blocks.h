@@ -1,7 +1,7 @@
 #pragma once
 // A transmission as Ostrel2's receive loops leave it for the parser: block files
-// "c<code>_0001.txt" (four digits, the code's folder without a leading zero), each piece followed by
-// the writer's CR LF, the last block the EOT that closed it.
+// "c<code>_0001.txt" (four digits, the code without a leading zero) in the slot's folder
+// "c<code>_<slot>", each piece followed by the writer's CR LF, the last block the EOT that closed it.
 #include "capture2/parsers/Capture2Parsers.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
@@ -33,7 +33,7 @@ inline qz::parsers::ParseReport Transmit(qz::parsers::test::Harness& h, qz::pars
 {
     std::string code = h.ctx.Code4();
     if (code[0] == '0') code.erase(0, 1);
-    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / ("c" + code);
+    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / ("c" + code + "_" + h.ctx.slot);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     pieces.push_back("\x04");

@@ -152,4 +152,35 @@ TEST(Ostrel2Samples, EachSampleStoredUnderItsOwnPatientAndDateAndABadFrameCostsO
     }
 }
 
+TEST(Ostrel2Samples, FourTransmissionsInsideOneSecondKeepEveryBlockCopy)
+{
+    // Log "1": each transmission's blocks are copied to the raw-data folder as the parser reads
+    // them. Four transmissions in one second (the clock stands still) keep four sets of copies,
+    // none written over by the next.
+    Harness h("0980");
+    h.ctx.settings.log = "1";
+    *h.ctx.Process().tables = qz::capture::LoadStartTables(h.ctx);
+    std::multiset<std::string> kept;
+    for (int i = 0; i < 4; ++i)
+        qz::capture2::test::TransmitRecords(h, HA8180HostEdit,
+                                            {"H|\\^&", "O|1|" + std::to_string(100 + i) + "|5",
+                                             "R|1|^^^HbA1c^Value|5." + std::to_string(i) + "|%||||F|||20261215101010",
+                                             "L|1|N"});
+    const std::filesystem::path slog = std::filesystem::path(h.ctx.baseFolder) / "Slog" / "202612";
+    std::size_t copies = 0;
+    for (const auto& e : std::filesystem::directory_iterator(slog)) {
+        ++copies;
+        EXPECT_EQ(e.path().filename().string().rfind("0980-01-20261216102030_", 0), 0u) << e.path();
+        std::string bytes;
+        qz::ReadFileBytes(e.path(), bytes);
+        kept.insert(bytes);
+    }
+    // Blocks 1 to 5 of each (ENQ, H, O, R, L; the EOT is not read).
+    EXPECT_EQ(copies, 20u);
+    for (int i = 0; i < 4; ++i) {
+        const std::string o = AstmFrame(2, "O|1|" + std::to_string(100 + i) + "|5");
+        EXPECT_EQ(kept.count(o + "\r\n"), 1u) << "transmission " << i;
+    }
+}
+
 } // namespace

@@ -209,6 +209,40 @@ TEST(AstmLink, DamagedFramesAreRefusedAndNothingOfThemIsStored)
     }
 }
 
+TEST(LinkBlocks, TwoSlotsOfOneCodeInOneDataFolderKeepTheirBlocksApart)
+{
+    // One capture process per slot: each link keeps its blocks in its slot's own folder, so that a
+    // reception of slot 2, which makes its folder anew, leaves slot 1's blocks (read back by its
+    // parser) as they were.
+    const std::string oul = "MSH|^~\\&|BiOLiS30i|LAB|||20240105093000||OUL^R22|MSG1|P|2.5\rPID|1||123\rOBX|1|NM|GLU||98\r";
+    const struct {
+        std::string code;
+        std::vector<std::string> arrivals;
+        std::int64_t quietMs;  // the quiet time that ends the member's message, 0 for an end mark
+    } members[] = {
+        {"2100", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, 0},
+        {"2600", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, 0},
+        {"2360", {"\x0b" + oul + "\x1c\r"}, 0},
+    };
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.code);
+        LinkRig one(m.code), two(m.code);
+        one.ctx.slot = "1";
+        one.Remake();
+        two.ctx.slot = "2";
+        two.ctx.baseFolder = one.ctx.baseFolder;
+        two.Remake();
+        for (LinkRig* rig : {&one, &two}) {
+            for (const auto& a : m.arrivals) rig->Feed(a);
+            rig->Advance(m.quietMs);
+        }
+        ASSERT_EQ(Parsed().size(), 2u);
+        EXPECT_EQ(Parsed()[0].folder.filename().string(), "c" + m.code + "_1");
+        EXPECT_EQ(Parsed()[1].folder.filename().string(), "c" + m.code + "_2");
+        EXPECT_FALSE(LinkRig::Files(Parsed()[0].folder).empty()) << "slot 2's reception left slot 1's blocks";
+    }
+}
+
 TEST(AstmLink, QuietTimeEndsTheMessageOfTheCodeWithoutAnEndMark)
 {
     LinkRig rig("1101");

@@ -152,7 +152,7 @@ TEST(Hl7Link, ReaderMessageEndsAfterThreeQuietSeconds)
         rig.Feed("RSV,-");
         rig.Advance(3000);
         ASSERT_EQ(Parsed().size(), 2u);
-        EXPECT_EQ(Files(rig.base() / ("c" + code)).size(), 1u);
+        EXPECT_EQ(Files(rig.base() / ("c" + code + "_1")).size(), 1u);
     }
 }
 

@@ -31,12 +31,17 @@ struct LinkRig : capture::test::CaptureFixture {
     int ends = 0, closes = 0;
     std::int64_t wakeAt = -1;
 
-    explicit LinkRig(const std::string& code, parsers::ParserRoutine parser = &RecordParse)
+    explicit LinkRig(const std::string& code, parsers::ParserRoutine parser = &RecordParse) : parser_(parser)
     {
         Parsed().clear();
         ctx.mcd = code;
         ctx.settings.name = "NET-1";
-        link = MakeLink(LinkEnv{ctx, [parser](const std::string&) { return parser; }});
+        Remake();
+    }
+    // A new link on the context as it now is (another slot, another data folder).
+    void Remake()
+    {
+        link = MakeLink(LinkEnv{ctx, [parser = parser_](const std::string&) { return parser; }});
     }
     void Take(const LinkOutput& out)
     {
@@ -63,8 +68,12 @@ struct LinkRig : capture::test::CaptureFixture {
     }
     std::string BlockText(int n) const
     {
-        return ReadText(base() / ("c" + ctx.Code4()) / ("c" + ctx.Code4() + "_" + std::to_string(n) + ".txt"));
+        // The slot's own folder, its blocks named by the code.
+        return ReadText(base() / ("c" + ctx.Code4() + "_" + ctx.slot) / ("c" + ctx.Code4() + "_" + std::to_string(n) + ".txt"));
     }
+
+private:
+    parsers::ParserRoutine parser_;
 };
 
 // The ways a stream may be cut: as the arrivals came, all joined, one byte at a time, and cut once

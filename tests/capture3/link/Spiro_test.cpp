@@ -36,7 +36,7 @@ struct Spiro : LinkRig {
     std::string File(const std::string& name) const
     {
         std::string bytes;
-        qz::ReadFileBytes(base() / "c3130" / name, bytes);
+        qz::ReadFileBytes(base() / "c3130_1" / name, bytes);
         return bytes;
     }
 };
@@ -287,10 +287,10 @@ TEST(SpiroLink, ATextBlockThatIsNotShiftJisGoesToTheParserAsItCameNeverWithAGues
 TEST(SpiroLink, EveryBlockIsOnDiskOnceCompleteWithItsCheckCharacter)
 {
     Spiro rig;
-    ASSERT_TRUE(std::filesystem::create_directories(rig.base() / "c3130"));
-    ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "c3130" / "c3130_0200.txt", "an earlier transmission's\r\n"));
+    ASSERT_TRUE(std::filesystem::create_directories(rig.base() / "c3130_1"));
+    ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "c3130_1" / "c3130_0200.txt", "an earlier transmission's\r\n"));
     rig.Feed(ENQ);
-    EXPECT_TRUE(Files(rig.base() / "c3130").empty());
+    EXPECT_TRUE(Files(rig.base() / "c3130_1").empty());
     rig.Feed(Header("01000200") + Text("0100", "FVC,3.2\r\n"));
     EXPECT_EQ(rig.File("c3130_0000.txt"), Header("01000200") + "\r\n");
     EXPECT_EQ(rig.File("c3130_0100.txt"), Text("0100", "FVC,3.2\r\n") + "\r\n");

@@ -118,7 +118,7 @@ Outcome Feed(const Seam& s, const std::vector<std::vector<std::string>>& pieces)
             run.raw.push_back(bytes);
         }
     run.pane = rig.pane;
-    const auto folder = rig.base() / ("c" + s.code);
+    const auto folder = rig.base() / ("c" + s.code + "_" + rig.ctx.slot);
     if (std::filesystem::is_directory(folder))
         for (const auto& f : Files(folder)) run.blocks += ReadText(f);
     return run;

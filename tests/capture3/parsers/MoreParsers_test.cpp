@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -96,6 +97,29 @@ TEST(BiOLiS30iEdit, ALaterPatientWithoutComponentsIsNotFiledUnderTheFirst)
 }
 
 // ---- 2450: block files, processing ID, flag tables, dropped zeros ------------------------------
+
+TEST(BiOLiS30iEdit, FourMessagesInsideOneSecondKeepEveryBlockCopy)
+{
+    // Log "1": each message's block is copied to the raw-data folder as the parser reads it. Four
+    // messages in one second (the clock stands still) keep four copies, none written over.
+    Harness h("2360");
+    h.ctx.settings.log = "1";
+    for (int i = 0; i < 4; ++i)
+        RunBlocks(h, BiOLiS30iEdit, "c2360",
+                  {"", "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\rPID|1||" + std::to_string(100 + i) +
+                           "^^^^MR\rOBX|1|NM|77^GLU|1|1." + std::to_string(i) + "\r\x1c\r"},
+                  1);
+    std::multiset<std::string> patients;
+    for (const auto& e : fs::directory_iterator(fs::path(h.ctx.baseFolder) / "Slog" / "202612")) {
+        EXPECT_EQ(e.path().filename().string().rfind("2360-01-20261216102030_", 0), 0u) << e.path();
+        std::string bytes;
+        ASSERT_TRUE(qz::ReadFileBytes(e.path(), bytes));
+        const auto at = bytes.find("PID|1||");
+        ASSERT_NE(at, std::string::npos);
+        patients.insert(bytes.substr(at + 7, 3));
+    }
+    EXPECT_EQ(patients, (std::multiset<std::string>{"100", "101", "102", "103"}));
+}
 
 TEST(YumizenH630Edit, RowsOfPatientSamples)
 {

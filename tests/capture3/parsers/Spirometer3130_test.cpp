@@ -53,7 +53,7 @@ std::string FvcCurve(unsigned a, unsigned b, unsigned c, const std::vector<std::
 struct Spiro {
     Harness h{"3130"};
     ParseInput in;
-    fs::path folder() const { return fs::path(h.ctx.baseFolder) / "c3130"; }
+    fs::path folder() const { return fs::path(h.ctx.baseFolder) / "c3130_1"; }  // slot 1's folder
 
     Spiro()
     {

@@ -164,15 +164,7 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
         {"3140", vitals, false, "</Spot>", {"3140010=128", "3140020=76"}},
         {"1762", etb, false, "\x06\x06\x06\x06\x06", {"1760010=6.5"}, "1760"},
     };
-    const auto escaped = [](const std::string& bytes) {
-        std::string out;
-        for (char ch : bytes) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(ch));
-            out += hex;
-        }
-        return out;
-    };
+    const auto escaped = PeerBytes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         qz::test::ResultsRoad road;

@@ -191,7 +191,7 @@ TEST(LinkServer, QuietTimeMessageIsParsedAfterTheReaderClosesOrReconnects)
     reader->disconnectFromHost();
     ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
     // The block folder already holds what came.
-    EXPECT_FALSE(f.Files(f.base() / "c2970").empty());
+    EXPECT_FALSE(f.Files(f.base() / "c2970_1").empty());
     ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
 
     auto again = f.Client("127.0.0.1");
@@ -208,7 +208,7 @@ TEST(LinkServer, ClosingTheServerFinishesWhatTheLinksHold)
     Served f("2970");
     auto reader = f.Client("127.0.0.1");
     reader->write("OBX|1|ST|1^FLUA||+\r\n");
-    ASSERT_TRUE(PumpUntil([&] { return !f.Files(f.base() / "c2970").empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !f.Files(f.base() / "c2970_1").empty(); }));
     f.server->Close();  // the program ends before the quiet time is over: nothing is lost
     EXPECT_EQ(parses, 1);
     EXPECT_EQ(f.ends, 0);
@@ -219,7 +219,7 @@ TEST(LinkServer, ClosingTheServerFinishesWhatTheLinksHold)
     g.ctx.settings.idEntry = "2";
     auto next = g.Client("127.0.0.1");
     next->write("OBX|1|ST|2^FLUB||-\r\n");
-    ASSERT_TRUE(PumpUntil([&] { return !g.Files(g.base() / "c2970").empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !g.Files(g.base() / "c2970_1").empty(); }));
     g.server->Close();
     EXPECT_EQ(parses, 1);
     EXPECT_TRUE(PumpUntil([&] { return g.ends == 1; }));

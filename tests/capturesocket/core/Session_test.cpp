@@ -44,7 +44,6 @@ struct Link : CaptureFixture {
         ctx.patientId = "";
         ctx.entryKey = "K1";
         ctx.settings.name = "GA-1";
-        process.slogNameHasSlot = false;
         session = std::make_unique<HorSession>(
             ctx, log, exchange,
             SessionHooks{[this](const std::string& b) {
@@ -210,11 +209,11 @@ TEST(HorSession, StatusLinesCarryTheCommandLinesIdsAndRawSavesNumberOn) {
     const std::string log = ReadText(l.base() / "OstrelAPP1740.log");
     EXPECT_NE(log.find("】データ送信(ACK) -- 1740-P1-K1:"), std::string::npos);
     EXPECT_NE(log.find("】出力完了(Write) -- 1740-P1-K1:"), std::string::npos);
-    // Two saves in the same second keep apart; the name has no slot.
+    // Two saves in the same second keep apart; the name has the slot, as two slots run side by side.
     const auto raw = Files(l.base() / "Slog" / "202612");
     ASSERT_EQ(raw.size(), 2u);
-    EXPECT_EQ(raw[0].filename(), "1740-20261215140533_0001.txt");
-    EXPECT_EQ(raw[1].filename(), "1740-20261215140533_0002.txt");
+    EXPECT_EQ(raw[0].filename(), "1740-01-20261215140533_0001.txt");
+    EXPECT_EQ(raw[1].filename(), "1740-01-20261215140533_0002.txt");
 }
 
 TEST(ComLog, RecordFormRotationAndErrorChain) {

@@ -1,0 +1,43 @@
+#include "capture/common/ProcessNames.h"
+
+#include "capture/common/SafeName.h"
+
+namespace qz::capture {
+
+namespace {
+
+constexpr std::string_view kSlotMark = "{s}";
+
+std::string WithSlotAt(std::string_view name, std::size_t at, std::string_view slot)
+{
+    return std::string(name.substr(0, at)) + std::string(slot) + std::string(name.substr(at));
+}
+
+} // namespace
+
+std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view name)
+{
+    const std::string slot = SafeNamePart(kind == Kept::RawCopy ? ZeroPad(ctx.slot, 2) : ctx.slot);
+    if (const std::size_t mark = name.find(kSlotMark); mark != std::string_view::npos) {
+        std::string out(name);
+        return out.replace(mark, kSlotMark.size(), slot);
+    }
+    if (slot.empty())
+        return std::string(name);
+    switch (kind) {
+    case Kept::BlockFolder:
+        return std::string(name) + "_" + slot;
+    case Kept::WorkFile: {
+        const std::size_t dot = name.rfind('.');
+        return WithSlotAt(name, dot == std::string_view::npos ? name.size() : dot, "_" + slot);
+    }
+    case Kept::RawCopy: {
+        const std::size_t dash = name.find('-');
+        return dash == std::string_view::npos ? std::string(name) + "-" + slot
+                                              : WithSlotAt(name, dash + 1, slot + "-");
+    }
+    }
+    return std::string(name);
+}
+
+} // namespace qz::capture

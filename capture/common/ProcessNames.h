@@ -1,0 +1,35 @@
+#pragma once
+// The names of what one capture process keeps for itself.
+//
+// Two analysers of one kind on one machine are common, and each slot runs a capture process of its
+// own. Whatever a process removes, replaces or reads back (its block folder, the work files of its
+// folder passes, its raw copies) therefore carries the slot beside the code, so that no process
+// deletes, reads or overwrites another's. Logs and output files that are appended stay shared and
+// are not named here.
+//
+// Usage:
+//   ProcessName(ctx, Kept::BlockFolder, "c700");              // "c700_2"
+//   ProcessName(ctx, Kept::BlockFolder, "c2680-{s}");         // "c2680-2": the slot where the name puts it
+//   ProcessName(ctx, Kept::WorkFile, "WkData9010.txt");       // "WkData9010_2.txt"
+//   ProcessName(ctx, Kept::RawCopy, "0980-20261229101500_0001.txt");  // "0980-02-20261229101500_0001.txt"
+#include <string>
+#include <string_view>
+
+#include "capture/common/CaptureContext.h"
+
+namespace qz::capture {
+
+enum class Kept {
+    BlockFolder,  // a receive routine's block folder in the data folder, made anew at each reception
+    WorkFile,     // a work file of a folder pass in the data folder (its list of inputs, its records)
+    RawCopy,      // a raw copy under Slog: "<code 0000>-<slot 00>-<stamp>_<n>.<ext>"
+};
+
+// The name of that kind for this process, from the name the code alone gives it. "{s}" in `name`
+// marks the place of the slot where the name has one of its own; otherwise a block folder takes
+// "_<slot>" at its end, a work file before its extension and a raw copy "<slot 00>-" after the
+// code. A process without a slot (run outside the slots) keeps the code's name. The slot is
+// reduced to safe characters.
+std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view name);
+
+} // namespace qz::capture

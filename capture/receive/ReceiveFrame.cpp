@@ -293,10 +293,15 @@ WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes
     if (r != WaitResult::Ok)
         return r;
     auto line = ec.ReadLine(true, controls);
+    bytes = std::move(line.bytes);
     if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
         return line.end;
-    bytes = std::move(line.bytes);
     return WaitResult::Ok;
+}
+
+bool StopEndsQuietTime(serial::Ec& ec, WaitResult r, const QuietTimer& quiet, std::string_view partial)
+{
+    return r == WaitResult::Stopped && quiet.Armed() && partial.empty() && ec.InBuffer() == 0;
 }
 
 WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wait, std::string_view everyPass,

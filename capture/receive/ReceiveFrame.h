@@ -199,6 +199,9 @@ void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::str
 // a record that never got its end (STX, frame number and texts so far), as they came. The reception
 // is marked kept (keptRaw).
 void KeepReceived(const capture::CaptureContext& ctx, Reception& received, std::string_view piece = {});
+// False for bytes that are control bytes alone (ENQ, EOT, ACK, NAK, NUL, line ends): they carry no
+// text, and a raw copy of them would tell nothing.
+bool CarriesText(std::string_view bytes);
 // Bytes a routine read that belong to no message and no block (text before the ENQ or between an
 // EOT and the next ENQ, a line between frames, data after a message's end): kept raw with a log
 // line, never dropped in silence. They get no answer: the sender of such text waits for none.

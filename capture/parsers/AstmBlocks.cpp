@@ -78,6 +78,7 @@ void AstmAssembler::DropPending()
         return;
     waiting_ = false;
     ++cut_;
+    lastCut_ = pending_;
     if (run_)
         run_->Unfinished(pending_);
     pending_.clear();

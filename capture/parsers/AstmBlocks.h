@@ -72,10 +72,14 @@ public:
     // Records whose continuation never came, so far: a reader whose results hang on a record
     // knows by it that one of them was cut.
     std::size_t CutRecords() const { return cut_; }
+    // The text that came of the record cut last (its type letter first): what hangs on it
+    // depends on what it was.
+    const std::string& LastCut() const { return lastCut_; }
 
 private:
     void DropPending();
     std::size_t cut_ = 0;
+    std::string lastCut_;
     std::string pending_;
     bool waiting_ = false; // pending_ ended at ETB: the next frame continues it
     ParseRun* run_ = nullptr;

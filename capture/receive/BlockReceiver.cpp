@@ -336,10 +336,13 @@ Outcome BlockSession::Run()
                 SetDelimiter(row_.frameDelimiter);
             // Until a second block came, a row whose quiet time starts only then waits as long as it takes.
             const bool open = row_.firstGapOpen && n_ == row_.firstBlock && !quiet_.Armed();
-            Step s = Check(ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_)));
-            // On a row that a quiet line ends, a stop in this wait ends the message as its quiet
-            // time would: every block in it has come whole (and was answered where the row answers).
-            if (s == Step::Stop && idleRow && !open && !settled)
+            const WaitResult waited = ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_));
+            Step s = Check(waited);
+            // On a row that a quiet line ends, a stop in its quiet time ends the message as the
+            // quiet time would: every block in it has come whole and was answered where the row
+            // answers. A row that answers only at the quiet end has answered nothing yet: a stop
+            // sends no answer, and the instrument sends the message again.
+            if (idleRow && !open && !settled && !row_.idleEndAck && StopEndsQuietTime(ec_, waited, quiet_))
                 s = Step::Idle;
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);

@@ -95,11 +95,15 @@ void KeepReceived(const capture::CaptureContext& ctx, Reception& received, std::
         capture::KeepRawBytes(ctx, piece, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
 }
 
+bool CarriesText(std::string_view bytes)
+{
+    return bytes.find_first_not_of(std::string_view("\x00\x04\x05\x06\x15\r\n", 7)) != std::string_view::npos;
+}
+
 void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool logged)
 {
     // Control bytes alone (a late EOT, line ends, a pad) carry no text: nothing to keep.
-    const bool text = bytes.find_first_not_of(std::string_view("\x00\x04\x05\x06\x15\r\n", 7)) != std::string_view::npos;
-    if (!text)
+    if (!CarriesText(bytes))
         return;
     capture::KeepRawBytes(ctx, bytes, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
     if (!logged)
@@ -112,9 +116,10 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
     Reception& out = call.out;
     if (o == Outcome::Complete || out.stored != Stored::Later || out.keptRaw)
         return o;
-    bool holds = !out.undecoded.empty() || !out.unfinished.empty();
+    // An ENQ alone (the line opened, nothing sent yet) carries no text: nothing to keep.
+    bool holds = !out.undecoded.empty() || CarriesText(out.unfinished);
     for (const std::string& r : out.records)
-        holds = holds || !r.empty();
+        holds = holds || CarriesText(r);
     if (holds) {
         KeepReceived(call.ctx, out, out.unfinished);
         LogLine(call.ctx, "受信中断：途中までの受信データを保存しました -- ");
@@ -297,10 +302,15 @@ WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes
     if (r != WaitResult::Ok)
         return r;
     auto line = ec.ReadLine(true, controls);
+    bytes = std::move(line.bytes);
     if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
         return line.end;
-    bytes = std::move(line.bytes);
     return WaitResult::Ok;
+}
+
+bool StopEndsQuietTime(serial::Ec& ec, WaitResult r, const QuietTimer& quiet, std::string_view partial)
+{
+    return r == WaitResult::Stopped && quiet.Armed() && partial.empty() && ec.InBuffer() == 0;
 }
 
 WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wait, std::string_view everyPass,

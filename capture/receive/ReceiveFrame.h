@@ -141,7 +141,8 @@ serial::WaitResult SettleQueue(serial::Ec& ec, int stepMs);
 
 // One record: after the pause, as soon as bytes are there (within `waitMs`, < 0 without limit) and
 // have settled, it is read up to its delimiter, the port's read time-out counting from the last byte
-// that came. Ok with the record (possibly empty), or how the wait ended.
+// that came. Ok with the record (possibly empty), or how the wait ended; a stop in the middle of
+// the read leaves in `bytes` what of the record was read.
 // `controls`: how EOT and ENQ end a record (the port module's record read).
 serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, RecordWait wait,
                                  serial::Ec::Controls controls = serial::Ec::Controls::AsData);
@@ -200,6 +201,9 @@ void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::str
 // a record that never got its end (STX, frame number and texts so far), as they came. The reception
 // is marked kept (keptRaw).
 void KeepReceived(const capture::CaptureContext& ctx, Reception& received, std::string_view piece = {});
+// False for bytes that are control bytes alone (ENQ, EOT, ACK, NAK, NUL, line ends): they carry no
+// text, and a raw copy of them would tell nothing.
+bool CarriesText(std::string_view bytes);
 // Bytes a routine read that belong to no message and no block (text before the ENQ or between an
 // EOT and the next ENQ, a line between frames, data after a message's end): kept raw with a log
 // line, never dropped in silence. They get no answer: the sender of such text waits for none.
@@ -230,6 +234,13 @@ public:
 private:
     std::int64_t at_ = -1;
 };
+
+// A stop in the wait that a running quiet time bounds ends the reception as that quiet time would:
+// true then. Not before the quiet time runs (the reception has not shown its end yet), nor while
+// bytes of a further record are queued, arriving or read in part (`partial`; that record would
+// have kept the reception open): such a stop stays a stop, and the receive frame keeps what came
+// raw.
+bool StopEndsQuietTime(serial::Ec& ec, serial::WaitResult r, const QuietTimer& quiet, std::string_view partial = {});
 
 // A record's bytes as text for the exchange's own decisions and log texts (capture::ExchangeText),
 // never for the parser: records reach it through KeepRecord.

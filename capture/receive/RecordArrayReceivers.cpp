@@ -170,10 +170,12 @@ Outcome Jyusin0601(ReceiveCall& call)
     for (;;) {
         ec.Delimiter("CR");
         r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-        if (r == WaitResult::Idle || r == WaitResult::Stopped)  // a stop ends it as the quiet time would
+        if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
             break;
-        if (r != WaitResult::Ok)
+        if (r != WaitResult::Ok) {
+            call.out.unfinished = bytes;  // a line read in part when the stop came
             return Ended(ec, r);
+        }
         quiet.Off();
         // An analyser that ends its lines with CR LF leaves the LF at the head of the next line,
         // where the parser looks for the line's key. The LF of the last line comes alone: it keeps
@@ -238,10 +240,14 @@ Outcome Jyusin1430(ReceiveCall& call)
     for (;;) {
         ec.Delimiter("CRLF");
         r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-        if (r == WaitResult::Idle || r == WaitResult::Stopped)  // a stop ends it as the quiet time would
+        if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
             break;
-        if (r != WaitResult::Ok)
+        if (r != WaitResult::Ok) {
+            // Cut short: the lines so far go with the reception, for the frame to keep them raw.
+            KeepRecord(call.out, 0, joined);
+            call.out.unfinished = bytes;
             return Ended(ec, r);
+        }
         quiet.Off();
         KeepRecord(call.out, 10, bytes);
         if (bytes.empty())
@@ -292,10 +298,11 @@ Outcome Jyusin1330(ReceiveCall& call)
         for (;;) {
             ec.Delimiter("CRLF");
             r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-            if (r == WaitResult::Idle || r == WaitResult::Stopped)  // a stop ends it as the quiet time would
+            if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
                 break;
             if (r != WaitResult::Ok) {
                 endLine();
+                call.out.unfinished = bytes;  // a line read in part when the stop came
                 return Ended(ec, r);
             }
             quiet.Off();

@@ -200,12 +200,14 @@ Outcome Jyusin2220(ReceiveCall& call)
         for (;;) {
             // An empty read leaves the quiet time off: the next message is waited for without limit.
             r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-            // A stop in this wait ends the reception as its quiet time would: every reading in it
-            // was answered, and the analyser holds them as delivered.
-            if (r == WaitResult::Idle || r == WaitResult::Stopped)
+            // A stop in the quiet time ends the reception as the quiet time would: every reading in
+            // it was answered, and the analyser holds them as delivered.
+            if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
                 break;
-            if (r != WaitResult::Ok)
+            if (r != WaitResult::Ok) {
+                call.out.unfinished = bytes;  // a message read in part when the stop came
                 return Ended(ec, r);
+            }
             quiet.Off();
             if (!bytes.empty()) {
                 ++n;

@@ -163,7 +163,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             passedOver = false;
             r = SettleWait(ec, quiet.WaitMs(ec), 500);
             // A stop in the quiet time that ends a 1150 reception ends it as the quiet time would.
-            if (r == WaitResult::Idle || (r == WaitResult::Stopped && o.idleEnd && quiet.Armed())) {
+            if (r == WaitResult::Idle || (o.idleEnd && StopEndsQuietTime(ec, r, quiet))) {
                 idle = quiet.Armed();
                 break;
             }

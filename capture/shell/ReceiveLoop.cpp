@@ -597,7 +597,14 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         // No result came of it, not even an error line (a message of a kind the parser does not
         // read, a record it gives no line for; an empty file goes over where the parser's rule says
         // so): the reception is kept raw with a log line, not left to the next reception's folder.
-        if (report.resultLines == 0 && !report.errorLine && !report.notKept && !report.failed && KeepInput(input))
+        // One the parser kept raw already (the slot's Log, a record it refused) has its copy. A
+        // transmission of control bytes alone (an ENQ and its EOT, as an analyser opens and closes
+        // the line with nothing to send) holds nothing to keep.
+        bool text = !input.undecoded.empty();
+        for (const std::string& r : input.records)
+            text = text || receive::CarriesText(r);
+        if (text && report.resultLines == 0 && !report.errorLine && !report.notKept && !report.failed &&
+            (report.rawKept || KeepInput(input)))
             Log("結果のない受信データを保存しました -- ");
     }
     // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.

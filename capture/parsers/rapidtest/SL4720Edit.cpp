@@ -100,17 +100,21 @@ void SL4720Edit(ParseRun& run)
     std::vector<Item> items;
     std::string section, error;
     // A record whose ETB continuation never came is kept raw with a log line by the assembler. What
-    // hangs on it goes with it: the item it belonged to, or, cut outside an item, the whole sample
-    // (its date, time or patient may be the part that was lost). Data after it belongs to no
-    // section until the next section head.
+    // hangs on it goes with it: a datum of an item takes that item; the head of an item takes only
+    // the data under it (the item before it is whole); anything else, the whole sample (its date,
+    // time or patient may be the part that was lost). Data after it belongs to no section until
+    // the next section head.
     AstmAssembler frames(run);
     bool sampleCut = false;
     const auto takeCut = [&](std::size_t cutBefore) {
         if (frames.CutRecords() == cutBefore)
             return;
-        if (Begins(section, "ITEM_INFO") && !items.empty())
+        const std::string& cut = frames.LastCut();
+        const std::size_t bar = cut.find('|');
+        const char type = bar != std::string::npos && bar > 0 ? cut[bar - 1] : '\0';
+        if (type == 'Z' && Begins(section, "ITEM_INFO") && !items.empty())
             items.back().cut = true;
-        else
+        else if (type != 'Y' || !Has(cut, "ITEM_INFO"))
             sampleCut = true;
         section.clear();
     };

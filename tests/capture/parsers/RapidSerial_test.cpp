@@ -151,6 +151,17 @@ TEST(SL4720, ARecordWhoseContinuationNeverCameTakesWhatHangsOnIt)
     cut.RunBlocks(head, static_cast<int>(head.size()) - 1);
     EXPECT_TRUE(cut.Lines().empty());
     EXPECT_FALSE(cut.RawCopyNames().empty());
+
+    // Cut in the head of the next item: the item before it is whole and goes over; nothing of the
+    // cut one does.
+    Harness itemHead("1180");
+    const auto next = Sl4720({Frame(1, "X|1|INTERNAL_INFO|"), Frame(2, "Y|1|MEAS_INFO|"), Frame(3, "Z|1|ID^00123|"),
+                              Frame(4, "Y|2|ITEM_INFO|"), Frame(5, "Z|1|ITEM_NAME^ITEM01-A|"),
+                              Frame(6, "Z|2|RSLT^0.5|"), STX + "7Y|3|ITEM_INFO|" + ETB + "4F"});
+    itemHead.RunBlocks(next, static_cast<int>(next.size()) - 1);
+    ASSERT_EQ(itemHead.Lines().size(), 1u);
+    EXPECT_EQ(Cells(itemHead.Fields(0), {4, 8, 14}), (Lines{"00123", "1180010", "0.5"}));
+    EXPECT_FALSE(itemHead.RawCopyNames().empty());
 }
 
 // SF-5510: one block file per line, file 0 the ENQ.

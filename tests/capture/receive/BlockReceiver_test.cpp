@@ -205,6 +205,24 @@ TEST_F(BlockReceiver, AStopInTheQuietTimeEndsTheMessageAsTheQuietTimeWould)
     EXPECT_EQ(Run(), Outcome::Stopped);
 }
 
+TEST_F(BlockReceiver, AStopInTheQuietTimeOfAMessageAnsweredAtItsEndSendsNothingAndStoresNothing)
+{
+    // 2430 answers its message with one ACK when the line has stayed quiet for 1.2 s; a stop sends
+    // none. Unanswered, the message is the instrument's to send again: the stop stores nothing.
+    Code("2430", "CRLF");
+    int stores = 0;
+    keep = [&](const Reception&) {
+        ++stores;
+        return Stored::Kept;
+    };
+    port.At(10, "A\r\n").At(500, "B\r\n");
+    waiter.StopAt(1000);
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    EXPECT_EQ(stores, 0);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_LT(clock.NowMs(), 1100);
+}
+
 TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
 {
     Code("1560", "CRLF");

@@ -213,6 +213,38 @@ TEST_F(Special, AStopInTheQuietTimeEndsTheReceptionWithEveryReadingItAnswered)
     }
 }
 
+TEST_F(Special, AStopBeforeTheQuietTimeRunsOrInTheMiddleOfALineStaysAStop)
+{
+    // The reception has not shown its end: the quiet time has not started (it starts at the
+    // second line), or a further line is arriving or read in part. Nothing goes to the parser;
+    // the lines so far, the part line too, stay with the reception for the frame to keep raw.
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::pair<std::int64_t, std::string>> lines;
+        std::int64_t stopAt;
+        std::string unfinished;
+    } cases[] = {
+        {"0601", "CR", {{10, "L0\r"}}, 3000, ""},
+        {"1330", "CRLF", {{10, "R0\r\n"}}, 3000, ""},
+        {"0601", "CR", {{10, "L0\r"}, {1000, "L1\r"}, {1500, "L2 cut"}}, 1550, ""},
+        {"1430", "CRLF", {{10, "W0\r\n"}, {500, "W1 cut"}}, 540, "W1 cut"},
+        {"2220", "ETX", {{10, "\x02 R1\x03"}, {1000, "\x02 R2"}}, 1150, "\x02 R2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " stopped at " + std::to_string(c.stopAt));
+        Code(c.code, c.delimiter);
+        waiter.ClearStop();
+        const std::int64_t start = clock.NowMs();
+        for (const auto& [at, bytes] : c.lines)
+            port.At(start + at, bytes);
+        waiter.StopAt(start + c.stopAt);
+        EXPECT_EQ(Run(), Outcome::Stopped);
+        EXPECT_EQ(got.unfinished, c.unfinished);
+        EXPECT_LT(clock.NowMs(), start + c.stopAt + 100) << "the stop is prompt";
+        ec.InBufferClear();
+    }
+}
+
 TEST_F(Special, Code1620GoesOnAfterEotEnq)
 {
     Code("1620", "CRLF");

@@ -36,6 +36,13 @@ void FakeParser(parsers::ParseRun& run)
         }
 }
 
+// A parser that writes no result and keeps the record raw itself, as one that refuses it does.
+void KeepsRawParser(parsers::ParseRun& run)
+{
+    g_parsed.emplace_back("SmartGeneEdit", run.Input().records);
+    run.KeepRaw(run.Record(0));
+}
+
 const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
 {
     static const std::map<std::string_view, parsers::ParserRoutine> m = {
@@ -43,6 +50,7 @@ const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
         {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
         {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},  {"BITROS3600Edit", &FakeParser<9>},
         {"QuickEyeEdit", &FakeParser<10>}, {"PA4140Edit", &FakeParser<11>}, {"ImmunoReader2Edit", &FakeParser<12>},
+        {"SmartGeneEdit", &KeepsRawParser},
     };
     return m;
 }
@@ -166,6 +174,27 @@ TEST_F(LoopTest, ATransmissionTheChecksDropIsKeptRaw)
         for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
             if (e.is_regular_file()) kept += capture::test::CaptureFixture::ReadText(e.path());
         EXPECT_NE(kept.find(c.record), std::string::npos) << kept;
+    }
+}
+
+TEST_F(LoopTest, AReceptionWithoutResultsIsKeptRawOnce)
+{
+    // No result came of either: the loop keeps a copy with its log line where the parser kept
+    // none, and adds no second copy where the parser kept the record raw itself.
+    struct Case {
+        const char *code, *record;
+    } cases[] = {{"0140", "0123456789 NO RESULT"}, {"2660", "0123456789 KEPT BY PARSER"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        f.pane.clear();
+        port.At(clock.NowMs() + 10, std::string(c.record) + "\x03");
+        EXPECT_EQ(Run(c.code), ReceiveLoop::End::Stopped);
+        int copies = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
+            if (e.is_regular_file() && capture::test::CaptureFixture::ReadText(e.path()).find(c.record) != std::string::npos)
+                ++copies;
+        EXPECT_EQ(copies, 1);
+        EXPECT_TRUE(PaneHas("結果のない受信データを保存しました"));
     }
 }
 

@@ -365,6 +365,33 @@ TEST_P(UnknownKind, GivesNoResultAndIsKept)
     EXPECT_TRUE(errorLine || keptRaw) << a.code << "\nresult:\n" << text << "\npane:\n" << pane;
 }
 
+// The analyser opens the line and closes it with nothing to send (ENQ, then EOT), or the stop
+// button comes between the two: control bytes alone, no text. No raw copy and no log line of a
+// reception without results or one cut short: such an exchange may come again and again.
+class EmptySession : public ::testing::TestWithParam<AstmCase> {};
+
+TEST_P(EmptySession, LeavesNoRawCopy)
+{
+    const AstmCase& a = GetParam();
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped after the ENQ" : "ENQ and EOT");
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::vector<Chunk> wire = stopped ? std::vector<Chunk>{{100, "\x05"}}
+                                                : std::vector<Chunk>{{100, "\x05"}, {1500, "\x04"}};
+        const std::string text = seam::RunReceiveAndParse(a.code, a.delimiter, wire, pane, "0", &raw, stopped ? 1000 : -1);
+        EXPECT_EQ(text, "") << a.code;
+        EXPECT_EQ(pane.find("結果のない受信データを保存しました"), std::string::npos) << a.code << "\n" << pane;
+        EXPECT_EQ(pane.find("受信中断"), std::string::npos) << a.code << "\n" << pane;
+        // A receiver that gives the exchange up at its time-out keeps what came with that log line.
+        if (pane.find("受信タイムアウト") == std::string::npos)
+            EXPECT_TRUE(raw.empty()) << a.code << "\n" << pane;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, EmptySession, ::testing::ValuesIn(kAstmCases),
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
+
 INSTANTIATE_TEST_SUITE_P(Codes, UnknownKind, ::testing::ValuesIn(kAstmCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
 
@@ -529,3 +556,4 @@ INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam, ::testing::ValuesIn(AllCases()),
 
 } // namespace
 } // namespace qz::shell
+

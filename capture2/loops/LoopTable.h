@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz::serial {
 class Port;
@@ -34,6 +35,14 @@ namespace qz::capture2 {
 // Why a loop returned. Stopped: the stop event (stop, end, window close, SIGTERM). PortLost: the
 // device went away or refused bytes; the caller logs it and closes the port.
 enum class LoopEnd { Stopped, PortLost };
+
+// What a loop held of a message that had not ended when the loop returned on a stop or a lost port:
+// the pieces it had taken (answered or not) and the unit it was reading, as received. The frame
+// every loop runs in keeps them raw with a log line; nothing of them is parsed.
+struct CutShort {
+    std::vector<std::string> pieces;
+    std::string stamp;  // "YYYYMMDDHHMMSS" of the message's first piece; empty: the time of the keep
+};
 
 struct LoopContext {
     // The open port. In the program the device inside qz::NtComm (NtComm::Device()), in tests the
@@ -53,6 +62,8 @@ struct LoopContext {
     // be opened: the loop logs it and begins no answer. Unset: the same as a database that cannot
     // be opened.
     std::function<sql::Database&()> orderDb;
+    // Filled by a loop as it returns in the middle of a message; emptied by the frame.
+    CutShort cutShort;
 };
 
 using LoopRoutine = LoopEnd (*)(LoopContext&);

@@ -13,7 +13,9 @@
 //
 // Every wait of a loop goes through `waiter`: the stop event ends it at once (LoopEnd::Stopped) and
 // its clock times the protocol, so tests run a loop on a fake port with a fake clock. Nothing a loop
-// does blocks a stop: it returns between two steps, never in the middle of writing a file.
+// does blocks a stop: it returns between two steps, never in the middle of writing a file. Every
+// row runs its loop inside one frame: what a stop or a lost port cut short inside a message (the
+// loop leaves it in `cutShort`) is kept raw there with a log line, and nothing of it is parsed.
 #include <functional>
 #include <string>
 #include <string_view>

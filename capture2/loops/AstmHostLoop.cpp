@@ -136,6 +136,9 @@ public:
     LoopEnd Run();
 
 private:
+    // Returns `end`, leaving what the message in hand holds (and `reading`, the unit cut off) to
+    // the loop's frame.
+    LoopEnd Leave(LoopEnd end, const std::string& reading = {});
     enum class Step { Go, Stop, Lost };
     Step Unit(const AstmUnit& unit);
     Step Send(std::string_view bytes);
@@ -192,6 +195,21 @@ private:
     enum class Early { No, Kept, Refused } early_ = Early::No;
 };
 
+LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
+{
+    // A message stored with its last frame lost only its EOT; any other that is open never got its
+    // end: its blocks, frames continued with ETB (all acknowledged) and the unit broken off go to
+    // the frame, which keeps them raw. A text outside a message that the stop broke off goes too.
+    const bool open = inMessage_ && early_ != Early::Kept;
+    std::vector<std::string> held;
+    if (open) {
+        held = blocks_;
+        held.push_back(pending_);
+    }
+    held.push_back(reading);
+    return LeaveCutShort(lc_, end, std::move(held), open ? stamp_ : std::string());
+}
+
 LoopEnd HostLoop::Run()
 {
     AstmUnit unit;
@@ -200,9 +218,9 @@ LoopEnd HostLoop::Run()
             inMessage_ ? link_.NowMs() + receive::kReceiveTimeoutMs : orders_.NextPollMs(row_.orderPollMs);
         const WaitResult r = receive::ReadAstmUnit(in_, unit, deadline, receive::kMaxAstmFrame);
         if (r == WaitResult::Stopped)
-            return LoopEnd::Stopped;
+            return Leave(LoopEnd::Stopped, unit.bytes);
         if (r == WaitResult::PortLost)
-            return LoopEnd::PortLost;
+            return Leave(LoopEnd::PortLost, unit.bytes);
         if (r == WaitResult::Idle) {
             // What had come of a unit when the wait ended is kept: with the message it was part of,
             // or alone, unanswered, as its sender stopped before its end.
@@ -219,9 +237,9 @@ LoopEnd HostLoop::Run()
         }
         const Step s = Unit(unit);
         if (s == Step::Stop)
-            return LoopEnd::Stopped;
+            return Leave(LoopEnd::Stopped);
         if (s == Step::Lost)
-            return LoopEnd::PortLost;
+            return Leave(LoopEnd::PortLost);
     }
 }
 

@@ -194,13 +194,20 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
     std::string stamp;
     bool refused = false;  // the last end frame was refused: the analyser may send it again
     std::optional<LoopEnd> end;
+    // An exchange in hand goes to the loop's frame when the loop returns in it, with the frame read
+    // last (`reading`).
+    auto leave = [&](LoopEnd e, const std::string& reading = {}) {
+        std::vector<std::string> held = blocks > 0 ? raw : std::vector<std::string>{};
+        held.push_back(reading);
+        return LeaveCutShort(lc, e, std::move(held), blocks > 0 ? stamp : std::string());
+    };
     for (;;) {
         std::string frame;
         // Within an exchange the next frame must come within the receive time-out.
         const std::int64_t first = blocks > 0 ? w.link.NowMs() + kFrameGapMs : -1;
         if (!w.Read(frame, std::string_view(&kEtx, 1), end, kFrameGapMs, first)) {
             if (end)
-                return *end;
+                return leave(*end, frame);
             if (blocks > 0) {
                 GiveUpMessage(lc.ctx, raw, frame);
                 blocks = 0;
@@ -248,21 +255,21 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                     raw.pop_back();
                     store.ResetFailed();
                     if (!w.Send(kNakFrame, end))
-                        return *end;
+                        return leave(*end, frame);
                     continue;
                 }
             }
             if (!w.Send(kAckFrame, end))
-                return *end;
+                return leave(*end);
         } else if (code == 1) {
             blocks = 0;
             if (!w.Send(kAckFrame, end))
-                return *end;
+                return leave(*end);
             if (++syns == 1)
                 LogShort(lc.ctx, "[SYN]データ受信 --   ", "[SYN]データ受信 -- ");
         } else {
             if (!w.Send(kNakFrame, end))
-                return *end;
+                return leave(*end, frame);
             // Neither a refused frame nor the data request, which this loop does not serve, is a
             // block: each is kept raw.
             if (code >= 100) {
@@ -287,10 +294,9 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
         std::string frame;
         const WaitResult r = ReadUntil(w.link, w.in, frame, std::string_view(&kEtx, 1), kFrameGapMs,
                                        orders.NextPollMs(kPollMs));
-        if (r == WaitResult::Stopped)
-            return LoopEnd::Stopped;
-        if (r == WaitResult::PortLost)
-            return LoopEnd::PortLost;
+        // Each frame is a message of its own: only one cut short by the end is in hand.
+        if (r == WaitResult::Stopped || r == WaitResult::PortLost)
+            return LeaveCutShort(lc, r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost, {frame});
         if (r == WaitResult::Idle) {
             if (frame.empty()) {
                 orders.Poll(imports, kPollMs);
@@ -331,7 +337,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
             receive::LogLine(lc.ctx, "問合情報受信完了(Edit) -- ");
         } else {
             if (!w.Send(std::string(1, kNak), end))
-                return *end;
+                return LeaveCutShort(lc, *end, {frame});
             KeepStray(lc.ctx, "受信データ破棄：形式不明のデータ -- ", {frame});
         }
     }
@@ -358,15 +364,20 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
         batch.clear();
         batchDeadline = -1;
     };
+    // The batch in hand goes to the loop's frame when the loop returns in it, with a frame read
+    // last that it does not hold (`reading`).
+    auto leave = [&](LoopEnd e, const std::string& reading = {}) {
+        std::vector<std::string> held = batch;
+        held.push_back(reading);
+        return LeaveCutShort(lc, e, std::move(held));
+    };
     for (;;) {
         std::string frame;
         // A frame ends at its ETX; text without STX ends where the line goes quiet.
         const WaitResult r =
             ReadUntil(w.link, w.in, frame, std::string_view(&kEtx, 1), 1000, batch.empty() ? -1 : batchDeadline);
-        if (r == WaitResult::Stopped)
-            return LoopEnd::Stopped;
-        if (r == WaitResult::PortLost)
-            return LoopEnd::PortLost;
+        if (r == WaitResult::Stopped || r == WaitResult::PortLost)
+            return leave(r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost, frame);
         if (!batch.empty() && w.link.NowMs() >= batchDeadline) {
             giveUpBatch({});
             if (frame.empty())
@@ -387,17 +398,17 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
         detail("詳細ログ(001) -- " + ctx.Now().LogText() + ":" + text + ":" + std::to_string(check));
         if (check == 1) {
             if (!w.Send(anyReply, end))
-                return *end;
+                return leave(*end);
             if (anyCount++ == 0)
                 LogShort(ctx, "ANY受信 ", "ANY受信 ");
         } else if (check == 10) {
             if (!w.Send(is2140 ? errorReply : anyReply, end))
-                return *end;
+                return leave(*end, frame);
             LogShort(ctx, "受信チェックエラー CD=(10) ", "受信チェックエラー CD=(10) ");
             KeepStray(ctx, "", {frame});
         } else if (check == 2 && !is2140) {
             if (!w.Send(anyReply, end))
-                return *end;
+                return leave(*end, frame);
             LogShort(ctx, "オーダデータ受信(SPE) (未対応)--  ", "オーダデータ受信(SPE) (未対応)-- ");
             KeepStray(ctx, "", {frame});
         } else if (check == 2) {
@@ -416,7 +427,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             }
             if (!a || a->result != 0) {
                 if (!w.Send(errorReply, end))
-                    return *end;
+                    return leave(*end);
                 if (a) {
                     const std::string line = "オーダデータ送信エラー CD=(" + std::to_string(a->result) + ") ";
                     LogShort(ctx, line, line);
@@ -425,7 +436,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 capture::DataSaveFileTxt(ctx, a->text, code, ctx.Now().Stamp(), 1);
                 const std::string bytes = std::string(1, kStx) + TableBytes(a->text, CharTable::Text) + kEtx;
                 if (!w.Send(bytes, end))
-                    return *end;
+                    return leave(*end);
                 LogShort(ctx, "オーダデータ送信(SPE) --  ", "オーダデータ送信(SPE) -- ");
             }
             // The order exchange closes no batch: the next data frame starts or continues one.
@@ -451,14 +462,14 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 if (!kept && is2140) {
                     batch.pop_back();
                     if (!w.Send(errorReply, end))
-                        return *end;
+                        return leave(*end, frame);
                     continue;
                 }
                 batch.clear();
                 batchDeadline = -1;
             }
             if (!w.Send(anyReply, end))
-                return *end;
+                return leave(*end);
         }
     }
 }
@@ -474,8 +485,10 @@ LoopEnd Urine0855Loop(LoopContext& lc)
         // Within a message the next block must come within the receive time-out.
         const std::int64_t first = blocks.empty() ? -1 : w.link.NowMs() + kFrameGapMs;
         if (!w.Read(block, ends, end, kFrameGapMs, first)) {
-            if (end)
-                return *end;
+            if (end) {
+                blocks.push_back(block);
+                return LeaveCutShort(lc, *end, std::move(blocks));
+            }
             GiveUpMessage(lc.ctx, blocks, block);
             blocks.clear();
             continue;
@@ -521,6 +534,13 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         KeepUnparsed(lc.ctx, records, stamp);
         records.clear();
     };
+    // The message in hand goes to the loop's frame when the loop returns in it, with the text of
+    // no known form and the line read last (`reading`).
+    auto leave = [&](LoopEnd e, const std::string& reading = {}) {
+        std::vector<std::string> held = records;
+        held.push_back(record + reading);
+        return LeaveCutShort(lc, e, std::move(held), records.empty() ? std::string() : stamp);
+    };
     for (;;) {
         std::string line;
         // Within a message the next record must come within the receive time-out; between
@@ -528,7 +548,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         const bool open = !records.empty() || !record.empty();
         if (!w.Read(line, "\r", end, kFrameGapMs, open ? w.link.NowMs() + kFrameGapMs : -1)) {
             if (end)
-                return *end;
+                return leave(*end, line);
             // The text of no known form and the line cut off are no part of any message.
             if (!record.empty() || !line.empty())
                 KeepStray(lc.ctx, "", {record + line});
@@ -569,7 +589,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         record.clear();
         if (!closes) {
             if (!w.Send("\x06\r", end))
-                return *end;
+                return leave(*end);
             LogShort(lc.ctx, "データ受信中 --  ", "データ受信中 -- ");
             continue;
         }
@@ -582,7 +602,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
                                         records, stamp, true);
         records.clear();
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
-            return *end;
+            return leave(*end);
     }
 }
 
@@ -595,16 +615,21 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
     for (;;) {
         // A message is every read until the line has been quiet for five seconds; each read is a
         // block of its own, written and logged as it comes.
+        // A stop after the first read ends the message as the quiet time would: the instrument
+        // has sent it, and a restart would not get it again. A lost port leaves it cut short.
         std::vector<std::string> reads;
+        bool stopped = false;
         for (;;) {
             unsigned char b = 0;
             const WaitResult r = w.link.Next(b, reads.empty() ? -1 : w.link.NowMs() + kQuietMs);
-            if (r == WaitResult::Stopped)
+            if (r == WaitResult::Stopped && reads.empty())
                 return LoopEnd::Stopped;
             if (r == WaitResult::PortLost)
-                return LoopEnd::PortLost;
-            if (r == WaitResult::Idle)
+                return LeaveCutShort(lc, LoopEnd::PortLost, std::move(reads));
+            if (r == WaitResult::Idle || r == WaitResult::Stopped) {
+                stopped = r == WaitResult::Stopped;
                 break;
+            }
             std::string read(1, static_cast<char>(b));
             while (w.link.Buffered() > 0 && w.link.Next(b, 0) == WaitResult::Ok)
                 read.push_back(static_cast<char>(b));
@@ -615,8 +640,12 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
             receive::LogPair(lc.ctx, line, line);
             store.WriteNamed(Block4(static_cast<int>(reads.size())), read);
             // 100 ms after each read: what comes meanwhile is the next read's.
-            if (const WaitResult p = w.link.Pause(100); p != WaitResult::Ok)
-                return p == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
+            if (const WaitResult p = w.link.Pause(100); p == WaitResult::PortLost) {
+                return LeaveCutShort(lc, LoopEnd::PortLost, std::move(reads));
+            } else if (p == WaitResult::Stopped) {
+                stopped = true;
+                break;
+            }
         }
         // Records end at ETX; line ends between them carry nothing.
         std::vector<std::string> done(1);
@@ -633,13 +662,15 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
         if (!done.back().empty())
             KeepStray(lc.ctx, "受信データ破棄：ETXのない最後のデータ -- ", {done.back()});
         done.pop_back();
-        if (done.empty())
-            continue;
-        records.Recreate();
-        for (std::size_t i = 0; i < done.size(); ++i)
-            records.WriteNamed(Block4(static_cast<int>(i + 1)), done[i]);
-        RunLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Pieces::OneSample, done,
-                      lc.ctx.Now().Stamp(), false);
+        if (!done.empty()) {
+            records.Recreate();
+            for (std::size_t i = 0; i < done.size(); ++i)
+                records.WriteNamed(Block4(static_cast<int>(i + 1)), done[i]);
+            RunLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Pieces::OneSample,
+                          done, lc.ctx.Now().Stamp(), false);
+        }
+        if (stopped)
+            return LoopEnd::Stopped;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "base/foundation/Text.h"
 
 #include <exception>
+#include <utility>
 
 namespace qz::capture2 {
 
@@ -74,6 +75,26 @@ bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const s
     if (!why.empty())
         receive::LogLine(ctx, why);
     return KeepUnparsed(ctx, raw, ctx.Now().Stamp());
+}
+
+LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pieces, std::string_view stamp)
+{
+    lc.cutShort.pieces = std::move(pieces);
+    lc.cutShort.stamp = std::string(stamp);
+    return end;
+}
+
+void KeepCutShort(LoopContext& lc)
+{
+    CutShort held = std::exchange(lc.cutShort, CutShort{});
+    bool text = false;
+    for (const std::string& piece : held.pieces)
+        text = text || piece.find_first_not_of(std::string_view("\x00\x02\x03\x04\x05\x06\x15\x17\r\n", 10)) != std::string::npos;
+    if (!text)
+        return;
+    std::erase_if(held.pieces, [](const std::string& piece) { return piece.empty(); });
+    receive::LogLine(lc.ctx, "受信中断：途中までの受信データを保存しました -- ");
+    KeepUnparsed(lc.ctx, held.pieces, held.stamp.empty() ? lc.ctx.Now().Stamp() : held.stamp);
 }
 
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,

@@ -62,6 +62,14 @@ bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
 // then the raw copy, stamped now, with its line.
 bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw);
 
+// A loop that returns (`end`) in the middle of a message hands the frame what it holds of it:
+// `pieces` as received (the unit it was reading last), `stamp` its first piece's. Returns `end`.
+LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pieces, std::string_view stamp = {});
+// The frame's side, once the loop has returned: what it left cut short is kept raw, stamped as the
+// message, after the line "受信中断：途中までの受信データを保存しました -- ". Pieces of control bytes alone (an
+// ENQ, an EOT, a lone STX, line ends) carry nothing and are kept only beside text.
+void KeepCutShort(LoopContext& lc);
+
 // The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
 // opened or the look-up failed, so that no answer is begun.
 std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key);

@@ -2,6 +2,7 @@
 
 #include "capture2/loops/AstmHostLoop.h"
 #include "capture2/loops/FrameLoops.h"
+#include "capture2/loops/LoopSupport.h"
 
 #include <iterator>
 
@@ -9,20 +10,31 @@ namespace qz::capture2 {
 
 namespace {
 
+// The frame of every loop: what a stop or a lost port cut short inside a message is kept raw with a
+// log line here, so that no loop can drop it.
+template <LoopRoutine Loop>
+LoopEnd Framed(LoopContext& lc)
+{
+    lc.cutShort = {};
+    const LoopEnd end = Loop(lc);
+    KeepCutShort(lc);
+    return end;
+}
+
 // One row per instrument code served; rows are added as their loops are built.
 constexpr LoopRow kLoops[] = {
-    {"0855", Urine0855Loop},
-    {"0980", AstmHostLoop},
-    {"0990", Glucose0990Loop},
-    {"1160", AstmHostLoop},
-    {"1190", AstmHostLoop},
-    {"1650", Coagulation1650Loop},
-    {"1671", Tympanometer1671Loop},
-    {"1660", AstmHostLoop},
-    {"1730", AstmHostLoop},
-    {"2140", Chemistry2140Loop},
-    {"2620", Tonometer2620Loop},
-    {"2990", Chemistry2140Loop},
+    {"0855", Framed<Urine0855Loop>},
+    {"0980", Framed<AstmHostLoop>},
+    {"0990", Framed<Glucose0990Loop>},
+    {"1160", Framed<AstmHostLoop>},
+    {"1190", Framed<AstmHostLoop>},
+    {"1650", Framed<Coagulation1650Loop>},
+    {"1671", Framed<Tympanometer1671Loop>},
+    {"1660", Framed<AstmHostLoop>},
+    {"1730", Framed<AstmHostLoop>},
+    {"2140", Framed<Chemistry2140Loop>},
+    {"2620", Framed<Tonometer2620Loop>},
+    {"2990", Framed<Chemistry2140Loop>},
 };
 
 } // namespace

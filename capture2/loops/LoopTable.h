@@ -13,10 +13,13 @@
 //
 // Every wait of a loop goes through `waiter`: the stop event ends it at once (LoopEnd::Stopped) and
 // its clock times the protocol, so tests run a loop on a fake port with a fake clock. Nothing a loop
-// does blocks a stop: it returns between two steps, never in the middle of writing a file.
+// does blocks a stop: it returns between two steps, never in the middle of writing a file. Every
+// row runs its loop inside one frame: what a stop or a lost port cut short inside a message (the
+// loop leaves it in `cutShort`) is kept raw there with a log line, and nothing of it is parsed.
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz::serial {
 class Port;
@@ -34,6 +37,14 @@ namespace qz::capture2 {
 // Why a loop returned. Stopped: the stop event (stop, end, window close, SIGTERM). PortLost: the
 // device went away or refused bytes; the caller logs it and closes the port.
 enum class LoopEnd { Stopped, PortLost };
+
+// What a loop held of a message that had not ended when the loop returned on a stop or a lost port:
+// the pieces it had taken (answered or not) and the unit it was reading, as received. The frame
+// every loop runs in keeps them raw with a log line; nothing of them is parsed.
+struct CutShort {
+    std::vector<std::string> pieces;
+    std::string stamp;  // "YYYYMMDDHHMMSS" of the message's first piece; empty: the time of the keep
+};
 
 struct LoopContext {
     // The open port. In the program the device inside qz::NtComm (NtComm::Device()), in tests the
@@ -53,6 +64,8 @@ struct LoopContext {
     // be opened: the loop logs it and begins no answer. Unset: the same as a database that cannot
     // be opened.
     std::function<sql::Database&()> orderDb;
+    // Filled by a loop as it returns in the middle of a message; emptied by the frame.
+    CutShort cutShort;
 };
 
 using LoopRoutine = LoopEnd (*)(LoopContext&);

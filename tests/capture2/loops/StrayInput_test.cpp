@@ -443,5 +443,120 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
     }
 }
 
+// A stop (or a lost port) after the analyser had two pieces of a message answered, before the
+// message's end: what came is kept raw with the line that says the reception was cut short, and
+// nothing of it goes over. The stop ends the loop at once.
+TEST_F(StrayInput, AStopInsideAMessageKeepsWhatWasAnsweredRawAndHandsNothingOver)
+{
+    const std::string enqF = "\x02\x05" "0CB\x03";
+    auto chemistry = [](char kind, const std::string& pid) {
+        return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
+               "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+    };
+    const std::string report = "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r"
+                               "   RIGHT    LEFT\r   15.5     16.0 [AVG]\r\x03\r";
+    struct Case {
+        const char* code;
+        std::vector<std::string> pieces;  // the message up to the stop
+        std::vector<std::string> answers; // what the loop answered them with
+        std::vector<std::string> kept;    // texts that must be in the raw copy
+        bool portLost = false;
+    };
+    const Case cases[] = {
+        {"0980", {kEnq, Frame(1, "H|\\^&|||HA-8180^1\r"), Frame(2, "P|1|PID-CUT-0980\r")}, {kAck, kAck, kAck},
+         {"HA-8180", "PID-CUT-0980"}},
+        {"0980", {kEnq, Frame(1, "H|\\^&|||HA-8180^1\r"), Frame(2, "P|1|PID-LOST-0980\r")}, {kAck, kAck, kAck},
+         {"HA-8180", "PID-LOST-0980"}, true},
+        // Frames continued with ETB were acknowledged too; a frame broken off is kept beside them.
+        {"1160", {kEnq, Frame(1, "H|\\^&|||AIA-900\r"), Frame(2, "P|1|ETB-PART-", false), kStx + "3BROKEN-OFF"},
+         {kAck, kAck, kAck}, {"AIA-900", "ETB-PART-", "BROKEN-OFF"}},
+        // The last frame before the EOT this analyser's message ends with.
+        {"1190", {kEnq, Frame(1, "H|\\^&|||XS-800i\r"), Frame(2, "P|1|PID-CUT-1190\r"), Frame(3, "L|1|N\r")},
+         {kAck, kAck, kAck, kAck}, {"XS-800i", "PID-CUT-1190", "L|1|N"}},
+        {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 54321|BGD  98 |JDG 0")},
+         {"\x02\x06" "0CA\x03", "\x02\x06" "0CA\x03"}, {"PID 54321"}},
+        {"2140", {chemistry('1', "5555"), chemistry('1', "6666")}, {"\x02>\x03", "\x02>\x03"}, {"5555", "6666"}},
+        {"2990", {chemistry('1', "5555"), chemistry('1', "6666")}, {"\x02>\x03", "\x02>\x03"}, {"5555", "6666"}},
+        {"2620", {"\x05\r", report}, {"\x06\r", "\x06\r"}, {"ID:000123", "15.5"}},
+        // The urine analyser is answered nothing: its first block is in hand all the same.
+        {"0855", {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17"}, {},
+         {"000123 2026/12/15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + (c.portLost ? " lost" : ""));
+        Reset(c.code);
+        const std::size_t from = port.Writes().size();
+        std::int64_t at = clock.NowMs();
+        for (const std::string& piece : c.pieces)
+            port.At(at += 10, piece);
+        // Well inside every receive time-out: the message is still open.
+        if (c.portLost)
+            port.LoseAt(at + 1000);
+        else
+            waiter.StopAt(at + 1000);
+        EXPECT_EQ(Run(c.code), c.portLost ? LoopEnd::PortLost : LoopEnd::Stopped);
+        EXPECT_FALSE(waiter.Exhausted());
+        EXPECT_LT(clock.NowMs(), at + 2000);
+        EXPECT_EQ(Writes(from), c.answers);
+        const std::string raw = RawKept();
+        for (const std::string& text : c.kept)
+            EXPECT_EQ(Occurrences(raw, text), 1u) << text << "\n" << raw;
+        EXPECT_EQ(PaneCount("受信中断：途中までの受信データを保存しました -- "), 1);
+        EXPECT_TRUE(HandedOver().empty());
+        clock.Advance(1000);
+        lc.port.Purge(true, false);
+        if (c.portLost)
+            port.LoseAt(-1);
+    }
+
+    // Between messages a stop leaves nothing to keep: a lone ENQ answered carries no text either.
+    Reset("0980");
+    port.At(clock.NowMs() + 10, kEnq);
+    waiter.StopAt(clock.NowMs() + 1000);
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_TRUE(RawKept().empty());
+    EXPECT_EQ(PaneCount("受信中断"), 0);
+}
+
+// The tympanometer's message ends when the line has been quiet for five seconds. A stop in that
+// time ends it as the quiet time would: the readings it holds go over as they would then, a last
+// record without its ETX kept raw as then. A lost port leaves the message cut short: kept raw.
+TEST_F(StrayInput, AStopInTheTympanometersQuietTimeHandsTheReadingsOver)
+{
+    const std::string message = Tympanogram('R', "0000000123") + "\r\n" + Tympanogram('L', "0000000123") + "\r\n";
+    Reset("1671");
+    RunPieces("1671", {message});
+    const std::vector<std::string> expected = Results();
+    ASSERT_FALSE(expected.empty());
+
+    struct Case {
+        const char* name;
+        std::int64_t stopAfterMs;  // after the last read
+    } cases[] = {{"in the quiet time", 3000}, {"in the pause after the read", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset("1671");
+        const std::int64_t at = clock.NowMs() + 10;
+        port.At(at, message + "  J CUT-NO-ETX");
+        waiter.StopAt(at + c.stopAfterMs);
+        EXPECT_EQ(Run("1671"), LoopEnd::Stopped);
+        EXPECT_EQ(clock.NowMs(), at + c.stopAfterMs);
+        EXPECT_EQ(Results(), expected);
+        EXPECT_EQ(Occurrences(RawKept(), "CUT-NO-ETX"), 1u);
+        EXPECT_TRUE(PaneHas("受信データ破棄：ETXのない最後のデータ"));
+        EXPECT_EQ(PaneCount("受信中断"), 0);
+        clock.Advance(10000);
+    }
+
+    Reset("1671");
+    const std::int64_t at = clock.NowMs() + 10;
+    port.At(at, message).LoseAt(at + 3000);
+    EXPECT_EQ(Run("1671"), LoopEnd::PortLost);
+    EXPECT_TRUE(HandedOver().empty());
+    EXPECT_EQ(Occurrences(RawKept(), "0000000123"), 2u);
+    EXPECT_EQ(PaneCount("受信中断：途中までの受信データを保存しました -- "), 1);
+    port.LoseAt(-1);
+}
+
 } // namespace
 } // namespace qz::capture2::test

@@ -236,8 +236,14 @@ private:
         const bool inBlock = store.Recreate() && store.Write(0, message);
         const std::string_view msh = MshSegment(message);
         KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
+        // The analyser's results come as OUL messages. A message of another kind (a query, an
+        // admission) is answered as every message is, but nothing reads it, and its block file goes
+        // with the next message: it is kept raw with a log line.
+        bool resultKind = false;
         if (!msh.empty()) {
             const auto p = SplitBar(msh);
+            const std::string type = qz::Trim(Piece(p, 8));
+            resultKind = type.substr(0, type.find('^')) == "OUL";
             app_ = qz::Trim(Piece(p, 2));
             facility_ = qz::Trim(Piece(p, 3));
             control_ = qz::Trim(Piece(p, 9));
@@ -246,8 +252,8 @@ private:
         parsers::ParseInput input;
         input.folder = store.Folder();
         AddRecord(input, message);
-        const std::string code = AckCode(ParseAndMaybeEnd(input, message, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
-                                            Kept::NotKept);
+        const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
+        const std::string code = AckCode(ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
         out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
                      "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";

@@ -171,20 +171,35 @@ TEST(Hl7Link, WithoutAParserTheMessageIsKeptAndNothingHandedOver)
 // A query or an admission message holds no results: it is acknowledged AA as the link answers every
 // message, and it stands in its block file as every message does, without a raw copy of its own
 // (an analyser that queries before each sample would leave one per query).
-TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptInItsBlockFile)
+// A query or an admission message is answered AA as every message is, but nothing reads it and its
+// block file goes with the next message: it is kept raw with a log line. A result message that
+// happens to hold no result stands in its block file only.
+TEST(Hl7Link, MekMessageOfAKindNothingReadsIsAcknowledgedAndKeptRaw)
 {
-    for (const std::string kind : {"QRY^Q02", "ADT^A01"}) {
+    const struct {
+        std::string kind;
+        bool keptRaw;
+    } cases[] = {{"QRY^Q02", true}, {"ADT^A01", true}, {"OUL^R22", false}};
+    for (const auto& c : cases) {
         LinkRig rig("2590", nullptr);
         rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string& code) {
                                         const NetParser* p = FindNetParser(code);
                                         return p ? p->routine : nullptr;
                                     }});
-        const std::string message = "MSH|^~\\&|MEK-9100|NK|||20261216110000||" + kind + "|Q7|P|2.5\rPID|1||000780\r";
+        const std::string message = "MSH|^~\\&|MEK-9100|NK|||20261216110000||" + c.kind + "|Q7|P|2.5\rPID|1||000780\r";
         rig.Feed(Mllp(message));
-        EXPECT_NE(rig.replies.find("MSA|AA|Q7\x1c\r"), std::string::npos) << kind;
-        EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty()) << kind;
-        EXPECT_EQ(rig.BlockText(0), Framed(message) + "\r\n") << kind;
-        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog")) << kind;
+        EXPECT_NE(rig.replies.find("MSA|AA|Q7\x1c\r"), std::string::npos) << c.kind;
+        EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty()) << c.kind;
+        EXPECT_EQ(rig.BlockText(0), Framed(message) + "\r\n") << c.kind;
+        std::string raw;
+        if (std::filesystem::exists(rig.base() / "Slog"))
+            for (const auto& month : Files(rig.base() / "Slog"))
+                for (const auto& f : Files(month)) raw += ReadText(f);
+        EXPECT_EQ(raw.find(message) != std::string::npos, c.keptRaw) << c.kind;
+        EXPECT_EQ(std::any_of(rig.pane.begin(), rig.pane.end(),
+                              [](const std::string& l) { return l.find("結果がないため受信データを保存しました") != std::string::npos; }),
+                  c.keptRaw)
+            << c.kind;
     }
 }
 

@@ -172,7 +172,11 @@ TEST(NothingReceivedGoesWithoutTrace, EveryMemberKeepsStrayTextAndUnreadMessages
         EXPECT_NE(held.blocks.find(kUnknown), std::string::npos) << s.code << ": unknown kind not in its blocks";
         // (The spirometer's transmission of that one record has no subject record: it is refused
         // whole, kept raw with its error file.)
-        if (s.code != "3130") {
+        // The MEK-9100's results come as OUL messages: one of another kind is read by nothing and kept
+        // raw with its line besides its block file.
+        if (s.code == "2590") {
+            ExpectKeptRaw(odd, kUnknown, s.code, "message of a kind nothing reads");
+        } else if (s.code != "3130") {
             EXPECT_FALSE(AnyHolds(odd.raw, kUnknown)) << s.code << ": unknown kind kept raw besides its blocks";
         }
     }

@@ -26,14 +26,7 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
     clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
     test_ = button(QStringLiteral("テスト用"), Twips(6120, 240, 855, 255));
-    // Sized to its text from its place; the version goes on a second line, since date and
-    // version on one line would run past the window's right edge from there.
-    QString dateText = controller.DateLabel();
-    dateText.replace(QStringLiteral(" Ver "), QStringLiteral("\nVer "));
-    date_ = new QLabel(dateText, this);
-    date_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    date_->move(Twips(7080, 120, 900, 180).topLeft());
-    date_->adjustSize();
+    date_ = DateVersionLabel(this, controller.DateLabel(), Twips(7080, 120, 900, 180).topLeft());
     date_->installEventFilter(this);
     stop_->setEnabled(false);
 

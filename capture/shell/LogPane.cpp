@@ -1,5 +1,6 @@
 #include "capture/shell/LogPane.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -25,6 +26,16 @@ QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place)
     auto* b = new QPushButton(text, parent);
     b->setGeometry(place);
     return b;
+}
+
+QLabel* DateVersionLabel(QWidget* parent, QString text, QPoint place)
+{
+    text.replace(QStringLiteral(" Ver "), QStringLiteral("\nVer "));
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->move(place);
+    label->adjustSize();
+    return label;
 }
 
 LogPane::LogPane(QWidget* parent, int maxLines) : QPlainTextEdit(parent), maxLines_(std::max(1, maxLines))

@@ -7,6 +7,7 @@
 
 #include <deque>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -19,6 +20,10 @@ inline QRect Twips(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w 
 void CaptureWindowFace(QWidget& window, int widthTwips, int heightTwips);
 // A push button on `parent` at a place in twips.
 QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place);
+// The date and version label on `parent`, sized to its text from `place` (in pixels). The version
+// goes on a second line: date and version on one line would run past the window's right edge
+// from the label's designed place.
+QLabel* DateVersionLabel(QWidget* parent, QString text, QPoint place);
 
 // The log pane of the capture windows: the newest line on top, at most `maxLines` lines (the
 // oldest go). A program that runs for weeks logs without end, so adding a line costs the same

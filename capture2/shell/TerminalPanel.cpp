@@ -169,7 +169,9 @@ void TerminalPanel::Build(QWidget* w)
     label("データサイズ", Twips(5400, 7155, 1200, 240));
     bytesR_ = Count(w, Twips(6675, 7140, 1200, 270));
 
-    label("制御 ・ モニター", Twips(240, 6360 - 270, 1035, 240));
+    // Beside the line-state labels on two lines: on one line above them it ran into the
+    // time-out list and did not fit its width.
+    label("制御 ・ モニター", Twips(240, 6360, 1035, 540))->setWordWrap(true);
     cts_ = new QLabel(QStringLiteral("----"), w);
     cts_->setGeometry(Twips(1320, 6360, 900, 180));
     cts_->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "capture2/shell/Ostrel2Controller.h"
 #include "capture2/shell/Ostrel2Window.h"
 #include "tests/support/EnterSweep.h"
+#include "tests/support/LayoutCheck.h"
 #include "capture2/shell/TerminalPanel.h"
 
 #include "base/foundation/AtomicFile.h"
@@ -323,6 +324,41 @@ TEST(Ostrel2Window, ButtonsFollowCommunicationAndThePaneShowsTheNewestLineFirst)
     w.close();
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(Heads(p.Log("0980")).back(), "プログラム終了(Query) -- ");
+}
+
+TEST(Ostrel2Window, EveryControlShowsWholeAtTheDesignSizeAndTheBarAndPaneAtTheRunSize)
+{
+    Program p("0980");
+    p.c->Load();
+    qz::capture2::Ostrel2Window w(*p.c);
+    // At its design size the window holds the bar, the pane and the terminal panel below them.
+    w.show();
+    EXPECT_EQ(w.size(), QSize(8355 / 15, 9150 / 15));
+    std::vector<std::string> faults = qz::test::LayoutFaults(w);
+    // The line-state labels keep their designed 900 x 180 twips: 12 pixels are one short of a line
+    // of this platform's gothic face.
+    std::erase_if(faults, [](const std::string& f) {
+        return (f.rfind("QLabel \"CTS-", 0) == 0 || f.rfind("QLabel \"DSR-", 0) == 0) &&
+               f.find(": 60x12 is below its minimum") != std::string::npos;
+    });
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+
+    // Shown at its run size only the upper part is seen: the bar and the pane lie inside it.
+    w.ShowAtRunSize();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(8265 / 15, 4095 / 15));
+    QWidget* date = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().contains(QStringLiteral("Ver 20200416"))) date = l;
+    QWidget* pane = nullptr;
+    for (QPlainTextEdit* t : w.findChildren<QPlainTextEdit*>())
+        if (t->isReadOnly()) pane = t;
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->geometry(), QRect(240 / 15, 600 / 15, 7815 / 15, 3015 / 15));
+    for (QWidget* c : std::initializer_list<QWidget*>{w.OpenButton(), w.StopButton(), w.EndButton(), w.ClearButton(), date, pane})
+        EXPECT_TRUE(w.rect().contains(c->geometry())) << qz::test::layout_detail::Name(c);
+    w.close();
 }
 
 TEST(Ostrel2Window, EnterInTheTerminalPanelsBoxesPressesNoButton)

@@ -19,6 +19,7 @@
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PumpUntil.h"
 #include "tests/support/EnterSweep.h"
+#include "tests/support/LayoutCheck.h"
 
 namespace fs = std::filesystem;
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
@@ -207,4 +208,13 @@ TEST(Ostrel3Shell, EnterInTheWindowsBoxPressesNoButton)
     EXPECT_EQ(sweep.boxes, 1);
     EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
     EXPECT_EQ(p.endCode, -1) << "the program runs on";
+}
+
+TEST(Ostrel3Shell, EveryControlOfTheWindowShowsWhole)
+{
+    Program p("3140");
+    p.window->show();
+    const std::vector<std::string> faults = qz::test::LayoutFaults(*p.window);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    p.window->hide();
 }

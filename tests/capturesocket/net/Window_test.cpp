@@ -12,12 +12,14 @@
 #include <QTcpServer>
 
 #include <fstream>
+#include <memory>
 
 #include "capturesocket/shell/SocketCapture.h"
 #include "capturesocket/shell/SocketWindow.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PumpUntil.h"
 #include "tests/support/EnterSweep.h"
+#include "tests/support/LayoutCheck.h"
 
 using namespace qz::socketcap;
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
@@ -100,16 +102,34 @@ TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(SocketWindow, EnterInTheBoxesPressesNoButton) {
+// The window of slot 3 filled from settings with every address box set.
+struct FilledWindow {
     qz::capture::test::CaptureFixture f;
-    std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
-        << "[MC3]\r\nName=GA-1\r\nName2=\r\nLocalIP=127.0.0.1\r\nLocalPort=0\r\nRemoteIP=127.0.0.1\r\nRemotePort=1\r\n";
-    SocketCapture app(Slot3Of1740(f));
-    app.Load();
-    SocketWindow w(app);
-    w.FillFromSettings();
+    std::unique_ptr<SocketCapture> app;
+    std::unique_ptr<SocketWindow> w;
+    FilledWindow() {
+        std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
+            << "[MC3]\r\nName=GA-1\r\nName2=\r\nLocalIP=127.0.0.1\r\nLocalPort=0\r\nRemoteIP=127.0.0.1\r\nRemotePort=1\r\n";
+        app = std::make_unique<SocketCapture>(Slot3Of1740(f));
+        app->Load();
+        w = std::make_unique<SocketWindow>(*app);
+        w->FillFromSettings();
+    }
+};
+
+TEST(SocketWindow, EnterInTheBoxesPressesNoButton) {
+    FilledWindow fw;
+    SocketWindow& w = *fw.w;
     const qz::test::EnterSweep sweep = qz::test::SweepEnter(w);
     EXPECT_EQ(sweep.boxes, 4);
     EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
     EXPECT_EQ(w.Box(3)->text(), "1");
+}
+
+TEST(SocketWindow, EveryControlShowsWhole) {
+    FilledWindow fw;
+    fw.w->show();
+    const std::vector<std::string> faults = qz::test::LayoutFaults(*fw.w);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    fw.w->hide();
 }

@@ -1,5 +1,5 @@
 #include "main/controls/QmButtonXPSilver.h"
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 #include "main/controls/bevel/BevelExt.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
@@ -81,7 +81,7 @@ TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
     auto form = Form(EntryKind::First);
     form->show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_TRUE(QFontInfo(form->font()).family().startsWith(QStringLiteral("IPA")));
@@ -104,7 +104,7 @@ TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
     EXPECT_FALSE(second->TxtData[2]->isHidden());         // every item typed here
     second->show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*second);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*second);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
 
@@ -397,7 +397,7 @@ TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
     EXPECT_EQ(form.TxtNo[1]->text(), QStringLiteral("01"));
     form.show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     auto* frame = qobject_cast<qz::controls::WpXPLab*>(form.TxtKid[1]->parentWidget());
@@ -473,7 +473,7 @@ TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)
     EXPECT_EQ(form.LblMsg->palette().color(QPalette::WindowText), before);
     form.show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_TRUE(form.Line2->isVisible());

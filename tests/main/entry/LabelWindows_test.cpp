@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST_F(LabelWindowsTest, PicksInTheListsAndTheSilverButtonsDriveTheBarcodeWindow
     FormBarcode form(held, ctx, &prompter);
     form.show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_EQ(form.ComboStyle->Style(), 1);
@@ -210,7 +210,7 @@ TEST_F(LabelWindowsTest, PatientLabelShowsAndPrintsTheFoundPatient)
     FormLabel form("2", "", "0", "0", Context(), &prompter);
     form.show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_FALSE(form.boxes.Op_POut[0]->isChecked() || form.boxes.Op_POut[1]->isChecked());

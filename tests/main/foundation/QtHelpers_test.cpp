@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTreeWidget>
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,7 @@ TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)
 
     about.show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(about);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(about);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     about.buttonOk->click();

@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST_F(Form9050, TheLoadShowsHeaderPatientBoxesAndEveryStoredItem)
     Open();
     ASSERT_TRUE(form->loaded());
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_TRUE(QFontInfo(form->font()).family().startsWith("IPA"));

@@ -2,7 +2,7 @@
 // judgement and BMI, the store's checks, what a store leaves in the database file (also when a lab
 // value arrives while the window is open, and when the database fails) and the print request.
 #include "main/controls/QmButtonXPSilver.h"
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/tab/ucXTab.h"
 #include "base/database/Kanjya.h"
@@ -83,7 +83,7 @@ TEST_F(Form9060, TheLoadShowsHeaderPatientAndItemsAndJudgesThem)
     ASSERT_TRUE(form->loaded());
     form->show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_TRUE(QFontInfo(form->font()).family().startsWith("IPA")) << QFontInfo(form->font()).family().toStdString();

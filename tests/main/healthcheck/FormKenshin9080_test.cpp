@@ -30,7 +30,7 @@
 #include <QTest>
 #include <QRadioButton>
 
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)
     auto f = Open();
     f->show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*f);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*f);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     // A pick is the operator's change; the list's value is what the store writes.

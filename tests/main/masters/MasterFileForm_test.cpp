@@ -25,7 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -472,7 +472,7 @@ TEST_F(MasterFormTest, EveryMasterWindowShowsItsControlsWhole)
         ASSERT_NE(file, nullptr);
         auto form = MakeMasterForm(*file, ctx);
         form->show();
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << form->windowTitle().toStdString() << ": " << ::testing::PrintToString(faults);
     }
 }

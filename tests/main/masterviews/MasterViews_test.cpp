@@ -19,7 +19,7 @@
 #include "tests/support/HeaderClick.h"
 #include "tests/support/PointerPrompter.h"
 #include "tests/support/EnterSweep.h"
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -333,7 +333,7 @@ TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)
     Patients(3);
     auto check = [](QWidget& form, const char* name) {
         form.show();
-        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << name << ": " << ::testing::PrintToString(faults);
     };
     FormKanjyaView patients(ctx);

@@ -22,7 +22,7 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/EnterSweep.h"
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 #include "tests/support/PrintDialogAnswer.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/WriteText.h"
@@ -154,7 +154,7 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     // A free slot takes no edits: its controls are off. The slot buttons answer a mouse click.
     f->show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*f);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*f);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
         if (const char* shot = std::getenv("QZ_SHOT")) {
             for (int i = 0; i < tabs->TabCount(); ++i) {

@@ -1,7 +1,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormConvert.h"
 #include "main/settings/FormOption.h"
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <cstdlib>
 #include "main/controls/QmButtonXPSilver.h"
@@ -127,7 +127,7 @@ TEST_F(FormOptionTest, EveryTabShowsAllItsControlsAndTheLinkedProductLines)
     FormOption form(settings, std::move(env));
     form.show();
     EXPECT_EQ(form.size(), QSize(767, 714));
-    const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+    const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     if (const char* shot = std::getenv("QZ_SHOT")) {
         for (int i = 0; i < form.tabs()->TabCount(); ++i) {

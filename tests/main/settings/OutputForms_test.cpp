@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -496,7 +496,7 @@ TEST_F(OutputFormsTest, WindowsAreBuiltOfTheOwnerDrawnControls)
         EXPECT_EQ(browse, folders);
         EXPECT_EQ(form.updateButton()->parentWidget(), panels[0]);
         form.show();
-        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
 }

@@ -8,7 +8,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
@@ -123,7 +123,7 @@ TEST_F(SettingsFormTest, FolderAndConversionWindowsShowTheirControlsWhole)
     FormConvert convert(settings, db, [](const std::string&) { return 0; }, &prompter);
     for (QWidget* form : {static_cast<QWidget*>(&folder), static_cast<QWidget*>(&convert)}) {
         form->show();
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << form->windowTitle().toStdString() << ": " << ::testing::PrintToString(faults);
     }
 }

@@ -28,7 +28,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "tests/support/LayoutCheck.h"
+#include "tests/main/TabLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     EXPECT_EQ(form->size(), QSize(898, 750));
     form->show();
     {
-        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        const std::vector<std::string> faults = qz::test::TabLayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_EQ(At<QLabel>("LblCD")->text(), QStringLiteral("(0123) 中央病院"));

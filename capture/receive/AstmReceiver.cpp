@@ -266,7 +266,7 @@ Outcome AstmSession::Run()
         }
         haveStart = false;
         Open(unit);
-        ec_.InBufferClear();
+        PurgeInput(ec_, call_.ctx);
         if (Ack(500) == WaitResult::Stopped)
             return Outcome::Stopped;
         ec_.Delimiter(o_.delimiter);
@@ -289,7 +289,7 @@ Outcome AstmSession::Run()
                     return Settled();  // stored and acknowledged; only its EOT went missing
                 KeepGivenUp();
                 LogLine(call_.ctx, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
-                ec_.InBufferClear();  // the exchange broke: what is left of it is no message
+                PurgeInput(ec_, call_.ctx);  // the exchange broke: what is left of it is no message
                 break;
             }
             if (unit.kind == AstmUnit::Kind::Other) {

@@ -321,7 +321,7 @@ Outcome BlockSession::Run()
             continue;
         }
         if (row_.firstPurge)
-            ec_.InBufferClear();
+            PurgeInput(ec_, ctx_);
         if (row_.gate == AckGate::StoredOnly && Ack() == WaitResult::Stopped)
             return Outcome::Stopped;
         Arm(true);

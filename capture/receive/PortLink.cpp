@@ -59,11 +59,16 @@ WaitResult PortLink::Send(std::string_view bytes)
     return WaitResult::Ok;
 }
 
-void PortLink::Purge()
+std::string PortLink::Purge()
 {
+    std::string dropped = ahead_.substr(pos_);
     ahead_.clear();
     pos_ = 0;
+    const long waiting = port_.Available();
+    if (waiting > 0)
+        dropped += port_.Read(static_cast<std::size_t>(waiting));
     port_.Purge(true, false);
+    return dropped;
 }
 
 } // namespace qz::receive

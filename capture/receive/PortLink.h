@@ -32,8 +32,9 @@ public:
     serial::WaitResult Send(std::string_view bytes);
     // A pause; Stopped when a stop ends it early.
     serial::WaitResult Pause(std::int64_t ms) { return waiter_.Sleep(ms); }
-    // Drops what is read ahead and what the device holds.
-    void Purge();
+    // Drops what is read ahead and what the device holds, and returns those bytes (the device's read
+    // right before its purge) for the caller to keep: a purge drops nothing without trace.
+    [[nodiscard]] std::string Purge();
     std::int64_t NowMs() { return waiter_.NowMs(); }
     bool StopRequested() const { return waiter_.StopRequested(); }
 

@@ -110,6 +110,11 @@ void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool 
         LogLine(ctx, "受信エラー：電文外の受信データを保存しました -- ");
 }
 
+void PurgeInput(serial::Ec& ec, const capture::CaptureContext& ctx)
+{
+    KeepStray(ctx, ec.InBufferClear());
+}
+
 Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&)>& routine)
 {
     const Outcome o = routine(call);
@@ -131,14 +136,14 @@ void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::ve
 {
     KeepReceived(ctx, received);
     LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
-    ec.InBufferClear();
+    PurgeInput(ec, ctx);
 }
 
 void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, Reception& received)
 {
     KeepReceived(ctx, received);
     LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
-    ec.InBufferClear();
+    PurgeInput(ec, ctx);
 }
 
 void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received)

@@ -210,6 +210,10 @@ bool CarriesText(std::string_view bytes);
 // `logged`: the routine has its own line for such text (its instrument's "not ENQ" line), which
 // stays the one line.
 void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool logged = false);
+// The purge of the receive queue that an exchange makes (after its header, after a block, when it
+// breaks): the exchange relies on it, but what was waiting is kept as KeepStray keeps it, never
+// dropped unseen.
+void PurgeInput(serial::Ec& ec, const capture::CaptureContext& ctx);
 // Runs a routine for one reception. A routine that ends on a stop or a lost port in the middle of a
 // reception that was neither stored nor kept (records it answered already among them) leaves it
 // here: the frame keeps it raw with a log line, so that no routine can drop it.

@@ -208,7 +208,7 @@ Outcome Jyusin1270(ReceiveCall& call)
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     KeepRecord(call.out, 0, bytes);
-    ec.InBufferClear();
+    PurgeInput(ec, call.ctx);
     // The one answer acknowledges the whole reception: its results are stored first.
     r = AnswerMessage(ec, AcceptMessage(call), 500);
     if (r != WaitResult::Ok)

@@ -56,7 +56,7 @@ Outcome Jyusin0160(ReceiveCall& call)
                 return Ended(ec, r);
             return Outcome::Complete;
         }
-        ec.InBufferClear();
+        PurgeInput(ec, ctx);
         ec.Delimiter("ETB");
         if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
             return Ended(ec, r);
@@ -113,7 +113,7 @@ Outcome Jyusin0740(ReceiveCall& call)
             call.out.blockCount = n;
             return Outcome::Complete;
         }
-        ec.InBufferClear();
+        PurgeInput(ec, ctx);
         if ((r = ec.WaitMs(500)) != WaitResult::Ok)
             return Ended(ec, r);
     }
@@ -135,7 +135,7 @@ Outcome Jyusin2290(ReceiveCall& call)
         call.out.folder = store.Folder();
         store.Recreate();
         SaveRecord(store, call.out, 0, bytes, " ");
-        ec.InBufferClear();
+        PurgeInput(ec, ctx);
         // The one answer acknowledges the whole reception: it is stored first.
         call.out.blockCount = 1;
         r = AnswerMessage(ec, AcceptMessage(call, &store), 100);
@@ -188,7 +188,7 @@ Outcome Jyusin2220(ReceiveCall& call)
         store.Recreate();
         int n = 0;
         SaveRecord(store, call.out, 0, bytes, " -ASC-");
-        ec.InBufferClear();
+        PurgeInput(ec, ctx);
         r = ec.WaitMs(100);
         if (r == WaitResult::Ok)
             r = answer(bytes);

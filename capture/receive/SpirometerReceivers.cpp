@@ -144,7 +144,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         store.LogRaw(" -ASC-0000 : ");
         const BlockList list = HeaderBlockList(h);
 
-        ec.InBufferClear();
+        PurgeInput(ec, ctx);
         ec.Delimiter("ETB");
         if ((r = ec.WaitMs(1000)) != WaitResult::Ok)
             return Ended(ec, r);
@@ -183,7 +183,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 } else {
                     ec.Delimiter("ETB");
                 }
-                ec.InBufferClear();
+                PurgeInput(ec, ctx);
             } else {
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
@@ -210,7 +210,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                     if (number == list.lastText)
                         binary = true;
                     ec.Delimiter(number == list.last ? "ETX" : "ETB");
-                    ec.InBufferClear();
+                    PurgeInput(ec, ctx);
                     if (o.idleEnd)
                         quiet.Arm(ec, 5000);
                     if (c[0] == kEot)
@@ -336,7 +336,7 @@ Outcome Jyusin0310(ReceiveCall& call)
                 entries.push_back(last);
         }
         store.LogRaw(" -ASC-000 : ");
-        ec.InBufferClear();
+        PurgeInput(ec, ctx);
         ec.Delimiter("ETB");
         r = ec.WaitMs(1000);
         if (r == WaitResult::Ok)
@@ -369,7 +369,7 @@ Outcome Jyusin0310(ReceiveCall& call)
                 KeepRecord(call.out, ++stored, bytes);
                 store.LogRaw(" -BIN-" + FormatDigits(entry, 3) + " : ");
                 ec.Delimiter(entry == last ? "EOT" : "ETB");
-                ec.InBufferClear();
+                PurgeInput(ec, ctx);
             } else {
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
@@ -388,7 +388,7 @@ Outcome Jyusin0310(ReceiveCall& call)
                     KeepRecord(call.out, ++stored, line.bytes);
                     store.LogRaw(" -ASC-" + FormatDigits(entry, 3) + " : ");
                     ec.Delimiter(entry == last ? "EOT" : "ETB");
-                    ec.InBufferClear();
+                    PurgeInput(ec, ctx);
                 }
             }
             r = ec.WaitMs(1000);

@@ -145,7 +145,10 @@ public:
     WaitResult ASCII(std::string_view text);
     // Sends raw bytes (no reply mode, no conversion).
     WaitResult SendBytes(std::string_view bytes);
-    void InBufferClear();
+    // Discards the receive queue and returns what it held (read ahead, and what the device had
+    // waiting right before the purge), so that the caller keeps it: a purge drops nothing without
+    // trace.
+    [[nodiscard]] std::string InBufferClear();
     // A pause; Stopped when a stop ends it early.
     WaitResult WaitMs(int ms);
     // Waits until bytes are queued on the current port, a stop, or `timeoutMs` (< 0: no limit).

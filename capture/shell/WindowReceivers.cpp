@@ -160,7 +160,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         store.Log(block, x.marker);
         receive::KeepRecord(call.out, block, bytes);
     }
-    if (x.routine == "Jyusin1200") ec.InBufferClear();
+    if (x.routine == "Jyusin1200") receive::PurgeInput(ec, ctx);
     if (!ack(100)) return Outcome::Stopped;
     if (!x.laterEveryRecord) ec.Delimiter(x.later);
 

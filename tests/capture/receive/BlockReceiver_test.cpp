@@ -387,6 +387,35 @@ TEST_F(BlockReceiver, FramesCutAtEtxAreCheckedWithTheChecksumThatFollows)
     EXPECT_TRUE(PaneHas("チェックサム不一致のためNAKを送信しました"));
 }
 
+TEST_F(BlockReceiver, BytesWaitingAtThePurgeAfterTheFirstBlockAreKeptRaw)
+{
+    // The frame rows purge the queue after block 0 before they answer it: what was waiting then is
+    // kept raw with a log line, and the frames that follow the answer are taken as usual.
+    using serial::test::AstmFrame;
+    const std::string f1 = AstmFrame(1, "H|\\^&"), f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
+    for (const std::string stray : {std::string("stray text"), std::string()}) {
+        SCOPED_TRACE(stray);
+        Code("1240", "ETX");
+        pane.clear();
+        const std::size_t keptBefore = RawKept().size(), before = port.Writes().size();
+        Play({{10, f1 + stray}, {20, f2}, {20, f3}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                  (std::vector<std::string>{ACK, ACK, ACK}));
+        std::vector<std::string> stored;
+        for (const std::string& name : Files("c1240"))
+            if (File("c1240", name).find("P|1||777") != std::string::npos)
+                stored.push_back(name);
+        EXPECT_EQ(stored.size(), 1u);
+        const std::vector<std::string> kept = RawKept();
+        ASSERT_EQ(kept.size(), keptBefore + (stray.empty() ? 0 : 1));
+        if (!stray.empty())
+            EXPECT_EQ(kept.back(), stray + "\r\n");
+        EXPECT_EQ(PaneHas("受信エラー：電文外の受信データを保存しました"), !stray.empty());
+    }
+}
+
 TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
 {
     // The ASTM members of the ETX/ETB frame family: a damaged frame is answered NAK and not stored,

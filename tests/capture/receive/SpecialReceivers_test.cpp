@@ -3,6 +3,7 @@
 #include "capture/receive/SpirometerReceivers.h"
 #include "tests/capture/receive/ReceiveFixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace qz::receive::test {
@@ -429,6 +430,51 @@ TEST_F(Spirometer, Code0310KeepsAHeaderWithoutABlockCountRaw)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_NE(File("Slog/202612", kept[0]).find(std::string(66, 'h') + "00x3"), std::string::npos);
     EXPECT_TRUE(PaneHas("ヘッダーを破棄して次の受信を待ちます"));
+}
+
+TEST_F(Spirometer, BytesWaitingAtAPurgeAreKeptRawAndTheExchangeGoesOn)
+{
+    // The block-list exchanges purge the queue after the header and after each block, and the
+    // instrument waits for the answer before it sends the next block: what was waiting at a purge
+    // is no block, but it is kept raw with a log line, and the exchange goes on as without it.
+    const std::string ackNul("\x06\x00", 2);
+    const std::string header0310 = "\x01" + std::string(66, 'h') + "0001" + "101xxxxx" + "\x17";
+    struct Case {
+        const char *code, *folder;
+        std::vector<Step> play;
+        std::vector<std::string> files;
+        std::size_t answers;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"0150", "c150", {{10, ENQ}, {20, Header("0101") + "after the header"}, {20, TextBlock("0101", "FVC")}, {20, EOT}},
+         {"c150_.txt", "c150_0000.txt", "c150_0101.txt"}, 4, {"after the header\r\n"}},
+        {"1150", "c1150", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC") + "after the block"}, {20, EOT}},
+         {"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}, 4, {"after the block\r\n"}},
+        {"0310", "c310", {{10, ENQ}, {20, header0310 + "after the header"}, {20, "\x02" "101 data\x17"}, {20, EOT}},
+         {"c310_0000.txt", "c310_0101.txt"}, 4, {"after the header\r\n"}},
+        // Nothing waiting: nothing kept, no line.
+        {"0150", "c150", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}},
+         {"c150_.txt", "c150_0000.txt", "c150_0101.txt"}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, "ETX");
+        pane.clear();
+        const std::vector<std::string> before = Files("Slog/202612");
+        const std::size_t written = port.Writes().size();
+        Play(c.play);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(Files(c.folder), c.files);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(written), all.end()),
+                  std::vector<std::string>(c.answers, ackNul));
+        std::vector<std::string> kept;
+        for (const std::string& name : Files("Slog/202612"))
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                kept.push_back(File("Slog/202612", name));
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(PaneHas("受信エラー：電文外の受信データを保存しました"), !c.kept.empty());
+    }
 }
 
 TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)

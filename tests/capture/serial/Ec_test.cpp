@@ -304,7 +304,7 @@ TEST_F(EcFixture, NoCurrentPort)
     EXPECT_THROW(ec.AsciiLine(), PortFatal);
     EXPECT_EQ(host.log.back(), "対象となるポート番号が指定されていません(Get AsciiLine)。Error = 0");
     EXPECT_THROW(ec.Delimiter("CR"), PortFatal);
-    EXPECT_THROW(ec.InBufferClear(), PortFatal);
+    EXPECT_THROW((void)ec.InBufferClear(), PortFatal);
     EXPECT_EQ(host.log.back(), "対象となるポート番号が指定されていません(InBufferClear) -- Error=0");
     EXPECT_EQ(ec.ASCII(""), WaitResult::Ok) << "an empty send tests nothing";
 }
@@ -328,9 +328,13 @@ TEST_F(EcFixture, BinaryAndClear)
     EXPECT_EQ(ec.Binary(), "");
     port.At(0, "\x01\x02\x03\x04\x05");
     EXPECT_EQ(ec.Binary(), "\x01\x02\x03\x04\x05");
-    port.At(0, "junk");
-    ec.InBufferClear();
+    // What the purge drops comes back to be kept: the bytes read ahead and those still waiting.
+    port.At(0, "AB\rjunk");
+    EXPECT_EQ(ec.ReadLine().bytes, "AB");
+    port.At(0, "more");
+    EXPECT_EQ(ec.InBufferClear(), "junkmore");
     EXPECT_EQ(ec.InBuffer(), 0);
+    EXPECT_EQ(ec.InBufferClear(), "");
 }
 
 TEST_F(EcFixture, EtxFlagOnlyForCode0740)

@@ -115,7 +115,7 @@ std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
 bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::string* error)
 {
     if (path.empty()) {
-        if (error) *error = "no work folder";
+        if (error) *error = "作業フォルダが指定されていません";
         return false;
     }
     std::string text = "input\t" + Escape(note.input.string()) + "\n";
@@ -184,24 +184,24 @@ std::error_code LetInputGo(const HandOverNote& note, std::string& what)
     std::error_code ec;
     if (note.keepInput) return ec;
     if (note.done.empty()) {
-        what = "remove";
+        what = kStepRemove;
         fs::remove(note.input, ec);
         return ec;
     }
-    what = "move";
+    what = kStepMove;
     fs::create_directories(note.done, ec);
     const fs::path target = note.done / note.input.filename();
     if (!ec && fs::exists(target, ec)) {
         if (note.keepOld) {
-            what = "remove";
+            what = kStepRemove;
             fs::remove(note.input, ec);
             return ec;
         }
-        what = "replace the older copy of";
+        what = kStepReplace;
         fs::remove(target, ec);
     }
     if (!ec) {
-        what = "move";
+        what = kStepMove;
         ec = qz::MoveFileTo(note.input, target);
     }
     return ec;
@@ -214,7 +214,7 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
         std::error_code ec;
         if (w.done.empty()) {
             fs::remove(w.file, ec);
-            if (ec) failed.push_back("cannot remove " + w.file.string() + ": " + ec.message());
+            if (ec) failed.push_back(FileStepFailed(kStepRemove, w.file, ec.message()));
             continue;
         }
         if (!fs::exists(w.file, ec)) continue;  // moved already
@@ -222,7 +222,7 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
         fs::create_directories(w.done, ec);
         if (!ec) fs::remove(target, ec);
         if (!ec) ec = qz::MoveFileTo(w.file, target);
-        if (ec) failed.push_back("cannot move " + w.file.string() + " to " + w.done.string() + ": " + ec.message());
+        if (ec) failed.push_back(FileStepFailed(kStepMove, w.file, ec.message(), w.done));
     }
     return failed;
 }
@@ -244,7 +244,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     std::error_code ec;
     const std::optional<HandOverNote> note = ReadHandOverNote(notePath);
     if (!note) {
-        error = "cannot read the hand-over note " + notePath.string();
+        error = "引渡しメモを読めません " + notePath.string();
         return false;
     }
     if (!note->written) {
@@ -268,7 +268,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     if (note->SameInput()) {
         std::string what;
         if ((ec = LetInputGo(*note, what))) {
-            error = "cannot " + what + " " + note->input.string() + ": " + ec.message();
+            error = FileStepFailed(what, note->input, ec.message());
             return false;
         }
     }

@@ -70,7 +70,7 @@ std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 
 // Removes the input, or moves it into `done` under its own name (a file of that name there is
 // replaced, or with keepOld kept and the input removed); with keepInput it stays. The error, empty
-// when the input went; `what` says which step failed.
+// when the input went; `what` says which step failed (one of the steps of ResultFile.h).
 std::error_code LetInputGo(const HandOverNote& note, std::string& what);
 // Then the files that go with it (one already gone counts as gone); those that could not go, each
 // with its reason.

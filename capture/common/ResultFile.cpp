@@ -28,6 +28,11 @@ using BuildName = std::function<std::string(const std::string& stamp, const std:
 // the same second with the same counter, so a name that is taken is skipped, never replaced.
 constexpr int kMaxNameTries = 100000;
 
+// What a failure line says of the folder it was on.
+constexpr const char* kNoOutputFolder = "出力フォルダが指定されていません";
+constexpr const char* kHandOverFolder = "引渡しフォルダ: ";
+constexpr const char* kWorkFolder = "作業フォルダ: ";
+
 std::string Counter5(std::int32_t n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%05d", n);
@@ -36,14 +41,14 @@ std::string Counter5(std::int32_t n) {
 
 bool EnsureFolder(const fs::path& folder, std::string& error) {
     if (folder.empty()) {
-        error = "output folder is not set";
+        error = kNoOutputFolder;
         return false;
     }
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
     fs::create_directory(folder, ec);  // the last level only, as the folder settings expect
     if (fs::is_directory(folder, ec)) return true;
-    error = "cannot create folder " + folder.string() + (ec ? ": " + ec.message() : std::string());
+    error = "フォルダを作成できません " + folder.string() + (ec ? ": " + ec.message() : std::string());
     return false;
 }
 
@@ -60,7 +65,7 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
     NameResult r;
     const bool usable = look == Look::Nothing ? !folder.empty() : EnsureFolder(folder, r.error);
     if (!usable) {
-        if (r.error.empty()) r.error = "output folder is not set";
+        if (r.error.empty()) r.error = kNoOutputFolder;
         ++ctx.Process().fileCounter;
         return r;
     }
@@ -74,7 +79,7 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
             return r;
         }
     }
-    r.error = "no free result-file name in " + folder.string();
+    r.error = "結果ファイル名に空きがありません " + folder.string();
     return r;
 }
 
@@ -165,20 +170,20 @@ HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, f
     std::error_code ec;
     const auto stopped = [&](CopyStep step) { return stop && stop(step); };
     std::string bytes;
-    if (!qz::ReadFileBytes(workPath, bytes)) return Failed(ctx, r, "cannot read " + workPath.string());
-    if (!EnsureFolder(ctx.jyusinDataPath, r.error)) return Failed(ctx, r, "hand-over folder: " + r.error);
+    if (!qz::ReadFileBytes(workPath, bytes)) return Failed(ctx, r, "ファイルを読めません " + workPath.string());
+    if (!EnsureFolder(ctx.jyusinDataPath, r.error)) return Failed(ctx, r, kHandOverFolder + r.error);
     // 1. The bytes, under a hidden name that the main program never reads.
     const fs::path temp = HandOverTempName(ctx.jyusinDataPath, workPath);
     fs::remove(temp, ec);
     if (const int err = WriteNewFile(temp, bytes))
-        return Failed(ctx, r, "cannot write " + temp.string() + ": " + std::strerror(err));
+        return Failed(ctx, r, "ファイルを書込めません " + temp.string() + ": " + std::strerror(err));
     if (stopped(CopyStep::TempWritten)) return r;
     // 2. The work file says that it is on its way.
     const fs::path marked = MarkedWorkName(workPath);
     if (::rename(workPath.c_str(), marked.c_str()) != 0) {
         const int err = errno;
         fs::remove(temp, ec);
-        return Failed(ctx, r, "cannot rename " + workPath.string() + ": " + std::strerror(err));
+        return Failed(ctx, r, "ファイル名を変更できません " + workPath.string() + ": " + std::strerror(err));
     }
     if (stopped(CopyStep::WorkMarked)) return r;
     // 3. The commit: the temporary file takes its hand-over name.
@@ -194,11 +199,11 @@ HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, f
         int err = 0;
         std::string error;
         if (!name.ok) {
-            error = "hand-over folder: " + name.error;
+            error = kHandOverFolder + name.error;
         } else if ((err = MoveIntoPlace(temp, name.path)) == EEXIST) {
             continue;
         } else if (err) {
-            error = "cannot move " + temp.string() + " to " + name.path.string() + ": " + std::strerror(err);
+            error = FileStepFailed(kStepMove, temp, std::strerror(err), name.path);
         }
         if (!error.empty()) {
             // Unmarked before the temporary goes: a marked work file without its temporary means
@@ -220,10 +225,16 @@ HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, f
     }
     ::rename(marked.c_str(), workPath.c_str());
     fs::remove(temp, ec);
-    return Failed(ctx, r, "no free hand-over name");
+    return Failed(ctx, r, "引渡しファイル名に空きがありません");
 }
 
 } // namespace
+
+std::string FileStepFailed(std::string_view step, const fs::path& file, const std::string& reason, const fs::path& to) {
+    std::string text = "ファイルを" + std::string(step) + "できません " + file.string();
+    if (!to.empty()) text += " 移動先=" + to.string();
+    return text + ": " + reason;
+}
 
 NameResult ResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
 NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder) {
@@ -304,19 +315,19 @@ HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& 
             return r;
         }
         if (err != EEXIST)
-            return Failed(ctx, r, "cannot write " + named.string() + ": " + std::strerror(err));
+            return Failed(ctx, r, "ファイルを書込めません " + named.string() + ": " + std::strerror(err));
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         NameResult name = ResultFileName(ctx, ctx.jyusinWKPath);
-        if (!name.ok) return Failed(ctx, r, "work folder: " + name.error);
+        if (!name.ok) return Failed(ctx, r, kWorkFolder + name.error);
         const int err = WriteNewFile(name.path, bytes, together);
         if (err == EEXIST) continue;  // another program took the name in the meantime
-        if (err) return Failed(ctx, r, "cannot write " + name.path.string() + ": " + std::strerror(err));
+        if (err) return Failed(ctx, r, "ファイルを書込めません " + name.path.string() + ": " + std::strerror(err));
         r.ok = true;
         r.workPath = name.path;
         return r;
     }
-    return Failed(ctx, r, "no free work-file name");
+    return Failed(ctx, r, "作業ファイル名に空きがありません");
 }
 
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten,
@@ -326,7 +337,7 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     std::error_code ec;
     // An empty file goes over as any other under the rule HandOver: its size is not needed then.
     const auto size = rule == EmptyRule::HandOver ? 0 : fs::file_size(workPath, ec);
-    if (ec) return Failed(ctx, r, "cannot read " + workPath.string() + ": " + ec.message());
+    if (ec) return Failed(ctx, r, "ファイルを読めません " + workPath.string() + ": " + ec.message());
     if (size == 0 && rule != EmptyRule::HandOver) {
         if (rule == EmptyRule::Skip) fs::remove(workPath, ec);
         r.ok = true;
@@ -337,19 +348,18 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The move never replaces a file: a name taken meanwhile is met by asking for the next.
         NameResult name = SlotName(ctx, ctx.jyusinDataPath, Look::Nothing);
-        if (!name.ok) return Failed(ctx, r, "hand-over folder: " + name.error);
+        if (!name.ok) return Failed(ctx, r, kHandOverFolder + name.error);
         int err = MoveIntoPlace(workPath, name.path);
         if (err == ENOENT) {
             // The name was made without looking at the folder: a hand-over folder not there yet is
             // made now.
             std::string error;
-            if (!EnsureFolder(ctx.jyusinDataPath, error)) return Failed(ctx, r, "hand-over folder: " + error);
+            if (!EnsureFolder(ctx.jyusinDataPath, error)) return Failed(ctx, r, kHandOverFolder + error);
             err = MoveIntoPlace(workPath, name.path);
         }
         if (err == EXDEV || err == EPERM || err == ENOTSUP) return CopyAcross(ctx, workPath, name.path, {});
         if (err == EEXIST) continue;
-        if (err) return Failed(ctx, r, "cannot move " + workPath.string() + " to " + name.path.string() + ": " +
-                                           std::strerror(err));
+        if (err) return Failed(ctx, r, FileStepFailed(kStepMove, workPath, std::strerror(err), name.path));
         r.ok = true;
         r.target = name.path;
         HandOverFolderChanged(ctx, together, r);
@@ -357,7 +367,7 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
         if (logWritten) LogMessage(ctx, "出力完了(Write) -- ");
         return r;
     }
-    return Failed(ctx, r, "no free hand-over name");
+    return Failed(ctx, r, "引渡しファイル名に空きがありません");
 }
 
 fs::path HandOverTempName(const fs::path& handOverFolder, const fs::path& workPath) {
@@ -383,13 +393,13 @@ HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vec
     fs::path name = named;
     if (name.empty()) {
         NameResult made = ResultFileName(ctx, ctx.jyusinWKPath);
-        if (!made.ok) return Failed(ctx, r, "work folder: " + made.error);
+        if (!made.ok) return Failed(ctx, r, kWorkFolder + made.error);
         name = made.path;
     }
     // The name is marked before a byte is written: no moment shows the lines as a result file.
     const fs::path path = name.string() + std::string(kUnfinished);
     const int err = WriteNewFile(path, ResultFileBytes(lines));
-    if (err) return Failed(ctx, r, "cannot write " + path.string() + ": " + std::strerror(err));
+    if (err) return Failed(ctx, r, "ファイルを書込めません " + path.string() + ": " + std::strerror(err));
     r.ok = true;
     r.workPath = path;
     return r;

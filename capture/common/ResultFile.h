@@ -22,6 +22,16 @@
 
 namespace qz::capture {
 
+// The steps by which a file goes, as a failure line names them.
+inline constexpr std::string_view kStepRemove = "削除";
+inline constexpr std::string_view kStepMove = "移動";
+inline constexpr std::string_view kStepReplace = "置換え";
+inline constexpr std::string_view kStepCopy = "コピー";
+// The line of a file that could not go by `step`: the file, where it was to go when given, and the
+// reason the system gave.
+std::string FileStepFailed(std::string_view step, const std::filesystem::path& file, const std::string& reason,
+                           const std::filesystem::path& to = {});
+
 // A made name, or the reason none could be made (the folder could not be created).
 struct NameResult {
     bool ok = false;

@@ -118,7 +118,7 @@ bool HoldsOwnFolders(const capture::CaptureContext& ctx, const fs::path& root)
 // Without its note no file goes over: the input stays, as for a result file not written.
 void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& error)
 {
-    const std::string text = "cannot write the hand-over note " + notePath.string() + ": " + error;
+    const std::string text = "引渡しメモを書込めません " + notePath.string() + ": " + error;
     ImportError(run, text);
     run.Report().failed = true;
     run.Report().failure = text;
@@ -180,7 +180,7 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
         if (!memory.folderReported && missing && !create.routine.empty())
             run.LogLine("対象となるフォルダが指定されていません(" + std::string(create.routine) + ") -- Error=0:");
         else if (!memory.folderReported)
-            Error(!missing        ? "対象フォルダにプログラムのフォルダがあるため使用できません Folder=" + inData
+            Error(!missing        ? std::string(kFolderRefused) + inData
                   : inData.empty() ? std::string("対象となるフォルダが指定されていません(InData)")
                                    : "対象フォルダが存在していません Folder=" + inData);
         memory.folderReported = true;
@@ -231,7 +231,7 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
             for (const capture::HandOverNote::Companion& w : note->with)
                 stays.insert(w.file.string());
         if (!memory_ || memory_->unsettled.insert(notePath.string()).second)
-            Error("hand-over of " + (input.empty() ? notePath.string() : input) + " not finished: " + error);
+            Error("引渡しを完了できません " + (input.empty() ? notePath.string() : input) + ": " + error);
     }
     if (memory_)
         for (auto it = memory_->unsettled.begin(); it != memory_->unsettled.end();) {
@@ -284,7 +284,7 @@ void ImportCycle::KeepList(const std::string& name) const
     const std::string own = capture::ProcessName(run_.Ctx(), capture::Kept::WorkFile, name);
     std::string error;
     if (!WriteFileAtomic(fs::path(data) / own, ToCp932(text), &error))
-        Error("cannot write " + own + ": " + error);
+        Error("ファイルを書込めません " + own + ": " + error);
 }
 
 void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
@@ -364,7 +364,7 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
 bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const char* what)
 {
     if (ec) {
-        Error(std::string("cannot ") + what + " " + input.string() + ": " + ec.message());
+        Error(capture::FileStepFailed(what, input, ec.message()));
         RememberTaken(input);
         return false;
     }
@@ -545,11 +545,11 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     }
     if (ec) {
-        Error("unreadable input " + input.string() + " (" + reason + ") could not be set aside: " + ec.message());
+        Error("取込できず退避もできません " + input.string() + "(" + reason + "): " + ec.message());
         RememberTaken(input);
         return false;
     }
-    Error("unreadable input " + input.filename().string() + " (" + reason + ") set aside as " + target.string());
+    Error("取込できないため退避しました " + input.filename().string() + "(" + reason + ") 退避先=" + target.string());
     if (memory_)
         memory_->files.Forget(input);
     return true;

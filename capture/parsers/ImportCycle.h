@@ -56,6 +56,9 @@ bool NameLike(std::string_view name, std::string_view pattern);
 // "取込エラー【 <text> 】 -- " with the run's tail, to the pane and the capture log. Never the
 // abnormal-end line: the program goes on polling.
 void ImportError(ParseRun& run, const std::string& text);
+// A link folder that holds the program's own folders (or is a root) is never read: said with the
+// folder behind it.
+inline constexpr std::string_view kFolderRefused = "対象フォルダにプログラムのフォルダがあるため使用できません Folder=";
 
 // Moving a file aside and finding a free name for it are shared with the main program's importers.
 using qz::FreeNameIn;

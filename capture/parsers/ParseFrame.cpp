@@ -372,7 +372,7 @@ void ParseRun::WriteItem(const std::string& kikiName)
         // reception is kept raw whole and said once, with one error line.
         if (!tooWide_) {
             tooWide_ = true;
-            Refused("field " + std::to_string(field) + " wider than the database holds");
+            Refused("項目" + std::to_string(field) + "がデータベースの桁数を超えています");
         }
         return;
     }
@@ -506,7 +506,7 @@ void ParseRun::Unfinished(const std::string& text)
 {
     KeepRaw(text);
     SyncLogFields();
-    capture::ReportFailure(ctx_, "record whose continuation never came, kept raw: " + text);
+    capture::ReportFailure(ctx_, "レコードの続きが届かないため受信データを保存しました: " + text);
 }
 
 void ParseRun::KeepUnread(const std::string& record)
@@ -813,7 +813,7 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
     } catch (const ImportStopped&) {
         ParseReport& r = run.Report();
         r.failed = true;
-        r.failure = "import stopped: the program ends";
+        r.failure = "プログラム終了のため取込を中止しました";
         try {
             run.DiscardFiles();
         } catch (...) {

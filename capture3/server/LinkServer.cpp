@@ -42,11 +42,11 @@ bool LinkServer::Listen(const std::string& localIp, int port, std::string& error
     Close();
     QHostAddress address(QHostAddress::Any);
     if (!localIp.empty() && !address.setAddress(QString::fromStdString(localIp))) {
-        error = "LocalIP \"" + localIp + "\" is no address";
+        error = "LocalIPがアドレスではありません(" + localIp + ")";
         return false;
     }
     if (port <= 0 || port > 65535) {
-        error = "RemotePort \"" + std::to_string(port) + "\" is no port";
+        error = "RemotePortがポート番号ではありません(" + std::to_string(port) + ")";
         return false;
     }
     server_ = new QTcpServer(this);

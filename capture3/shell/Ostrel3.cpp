@@ -114,7 +114,7 @@ void Ostrel3::Open(bool listen)
     capture::LogPaneAndFile(ctx_, waitText, waitText);
     if (!IsServedCode(ctx_.Code4())) {
         capture::LogMessage(ctx_, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
-        process_.SetEndReason("instrument code " + ctx_.Code4() + " is not served");
+        process_.SetEndReason("未対応機器(" + ctx_.Code4() + ")");
         process_.abnormalEnd = true;
         End();
         return;
@@ -132,12 +132,12 @@ bool Ostrel3::StartListening()
     const std::string portText = qz::Trim(net_.remotePort);
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size()) {
-        Fail("RemotePort \"" + net_.remotePort + "\" is no port");
+        Fail("RemotePortがポート番号ではありません(" + net_.remotePort + ")");
         return false;
     }
     std::string error;
     if (!server_->Listen(net_.localIp, port, error)) {
-        Fail("listen on port " + portText + ": " + error);
+        Fail("接続要求待ちを開始できません Port=" + portText + ": " + error);
         return false;
     }
     return true;

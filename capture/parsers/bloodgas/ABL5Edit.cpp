@@ -39,14 +39,14 @@ void ABL5Edit(ParseRun& run)
             patient = run.line.KanjyaId;
         } else if (r.type == 'O') {
             if (r.Count() < 3) {
-                refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             sample = Trim(r.Field(3));
             kind = Trim(r.Field(4));
         } else if (r.type == 'R') {
             if (r.Count() < 6) {
-                refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             if (const auto test = Components(r.Field(3), '^'); test.size() >= 4)

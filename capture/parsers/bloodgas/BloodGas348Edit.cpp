@@ -92,7 +92,7 @@ void BloodGas348Edit(ParseRun& run)
     run.OpenResultFile();
     const std::size_t rs = record.find(kRs, 1);
     if (rs == std::string::npos) {
-        run.Malformed(record, "report without its record separator");
+        run.Malformed(record, "レコード区切りのないレポート");
         run.HandOver();
         return;
     }

@@ -117,7 +117,7 @@ void FingraphEdit(ParseRun& run)
             const std::optional<capture::OptionHistory1570::Planned> record =
                 key ? history.PlanAppend(*key) : std::optional(capture::OptionHistory1570::Planned{});
             if (!record) {
-                capture::ReportFailure(run.Ctx(), "cannot look at " + history.File().string() + ": the line waits");
+                capture::ReportFailure(run.Ctx(), "ファイルを確認できないため次回に延期 " + history.File().string());
                 break;
             }
             CheckedText text = DecodeCp932(raw);

@@ -64,13 +64,13 @@ void OPTICCAEdit(ParseRun& run)
         if (r.type == 'H') {
             const auto sender = Components(r.Field(5), '^');
             if (sender.size() < 2) {
-                refused.Refuse(run, r, "header record without the second part of its sender");
+                refused.Refuse(run, r, "送信者の第2成分のないヘッダレコード");
                 continue;
             }
             extra = sender[1];
         } else if (r.type == 'P') {
             if (r.Count() < 4) {
-                refused.Refuse(run, r, "patient record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "患者レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             run.SetPatientId(r.Field(4));
@@ -79,11 +79,11 @@ void OPTICCAEdit(ParseRun& run)
             const std::string range = Trim(r.Field(6));
             const std::size_t to = range.find("to");
             if (r.Count() < 13) {
-                refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             if (!range.empty() && to == std::string::npos) {
-                refused.Refuse(run, r, "result record whose range has no \"to\"");
+                refused.Refuse(run, r, "基準範囲に\"to\"のない結果レコード");
                 continue;
             }
             Row row{TestName(r.Field(3)), Trim(r.Field(4)), Trim(r.Field(5)), {}, {}, Trim(r.Field(7)),

@@ -97,7 +97,7 @@ std::optional<std::string> TestName(ParseRun& run, const AstmRecord& result)
     if (test.size() < 4) {
         // Its value names no test, and must not go over under another one: the record alone is
         // refused, the reception kept raw and an error line handed over beside the other results.
-        run.Refused("result record without a test name: " + result.Field(3));
+        run.Refused("検査名のない結果レコード: " + result.Field(3));
         return std::nullopt;
     }
     return test[3];

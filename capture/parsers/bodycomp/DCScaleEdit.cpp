@@ -98,10 +98,10 @@ std::string UnreadableKeys(const TanitaRecord& rec, const std::vector<TanitaItem
             continue;
         const auto value = rec.ValueAfter(i);
         if (!value)
-            return "key " + field + " without a value";
+            return "値のないキー " + field;
         if (item && (item->value == V::MuscleScore || item->value == V::Metabolism) && IsNumber(*value) &&
             !RoundToEven(Val(*value)))
-            return "value of " + field + " out of range: " + *value;
+            return field + "の値が範囲外です: " + *value;
     }
     return {};
 }

@@ -137,7 +137,7 @@ void TBF210Edit(ParseRun& run)
     // A height or standard weight of zero has no quotient to work out: the measurement cannot be
     // read and is refused whole.
     if ((bmi && Number(height) == 0) || (obesity && Number(standard) == 0)) {
-        run.Malformed(run.Record(0), "TBF-210 record whose height or standard weight is zero");
+        run.Malformed(run.Record(0), "身長または標準体重が0のTBF-210レコード");
         run.HandOver(EmptyFile::DeleteLoggedAsWritten);
         return;
     }

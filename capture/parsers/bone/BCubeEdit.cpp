@@ -101,17 +101,17 @@ void BCubeEdit(ParseRun& run)
         // stays opens no result file.
         const capture::NameResult attach = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, "1");
         if (!attach.ok) {
-            ImportError(run, "image not taken: " + attach.error);
+            ImportError(run, "画像ファイルの保存先を作れません: " + attach.error);
             continue;
         }
         if (const std::error_code ec = MoveFileTo(image, attach.path)) {
-            ImportError(run, "image not moved: " + image.string() + ": " + ec.message());
+            ImportError(run, "画像ファイルを移動できません " + image.string() + ": " + ec.message());
             continue;
         }
         // A result file that cannot be written brings the image back, to be taken again.
         run.UndoIfDropped([&run, image, to = attach.path] {
             if (const std::error_code back = MoveFileTo(to, image))
-                ImportError(run, "image not moved back: " + to.string() + ": " + back.message());
+                ImportError(run, "画像ファイルを戻せません " + to.string() + ": " + back.message());
         });
         run.OpenResultFile();
         const std::vector<std::string> parts = Split(image.stem().string(), '_');

@@ -53,7 +53,7 @@ void BenusAlphaEdit(ParseRun& run)
         return;
     const std::vector<std::string> raw = Split(rec, ',');
     if (raw.size() < 4) {
-        run.Malformed(rec, "record has no date field");
+        run.Malformed(rec, "日付項目のないレコード");
         run.HandOver(EmptyFile::HandOver);
         return;
     }

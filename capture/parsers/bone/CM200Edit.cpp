@@ -145,13 +145,13 @@ void Import(ParseRun& run, bool cm300)
             const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);
             if (attach.ok && !attach.path.empty()) {
                 if (const std::error_code moved = MoveFileTo(report, attach.path)) {
-                    ImportError(run, "report file not moved: " + report.string() + ": " + moved.message());
+                    ImportError(run, "レポートファイルを移動できません " + report.string() + ": " + moved.message());
                 } else {
                     run.line.GazouFile = attach.path.string();
                     // Back beside the XML should its results not go over (the XML is read again).
                     run.UndoIfDropped([&run, report, to = attach.path] {
                         if (const std::error_code back = MoveFileTo(to, report))
-                            ImportError(run, "report file not moved back: " + to.string() + ": " + back.message());
+                            ImportError(run, "レポートファイルを戻せません " + to.string() + ": " + back.message());
                     });
                 }
             }

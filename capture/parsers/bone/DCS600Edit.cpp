@@ -128,7 +128,7 @@ std::optional<Measurement> ReadScanned(const std::string& rec, const std::string
     const Columns msg(message);
     const std::size_t start = FirstDigit(msg, 22, 61);
     if (start == 0) {
-        why = "no fixed part behind the patient ID";
+        why = "患者IDの後に固定部がありません";
         return std::nullopt;
     }
     const Columns fixed(msg.Mid(start, 500));
@@ -141,14 +141,14 @@ std::optional<Measurement> ReadScanned(const std::string& rec, const std::string
     const Columns area(fixed.From(33));
     const std::size_t first = FirstDigit(area, 1, area.Len());
     if (first == 0) {
-        why = "no results in the record";
+        why = "レコードに結果がありません";
         return std::nullopt;
     }
     const Columns results(area.From(first));
     const std::string count = Trim(results.Mid(1, 2));
     const std::optional<int> whole = IsNumber(count) ? RoundToEven(Val(count)) : std::nullopt;
     if (!whole) {
-        why = "site count is not a number: " + count;
+        why = "部位数が数値ではありません: " + count;
         return std::nullopt;
     }
     const int n = *whole;

@@ -50,7 +50,7 @@ void DCS900FXEdit(ParseRun& run)
     const std::optional<int> n = IsNumber(count) ? RoundToEven(Val(count)) : std::nullopt;
     if (!n) {
         run.OpenResultFile();
-        run.Malformed(received, "site count is not a number: " + count);
+        run.Malformed(received, "部位数が数値ではありません: " + count);
         run.HandOver(EmptyFile::HandOver);
         return;
     }

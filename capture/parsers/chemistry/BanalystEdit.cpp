@@ -60,7 +60,7 @@ void BanalystEdit(ParseRun& run)
                 if (test.size() < 4) {
                     // A test ID without its name component cannot be filed: it alone is refused, the
                     // reception kept raw and an error line handed over beside the other results.
-                    run.Malformed(JoinedText(blocks), "test ID without its fourth component: " + rec.Field(3));
+                    run.Malformed(JoinedText(blocks), "4番目の成分のない検査ID: " + rec.Field(3));
                     continue;
                 }
                 item.name = Trim(test[3]);

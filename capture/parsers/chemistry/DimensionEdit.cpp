@@ -112,7 +112,7 @@ void DimensionEdit(ParseRun& run)
     if (hasGroups) {
         const std::string groupsText = Trim(f[8]);
         if (!IsNumber(groupsText)) {
-            run.Malformed(message, "group count is not a number: " + groupsText);
+            run.Malformed(message, "グループ数が数値ではありません: " + groupsText);
             run.HandOver();
             return;
         }
@@ -120,7 +120,7 @@ void DimensionEdit(ParseRun& run)
         std::size_t at = 9;
         for (long g = 0; g < groups; ++g) {
             if (at + 1 >= f.size()) {
-                run.Malformed(message, "groups run past the end of the message");
+                run.Malformed(message, "グループがメッセージの終わりを越えています");
                 run.HandOver();
                 return;
             }
@@ -128,7 +128,7 @@ void DimensionEdit(ParseRun& run)
             at += 2;
             for (int t = 0; t < count; ++t, at += 4) {
                 if (at + 3 >= f.size()) {
-                    run.Malformed(message, "tests run past the end of the message");
+                    run.Malformed(message, "検査がメッセージの終わりを越えています");
                     run.HandOver();
                     return;
                 }

@@ -75,7 +75,7 @@ void TableEdit(ParseRun& run, const TableModel& model)
         } else if (r.type == 'R') {
             if (r.Field(3).find('^') != std::string::npos && Components(r.Field(3), '^').size() < 4) {
                 // A test field cut short names no test: this record alone is refused.
-                run.Refused("result record whose test field has too few components: " + r.Field(3));
+                run.Refused("検査項目の成分が足りない結果レコード: " + r.Field(3));
                 continue;
             }
             Item it;

@@ -87,7 +87,7 @@ void LumipulseEdit(ParseRun& run)
         if (r.Count() < 26) {
             // A sample record cut short has no date and time for its results: refused alone, the
             // samples beside it go over.
-            run.Refused("sample record of " + std::to_string(r.Count()) + " fields: not read");
+            run.Refused("検体レコードの項目数不正(" + std::to_string(r.Count()) + "項目)のため読込まない");
             continue;
         }
         auto field = [&](std::size_t i) { return Trim(r.Field(i)); };

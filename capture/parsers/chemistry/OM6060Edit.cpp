@@ -38,8 +38,8 @@ void OM6060Edit(ParseRun& run)
         if (entries[k].empty() || !frames.Feed(entries[k], r) || refused.Takes(r))
             continue;
         if ((r.type == 'O' && r.Count() < 4) || (r.type == 'R' && r.Count() < 7)) {
-            refused.Refuse(run, r, std::string(r.type == 'O' ? "order" : "result") + " record of " +
-                                       std::to_string(r.Count()) + " fields");
+            refused.Refuse(run, r, std::string(r.type == 'O' ? "オーダ" : "結果") + "レコードの項目数不正(" +
+                                       std::to_string(r.Count()) + "項目)");
             continue;
         }
         if (r.type == 'O') {

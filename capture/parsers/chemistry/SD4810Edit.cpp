@@ -68,7 +68,7 @@ void SD4810Edit(ParseRun& run)
             auto field = [&](std::size_t i) { return r.Field(i); };
             const char type = r.type;
             if (type == 'O' && (r.Count() < 2 || (field(2) == "1" && r.Count() < 4))) {
-                refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
             } else if (type == 'O' && field(2) == "1") {
                 run.SetPatientId(Left(field(3), 18));
                 patient = run.line.KanjyaId;
@@ -79,11 +79,11 @@ void SD4810Edit(ParseRun& run)
                 const std::optional<std::string> test = TestName(field(3));
                 if (r.Count() < 12) {
                     // A result without its date and time field cannot be filed.
-                    refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                    refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                     continue;
                 }
                 if (!test || range.size() < 4) {
-                    refused.Refuse(run, r, !test ? "result record without its test name" : "result record whose range has fewer than four components");
+                    refused.Refuse(run, r, !test ? "検査名のない結果レコード" : "基準範囲の成分が4未満の結果レコード");
                     continue;
                 }
                 const std::string when = Trim(field(12));

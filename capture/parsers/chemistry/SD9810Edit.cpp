@@ -87,7 +87,7 @@ void SD9810Edit(ParseRun& run)
                 samples.emplace_back();
             if (rec.type == 'O') {
                 if (rec.fields.size() < 2) {
-                    unreadable("order record without its sequence number");
+                    unreadable("シーケンス番号のないオーダレコード");
                     samples.emplace_back().refused = true;
                     continue;
                 }
@@ -95,7 +95,7 @@ void SD9810Edit(ParseRun& run)
                     continue;
                 samples.emplace_back();
                 if (rec.fields.size() < 4) {
-                    unreadable("order record without its specimen fields");
+                    unreadable("検体項目のないオーダレコード");
                     samples.back().refused = true;
                     continue;
                 }
@@ -106,16 +106,16 @@ void SD9810Edit(ParseRun& run)
                 if (samples.back().refused)
                     continue;
                 if (rec.fields.size() < 12) {
-                    unreadable("result record of " + std::to_string(rec.fields.size()) + " fields");
+                    unreadable("結果レコードの項目数不正(" + std::to_string(rec.fields.size()) + "項目)");
                     continue;
                 }
                 if (rec.Field(3).find("^^^") == std::string::npos) {
-                    unreadable("test ID without ^^^: " + rec.Field(3));
+                    unreadable("^^^のない検査ID: " + rec.Field(3));
                     continue;
                 }
                 std::vector<std::string> range = Components(rec.Field(6), '^');
                 if (range.size() < 4) {
-                    unreadable("reference range of " + std::to_string(range.size()) + " parts");
+                    unreadable("基準範囲の区切り数不正(" + std::to_string(range.size()) + ")");
                     continue;
                 }
                 Sample& sample = samples.back();

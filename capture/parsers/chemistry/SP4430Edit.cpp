@@ -71,7 +71,7 @@ void SP4430Edit(ParseRun& run)
             if (blank == std::string::npos) {
                 // This item alone is refused: the reception is kept raw and an error line goes
                 // over beside the other items.
-                refused.push_back("value line without a blank: " + line);
+                refused.push_back("空白のない値の行: " + line);
                 items.pop_back();
                 pending = false;
                 continue;

@@ -40,13 +40,13 @@ void TriageEdit(ParseRun& run)
             if (type == 'P') {
                 ++order;
                 if (r.Count() < 3) {
-                    refused.Refuse(run, r, "patient record of " + std::to_string(r.Count()) + " fields");
+                    refused.Refuse(run, r, "患者レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                     continue;
                 }
                 patient = Trim(RemoveAll(field(3), "-"));
             } else if (type == 'O' && field(2) == "1") {
                 if (r.Count() < 23) {
-                    refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                    refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                     continue;
                 }
                 const std::string when = Trim(field(23));
@@ -54,7 +54,7 @@ void TriageEdit(ParseRun& run)
                 hm = Mid(when, 9, 6);
             } else if (type == 'R') {
                 if (r.Count() < 5) {
-                    refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                    refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                     continue;
                 }
                 items.push_back({Trim(field(3)), Trim(field(4)), Trim(field(5)), patient, ymd, hm, order});

@@ -45,7 +45,7 @@ void CA600Edit(ParseRun& run)
         // Not a result the analyser reports (or nothing at all): kept, and said so.
         if (!record.empty()) {
             run.KeepRaw(record);
-            capture::ReportFailure(run.Ctx(), "record kind \"" + kind + "\" is no result: not read");
+            capture::ReportFailure(run.Ctx(), "レコード種別\"" + kind + "\"は結果ではないため読込まない");
         }
         return;
     }

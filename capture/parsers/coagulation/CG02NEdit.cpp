@@ -50,7 +50,7 @@ void CG02NEdit(ParseRun& run)
         EmitCell(run, cell.item, c.Mid(cell.col, cell.width), {}, opts);
     }
     if (!known)
-        run.Malformed(record, "test type \"" + type + "\" unknown");
+        run.Malformed(record, "検査種別\"" + type + "\"が不明");
     run.HandOver();
 }
 

@@ -79,7 +79,7 @@ void Hemochron(ParseRun& run, bool twoRecords)
         if (!IsNumber(value)) {
             // Not a reading the result file can carry: kept and shown, not dropped unseen.
             run.KeepRaw(text);
-            capture::ReportFailure(run.Ctx(), "INR \"" + value + "\" is not a number: no line written");
+            capture::ReportFailure(run.Ctx(), "INR\"" + value + "\"が数値ではないため出力なし");
         } else if (qz::Val(value) != 0) {
             run.line.KensaCd = "1550010";
             run.line.KensaName = "INR";

@@ -102,7 +102,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     }
     if (!cycle.Ready().empty() && (pos[KensaYmd] == 0 || pos[KanjyaId] == 0)) {
         // The column order has no date or patient: no line can be placed. The inputs wait.
-        ImportError(run, "QZ_SEQ.DAT gives no column of 検査日 or カルテID");
+        ImportError(run, "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
         run.Report().notice = "SEQデータに検査日またはカルテIDの順番がありません。";
         return;
     }

@@ -51,7 +51,7 @@ void AA58Edit(ParseRun& run)
     // Without its second character the record names no instrument, and an accepted record without
     // its data block cannot be read: either is refused, never taken as a test without results.
     if (head.Len() < 2) {
-        run.Malformed(record, "AA-58 record whose first field is shorter than two characters");
+        run.Malformed(record, "先頭項目が2文字未満のAA-58レコード");
         run.HandOver(EmptyFile::HandOver);
         return;
     }
@@ -61,7 +61,7 @@ void AA58Edit(ParseRun& run)
         return;
     }
     if (fields.size() < 5) {
-        run.Malformed(record, "AA-58 record of " + std::to_string(fields.size()) + " fields, 5 expected");
+        run.Malformed(record, "AA-58レコードの項目数不正(" + std::to_string(fields.size()) + "項目、正しくは5項目)");
         run.HandOver(EmptyFile::HandOver);
         return;
     }

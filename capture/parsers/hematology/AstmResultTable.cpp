@@ -107,7 +107,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
                 headerRefused = rec.Count() < 14;
                 orderRefused = false;
                 if (headerRefused) {
-                    run.Malformed(raw, "header record of " + std::to_string(rec.Count()) + " fields");
+                    run.Malformed(raw, "ヘッダレコードの項目数不正(" + std::to_string(rec.Count()) + "項目)");
                     continue;
                 }
                 Columns dt(rec.Field(14));
@@ -121,7 +121,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
             if (rec.type == 'O') {
                 orderRefused = rec.Count() < 3;
                 if (orderRefused) {
-                    run.Malformed(raw, "order record of " + std::to_string(rec.Count()) + " fields");
+                    run.Malformed(raw, "オーダレコードの項目数不正(" + std::to_string(rec.Count()) + "項目)");
                     continue;
                 }
                 std::string id = RemoveAll(Trim(rec.Field(3)), "^");
@@ -141,7 +141,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
                 if (!ReadResult(rec, act, row)) {
                     // A result without its test cannot be filed: it alone is refused, the
                     // reception kept raw and an error line handed over beside the other results.
-                    run.Malformed(raw, "result record without its test ID: " + rec.Field(3));
+                    run.Malformed(raw, "検査IDのない結果レコード: " + rec.Field(3));
                     continue;
                 }
                 row.ymd = run.line.KensaYmd;

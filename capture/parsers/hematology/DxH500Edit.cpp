@@ -103,7 +103,7 @@ void DxH500Edit(ParseRun& run)
             if (test.find('!') != std::string::npos) {
                 const std::vector<std::string> parts = Components(test, '!');
                 if (parts.size() < 4) {
-                    refused.push_back("result record without a test name: " + test);
+                    refused.push_back("検査名のない結果レコード: " + test);
                     continue;
                 }
                 row.test = Trim(parts[3]);

@@ -79,7 +79,7 @@ void MEK1303Edit(ParseRun& run)
             }
         } else if (r.type == 'P') {
             if (r.Count() < 5) {
-                refused.Refuse(run, r, "patient record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "患者レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             run.SetPatientId(r.Field(5));
@@ -87,7 +87,7 @@ void MEK1303Edit(ParseRun& run)
             marks.Patient();
         } else if (r.type == 'O') {
             if (r.Count() < 23) {
-                refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             marks.Order();
@@ -101,7 +101,7 @@ void MEK1303Edit(ParseRun& run)
             if (r.Count() >= 3 && row.r.name.rfind("HIST", 0) == 0)
                 continue; // histogram data
             if (r.Count() < 7) {
-                refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             results = true;
@@ -127,14 +127,14 @@ void MEK1303Edit(ParseRun& run)
             const std::optional<std::string> text =
                 capture::CommentFileRead(run.Ctx(), run.Code(), run.Ctx().slot, static_cast<int>(n));
             if (!text) {
-                refused.Refuse(run, r, "comment record whose block file cannot be read");
+                refused.Refuse(run, r, "ブロックファイルを読めないコメントレコード");
                 continue;
             }
             // The file holds the frame as received: its framing goes as in the frame list.
             AstmAssembler own;
             AstmRecord comment;
             if (!FeedFrameLine(own, RemoveAll(RemoveAll(*text, "\r\n"), "\n"), comment) || comment.Count() < 4) {
-                refused.Refuse(run, r, "comment record of fewer than 4 fields in its block file");
+                refused.Refuse(run, r, "ブロックファイルのコメントレコードの項目数が4未満");
                 continue;
             }
             const std::vector<std::string> parts = Components(comment.Field(4), '^');

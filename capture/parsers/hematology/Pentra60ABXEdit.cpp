@@ -87,7 +87,7 @@ void Pentra60ABXEdit(ParseRun& run)
         Header& h = samples.back().header;
         if (headerLine && line.Len() < 2) {
             // A header line without its content cannot say whose results follow.
-            run.Refused(std::string("header line without content: ") + key);
+            run.Refused(std::string("内容のないヘッダ行: ") + key);
             samples.back().refused = true;
             continue;
         }

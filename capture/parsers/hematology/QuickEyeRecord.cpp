@@ -32,7 +32,7 @@ void QuickEyeRecordEdit(ParseRun& run, std::span<const EsrItem> items, bool resu
     if (run.EndIfNoData(record))
         return;
     if (fields.size() < 15) {
-        run.Malformed(record, "ESR record of " + std::to_string(fields.size()) + " fields");
+        run.Malformed(record, "ESRレコードの項目数不正(" + std::to_string(fields.size()) + "項目)");
         run.HandOver();
         return;
     }

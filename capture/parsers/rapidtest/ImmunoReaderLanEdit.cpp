@@ -95,7 +95,7 @@ void ImmunoReader_LANEdit(ParseRun& run)
             std::error_code ec;
             std::filesystem::remove(control, ec);
             if (ec)
-                ImportError(run, "cannot remove " + control.string() + ": " + ec.message());
+                ImportError(run, capture::FileStepFailed(capture::kStepRemove, control, ec.message()));
         }
     }
 }

@@ -71,7 +71,7 @@ void SF5510Edit(ParseRun& run)
                 // The sender began anew before the message in hand got its EOT: that message is
                 // not taken, and nothing of it reaches the next one.
                 run.KeepReception();
-                capture::ReportFailure(run.Ctx(), "message that never got its EOT, kept raw");
+                capture::ReportFailure(run.Ctx(), "EOTのないメッセージのため受信データを保存しました");
                 tests.clear();
                 ymd.clear();
                 hm.clear();
@@ -122,7 +122,7 @@ void SF5510Edit(ParseRun& run)
     // A message that never got its EOT is not taken: the reception is kept raw and said so.
     if (unfinished && !stop) {
         run.KeepReception();
-        capture::ReportFailure(run.Ctx(), "message that never got its EOT, kept raw");
+        capture::ReportFailure(run.Ctx(), "EOTのないメッセージのため受信データを保存しました");
     }
     run.HandOver();
 }

@@ -144,7 +144,7 @@ void SMASEdit(ParseRun& run)
             if (!lines[k].empty()) {
                 samples.push_back(lines[k]);
                 lineNo.push_back(k + 1);
-                refused.push_back(BrokenDate(lines[k]) ? "date without year, month and day" : "");
+                refused.push_back(BrokenDate(lines[k]) ? "年月日のない日付" : "");
             }
         run.Defaults();
         run.line.KensaYmd.clear();

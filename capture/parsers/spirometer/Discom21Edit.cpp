@@ -76,7 +76,7 @@ std::string CodeListFault(const std::vector<std::string>& fields, std::size_t fi
     for (std::size_t row = 1; row <= std::size(kItems) && first + row - 1 < fields.size(); ++row) {
         const std::string value = Trim(fields[first + row - 1]);
         if (CodeListOf(row) && IsNumber(value) && !RoundToEven(Val(value)))
-            return "code of item " + std::string(kItems[row - 1]) + " out of range: " + value;
+            return std::string(kItems[row - 1]) + "のコードが範囲外です: " + value;
     }
     return {};
 }

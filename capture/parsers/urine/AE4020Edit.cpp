@@ -96,14 +96,14 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             continue;
         if ((type == 'O' && !f.Has(2)) || (type == 'R' && !f.Has(2))) {
             orderRefused = type == 'O';
-            run.Refused(std::string(type == 'O' ? "order" : "result") + " record of " + std::to_string(f.Count()) +
-                        " fields: " + line);
+            run.Refused(std::string(type == 'O' ? "オーダ" : "結果") + "レコードの項目数不正(" + std::to_string(f.Count()) +
+                        "項目): " + line);
             continue;
         }
         if (type == 'H') {
             // A message whose terminator never came before the next one began is not taken.
             if (!rows.empty())
-                run.Refused("message without its terminator record, kept raw");
+                run.Refused("終端レコードのないメッセージのため受信データを保存しました");
             run.Defaults();
             rows.clear();
         } else if (type == 'O') {
@@ -120,7 +120,7 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
         } else if (type == 'R') {
             const std::vector<std::string> test = Components(f[2], '^');
             if ((!test.back().empty() && !f.Has(6)) || (f[1] == "1" && !f.Has(11))) {
-                run.Refused("result record of " + std::to_string(f.Count()) + " fields: " + line);
+                run.Refused("結果レコードの項目数不正(" + std::to_string(f.Count()) + "項目): " + line);
                 continue;
             }
             if (f[1] == "1") {

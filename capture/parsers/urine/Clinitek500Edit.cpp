@@ -77,7 +77,7 @@ void Clinitek500Edit(ParseRun& run)
                 continue;
             if (type == 'P' && (f[1] == "1" || f[1] == "2") && !f.Has(4)) {
                 sampleRefused = f[1] == "1";
-                run.Refused("sample record of " + std::to_string(f.Count()) + " fields");
+                run.Refused("検体レコードの項目数不正(" + std::to_string(f.Count()) + "項目)");
                 continue;
             }
             if (type == 'H' && !FromMaker(f[4])) {
@@ -98,7 +98,7 @@ void Clinitek500Edit(ParseRun& run)
             } else if (type == 'R') {
                 if (!f.Has(5)) {
                     // No test name or result: this record alone is refused.
-                    run.Refused("result record of " + std::to_string(f.Count()) + " fields");
+                    run.Refused("結果レコードの項目数不正(" + std::to_string(f.Count()) + "項目)");
                     continue;
                 }
                 std::string name = Trim(f[3]) == "WBC" ? "LEU" : f[3];

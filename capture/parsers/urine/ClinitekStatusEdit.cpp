@@ -71,7 +71,7 @@ bool Header(ParseRun& run, const CsvFields& f)
     run.SetPatientId(f[4]);
     if (Trim(f[9]) == "Clinitest hCG") {
         if (!f.Has(11))
-            run.Malformed(f[0], "hCG record without its result");
+            run.Malformed(f[0], "結果のないhCGレコード");
         else
             Fixed(run, "0120170", f[10], Trim(f[11]));
         return false;

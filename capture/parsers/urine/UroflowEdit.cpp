@@ -126,7 +126,7 @@ void UroflowEdit(ParseRun& run)
     if (Refused(run)) {
         ImportMemory* memory = run.Input().importMemory;
         if (!memory || !memory->folderReported)
-            capture::ReportFailure(run.Ctx(), "link folder refused (root or data folder): " + run.Ctx().settings.inData);
+            capture::ReportFailure(run.Ctx(), std::string(kFolderRefused) + run.Ctx().settings.inData);
         if (memory)
             memory->folderReported = true;
         return;
@@ -164,8 +164,8 @@ void UroflowEdit(ParseRun& run)
             if (name.ok)
                 fs::copy_file(picture, name.path, fs::copy_options::overwrite_existing, ec);
             if (!name.ok || ec) {
-                capture::ReportFailure(run.Ctx(), "cannot copy " + picture.string() + ": " +
-                                                      (name.ok ? ec.message() : name.error));
+                capture::ReportFailure(run.Ctx(), capture::FileStepFailed(capture::kStepCopy, picture,
+                                                                         name.ok ? ec.message() : name.error));
                 continue; // the measurement waits for the next tick, picture and all
             }
             run.line.GazouFile = name.path.string();

@@ -41,7 +41,7 @@ void HBP9020Edit(ParseRun& run)
     const std::string& record = run.Record(0);
     std::vector<std::string> f = Split(record, ',');
     if (f.size() < 8) {
-        run.Malformed(record, "HBP-9020 record of " + std::to_string(f.size()) + " fields, 8 expected");
+        run.Malformed(record, "HBP-9020レコードの項目数不正(" + std::to_string(f.size()) + "項目、正しくは8項目)");
         run.HandOver(EmptyFile::HandOver);
         return;
     }

@@ -184,7 +184,7 @@ bool MoveInto(ParseRun& run, const fs::path& input, const fs::path& folder)
     fs::remove(folder / input.filename(), ec);
     ec = MoveFileTo(input, folder / input.filename());
     if (ec)
-        ImportError(run, "cannot move " + input.string() + " to " + folder.string() + ": " + ec.message());
+        ImportError(run, capture::FileStepFailed(capture::kStepMove, input, ec.message(), folder));
     return !ec;
 }
 

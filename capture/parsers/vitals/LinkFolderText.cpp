@@ -216,8 +216,8 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
         });
         return true;
     }
-    ImportError(run, "cannot copy " + from.string() + ": " +
-                                          (!nameError.empty() ? nameError : ec ? ec.message() : "no name"));
+    ImportError(run, capture::FileStepFailed(capture::kStepCopy, from,
+                                            !nameError.empty() ? nameError : ec ? ec.message() : "コピー先の名前がありません"));
     return false;
 }
 
@@ -226,7 +226,7 @@ void RemoveInput(ParseRun& run, const fs::path& input)
     std::error_code ec;
     fs::remove(input, ec);
     if (ec)
-        ImportError(run, "cannot remove " + input.string() + ": " + ec.message());
+        ImportError(run, capture::FileStepFailed(capture::kStepRemove, input, ec.message()));
 }
 
 namespace {

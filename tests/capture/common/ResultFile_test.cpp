@@ -142,7 +142,7 @@ TEST(ResultFile, MissingOrUnsetFoldersFailWithoutHandingOver) {
     f.ctx.jyusinWKPath = (f.base() / "no" / "such" / "WK").string();  // only the last level is made
     HandOverResult r = file.HandOver(EmptyRule::Skip);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("work folder"), std::string::npos);
+    EXPECT_NE(r.error.find("作業フォルダ: "), std::string::npos);
 
     f.ctx.jyusinWKPath = "";  // an unset folder never means the root
     r = file.HandOver(EmptyRule::Skip);
@@ -174,7 +174,7 @@ TEST(ResultFile, AHandOverFolderNotThereYetIsMadeUnderEitherEmptyRule) {
         f.ctx.jyusinDataPath = (f.base() / "missing" / "Out").string();
         const HandOverResult deeper = file.HandOver(rule);
         EXPECT_FALSE(deeper.ok);
-        EXPECT_NE(deeper.error.find("hand-over folder"), std::string::npos) << deeper.error;
+        EXPECT_NE(deeper.error.find("引渡しフォルダ: "), std::string::npos) << deeper.error;
         EXPECT_EQ(CaptureFixture::Files(f.ctx.jyusinWKPath).size(), 1u);
     }
 }

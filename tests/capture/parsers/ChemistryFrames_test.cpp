@@ -129,7 +129,7 @@ TEST(DropScreen, TableFlagAndTheTimeOfTheFirstItem)
     EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,3150,Analyser"});
     ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Cells(Split(files[1][0], ','), {4, 8, 14}), (std::vector<std::string>{"77", "3150010", "3"}));
-    EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 result record whose test field"));
+    EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 検査項目の成分が足りない結果レコード"));
 }
 
 // The item tables as the main program's item editor leaves them in the data folder: CP932, a
@@ -682,7 +682,7 @@ TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
     ASSERT_EQ(files.size(), 3u);
     ASSERT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,2810,Analyser"});
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
-                            [](const std::string& l) { return l.find("15 fields: not read") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("(15項目)のため読込まない") != std::string::npos; }));
     ASSERT_EQ(files[0].size(), 4u);
     const char* codes[] = {"0012010", "0012020", "0012030", "0012040"};
     const char* names[] = {"0012(測光値)", "0012(濃度値)", "0012(平均測光値)", "0012(平均濃度値)"};

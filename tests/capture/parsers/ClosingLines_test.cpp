@@ -294,7 +294,7 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
         // The closing lines, without the line that sets aside an input that gave nothing.
         std::vector<std::string> pane;
         for (const std::string& l : h.pane)
-            if (l.rfind("取込エラー【 unreadable input", 0) != 0)
+            if (l.rfind("取込エラー【 取込できないため退避しました ", 0) != 0)
                 pane.push_back(l);
         EXPECT_EQ(pane, c.pane);
     }

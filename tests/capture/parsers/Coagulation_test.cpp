@@ -78,7 +78,7 @@ TEST(CA600, ParameterBlocksScaledByTable)
     auto r = h.Run({Record(60).At(2, "D1").At(10, "Q")});
     EXPECT_TRUE(h.Files().empty());
     ASSERT_EQ(h.pane.size(), 1u);
-    EXPECT_NE(h.pane[0].find("no result"), std::string::npos);
+    EXPECT_NE(h.pane[0].find("は結果ではないため読込まない"), std::string::npos);
 }
 
 TEST(CG02N, TestTypePicksTheColumns)

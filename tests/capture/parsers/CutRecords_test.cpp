@@ -56,7 +56,7 @@ TEST(CutRecords, JoinedWhenTheRestCameKeptRawWhenItNeverDid)
         }
         EXPECT_EQ(lines, row.handedOver);
         const bool told = std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
-            return l.find("continuation never came") != std::string::npos;
+            return l.find("レコードの続きが届かないため受信データを保存しました: ") != std::string::npos;
         });
         EXPECT_EQ(told, row.cut);
     }

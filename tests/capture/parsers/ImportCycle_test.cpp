@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace qz::parsers::test {
@@ -163,6 +164,11 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     EXPECT_TRUE(fs::exists(in / "RT1.csv"));
     // The file written stays for the hand-over to be finished: the input is not read again.
     EXPECT_TRUE(Tick().handedOver.empty());
+    // Said with the input and the file that could not go over, and the system's reason.
+    const std::string unfinished = "取込エラー【 引渡しを完了できません " + (in / "RT1.csv").string() +
+                                   ": ファイルを移動できません " + h.ctx.jyusinWKPath;
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [&](const std::string& l) { return l.rfind(unfinished, 0) == 0; }));
     h.ctx.jyusinDataPath = handOver;
     ParseReport r = Tick();
     EXPECT_FALSE(r.failed);

@@ -57,7 +57,7 @@ TEST(EsrRecords, QuickEyeFourItemsClockDateAndShortRecords)
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0840,Analyser"});
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Slog")); // raw kept
     ASSERT_GE(h.pane.size(), 2u);
-    EXPECT_EQ(h.pane[h.pane.size() - 2].rfind("処理エラー -- 【 ESR record of 14 fields 】0840-0-0:", 0), 0u);
+    EXPECT_EQ(h.pane[h.pane.size() - 2].rfind("処理エラー -- 【 ESRレコードの項目数不正(14項目) 】0840-0-0:", 0), 0u);
 }
 
 TEST(Pentra60, FixedRecord)

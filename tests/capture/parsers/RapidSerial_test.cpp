@@ -208,7 +208,7 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
     EXPECT_EQ(h.pane.front().rfind("受信データなし -- 2410-0-0-", 0), 0u);
     // The message without its EOT is said and kept raw, though Log is off.
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
-                            [](const std::string& l) { return l.find("never got its EOT") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("EOTのないメッセージのため受信データを保存しました") != std::string::npos; }));
     std::string raw;
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
         if (std::string bytes; e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes))
@@ -229,7 +229,7 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
         ASSERT_EQ(cut.Files().size(), 1u);
         EXPECT_EQ(cut.Files()[0], Lines{"20261215,090500,,1234,2410,Analyser,000000,2410020,FluB,,,,,-,,HVM,,,,,,,,,,"});
         EXPECT_TRUE(std::any_of(cut.pane.begin(), cut.pane.end(),
-                                [](const std::string& l) { return l.find("never got its EOT") != std::string::npos; }));
+                                [](const std::string& l) { return l.find("EOTのないメッセージのため受信データを保存しました") != std::string::npos; }));
         EXPECT_FALSE(cut.RawCopyNames().empty());
     }
 

@@ -58,7 +58,7 @@ TEST_F(TokuteiCsv, ExamineesBecomeFilesByHeaderNames)
     ASSERT_EQ(h.pane.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(h.pane.begin() + 2, h.pane.end()), closing);
     EXPECT_TRUE(PaneHas("5行目: 取り込める結果がありません"));
-    EXPECT_TRUE(PaneHas("head.csv (取り込める結果がありません)"));
+    EXPECT_TRUE(PaneHas("head.csv(取り込める結果がありません)"));
     EXPECT_FALSE(h.RawCopyNames().empty());
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9090" / "head.csv"));
     EXPECT_FALSE(Exists("DATA.CSV"));

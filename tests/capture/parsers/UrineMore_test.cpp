@@ -219,7 +219,7 @@ TEST_F(Uroflow, RootAndDataFolderAreRefused)
         h.Tick();
         EXPECT_TRUE(h.Tick().handedOver.empty()) << folder;
         ASSERT_EQ(h.pane.size(), 1u) << folder; // said once, not at every tick
-        EXPECT_NE(h.pane[0].find("link folder refused"), std::string::npos);
+        EXPECT_NE(h.pane[0].find("対象フォルダにプログラムのフォルダがあるため使用できません Folder="), std::string::npos);
     }
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "settings.csv"));
 }

@@ -65,7 +65,7 @@ TEST(Ostrel3Program, APortInUseOrAnUnservedCodeEndsItNonZero)
     EXPECT_EQ(busy.Wait(), 1);
     ::close(fd);
     const std::string log = d.Log("2100");
-    EXPECT_NE(log.find("】プログラム異常終了 -- 【 listen on port " + std::to_string(d.port)), std::string::npos) << log;
+    EXPECT_NE(log.find("】プログラム異常終了 -- 【 接続要求待ちを開始できません Port=" + std::to_string(d.port)), std::string::npos) << log;
 
     Child unserved(d.Args("1750"));
     EXPECT_EQ(unserved.Wait(), 1);

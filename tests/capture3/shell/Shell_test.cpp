@@ -138,7 +138,7 @@ TEST(Ostrel3Shell, UnservedCodeOrAPortInUseEndsAbnormallyAtStart)
         {"1750", false, {"プログラム開始 --   1750-P7-K1:", "接続要求待ち 1750--", "システムエラー：未対応機器 --   1750--:",
                          "プログラム異常終了 --   1750--:"}},
         // The fatal exit says why, once.
-        {"2590", true, {"プログラム開始 --   2590-P7-K1:", "プログラム異常終了 -- 【 listen on port "}},
+        {"2590", true, {"プログラム開始 --   2590-P7-K1:", "プログラム異常終了 -- 【 接続要求待ちを開始できません Port="}},
     };
     for (const Case& c : cases) {
         Program p(c.code);

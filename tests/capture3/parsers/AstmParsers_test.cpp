@@ -133,4 +133,32 @@ TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
     EXPECT_TRUE(r.deletedEmpty);
 }
 
+// An H record of fewer than 14 fields or an O record of fewer than 3 is refused with what hangs on
+// it (the header its whole message, the order its results): kept raw, logged, an error file of
+// its own, and nothing of it goes over with no date or patient; the other order's rows go over.
+TEST(LC767CRP_TCPEdit, AShortHeaderOrOrderIsRefusedWithItsResults)
+{
+    const std::string head = "\x02" "1H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r\n";
+    const std::string first = "\x02" "2O|1|000123^S77\r\n" "\x02" "3R|1|^^^WBC|6.4|x||H||N\r\n";
+    const std::string second = "\x02" "5R|2|^^^RBC|4.5|x||||\r\n" "\x02" "6L|1|N\r\n";
+    struct Case {
+        const char* what;
+        std::string header, order;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"short header", "\x02" "1H|\\^&|||LC-767\r\n", "\x02" "4O|2|000456^S78\r\n", 1, ""},
+        {"short order", head, "\x02" "4O|2\r\n", 1, "20261216 123 WBC"},
+        {"whole", head, "\x02" "4O|2|000456^S78\r\n", 0, "20261216 123 WBC|20261216 456 RBC"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [code, routine] : {std::pair<std::string, qz::parsers::ParserRoutine>{"1762", LC767CRP_TCPEdit},
+                                            std::pair<std::string, qz::parsers::ParserRoutine>{"0521", LC660_TCPEdit}}) {
+            Harness h(code);
+            h.Run(routine, {"\x05", c.header + first, c.order + second});
+            qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", std::string(c.what) + " " + code);
+        }
+}
+
 } // namespace

@@ -134,18 +134,25 @@ std::string RecordText(const AstmRecord& record)
 }
 
 namespace {
-int Level(const AstmRecord& record) { return capture::RecordLevel(std::string(1, record.type) + "|"); }
+int Level(std::string_view type) { return capture::RecordLevel(std::string(type) + "|"); }
 } // namespace
 
 void RefusedRecords::Refuse(ParseRun& run, const AstmRecord& record, const std::string& why)
 {
-    run.Refused(why + ": " + RecordText(record));
-    held_ = Level(record);
+    Refuse(run, record.type, why + ": " + RecordText(record));
 }
 
-bool RefusedRecords::Takes(const AstmRecord& record)
+bool RefusedRecords::Takes(const AstmRecord& record) { return Takes(record.type); }
+
+void RefusedRecords::Refuse(ParseRun& run, std::string_view type, const std::string& reason)
 {
-    const int level = Level(record);
+    run.Refused(reason);
+    held_ = Level(type);
+}
+
+bool RefusedRecords::Takes(std::string_view type)
+{
+    const int level = Level(type);
     if (held_ >= 0 && level != capture::kHangs && level != capture::kNoRecord && level <= held_)
         held_ = -1;
     return held_ >= 0;

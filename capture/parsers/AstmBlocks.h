@@ -34,6 +34,12 @@ public:
     void Refuse(ParseRun& run, const AstmRecord& record, const std::string& why);
     // Whether `record` goes with a record refused before it (and is not read).
     bool Takes(const AstmRecord& record);
+    // The same for a record known by its type letter or HL7 segment name alone, read by a reader
+    // of its own: `reason` is the whole log text.
+    void Refuse(ParseRun& run, std::string_view type, const std::string& reason);
+    bool Takes(std::string_view type);
+    void Refuse(ParseRun& run, char type, const std::string& reason) { Refuse(run, {&type, 1}, reason); }
+    bool Takes(char type) { return Takes({&type, 1}); }
 
 private:
     int held_ = -1; // level of the refused record; -1: none

@@ -32,21 +32,32 @@ void AQT90Edit(ParseRun& run)
     std::vector<std::string> lines;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")))
         lines.insert(lines.end(), block.lines.begin(), block.lines.end());
-    AQT90Records(run, lines, false);
+    AQT90Records(run, lines, false, false);
 }
 
-void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient)
+void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient, bool refuseShort)
 {
     run.Defaults();
     std::string patient, sample, ymd, hm;
     bool patientRecord = false;
     std::vector<Item> items;
+    RefusedRecords refused;
     for (const std::string& text : lines) {
         const AstmRecord r = LineRecord(text);
         auto field = [&](std::size_t n) { return r.Field(n); };
         const char type = r.type;
-        // A record too short for its field keeps what the record before it set: within one
-        // message the previous patient, date and time stand.
+        if (refuseShort) {
+            // Nothing of a sample whose patient or order record is cut goes over under the
+            // patient, date and time before it.
+            if (refused.Takes(type))
+                continue;
+            if ((type == 'P' && r.Count() < 4) || (type == 'O' && r.Count() < 8)) {
+                refused.Refuse(run, type, std::string(type == 'P' ? "患者" : "オーダー") + "レコード不足 -- " + text);
+                continue;
+            }
+        }
+        // Otherwise a record too short for its field keeps what the record before it set: within
+        // one message the previous patient, date and time stand.
         if (type == 'P') {
             if (r.Count() >= 4)
                 patient = Trim(field(4));

@@ -60,6 +60,9 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
     std::string patient, ymd, hm;
     SampleMarks marks;
     std::vector<Row> rows;
+    // A record cut before a field that is read is refused with what hangs on it (a header its
+    // whole message, an order its results): nothing of it goes over with no date or patient.
+    RefusedRecords refused;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         run.RawSave(pieces[i], static_cast<int>(i));
         if (pieces[i].find('|') == std::string::npos)
@@ -67,7 +70,13 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
         for (const std::string& text : SplitRecords(pieces[i])) {
             const NetRecord r = AstmFields(text);
             auto field = [&](std::size_t n) { return Trim(r.Field(n)); };
-            if (r.type == 'H') {
+            if (refused.Takes(r.type))
+                continue;
+            if (r.type == 'H' && r.Count() < 14) {
+                refused.Refuse(run, r.type, "ヘッダーレコード不足 -- " + text);
+            } else if (r.type == 'O' && r.Count() < 3) {
+                refused.Refuse(run, r.type, "オーダーレコード不足 -- " + text);
+            } else if (r.type == 'H') {
                 const std::string when = field(14);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
@@ -76,8 +85,7 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
                 patient = c.size() >= 2 ? Trim(c[0]) : field(3);
                 marks.Order();
             } else if (r.type == 'R' && r.Count() < resultFields) {
-                // Cut before a field that is read: refused (kept raw, logged, its error file).
-                run.Refused("結果レコード不足 -- " + text);
+                refused.Refuse(run, r.type, "結果レコード不足 -- " + text);
             } else if (r.type == 'R') {
                 const std::vector<std::string> test = Components(field(3), '^');
                 Row row{test.size() >= 4 ? Trim(test[3]) : std::string(), field(4), field(5), patient, ymd, hm,

@@ -110,10 +110,22 @@ void UF3000Edit(ParseRun& run)
 
     std::string ymd, hm, patient, sample, action;
     std::vector<Row> rows;
+    // A record cut before a field that is read is refused with what hangs on it (a header its
+    // whole message, a patient its orders and results, an order its results): nothing of it goes
+    // over with no date or under the patient or sample before it.
+    RefusedRecords refused;
     for (const std::string& record : SplitRecords(text)) {
         const NetRecord r = AstmFields(record);
         auto field = [&](std::size_t n) { return Trim(r.Field(n)); };
-        if (r.type == 'H') {
+        if (refused.Takes(r.type))
+            continue;
+        if (r.type == 'H' && r.Count() < 14) {
+            refused.Refuse(run, r.type, "ヘッダーレコード不足 -- " + record);
+        } else if (r.type == 'P' && r.Count() < 5) {
+            refused.Refuse(run, r.type, "患者レコード不足 -- " + record);
+        } else if (r.type == 'O' && r.Count() < 12) {
+            refused.Refuse(run, r.type, "オーダーレコード不足 -- " + record);
+        } else if (r.type == 'H') {
             const std::string when = field(14);
             ymd = Left(when, 8);
             hm = Mid(when, 9, 6);
@@ -127,8 +139,8 @@ void UF3000Edit(ParseRun& run)
             if (patient.empty() && !sample.empty())
                 patient = sample;
         } else if (r.type == 'R' && r.Count() < 7) {
-            // Cut before its flags or earlier: refused (kept raw, logged, its error file).
-            run.Refused("結果レコード不足 -- " + record);
+            // Cut before its flags or earlier.
+            refused.Refuse(run, r.type, "結果レコード不足 -- " + record);
         } else if (r.type == 'R') {
             if (ymd.empty() && r.Count() >= 13) {
                 const std::string when = field(13);

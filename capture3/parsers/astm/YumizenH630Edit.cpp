@@ -54,6 +54,10 @@ void YumizenH630Edit(ParseRun& run)
     std::string processing, patient, ymd, hm;
     SampleMarks marks;
     std::vector<Row> rows;
+    // A record cut before a field that is read is refused with what hangs on it (a header its
+    // whole message, a patient its orders and results): nothing of it goes over with no processing
+    // ID or under the patient before it.
+    RefusedRecords refused;
     for (int n = 0; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -65,15 +69,20 @@ void YumizenH630Edit(ParseRun& run)
                 continue;
             const NetRecord r = AstmFields(line);
             auto field = [&](std::size_t k) { return Trim(r.Field(k)); };
-            if (r.type == 'H') {
+            if (refused.Takes(r.type))
+                continue;
+            if (r.type == 'H' && r.Count() < 12) {
+                refused.Refuse(run, r.type, "ヘッダーレコード不足 -- " + line);
+            } else if (r.type == 'P' && r.Count() < 4) {
+                refused.Refuse(run, r.type, "患者レコード不足 -- " + line);
+            } else if (r.type == 'H') {
                 processing = field(12);
             } else if (r.type == 'P') {
                 patient = Trim(RemoveAll(field(4), "-"));
                 marks.Patient();
             } else if (r.type == 'R' && (r.Count() < 8 || (r.Count() < 13 && (ymd.empty() || hm.empty())))) {
-                // Cut before a field that is read (its date and time too while none is known yet):
-                // refused (kept raw, logged, its error file).
-                run.Refused("結果レコード不足 -- " + line);
+                // Cut before a field that is read (its date and time too while none is known yet).
+                refused.Refuse(run, r.type, "結果レコード不足 -- " + line);
             } else if (r.type == 'R') {
                 const std::string when = field(13);
                 if (!when.empty()) {

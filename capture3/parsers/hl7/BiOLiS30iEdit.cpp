@@ -35,6 +35,9 @@ void BiOLiS30iEdit(ParseRun& run)
     std::vector<Row> rows;
     // What a patient's results share: the patient, the first analysis time, the sample's carrier.
     std::string patient, ymd, hm, carrier1, carrier2;
+    // A PID without PID-3 is refused with its orders and results: none goes over under the
+    // patient before it.
+    RefusedRecords refused;
     const int last = std::max(run.Input().blockCount, 1);
     for (int n = 1; n <= last; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -46,7 +49,11 @@ void BiOLiS30iEdit(ParseRun& run)
         for (const std::string& l : ReadBlockLines(file, run)) text += l + "\r";
         const hl7::Hl7Message message(text);
     for (const hl7::Hl7Segment& s : message.Segments()) {
-            if (s.Type() == "PID") {
+            if (refused.Takes(s.Type()))
+                continue;
+            if (s.Type() == "PID" && s.FieldCount() < 3) {
+                refused.Refuse(run, s.Type(), "PIDセグメント不足 -- " + s.Text());
+            } else if (s.Type() == "PID") {
                 std::string id;
                 if (s.Field(3).find('^') != std::string::npos)
                     id = RemoveAll(s.Component(3, 1), " ");

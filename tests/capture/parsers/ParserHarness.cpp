@@ -266,6 +266,32 @@ std::vector<std::string> Cells(const std::vector<std::string>& fields, std::vect
     return out;
 }
 
+void ExpectHandedBeside(const Harness& h, int errors, const std::string& lines, const std::string& logMark,
+                        const std::string& what)
+{
+    int errorFiles = 0;
+    std::string handed;
+    for (const std::vector<std::string>& file : h.Files()) {
+        if (file.size() == 1 && file[0].rfind("ERROR:", 0) == 0) {
+            ++errorFiles;
+            continue;
+        }
+        if (!handed.empty())
+            handed += "|";
+        for (std::size_t k = 0; k < file.size(); ++k) {
+            const std::vector<std::string> f = Split(file[k], ',');
+            handed += (k ? "; " : "") + (f.size() >= 9 ? f[0] + " " + f[3] + " " + f[8] : file[k]);
+        }
+    }
+    EXPECT_EQ(errorFiles, errors) << what;
+    EXPECT_EQ(handed, lines) << what;
+    EXPECT_EQ(h.RawCopyNames().empty(), errors == 0) << what;
+    EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
+                            [&](const std::string& line) { return line.find(logMark) != std::string::npos; }),
+              errors)
+        << what;
+}
+
 void EchoImporter(ParseRun& run)
 {
     ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);

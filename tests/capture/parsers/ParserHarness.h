@@ -74,6 +74,13 @@ private:
 // The fields of a result line at the given 1-based positions.
 std::vector<std::string> Cells(const std::vector<std::string>& fields, std::vector<std::size_t> at);
 
+// What a run handed over beside its refusals: `errors` files that hold only an "ERROR:" line, as
+// many log-pane lines holding `logMark`, the reception kept raw exactly when there were refusals,
+// and of every other file each line as its date, patient and item name (fields 1, 4 and 9) joined
+// by " ", lines by "; ", files by "|". `what` names the case in a failure.
+void ExpectHandedBeside(const Harness& h, int errors, const std::string& lines, const std::string& logMark,
+                        const std::string& what);
+
 // A record of `length` blanks with `text` placed at 1-based columns.
 class Record {
 public:

@@ -33,8 +33,9 @@ bool IsFramedAstm(const std::string& code)
 std::vector<std::string> UnknownKind(const std::string& code)
 {
     if (IsFramedAstm(code))
-        return {ENQ, Frame(1, "H|\\^&|||X"), Frame(2, "Q|1|^" + kUnknown), Frame(3, "L|1|N"), EOT};
-    if (code == "2490") return {"H|\\^&|||UF-5000\r\nQ|1|^" + kUnknown + "\r\nL|1|N\r\n"};
+        return {ENQ, Frame(1, "H|\\^&|||X|||||||P|1|20261216101500"), Frame(2, "Q|1|^" + kUnknown), Frame(3, "L|1|N"),
+                EOT};
+    if (code == "2490") return {"H|\\^&|||UF-5000|||||||||20261216101500\r\nQ|1|^" + kUnknown + "\r\nL|1|N\r\n"};
     if (code == "1101") return {"z " + kUnknown + "\r"};
     if (code == "2360") return {Framed({"MSH|^~\\&|BiOLiS|||||QRY^Q02|1|P|2.5", "QRD|" + kUnknown})};
     if (code == "2590") return {Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||QRY^Q02|2|P|2.5", "QRD|" + kUnknown})};

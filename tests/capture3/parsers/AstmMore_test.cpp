@@ -122,6 +122,35 @@ TEST(UF3000Edit, AResultOfFewerThanSevenFieldsIsRefusedAlone)
     EXPECT_FALSE(h.RawCopyNames().empty());
 }
 
+// An H record without field 14, a P record without field 5 or an O record without field 12 is
+// refused with what hangs on it (the header its whole message, the patient its order and results,
+// the order its results): kept raw, logged, an error file of its own, and nothing of it goes over
+// with no date or under the sample before it; the other sample's rows go over.
+TEST(UF3000Edit, AShortHeaderPatientOrOrderIsRefusedWithItsResults)
+{
+    const std::string head = "\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n";
+    const std::string patient = "\x02" "5P|2||| 56-78 \r\n", order = "\x02" "6O|1||^^0034^B||||||||N\r\n";
+    struct Case {
+        const char* what;
+        std::string header, patient, order;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"short header", "\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97\r\n", patient, order, 1, ""},
+        {"short patient", head, "\x02" "5P|2||\r\n", order, 1, "20261216 1234 CAST"},
+        {"short order", head, patient, "\x02" "6O|1||^^0034^B||||||\r\n", 1, "20261216 1234 CAST"},
+        {"whole", head, patient, order, 0, "20261216 1234 CAST|20261216 5678 RBC; 20261216 5678 RBC(HPF)"},
+    };
+    for (const Case& c : cases) {
+        Harness h("2490");
+        h.Run(UF3000Edit, {c.header + "\x02" "2P|1||| 12-34 \r\n" "\x02" "3O|1||^^0012^B||||||||N\r\n" +
+                           "\x02" "4R|1|^^^^CAST^1|3|/uL||N\r\n" + c.patient + c.order +
+                           "\x02" "7R|1|^^^^RBC^1|10|/uL||N\r\n" "\x02" "0L|1|N\r\n"});
+        qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
+    }
+}
+
 std::vector<std::string> MekMessage(const std::vector<std::vector<std::string>>& patients)
 {
     std::vector<std::string> pieces = {"\x05", "\x02" "1H|\\^&|||MEK-9100|||||||P|1\r\x03" "00\r\n"};

@@ -79,6 +79,34 @@ TEST(AQT90_TCPEdit, ItemsFlagsAndPatient)
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
 }
 
+// A P record without its field 3 or an O record without its field 7 is refused with what hangs on
+// it (the patient its order and results, the order its results): kept raw, logged, an error file of
+// its own, and nothing of it goes over under the patient or date before it.
+TEST(AQT90_TCPEdit, AShortPatientOrOrderIsRefusedWithItsResults)
+{
+    const std::string patient = "\x02" "5P|2||456\r\x03" "9A\r\n", order = "\x02" "6O|2||^S-0043||||20261216100000\r\x03" "9B\r\n";
+    struct Case {
+        const char* what;
+        std::string patient, order;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"short patient", "\x02" "5P|2\r\x03" "9A\r\n", order, 1, "20261216 123 crp"},
+        {"short order", patient, "\x02" "6O|2||^S-0043\r\x03" "9B\r\n", 1, "20261216 123 crp"},
+        {"whole", patient, order, 0, "20261216 123 crp|20261216 456 TnI"},
+    };
+    for (const Case& c : cases) {
+        Harness h("2321");
+        h.Run(AQT90_TCPEdit, {"\x05",
+                              "\x02" "1H|\\^&|||AQT90\r\x03" "12\r\n\x02" "2P|1||00123\r\x03" "34\r\n"
+                              "\x02" "3O|1||^S-0042||||20261216093000\r\x03" "56\r\n"
+                              "\x02" "4R|1|^^^crp|12.5|mg/L||H\r\x03" "78\r\n" + c.patient + c.order +
+                                  "\x02" "7R|1|^^^TnI|3|ng/L||\r\x03" "9C\r\n\x02" "0L|1|N\r\x03" "9D\r\n"});
+        qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
+    }
+}
+
 TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
 {
     const std::string head = "\x02" "1H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r\n";
@@ -131,6 +159,34 @@ TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
     auto r = h0.Run(LC660_TCPEdit, {head + "\x02" "8L|1|N\r\n"});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+// An H record of fewer than 14 fields or an O record of fewer than 3 is refused with what hangs on
+// it (the header its whole message, the order its results): kept raw, logged, an error file of
+// its own, and nothing of it goes over with no date or patient; the other order's rows go over.
+TEST(LC767CRP_TCPEdit, AShortHeaderOrOrderIsRefusedWithItsResults)
+{
+    const std::string head = "\x02" "1H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r\n";
+    const std::string first = "\x02" "2O|1|000123^S77\r\n" "\x02" "3R|1|^^^WBC|6.4|x||H||N\r\n";
+    const std::string second = "\x02" "5R|2|^^^RBC|4.5|x||||\r\n" "\x02" "6L|1|N\r\n";
+    struct Case {
+        const char* what;
+        std::string header, order;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"short header", "\x02" "1H|\\^&|||LC-767\r\n", "\x02" "4O|2|000456^S78\r\n", 1, ""},
+        {"short order", head, "\x02" "4O|2\r\n", 1, "20261216 123 WBC"},
+        {"whole", head, "\x02" "4O|2|000456^S78\r\n", 0, "20261216 123 WBC|20261216 456 RBC"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [code, routine] : {std::pair<std::string, qz::parsers::ParserRoutine>{"1762", LC767CRP_TCPEdit},
+                                            std::pair<std::string, qz::parsers::ParserRoutine>{"0521", LC660_TCPEdit}}) {
+            Harness h(code);
+            h.Run(routine, {"\x05", c.header + first, c.order + second});
+            qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", std::string(c.what) + " " + code);
+        }
 }
 
 } // namespace

@@ -185,6 +185,59 @@ TEST(YumizenH630Edit, AResultShorterThanTheFieldsItIsReadByIsRefusedAlone)
     }
 }
 
+// A PID segment without PID-3 (fewer than four fields) is refused with its results: kept raw,
+// logged, an error file of its own, none of them under the patient before it; the other
+// patient's results go over.
+TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
+{
+    struct Case {
+        const char* what;
+        std::string patient;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"short patient", "PID|2|", 1, "20261216 123 CRE"},
+        {"whole", "PID|2||456^^^^MR", 0, "20261216 123 CRE|20261216 456 ALT"},
+    };
+    for (const Case& c : cases) {
+        Harness h("2360");
+        const std::string message = "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r"
+                                    "PID|1||00123^^^^MR\r"
+                                    "OBX|1|NM|12^CRE|1|0.82|mg/dL||H||||||20261216081500\r" +
+                                    c.patient + "\r" "OBX|1|NM|3^ALT|1|25|U/L||||||||20261216091000\r\x1c\r";
+        RunBlocks(h, BiOLiS30iEdit, "c2360", {"", message}, 1);
+        qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "セグメント不足", c.what);
+    }
+}
+
+// An H record of fewer than 12 fields (no processing ID) or a P record of fewer than 4 is refused
+// with what hangs on it (the header its whole message, the patient its results): kept raw, logged,
+// an error file of its own, never a "Size=0" line alone; the other patient's rows go over.
+TEST(YumizenH630Edit, AShortHeaderOrPatientIsRefusedWithItsResults)
+{
+    const std::string head = "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216";
+    struct Case {
+        const char* what;
+        std::string header, patient;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"short header", "\x02" "1H|\\^&|||H630|||", "\x02" "4P|2||00-45-6", 1, ""},
+        {"short patient", head, "\x02" "4P|2|", 1, "20261216 123 WBC"},
+        {"whole", head, "\x02" "4P|2||00-45-6", 0, "20261216 123 WBC|20261216 456 RBC"},
+    };
+    for (const Case& c : cases) {
+        Harness h("2450");
+        const std::vector<std::string> blocks{"\x05", c.header, "\x02" "2P|1||00-12-3",
+                                              "\x02" "3R|1|^^^WBC|6.4|x||H||||||20261216101010", c.patient,
+                                              "\x02" "5R|1|^^^RBC|4.5|x||||||||20261216101111", "\x02" "6L|1|N", "\x04"};
+        RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+        qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
+    }
+}
+
 TEST(YumizenH630Edit, NoClosingLineAfterAFailedHandOver)
 {
     Harness h("2450");

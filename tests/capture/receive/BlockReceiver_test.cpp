@@ -404,8 +404,8 @@ TEST_F(BlockReceiver, BytesWaitingAtThePurgeAfterTheFirstBlockAreKeptRaw)
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
                   (std::vector<std::string>{ACK, ACK, ACK}));
         std::vector<std::string> stored;
-        for (const std::string& name : Files("c1240"))
-            if (File("c1240", name).find("P|1||777") != std::string::npos)
+        for (const std::string& name : Files("c1240_1"))
+            if (File("c1240_1", name).find("P|1||777") != std::string::npos)
                 stored.push_back(name);
         EXPECT_EQ(stored.size(), 1u);
         const std::vector<std::string> kept = RawKept();

@@ -446,14 +446,14 @@ TEST_F(Spirometer, BytesWaitingAtAPurgeAreKeptRawAndTheExchangeGoesOn)
         std::size_t answers;
         std::vector<std::string> kept;
     } cases[] = {
-        {"0150", "c150", {{10, ENQ}, {20, Header("0101") + "after the header"}, {20, TextBlock("0101", "FVC")}, {20, EOT}},
+        {"0150", "c150_1", {{10, ENQ}, {20, Header("0101") + "after the header"}, {20, TextBlock("0101", "FVC")}, {20, EOT}},
          {"c150_.txt", "c150_0000.txt", "c150_0101.txt"}, 4, {"after the header\r\n"}},
-        {"1150", "c1150", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC") + "after the block"}, {20, EOT}},
+        {"1150", "c1150_1", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC") + "after the block"}, {20, EOT}},
          {"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}, 4, {"after the block\r\n"}},
-        {"0310", "c310", {{10, ENQ}, {20, header0310 + "after the header"}, {20, "\x02" "101 data\x17"}, {20, EOT}},
+        {"0310", "c310_1", {{10, ENQ}, {20, header0310 + "after the header"}, {20, "\x02" "101 data\x17"}, {20, EOT}},
          {"c310_0000.txt", "c310_0101.txt"}, 4, {"after the header\r\n"}},
         // Nothing waiting: nothing kept, no line.
-        {"0150", "c150", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}},
+        {"0150", "c150_1", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}},
          {"c150_.txt", "c150_0000.txt", "c150_0101.txt"}, 4, {}},
     };
     for (const Case& c : cases) {

@@ -258,6 +258,14 @@ fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int cod
                                          std::string(bytes) + "\r\n"));
 }
 
+fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view line,
+                     std::string_view stamp) {
+    const fs::path kept = KeepRawBytes(ctx, bytes, std::atoi(ctx.Code4().c_str()),
+                                       stamp.empty() ? ctx.Now().Stamp() : std::string(stamp), 1);
+    if (!line.empty()) LogMessage(ctx, line);
+    return kept;
+}
+
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                          std::string_view part) {
     return KeepFileCopy(ctx, source, code, stamp, part, "dat");

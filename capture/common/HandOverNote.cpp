@@ -4,8 +4,8 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
-#include "capture/common/SafeName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kExtension = ".handover";
 
-std::string NotePrefix(const CaptureContext& ctx) { return "~" + SafeNamePart(ctx.mcd) + "-" + SafeNamePart(ctx.slot) + "-"; }
+std::string NotePrefix(const CaptureContext& ctx) { return ProcessName(ctx, Kept::HandOverNote, ""); }
 
 // Paths are kept one a line: a line break or a backslash inside one is escaped.
 std::string Escape(const std::string& s)
@@ -85,7 +85,7 @@ fs::path HandOverNotePath(const CaptureContext& ctx, const fs::path& input)
     for (unsigned char c : input.string()) h = (h ^ c) * 1099511628211ull;
     char number[24];
     std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(h));
-    return fs::path(ctx.jyusinWKPath) / (NotePrefix(ctx) + number + std::string(kExtension));
+    return fs::path(ctx.jyusinWKPath) / ProcessName(ctx, Kept::HandOverNote, number + std::string(kExtension));
 }
 
 std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)

@@ -18,6 +18,8 @@ std::string WithSlotAt(std::string_view name, std::size_t at, std::string_view s
 std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view name)
 {
     const std::string slot = SafeNamePart(kind == Kept::RawCopy ? ZeroPad(ctx.slot, 2) : ctx.slot);
+    if (kind == Kept::ResultFile || kind == Kept::HandOverNote)
+        return (kind == Kept::HandOverNote ? "~" : "") + SafeNamePart(ctx.mcd) + "-" + slot + "-" + std::string(name);
     if (const std::size_t mark = name.find(kSlotMark); mark != std::string_view::npos) {
         std::string out(name);
         return out.replace(mark, kSlotMark.size(), slot);

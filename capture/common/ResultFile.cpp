@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/SafeName.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
@@ -84,13 +85,12 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
 }
 
 std::string Mcd(const CaptureContext& ctx) { return SafeNamePart(ctx.mcd); }
-std::string Slot(const CaptureContext& ctx) { return SafeNamePart(ctx.slot); }
 
 NameResult SlotName(const CaptureContext& ctx, const fs::path& folder, Look look = Look::NameAndFolder) {
     return MakeName(
         ctx, folder,
         [&](const std::string& stamp, const std::string& n) {
-            return Mcd(ctx) + "-" + Slot(ctx) + "-" + stamp + n + "~QZB.csv";
+            return ProcessName(ctx, Kept::ResultFile, stamp + n + "~QZB.csv");
         },
         look);
 }

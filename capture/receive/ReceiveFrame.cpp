@@ -105,9 +105,7 @@ void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool 
     // Control bytes alone (a late EOT, line ends, a pad) carry no text: nothing to keep.
     if (!CarriesText(bytes))
         return;
-    capture::KeepRawBytes(ctx, bytes, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
-    if (!logged)
-        LogLine(ctx, "受信エラー：電文外の受信データを保存しました -- ");
+    capture::KeepUntaken(ctx, bytes, logged ? "" : "受信エラー：電文外の受信データを保存しました -- ");
 }
 
 void PurgeInput(serial::Ec& ec, const capture::CaptureContext& ctx)

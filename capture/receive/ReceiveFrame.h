@@ -208,7 +208,7 @@ bool CarriesText(std::string_view bytes);
 // EOT and the next ENQ, a line between frames, data after a message's end): kept raw with a log
 // line, never dropped in silence. They get no answer: the sender of such text waits for none.
 // `logged`: the routine has its own line for such text (its instrument's "not ENQ" line), which
-// stays the one line.
+// stays the one line. The copy and the line go through capture::KeepUntaken, as every program's do.
 void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool logged = false);
 // The purge of the receive queue that an exchange makes (after its header, after a block, when it
 // breaks): the exchange relies on it, but what was waiting is kept as KeepStray keeps it, never

@@ -128,8 +128,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             } else {
                 LogPair(ctx, head + ctx.Tail(), head + ctx.Tail());
             }
-            capture::KeepRawBytes(ctx, header, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
-            LogLine(ctx, "ヘッダーを破棄して次の受信を待ちます -- ");
+            capture::KeepUntaken(ctx, header, "ヘッダーを破棄して次の受信を待ちます -- ");
             continue;
         }
         call.out = Reception{};

@@ -10,8 +10,8 @@
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/HandOverNote.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
-#include "capture/common/SafeName.h"
 
 namespace fs = std::filesystem;
 
@@ -103,7 +103,7 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
 {
     RecoveryReport report;
     if (ctx.jyusinWKPath.empty()) return report;
-    const std::string prefix = SafeNamePart(ctx.mcd) + "-" + SafeNamePart(ctx.slot) + "-";
+    const std::string prefix = ProcessName(ctx, Kept::ResultFile, "");
     FinishCopies(ctx, prefix);
     // A folder import killed while handing an input over: its files go over once, or are dropped
     // when none went yet (the input, still in its folder, gives them again).

@@ -22,19 +22,6 @@ namespace qz::capture2 {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-int CodeNumber(const capture::CaptureContext& ctx)
-{
-    try {
-        return std::stoi(ctx.Code4());
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-} // namespace
-
 void LogShort(const capture::CaptureContext& ctx, std::string_view pane, std::string_view file)
 {
     const std::string tail = ctx.Code4() + ":" + ctx.Now().LogText();
@@ -64,7 +51,7 @@ bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
     std::string bytes;
     for (const std::string& b : raw)
         bytes += b + "\r\n";
-    const fs::path kept = capture::KeepRawBytes(ctx, bytes, CodeNumber(ctx), stamp, 1);
+    const fs::path kept = capture::KeepUntaken(ctx, bytes, "", stamp);
     receive::LogLine(ctx, "受信データを保存しました(" + (kept.empty() ? std::string("失敗") : kept.filename().string()) +
                               ") -- ");
     return !kept.empty();

@@ -50,7 +50,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
-        if (capture::KeepRawBytes(ctx_, raw, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1).empty()) {
+        if (capture::KeepUntaken(ctx_, raw, "").empty()) {
             capture::ReportFailure(ctx_, "受信データを保存できません");
             return Kept::NotKept;
         }
@@ -83,8 +83,7 @@ LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std:
 
 void LinkBase::Refused(std::string_view raw) const
 {
-    capture::KeepRawBytes(ctx_, raw, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
-    capture::LogMessage(ctx_, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+    capture::KeepUntaken(ctx_, raw, "受信エラー：結果を保存できないため受信を拒否しました -- ");
 }
 
 bool LinkBase::BlocksLost(const receive::BlockStore& store, std::string_view raw) const
@@ -97,21 +96,20 @@ bool LinkBase::BlocksLost(const receive::BlockStore& store, std::string_view raw
 void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const
 {
     capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため切断しました -- ");
-    capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+    capture::KeepUntaken(ctx_, rawBytes, "");
     out.close = true;
 }
 
 void LinkBase::KeepUnread(std::string_view why, std::string_view rawBytes) const
 {
     if (rawBytes.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos) return;
-    capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
-    capture::LogMessage(ctx_, std::string(why) + "ため受信データを保存しました -- ");
+    capture::KeepUntaken(ctx_, rawBytes, std::string(why) + "ため受信データを保存しました -- ");
 }
 
 void LinkBase::Abandon(std::string_view why, std::string_view rawBytes) const
 {
     capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため受信を破棄しました -- ");
-    capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+    capture::KeepUntaken(ctx_, rawBytes, "");
 }
 
 } // namespace qz::capture3

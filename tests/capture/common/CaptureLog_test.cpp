@@ -143,6 +143,11 @@ TEST(RawSaves, EveryCopyOfEveryReceptionOfOneSecondIsKeptAndTwoSlotsNeverShareAN
              qz::ReadFileBytes(src, bytes);
              return KeepRawBytes(c, bytes, 1740, stamp, 1);
          }},
+        {"KeepUntaken", [&](const CaptureContext& c, const fs::path& src) {
+             std::string bytes;
+             qz::ReadFileBytes(src, bytes);
+             return KeepUntaken(c, bytes, "", stamp);
+         }},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.what);
@@ -165,6 +170,26 @@ TEST(RawSaves, EveryCopyOfEveryReceptionOfOneSecondIsKeptAndTwoSlotsNeverShareAN
         }
         EXPECT_EQ(names.size(), 8u);
     }
+}
+
+TEST(RawSaves, WhatAReceiverDidNotTakeIsKeptUnderItsCodeWithTheLineThatSaysWhy) {
+    // Bytes as they came (no decoding), copy 1 of the process's own code, stamped now unless the
+    // caller gives the message's stamp; the line naming why follows the copy, and an empty line
+    // leaves the saying to the caller.
+    CaptureFixture f;
+    const std::string stray("\x82\xa0 STRAY\x1f", 9);
+    const fs::path a = KeepUntaken(f.ctx, stray, "受信エラー：電文外の受信データを保存しました -- ");
+    EXPECT_EQ(a, f.base() / "Slog" / "202612" / "0490-01-20261215140533_0001.txt");
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(a, bytes));
+    EXPECT_EQ(bytes, stray + "\r\n");
+    ASSERT_EQ(f.pane.size(), 1u);
+    EXPECT_EQ(f.pane[0].rfind("受信エラー：電文外の受信データを保存しました -- 0490-", 0), 0u) << f.pane[0];
+    const fs::path b = KeepUntaken(f.ctx, "late", "", "20261215140000");
+    EXPECT_EQ(b.filename(), "0490-01-20261215140000_0001.txt");
+    EXPECT_EQ(f.pane.size(), 1u);
+    // A second stray text of the same second takes the next number: nothing is replaced.
+    EXPECT_EQ(KeepUntaken(f.ctx, "again", "").filename(), "0490-01-20261215140533_0002.txt");
 }
 
 TEST(RawSaves, KeptReceptionsOfOneSecondAreAllKept) {

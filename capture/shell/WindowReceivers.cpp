@@ -20,7 +20,7 @@ enum class EndRule { FirstEot, LoneEot, EotEnq0980, LastEtx };
 
 struct Exchange {
     std::string_view routine;
-    std::string_view folder;      // reception folder and block prefix; 0980 adds "_" + slot
+    std::string_view folder;      // reception folder and block prefix; the slot is added by ProcessName
     StartRule start;
     bool slotDelimiterFirst;      // the start record ends with the slot's delimiter (else CRLF)
     std::string_view later;       // delimiter of the later records

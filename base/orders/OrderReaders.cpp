@@ -714,7 +714,10 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             const std::uintmax_t size = steady.Seen(p) ? steady.Seen(p)->size : 0;
             key = p.string() + "|" + std::to_string(size);
             if (size == 0) {
-                if (fs::remove(p, ec) && !ec) ++result.emptied;
+                // Nothing to store, but the file that came is kept with a line that says so.
+                const std::string why = "サイズ0のオーダファイルのため取込まない";
+                if (SetAside(c.setup->dataFolder, p, why, steady)) ++result.emptied;
+                else LogOnce(key, why + " :" + p.string());
                 continue;
             }
             c.file = p;
@@ -739,6 +742,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 LogOnce(key, "登録済みのオーダファイルのため削除 :" + p.string());
                 continue;
             }
+            c.refused.clear();
             Outcome out = rule.read(c);
             // Read: the file's text is no longer needed, and its bytes go on as the archive copy.
             std::string().swap(c.text);
@@ -751,6 +755,11 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
 
             }
             qz::db::MarkImported(idDb, id, c.stamp);
+            if (!c.refused.empty() && !c.setup->dataFolder.empty()) {
+                const fs::path copy = qz::FreeNameIn(c.setup->dataFolder / "Quarantine" / "Order", p.filename());
+                c.writes.push_back({copy, std::move(c.refused), false, true});
+                if (env_.log) env_.log("取込まなかったオーダ行を退避 :" + p.string() + " -> " + copy.string());
+            }
             // The archive copy is written with the file's other writes once its rows are
             // committed; a copy that cannot be made yet does not keep the orders waiting.
             // The archive copy first, then what the file gives besides (a receipt after the copy).

@@ -61,7 +61,7 @@ struct OrderReadResult {
     int stored = 0;          // orders taken in (each raises the main window's update flag)
     int files = 0;           // stable files taken up (stored, kept or removed as empty)
     int taken = 0;           // files stored and removed
-    int emptied = 0;         // files of no bytes, removed unread
+    int emptied = 0;         // files of no bytes, set aside unread
     int listed = 0;          // files found below the folder (the hourglass shows for them)
     std::string statusText;  // for the status bar, "" when nothing to show
 };
@@ -92,6 +92,9 @@ public:
         // Files the file gives besides its rows: recorded with them and written once they are
         // committed (base/database/PendingWrites.h), so a file read again never writes them twice.
         std::vector<qz::db::PendingWrite> writes;
+        // Lines of the file the reader refused while its other lines went in (CP932, each with
+        // its CR LF): kept as a copy of their own in the quarantine folder once the file commits.
+        std::string refused;
         std::function<void(const std::string&)> log;
         int raccoRenban = 0;  // order lines of order link 11 in this call
         std::vector<RaccoOrder> raccoOrders;  // the call's order lines of order link 11

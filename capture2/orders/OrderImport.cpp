@@ -105,13 +105,11 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
                 continue;
             }
             if (!line.problem.empty()) {
-                // A line the import cannot take is never lost with its file: the file goes to the
-                // quarantine with the line named, and none of its orders is stored (one
-                // transaction per file), so it can be put back whole once mended.
-                out.keep = out.setAside = true;
-                out.why = why;
-                out.stored = 0;
-                return out;
+                // The lines are orders of their own: one the import cannot take costs only itself,
+                // and is kept as it came (the frame copies it to the quarantine).
+                c.log(why);
+                c.refused += qz::ToCp932(lines[n]) + "\r\n";
+                continue;
             }
             if (line.found > qz::orders::kItemColumns)
                 c.log("検査項目が40を超えたため項目列なし :" + line.row.orderCd + ":" + std::to_string(line.found));

@@ -219,6 +219,19 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / c.file));
         EXPECT_TRUE(logged("文字コードが不正"));
         fs::remove_all(dir.dataFolder() / "Quarantine");
+
+        // The same file with no bytes: nothing stored, and the file is kept aside with a log line
+        // rather than deleted unkept.
+        reset();
+        c.prepare(*this);
+        logs.clear();
+        put(c.file, "");
+        EXPECT_EQ(twice(c.kind).emptied, 1);
+        EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(in / c.file));
+        EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / c.file));
+        EXPECT_TRUE(logged("サイズ0のオーダファイルのため取込まない、退避 :" + (in / c.file).string()));
+        fs::remove_all(dir.dataFolder() / "Quarantine");
     }
 }
 

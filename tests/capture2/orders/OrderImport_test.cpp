@@ -159,22 +159,50 @@ TEST_F(OrderImportTest, NothingHappensWithoutACsvDirectlyInTheFolder)
     EXPECT_FALSE(fs::exists(dir.dataFolder() / "WkOrder1190.txt"));
 }
 
-TEST_F(OrderImportTest, BlankLinesArePassedOverAndAFileWithALineWithoutKeysGoesAsideWhole)
+TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
 {
-    put("1650a.csv", Line(kHead, {"PT"}) + "\r\n\r\n" +
-                         Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"APTT"}) + "\r\n");
-    put("1650b.csv", Line("20261217,3,0932,S003,1650,C,ｼｰ,P03,1,60,,,,,,,,,,,", {"Fbg"}) + "\r\n20261217,9\r\n");
-    put("1650z.csv", "");
-    EXPECT_EQ(twice("OrderGet1650"), 2);
-    EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER ORDER BY ORDERCD"), (std::vector<std::string>{"S001", "S002"}));
-    int said = 0;
-    for (const std::string& l : paneLines())
-        said += l.find("オーダ行が不正なため取込まない(キー項目なし) :" + (in / "1650b.csv").string() + ":2行目、退避") == 0;
-    EXPECT_EQ(said, 1);
-    EXPECT_FALSE(fs::exists(in / "1650a.csv"));
-    EXPECT_FALSE(fs::exists(in / "1650b.csv"));
-    EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / "1650b.csv"));
-    EXPECT_FALSE(fs::exists(in / "1650z.csv"));
+    // Each file: what it holds, the orders it gives, the lines kept aside from it ("" none), and
+    // the log line that tells of them.
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> stored;
+        std::string kept;
+        std::string said;
+    };
+    const std::string good1 = Line(kHead, {"PT"});
+    const std::string good2 = Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"APTT"});
+    const Case cases[] = {
+        {"empty", "", {}, "", "サイズ0のオーダファイルのため取込まない、退避 :"},
+        {"short line", good1 + "\r\n20261217,9\r\n" + good2 + "\r\n", {"S001", "S002"}, "20261217,9\r\n",
+         "オーダ行が不正なため取込まない(キー項目なし) :"},
+        {"line without its order number", good1 + "\r\n20261217,3,0932,,1650,C\r\n" + good2 + "\r\n",
+         {"S001", "S002"}, "20261217,3,0932,,1650,C\r\n", "オーダ行が不正なため取込まない(キー項目なし) :"},
+        {"blank line", good1 + "\r\n\r\n" + good2 + "\r\n", {"S001", "S002"}, "",
+         "オーダ行が不正なため取込まない(空行) :"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orders.exec("DELETE FROM T_ORDER");
+        fs::remove_all(dir.dataFolder() / "Quarantine");
+        const std::size_t before = paneLines().size();
+        put("1650a.csv", c.content);
+        EXPECT_EQ(twice("OrderGet1650"), static_cast<int>(c.stored.size()));
+        EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER ORDER BY ORDERCD"), c.stored);
+        EXPECT_FALSE(fs::exists(in / "1650a.csv"));
+        std::string kept;
+        const bool isKept = qz::ReadFileBytes(dir.dataFolder() / "Quarantine" / "Order" / "1650a.csv", kept);
+        EXPECT_EQ(isKept, c.content.empty() || !c.kept.empty());
+        if (!c.kept.empty()) EXPECT_EQ(kept, c.kept);
+        int said = 0;
+        const auto lines = paneLines();
+        for (std::size_t n = before; n < lines.size(); ++n)
+            said += lines[n].find(c.said + (in / "1650a.csv").string()) == 0;
+        EXPECT_EQ(said, 1);
+        ASSERT_FALSE(lines.empty());
+        // The pass says it is done whatever the file held.
+        EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:2026-12-17 09:30:05");
+    }
 }
 
 TEST_F(OrderImportTest, APassThatFoundOnlyAnEmptyFileStillSaysItIsDone)

@@ -32,10 +32,10 @@ void AQT90Edit(ParseRun& run)
     std::vector<std::string> lines;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")))
         lines.insert(lines.end(), block.lines.begin(), block.lines.end());
-    AQT90Records(run, lines, false, false);
+    AQT90Records(run, lines, false);
 }
 
-void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient, bool refuseShort)
+void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient)
 {
     run.Defaults();
     std::string patient, sample, ymd, hm;
@@ -46,31 +46,25 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
         const AstmRecord r = LineRecord(text);
         auto field = [&](std::size_t n) { return r.Field(n); };
         const char type = r.type;
-        if (refuseShort) {
-            // Nothing of a sample whose patient or order record is cut goes over under the
-            // patient, date and time before it.
-            if (refused.Takes(type))
-                continue;
-            if ((type == 'P' && r.Count() < 4) || (type == 'O' && r.Count() < 8)) {
-                refused.Refuse(run, type, std::string(type == 'P' ? "患者" : "オーダー") + "レコード不足 -- " + text);
-                continue;
-            }
+        // Nothing of a sample whose patient or order record is cut goes over under the patient,
+        // date and time before it: the record is refused with what hangs on it.
+        if (refused.Takes(type))
+            continue;
+        if ((type == 'P' && r.Count() < 4) || (type == 'O' && r.Count() < 8)) {
+            refused.Refuse(run, type, std::string(type == 'P' ? "患者" : "オーダー") + "レコード不足 -- " + text);
+            continue;
         }
-        // Otherwise a record too short for its field keeps what the record before it set: within
-        // one message the previous patient, date and time stand.
         if (type == 'P') {
-            if (r.Count() >= 4)
-                patient = Trim(field(4));
+            patient = Trim(field(4));
             patientRecord = true;
         } else if (type == 'O') {
-            if (r.Count() >= 8) {
-                const std::string when = Trim(field(8));
-                ymd = Left(when, 8);
-                hm = Right(when, 6);
-            }
+            const std::string when = Trim(field(8));
+            ymd = Left(when, 8);
+            hm = Right(when, 6);
+            // An order that names no sample has none: the number of the order before is another
+            // sample's.
             const std::vector<std::string> c = Components(Trim(field(4)), '^');
-            if (c.size() >= 2)
-                sample = c[1];
+            sample = c.size() >= 2 ? c[1] : std::string();
         } else if (type == 'R') {
             const std::vector<std::string> test = Components(field(3), '^');
             if (test.size() < 4) {

@@ -40,10 +40,9 @@ void TriageEdit(ParseRun& run);      // 2030
 void OCSensorNeoEdit(ParseRun& run); // 2060
 void AQT90Edit(ParseRun& run);       // 2320
 // The AQT90's records (one ASTM record per line) into one result file. `normalPatient`: the patient ID of a P record is trimmed, "0" when empty and a
-// number in its shortest form (the TCP link's rule); otherwise it is kept as sent. `refuseShort`: a P
-// record without its field 4 or an O record without its field 8 is refused with what hangs on it (the
-// TCP link's rule); otherwise it keeps what the record before it set.
-void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient, bool refuseShort);
+// number in its shortest form (the TCP link's rule); otherwise it is kept as sent. A P record without
+// its field 4 or an O record without its field 8 is refused with what hangs on it.
+void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient);
 void SD4810Edit(ParseRun& run);      // 2460
 void PATHFASTEdit(ParseRun& run);    // 2570
 void FRENDEdit(ParseRun& run);       // 2220

@@ -3,6 +3,7 @@
 // keeps the patient and sample of the records before it; each sample goes over in a result file of
 // its own, as the main program files a result file under its first line's patient and sample.
 #include "capture/common/CaptureLog.h"
+#include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
@@ -80,21 +81,26 @@ void DxH500Edit(ParseRun& run)
     run.ApplyCommandLinePatient();
     std::vector<Row> rows;
     std::vector<std::string> refused; // why each result record that could not be read was refused
+    // A patient record without its patient ID field or an order record without its sample field
+    // is refused with what hangs on it: nothing of its sample goes over under the patient or
+    // sample before it.
+    RefusedRecords cut;
     for (const AstmRecord& r : FrameRecords(run)) {
-        if (r.type == 'P') {
-            std::string id = run.line.KanjyaId;
-            if (r.Count() >= 4)
-                id = Trim(Components(r.Field(4), '!').front());
-            run.SetPatientId(id);
+        if (cut.Takes(r))
+            continue;
+        if (r.type == 'P' && r.Count() < 4) {
+            cut.Refuse(run, r, "患者レコード不足");
+        } else if (r.type == 'O' && r.Count() < 3) {
+            cut.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'P') {
+            run.SetPatientId(Trim(Components(r.Field(4), '!').front()));
         } else if (r.type == 'O') {
-            if (r.Count() >= 3) {
-                std::string sample = Trim(Components(r.Field(3), '!').front());
-                if (sample.empty())
-                    sample = "000000";
-                else
-                    sample = ShortSampleNo6(sample);
-                run.line.KentaiNo = sample;
-            }
+            std::string sample = Trim(Components(r.Field(3), '!').front());
+            if (sample.empty())
+                sample = "000000";
+            else
+                sample = ShortSampleNo6(sample);
+            run.line.KentaiNo = sample;
         } else if (r.type == 'R') {
             Row row;
             row.patient = run.line.KanjyaId;

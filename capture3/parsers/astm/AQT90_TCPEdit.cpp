@@ -49,7 +49,7 @@ void AQT90_TCPEdit(ParseRun& run)
         return;
     std::vector<std::string> lines = SplitRecords(text);
     for (std::string& line : lines) line = WithoutBlanks(line);
-    qz::parsers::chemistry::AQT90Records(run, lines, true, true);
+    qz::parsers::chemistry::AQT90Records(run, lines, true);
 }
 
 } // namespace qz::capture3

@@ -59,7 +59,9 @@ void BiOLiS30iEdit(ParseRun& run)
                     id = RemoveAll(s.Component(3, 1), " ");
                 if (id.empty())
                     id = RemoveAll(s.Field(2), " ");
-                if (!id.empty() && id != patient) {
+                // A PID that names nobody starts a patient of its own too: its results never go
+                // over under the patient before it.
+                if (id != patient) {
                     patient = id;
                     ymd.clear();
                     hm.clear();

@@ -333,19 +333,51 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
     EXPECT_TRUE(h.Lines().empty());
 }
 
-// Within one message a P record without its field 4 keeps the patient before, an O record without
-// its field 8 the date and time before.
-TEST(AQT90, ShortRecordsKeepWhatTheRecordsBeforeSet)
+// The second sample of a message lacks its patient ID field, its date field or its sample number:
+// nothing of it goes over under the first sample's patient, date or sample number. A cut patient or
+// order record is refused with what hangs on it (kept raw, logged, an error file of its own).
+TEST(AQT90, NothingOfASampleGoesOverUnderThePatientDateOrSampleBeforeIt)
 {
-    Harness h("2320");
-    h.RunBlocks({"\x05", "H|\\^&", "P|1||00-12", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L", "P|2",
-                 "O|2", "R|1|^^^CRP|5|mg/L", "\x04"},
-                8);
-    ASSERT_EQ(h.Lines().size(), 2u);
-    for (std::size_t n = 0; n < 2; ++n)
-        EXPECT_EQ(Cells(Split(h.Lines()[n], ','), {1, 2, 4, 7}),
-                  (std::vector<std::string>{"20240531", "091500", "00-12", "000042"}))
-            << n;
+    struct Case {
+        const char* what;
+        const char* patient;
+        const char* order;
+        int errors;
+        const char* lines; // date, time, patient, sample and test name of each line handed over
+        const char* log;   // the refusal's log line, empty for none
+    };
+    const Case cases[] = {
+        {"short patient", "P|2", "O|2||x^0043||||20240601100000", 1, "20240531 091500 00-12 000042 TnI",
+         "処理エラー -- 【 患者レコード不足 -- P|2"},
+        {"short order", "P|2||456", "O|2||x^0043", 1, "20240531 091500 00-12 000042 TnI",
+         "処理エラー -- 【 オーダーレコード不足 -- O|2||x^0043"},
+        {"order without a sample", "P|2||00-12", "O|2||x||||20240601100000", 0,
+         "20240531 091500 00-12 000042 TnI|20240601 100000 00-12  CRP", ""},
+        {"whole", "P|2||456", "O|2||x^0043||||20240601100000", 0,
+         "20240531 091500 00-12 000042 TnI|20240601 100000 456 000043 CRP", ""},
+    };
+    for (const Case& c : cases) {
+        Harness h("2320");
+        h.RunBlocks({"\x05", "H|\\^&", "P|1||00-12", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L",
+                     c.patient, c.order, "R|1|^^^CRP|5|mg/L", "\x04"},
+                    8);
+        int errors = 0;
+        std::string handed;
+        for (const std::vector<std::string>& file : h.Files()) {
+            if (file.size() == 1 && file[0].rfind("ERROR:", 0) == 0) {
+                ++errors;
+                continue;
+            }
+            for (const std::string& line : file) {
+                const std::vector<std::string> f = Split(line, ',');
+                handed += (handed.empty() ? "" : "|") + f[0] + " " + f[1] + " " + f[3] + " " + f[6] + " " + f[8];
+            }
+        }
+        EXPECT_EQ(errors, c.errors) << c.what;
+        EXPECT_EQ(handed, c.lines) << c.what;
+        if (*c.log)
+            EXPECT_TRUE(PaneHas(h, c.log)) << c.what;
+    }
 }
 
 // The main program files a result file under its first line's patient: a second sample of the

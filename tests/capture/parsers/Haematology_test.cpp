@@ -68,6 +68,32 @@ TEST(DxH500, EachSampleOfAReceptionInItsOwnFile)
                             "20261215,093045,,222,2880,Analyser,000042,2880010,WBC,,,,,7.1,,HVM,,,"});
 }
 
+// The second sample of a reception lacks its patient ID field or its sample field: its patient or
+// order record is refused with what hangs on it (kept raw, logged, an error file of its own), and
+// nothing of it goes over under the first sample's patient.
+TEST(DxH500, NothingOfASampleGoesOverUnderThePatientBeforeIt)
+{
+    struct Case {
+        const char* what;
+        const char* patient;
+        const char* order;
+        int errors;
+        const char* lines; // date, patient and test name of each line handed over
+    };
+    const Case cases[] = {
+        {"short patient", "P|2", "O|1|42", 1, "20261215 111 WBC"},
+        {"short order", "P|2||222", "O|1", 1, "20261215 111 WBC"},
+        {"whole", "P|2||222", "O|1|42", 0, "20261215 111 WBC|20261215 222 RBC"},
+    };
+    for (const Case& c : cases) {
+        Harness h("2880");
+        h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"),
+               Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, c.patient),
+               Whole(6, c.order), Whole(7, "R|1|!!!RBC|4.5"), "\x04"});
+        ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
+    }
+}
+
 std::string D1u(const std::string& sample, const std::string& id1, const std::string& id2)
 {
     return Record(95).At(1, "\x02" "D1U").At(21, sample).At(34, id1).At(56, "20261215").At(64, "1030").At(80, id2);

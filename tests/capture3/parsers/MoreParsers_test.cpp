@@ -87,13 +87,14 @@ TEST(BiOLiS30iEdit, ALaterPatientWithoutComponentsIsNotFiledUnderTheFirst)
                                 "OBX|1|NM|12^CRE|1|0.90^|mg/dL^\r";
     RunBlocks(h, BiOLiS30iEdit, "c2360", {"", message}, 1);
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     ASSERT_EQ(files[0].size(), 1u);
     EXPECT_EQ(files[0][0].substr(0, files[0][0].find(",2360,")), ",,,123");
-    // A PID that names nobody keeps the patient before it.
-    ASSERT_EQ(files[1].size(), 2u);
+    ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(files[1][0].substr(0, files[1][0].find(",2360,")), ",,,456");
-    EXPECT_EQ(files[1][1].substr(0, files[1][1].find(",2360,")), ",,,456");
+    // A PID that names nobody: its result goes over under no patient, never under the one before.
+    ASSERT_EQ(files[2].size(), 1u);
+    EXPECT_EQ(files[2][0].substr(0, files[2][0].find(",2360,")), ",,,0");
 }
 
 // ---- 2450: block files, processing ID, flag tables, dropped zeros ------------------------------
@@ -187,7 +188,7 @@ TEST(YumizenH630Edit, AResultShorterThanTheFieldsItIsReadByIsRefusedAlone)
 
 // A PID segment without PID-3 (fewer than four fields) is refused with its results: kept raw,
 // logged, an error file of its own, none of them under the patient before it; the other
-// patient's results go over.
+// patient's results go over. One that names nobody has its results go over under no patient.
 TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
 {
     struct Case {
@@ -198,6 +199,7 @@ TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
     };
     const Case cases[] = {
         {"short patient", "PID|2|", 1, "20261216 123 CRE"},
+        {"patient named by nobody", "PID|2||", 0, "20261216 123 CRE|20261216 0 ALT"},
         {"whole", "PID|2||456^^^^MR", 0, "20261216 123 CRE|20261216 456 ALT"},
     };
     for (const Case& c : cases) {

@@ -18,5 +18,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Leaks inside system libraries the programs load (fonts, D-Bus, GL) are not ours to mend.
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
+# The suite runs under the sites' locale, as test.sh runs it (the windows' fonts follow it).
+unset LANGUAGE
+for v in $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p'); do unset "$v"; done
+export LANG=ja_JP.UTF-8
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$JOBS" --timeout 600 "$@"

@@ -46,7 +46,7 @@ void AIA900HostEdit(ParseRun& run)
     run.line.KentaiNo.clear();
     std::vector<qz::parsers::chemistry::AiaRow> rows;
     bool query = false;
-    // A transmission without a result of sequence "1" is dated by the clock.
+    // An order without a result of sequence "1" is dated by the clock, never by the order before it.
     const qz::capture::LocalTime now = run.Ctx().Now();
     std::string ymd = now.Ymd(), hm = now.Stamp().substr(8);
     int order = 0; // each order record's results go over in a result file of their own
@@ -61,6 +61,8 @@ void AIA900HostEdit(ParseRun& run)
             }
         } else if (rec.type == 'O') {
             ++order;
+            ymd = now.Ymd();
+            hm = now.Stamp().substr(8);
             run.SetPatientId(qz::ReplaceAll(qz::Trim(qz::ReplaceAll(rec.Field(3), "-", "")), "^", ""));
         } else if (rec.type == 'Q') {
             query = true;

@@ -30,6 +30,7 @@ struct Row {
 enum class Section { None, Iop, CIop, Cct };
 
 struct Reading {
+    std::string today; // the date of a reading without a date line
     std::string ymd, hm, kanjyaId, unit;
     std::vector<Row> rows;
     int sample = 0;
@@ -38,10 +39,17 @@ struct Reading {
         rows.push_back({ymd, hm, kanjyaId, qz::Trim(value), qz::Trim(unit), &kItems[item], sample});
     }
     // A date, patient or head line after values of the reading begins the next reading: two
-    // readings of one patient on one day are two samples.
+    // readings of one patient on one day are two samples. The next reading starts without the
+    // date, time and patient of the one before: one that prints no date or ID line of its own is
+    // dated today and names no patient, as the first reading would.
     void Head()
     {
-        if (!rows.empty() && rows.back().sample == sample) ++sample;
+        if (rows.empty() || rows.back().sample != sample)
+            return;
+        ++sample;
+        ymd = today;
+        hm.clear();
+        kanjyaId.clear();
     }
 };
 
@@ -125,7 +133,7 @@ void FT01Edit(ParseRun& run)
     run.Defaults();
     const bool lineFormat = run.Ctx().settings.ft01Format == "1";
     Reading r;
-    r.ymd = run.Ctx().Now().Ymd();
+    r.today = r.ymd = run.Ctx().Now().Ymd();
     const auto& blocks = run.Input().records;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         run.RawSave(blocks[b], static_cast<int>(b));

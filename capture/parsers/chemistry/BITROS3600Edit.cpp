@@ -7,6 +7,8 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
+#include <optional>
+
 namespace qz::parsers::chemistry {
 
 namespace {
@@ -43,6 +45,13 @@ void BITROS3600Edit(ParseRun& run)
             patients.emplace_back();
         patientSet = resultsSince = false;
     };
+    // A patient record without its patient ID field starts a sample whose order record names the
+    // patient; when the order cannot (it lacks that field, or results come first), the patient
+    // record is refused with what hangs on it, and so is an order record without that field that
+    // would start a sample after results: nothing of that sample goes over under the patient
+    // before it, nor under no patient.
+    RefusedRecords cut;
+    std::optional<AstmRecord> unnamed; // the patient record without its ID field, while its order is awaited
     AstmAssembler assembler(run);
     const auto& frames = run.Input().records;
     for (std::size_t e = 0; e < frames.size(); ++e) {
@@ -50,7 +59,20 @@ void BITROS3600Edit(ParseRun& run)
         AstmRecord rec;
         if (frames[e].empty() || !assembler.Feed(frames[e], rec))
             continue;
-        if (rec.type == 'P' && rec.Count() >= 3) {
+        if (cut.Takes(rec))
+            continue;
+        if (unnamed && (rec.type == 'R' || (rec.type == 'O' && rec.Count() < 3))) {
+            cut.Refuse(run, *unnamed, "患者レコード不足");
+            unnamed.reset();
+            continue; // this record hangs on it
+        }
+        if (rec.type == 'P' && rec.Count() < 3) {
+            nextSample();
+            unnamed = rec;
+        } else if (rec.type == 'O' && rec.Count() < 3 && resultsSince) {
+            cut.Refuse(run, rec, "オーダーレコード不足");
+        } else if (rec.type == 'P') {
+            unnamed.reset();
             nextSample();
             patients.back() = Trim(rec.Field(3));
             patientSet = true;
@@ -60,6 +82,7 @@ void BITROS3600Edit(ParseRun& run)
             const std::string& f = rec.Field(3);
             patients.back() = f.find('^') != std::string::npos ? Components(f, '^').front() : Trim(f);
             patientSet = true;
+            unnamed.reset();
         } else if (rec.type == 'R' && rec.Count() >= 3) {
             std::vector<std::string> test = Components(rec.Field(3), '^');
             std::vector<std::string> parts = Split(test.size() >= 4 ? test[3] : std::string(), '+');

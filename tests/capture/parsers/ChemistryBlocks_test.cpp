@@ -319,6 +319,45 @@ TEST(BITROS3600, TestCodesFlagCodesAndDilutions)
     EXPECT_TRUE(r.handedOver.empty());
 }
 
+// The second sample of a reception lacks the field that names its patient in its patient record,
+// and its order record does not name it either: the record that should have is refused with what
+// hangs on it (kept raw, logged, an error file of its own), and nothing of the sample goes over
+// under the first sample's patient. An order record that names the patient still does.
+TEST(BITROS3600, NothingOfASampleGoesOverUnderThePatientBeforeIt)
+{
+    struct Case {
+        const char* what;
+        const char* patient; // nullptr: the sample has no patient record
+        const char* order;   // nullptr: nor an order record
+        int errors;
+        const char* lines; // date, patient and item name of each line handed over
+    };
+    const Case cases[] = {
+        {"short patient, order names the patient", "P|2", "O|1|42", 0, "20261215 111 GLU|20261215 42 TP"},
+        {"short patient, short order", "P|2", "O|1", 1, "20261215 111 GLU"},
+        {"short patient, no order", "P|2", nullptr, 1, "20261215 111 GLU"},
+        {"short order, no patient", nullptr, "O|1", 1, "20261215 111 GLU"},
+        {"whole", "P|2|222", "O|1", 0, "20261215 111 GLU|20261215 222 TP"},
+        {"order names the patient", nullptr, "O|1|42^A", 0, "20261215 111 GLU|20261215 42 TP"},
+    };
+    for (const Case& c : cases) {
+        Harness h("1610");
+        h.ctx.Tables().komoku1610 = capture::KomokuLoad1610(h.ctx.baseFolder);
+        std::vector<std::string> frames = {"\x05", "\x02" "1H|\\^&\r\x03" "00", "\x02" "2P|1|111\r\x03" "00",
+                                           "\x02" "3O|1|41\r\x03" "00",
+                                           "\x02" "4R|1|^^^1+300|98|mg/dL|||||||20261215102030\r\x03" "00"};
+        if (c.patient)
+            frames.push_back("\x02" "5" + std::string(c.patient) + "\r\x03" "00");
+        if (c.order)
+            frames.push_back("\x02" "6" + std::string(c.order) + "\r\x03" "00");
+        frames.push_back("\x02" "7R|1|^^^1+301|7|g/dL\r\x03" "00");
+        frames.push_back("\x02" "0L|1\r\x03" "00");
+        frames.push_back("\x04");
+        h.Run(frames);
+        ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
+    }
+}
+
 TEST(BiOLiS24i, FilePerPatientAndRatiosOfThatPatient)
 {
     Harness h("1620");

@@ -88,6 +88,21 @@ TEST(AIA900HostEdit, TheHighLimitIsAllAfterTheFirstToAndOnlyAnExactOneDates)
     EXPECT_EQ(second[0] + second[1], "20230102030405");
 }
 
+// The second order of a transmission has no result of sequence "1": it is dated by the clock,
+// never by the first order's result.
+TEST(AIA900HostEdit, AnOrderWithoutItsOwnDateTakesNotThatOfTheOrderBefore)
+{
+    Harness h("1160");
+    TransmitRecords(h, AIA900HostEdit,
+                    {kHeader, "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509", "O|2|8",
+                     "R|2|^^^033|1.0|U/mL||N", "L|1|N"});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    const std::vector<std::string> first = qz::Split(files[0].at(0), ','), second = qz::Split(files[1].at(0), ',');
+    EXPECT_EQ(first[0] + first[1] + " " + first[3], "20240501101509 7");
+    EXPECT_EQ(second[0] + second[1] + " " + second[3], "20261216102030 8");
+}
+
 TEST(AIA900HostEdit, AMissingBlockEndsTheReading)
 {
     Harness h("1160");

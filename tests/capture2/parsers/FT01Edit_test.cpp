@@ -44,6 +44,34 @@ TEST(FT01Edit, TheReportGivesTheBracketedAndCorrectedValues)
                              "20140523,101500,E1,P9,2620,Analyser,000000,2620010,IOP-R,,,,,15.5,mmHg,HVM,,,"});
 }
 
+// Two readings in one report: the second that prints no ID line, or no date line, of its own
+// names no patient, or is dated today, never the first reading's.
+TEST(FT01Edit, ASecondReadingTakesNothingOfTheFirst)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> head; // the second reading's date and ID lines
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no ID line", {"2014/05/23 10:20"}, "20140523,102000,,,2620,Analyser,000000,2620010,IOP-R,,,,,17.0,mmHg,HVM,,,"},
+        {"no date line", {"ID:000124"}, "20261216,,,124,2620,Analyser,000000,2620010,IOP-R,,,,,17.0,mmHg,HVM,,,"},
+        {"both", {"2014/05/23 10:20", "ID:000124"},
+         "20140523,102000,,124,2620,Analyser,000000,2620010,IOP-R,,,,,17.0,mmHg,HVM,,,"},
+    };
+    for (const Case& c : cases) {
+        Harness h("2620");
+        std::vector<std::string> lines = {"2014/05/23 10:15", "ID:000123", "[IOP]          mmHg", "   15.5              [AVG]"};
+        lines.insert(lines.end(), c.head.begin(), c.head.end());
+        lines.insert(lines.end(), {"[IOP]          mmHg", "   17.0              [AVG]"});
+        h.Run(FT01Edit, Report(lines));
+        EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                                 {"20140523,101500,,123,2620,Analyser,000000,2620010,IOP-R,,,,,15.5,mmHg,HVM,,,"},
+                                 {c.line}}))
+            << c.what;
+    }
+}
+
 TEST(FT01Edit, TheLineFormat)
 {
     Harness h("2620");

@@ -24,6 +24,8 @@ namespace {
 // The reasons an input that gave no result line goes aside: it had lines, or it had no bytes at all.
 constexpr const char* kNothingTaken = "取り込める結果がありません";
 constexpr const char* kNoBytes = "Size=0";
+// The log line for an input of no bytes, as for an empty result file.
+constexpr const char* kNoBytesLine = "Size=0のため出力なし -- ";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -425,7 +427,7 @@ bool ImportCycle::SetAsideIfNoBytes(const fs::path& input)
     std::error_code ec;
     if (fs::file_size(input, ec) != 0 || ec)
         return false;
-    run_.LogLine("Size=0のため出力なし -- ");
+    run_.LogLine(kNoBytesLine);
     Quarantine(input, kNoBytes);
     return true;
 }
@@ -439,7 +441,7 @@ void ImportCycle::SayIfNoBytes(bool noBytes, const std::function<void()>& handOv
     // An input of no bytes is said as an empty result is, even by a reader that opened no result
     // file for it.
     if (noBytes && !report.deletedEmpty)
-        run_.LogLine("Size=0のため出力なし -- ");
+        run_.LogLine(kNoBytesLine);
     report.deletedEmpty = report.deletedEmpty || deletedBefore;
 }
 

@@ -53,19 +53,17 @@ std::vector<std::string> SampleDocuments(const std::string& message)
 // comments, and the blanks between them, in front of it.
 std::size_t PrologStart(const std::string& message, std::size_t start)
 {
+    constexpr std::string_view kBlanks(" \t\r\n");
     std::size_t at = start;
     for (;;) {
-        while (at > 0 && (message[at - 1] == ' ' || message[at - 1] == '\t' || message[at - 1] == '\r' ||
-                          message[at - 1] == '\n'))
-            --at;
+        const std::size_t last = at == 0 ? std::string::npos : message.find_last_not_of(kBlanks, at - 1);
+        at = last == std::string::npos ? 0 : last + 1;
         if (at < 2 || message[at - 1] != '>' || (message[at - 2] != '?' && message[at - 2] != '-')) break;
         const std::size_t open = message.rfind(message[at - 2] == '?' ? "<?" : "<!--", at - 2);
         if (open == std::string::npos) break;
         at = open;
     }
-    while (at < start && (message[at] == ' ' || message[at] == '\t' || message[at] == '\r' || message[at] == '\n'))
-        ++at;
-    return at;
+    return std::min(message.find_first_not_of(kBlanks, at), start);
 }
 
 std::string Leaf(std::string_view name, const std::string& value)

@@ -38,6 +38,9 @@ std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view n
         return dash == std::string_view::npos ? std::string(name) + "-" + slot
                                               : WithSlotAt(name, dash + 1, slot + "-");
     }
+    case Kept::ResultFile:
+    case Kept::HandOverNote:
+        break;  // named above
     }
     return std::string(name);
 }

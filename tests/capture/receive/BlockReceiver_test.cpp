@@ -393,7 +393,7 @@ TEST_F(BlockReceiver, BytesWaitingAtThePurgeAfterTheFirstBlockAreKeptRaw)
     // kept raw with a log line, and the frames that follow the answer are taken as usual.
     using serial::test::AstmFrame;
     const std::string f1 = AstmFrame(1, "H|\\^&"), f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
-    for (const std::string stray : {std::string("stray text"), std::string()}) {
+    for (const std::string& stray : {std::string("stray text"), std::string()}) {
         SCOPED_TRACE(stray);
         Code("1240", "ETX");
         pane.clear();
@@ -410,8 +410,9 @@ TEST_F(BlockReceiver, BytesWaitingAtThePurgeAfterTheFirstBlockAreKeptRaw)
         EXPECT_EQ(stored.size(), 1u);
         const std::vector<std::string> kept = RawKept();
         ASSERT_EQ(kept.size(), keptBefore + (stray.empty() ? 0 : 1));
-        if (!stray.empty())
+        if (!stray.empty()) {
             EXPECT_EQ(kept.back(), stray + "\r\n");
+        }
         EXPECT_EQ(PaneHas("受信エラー：電文外の受信データを保存しました"), !stray.empty());
     }
 }

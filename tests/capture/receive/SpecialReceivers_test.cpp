@@ -242,7 +242,7 @@ TEST_F(Special, AStopBeforeTheQuietTimeRunsOrInTheMiddleOfALineStaysAStop)
         EXPECT_EQ(Run(), Outcome::Stopped);
         EXPECT_EQ(got.unfinished, c.unfinished);
         EXPECT_LT(clock.NowMs(), start + c.stopAt + 100) << "the stop is prompt";
-        ec.InBufferClear();
+        (void)ec.InBufferClear();
     }
 }
 

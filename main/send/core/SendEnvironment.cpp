@@ -38,6 +38,11 @@ std::string HeldSettings::Get(std::string_view section, std::string_view key) co
     return settings_.Get(section, key);
 }
 
+std::string HeldSettings::FileValue(std::string_view section, std::string_view key) const
+{
+    return settings_.ini().GetValue(section, key, "");
+}
+
 std::chrono::system_clock::time_point SendEnvironment::Now() const
 {
     return clock ? clock() : std::chrono::system_clock::now();

@@ -39,6 +39,9 @@ class SettingsView {
 public:
     virtual ~SettingsView() = default;
     virtual std::string Get(std::string_view section, std::string_view key) const = 0;
+    // The value the settings file holds at this moment (a key edited in the file after the start
+    // is seen), "" when the file lacks it. Settings that have no file behind them answer as Get.
+    virtual std::string FileValue(std::string_view section, std::string_view key) const { return Get(section, key); }
 };
 
 // Plain in-memory settings (tests, and an adapter filled from the program's settings object).
@@ -57,6 +60,7 @@ class HeldSettings : public SettingsView {
 public:
     explicit HeldSettings(const qz::Settings& settings) : settings_(settings) {}
     std::string Get(std::string_view section, std::string_view key) const override;
+    std::string FileValue(std::string_view section, std::string_view key) const override;
 private:
     const qz::Settings& settings_;
 };
@@ -157,6 +161,11 @@ struct SendContext {
     std::string Setting(std::string_view section, std::string_view key) const
     {
         return env.settings.Get(section, key);
+    }
+    // Read from the settings file when the send runs, not as loaded at start.
+    std::string FileSetting(std::string_view section, std::string_view key) const
+    {
+        return env.settings.FileValue(section, key);
     }
 };
 

@@ -16,11 +16,13 @@ SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter, const char
     const Patient& patient = f.patient();
     const std::string sex = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";
     const std::string id = keta->Apply(h.kanjyaId);
-    // The outside-laboratory imports carry the company of their instrument slot.
+    // The outside-laboratory imports carry the company of their instrument slot, as the settings
+    // file names it when the send runs.
     std::string company = "HVM";
     if (ctx.kikiCd == "9015" || ctx.kikiCd == "9016") {
         const std::string slot = SlotSection(ctx, ctx.kikiCd);
-        if (!slot.empty() && !ctx.Setting(slot, "Kaisya").empty()) company = ctx.Setting(slot, "Kaisya");
+        const std::string kaisya = slot.empty() ? std::string() : ctx.FileSetting(slot, "Kaisya");
+        if (!kaisya.empty()) company = kaisya;
     }
 
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);

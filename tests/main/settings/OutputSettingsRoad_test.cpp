@@ -103,5 +103,38 @@ TEST(OutputSettingsRoad, YuyamaCommaLayoutChosenInTheWindowIsSent)
     EXPECT_EQ(fx.ReadText(files.front()).substr(0, 6), "\"LAB\",");
 }
 
+// The company of an outside-laboratory record is read from the settings file when the send runs:
+// a slot's company edited in the file after the start (by another program, or by hand) reaches the
+// next send, and one taken out of the file leaves "HVM".
+TEST(OutputSettingsRoad, YuyamaCompanyOfTheSlotIsReadFromTheFileAtEachSend)
+{
+    RoadSetup road;
+    qz::send::test::SendFixture& fx = road.fx;
+    const fs::path out = fx.Folder("yuyama");
+    road.Start("[YUYAMA]\r\nOutput=1\r\nPath=" + out.string() + "\r\nFile=kekka.txt\r\n[MC3]\r\nMcd=9015\r\nKaisya=LABX\r\n");
+    fx.AddHeader("00000002", "9015", "7", "20240105");
+    fx.AddItems("00000002", {{"C1", "A", "1"}});
+    const NtIni file(fx.Folder("data"));
+    const auto companyOfLastLine = [&] {
+        const std::vector<std::string> lines = fx.CrLfLines(fx.ReadText(out / "kekka.txt"));
+        if (lines.empty()) return std::string();
+        // Field 13 of the line.
+        std::string rest = lines.back();
+        for (int i = 0; i < 12 && rest.find(',') != std::string::npos; ++i) rest.erase(0, rest.find(',') + 1);
+        return rest.substr(0, rest.find(','));
+    };
+
+    EXPECT_EQ(qz::send::DataSend(*road.env, "00000002", "1"), 0);
+    EXPECT_EQ(companyOfLastLine(), "LABX");
+
+    ASSERT_TRUE(file.WriteValue("MC3", "Kaisya", "OTHERLAB"));
+    EXPECT_EQ(qz::send::DataSend(*road.env, "00000002", "1"), 0);
+    EXPECT_EQ(companyOfLastLine(), "OTHERLAB");
+
+    ASSERT_TRUE(file.WriteValue("MC3", "Kaisya", ""));
+    EXPECT_EQ(qz::send::DataSend(*road.env, "00000002", "1"), 0);
+    EXPECT_EQ(companyOfLastLine(), "HVM");
+}
+
 } // namespace
 } // namespace qz::settings

@@ -113,6 +113,8 @@ const std::vector<Row>& Rows()
          {"123:陽性(増感前)"}, "456", 3000},
         {"2360", "the second PID", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" + Biolis("00123", "25") +
           Biolis("00456" + kBad, "99") + "\x1c\r"}, {"123:25"}, "456"},
+        {"2360", "a later PID that names no patient", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" +
+          Biolis("00123", "25") + Biolis("", "77.7") + "\x1c\r"}, {"123:25"}, "77.7"},
         {"3130", "the subject record of the second transmission",
          Join(Spiro("00123", "3.80"), Spiro("00456" + kBad, "2.22")), {"123:3.80", "123:4.00", "123:95"}, "2.22"},
     };

@@ -110,9 +110,9 @@ void UF3000Edit(ParseRun& run)
 
     std::string ymd, hm, patient, sample, action;
     std::vector<Row> rows;
-    // A record cut before a field that is read is refused with what hangs on it (a header its
-    // whole message, a patient its orders and results, an order its results): nothing of it goes
-    // over with no date or under the patient or sample before it.
+    // A record cut before a field that is read, or a later order that names no sample, is refused
+    // with what hangs on it (a header its whole message, a patient its orders and results, an order
+    // its results): nothing of it goes over with no date or under the patient or sample before it.
     RefusedRecords refused;
     for (const std::string& record : SplitRecords(text)) {
         const NetRecord r = AstmFields(record);
@@ -132,8 +132,13 @@ void UF3000Edit(ParseRun& run)
         } else if (r.type == 'P') {
             patient = RemoveAll(field(5), "-");
         } else if (r.type == 'O') {
-            action = field(12);
             const std::vector<std::string> c = Components(field(4), '^');
+            if (c.size() < 3 && !sample.empty()) {
+                // A later order that names no sample would take the sample number before it.
+                refused.Refuse(run, r.type, "オーダーレコード不足 -- " + record);
+                continue;
+            }
+            action = field(12);
             if (c.size() >= 3)
                 sample = Trim(c[2]);
             if (patient.empty() && !sample.empty())

@@ -109,6 +109,9 @@ void UF3000Edit(ParseRun& run)
     run.RawSave(text, counter);
 
     std::string ymd, hm, patient, sample, action;
+    // Whether the patient ID is the number of a sample standing in for an empty patient ID: each
+    // order of that patient record is named by its own sample, never by the one before it.
+    bool standIn = false;
     std::vector<Row> rows;
     // A record cut before a field that is read, or a later order that names no sample, is refused
     // with what hangs on it (a header its whole message, a patient its orders and results, an order
@@ -131,6 +134,7 @@ void UF3000Edit(ParseRun& run)
             hm = Mid(when, 9, 6);
         } else if (r.type == 'P') {
             patient = RemoveAll(field(5), "-");
+            standIn = false;
         } else if (r.type == 'O') {
             const std::vector<std::string> c = Components(field(4), '^');
             if (c.size() < 3 && !sample.empty()) {
@@ -141,8 +145,12 @@ void UF3000Edit(ParseRun& run)
             action = field(12);
             if (c.size() >= 3)
                 sample = Trim(c[2]);
-            if (patient.empty() && !sample.empty())
+            if (standIn)
+                patient.clear();
+            if (patient.empty() && !sample.empty()) {
                 patient = sample;
+                standIn = true;
+            }
         } else if (r.type == 'R' && r.Count() < 7) {
             // Cut before its flags or earlier.
             refused.Refuse(run, r.type, "結果レコード不足 -- " + record);

@@ -109,10 +109,13 @@ void UF3000Edit(ParseRun& run)
     run.RawSave(text, counter);
 
     std::string ymd, hm, patient, sample, action;
+    // Whether the patient ID is the number of a sample standing in for an empty patient ID: each
+    // order of that patient record is named by its own sample, never by the one before it.
+    bool standIn = false;
     std::vector<Row> rows;
-    // A record cut before a field that is read is refused with what hangs on it (a header its
-    // whole message, a patient its orders and results, an order its results): nothing of it goes
-    // over with no date or under the patient or sample before it.
+    // A record cut before a field that is read, or a later order that names no sample, is refused
+    // with what hangs on it (a header its whole message, a patient its orders and results, an order
+    // its results): nothing of it goes over with no date or under the patient or sample before it.
     RefusedRecords refused;
     for (const std::string& record : SplitRecords(text)) {
         const NetRecord r = AstmFields(record);
@@ -131,13 +134,23 @@ void UF3000Edit(ParseRun& run)
             hm = Mid(when, 9, 6);
         } else if (r.type == 'P') {
             patient = RemoveAll(field(5), "-");
+            standIn = false;
         } else if (r.type == 'O') {
-            action = field(12);
             const std::vector<std::string> c = Components(field(4), '^');
+            if (c.size() < 3 && !sample.empty()) {
+                // A later order that names no sample would take the sample number before it.
+                refused.Refuse(run, r.type, "オーダーレコード不足 -- " + record);
+                continue;
+            }
+            action = field(12);
             if (c.size() >= 3)
                 sample = Trim(c[2]);
-            if (patient.empty() && !sample.empty())
+            if (standIn)
+                patient.clear();
+            if (patient.empty() && !sample.empty()) {
                 patient = sample;
+                standIn = true;
+            }
         } else if (r.type == 'R' && r.Count() < 7) {
             // Cut before its flags or earlier.
             refused.Refuse(run, r.type, "結果レコード不足 -- " + record);

@@ -35,8 +35,8 @@ void BiOLiS30iEdit(ParseRun& run)
     std::vector<Row> rows;
     // What a patient's results share: the patient, the first analysis time, the sample's carrier.
     std::string patient, ymd, hm, carrier1, carrier2;
-    // A PID without PID-3 is refused with its orders and results: none goes over under the
-    // patient before it.
+    // A PID without PID-3, or a later one that names no patient in PID-3 or PID-2, is refused with
+    // its orders and results: none goes over under the patient before it.
     RefusedRecords refused;
     const int last = std::max(run.Input().blockCount, 1);
     for (int n = 1; n <= last; ++n) {
@@ -48,7 +48,7 @@ void BiOLiS30iEdit(ParseRun& run)
         std::string text;
         for (const std::string& l : ReadBlockLines(file, run)) text += l + "\r";
         const hl7::Hl7Message message(text);
-    for (const hl7::Hl7Segment& s : message.Segments()) {
+        for (const hl7::Hl7Segment& s : message.Segments()) {
             if (refused.Takes(s.Type()))
                 continue;
             if (s.Type() == "PID" && s.FieldCount() < 3) {
@@ -59,8 +59,10 @@ void BiOLiS30iEdit(ParseRun& run)
                     id = RemoveAll(s.Component(3, 1), " ");
                 if (id.empty())
                     id = RemoveAll(s.Field(2), " ");
-                // A PID that names nobody starts a patient of its own too: its results never go
-                // over under the patient before it.
+                if (id.empty() && !patient.empty()) {
+                    refused.Refuse(run, s.Type(), "PIDセグメント不足 -- " + s.Text());
+                    continue;
+                }
                 if (id != patient) {
                     patient = id;
                     ymd.clear();

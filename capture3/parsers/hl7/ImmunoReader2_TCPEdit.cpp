@@ -1,6 +1,7 @@
 // Rapid antigen readers over TCP with HL7 v2: Immuno Reader II (2970) and Immuno AG2 (3110). Every
 // OBX with a known judgement is one line; item codes are the instrument's own code + 010..060.
 // Each patient and message time goes over in a result file of its own.
+#include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hl7/Hl7Message.h"
@@ -57,8 +58,14 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
     // Results before any OBR carry "0": the command line's patient replaces only an ID read from
     // an OBR segment.
     run.line.KanjyaId = "0";
+    // A later OBR without its order number would leave its results under the patient before it:
+    // it is refused with them (kept raw, logged, an error file).
+    RefusedRecords refused;
+    bool named = false;
     const hl7::Hl7Message message(text);
     for (const hl7::Hl7Segment& s : message.Segments()) {
+        if (refused.Takes(s.Type()))
+            continue;
         if (s.Type() == "MSH") {
             if (s.FieldCount() >= 7) {
                 const std::string& when = s.Field(7);
@@ -66,8 +73,12 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
                 run.line.KensaHm = Trim(Right(when, 6));
             }
         } else if (s.Type() == "OBR") {
-            if (s.FieldCount() >= 2)
+            if (s.FieldCount() >= 2) {
                 run.SetPatientId(RemoveAll(Trim(s.Field(2)), "_"));
+                named = true;
+            } else if (named) {
+                refused.Refuse(run, s.Type(), "OBRセグメント不足 -- " + s.Text());
+            }
         } else if (s.Type() == "OBX" && s.FieldCount() < 5) {
             // Cut before its value: no result, refused (kept raw, logged, its error file).
             run.Refused("OBXセグメント不足 -- " + s.Text());

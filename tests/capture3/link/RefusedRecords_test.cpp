@@ -65,12 +65,13 @@ std::string Biolis(const std::string& patient, const std::string& value)
            "^|単位^||H" + std::string(6, '|') + "20261216081500\r";
 }
 
-std::string Uf(const std::string& secondPatient)
+std::string Uf(const std::string& secondPatient, const std::string& secondSpecimen = "^^0013^B",
+               const std::string& secondValue = "20")
 {
     return "\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n"
            "\x02" "2P|1||| 12-34 \r\n\x02" "3O|1||^^0012^B||||||||N\r\n\x02" "4R|1|^^^^RBC^1|10|/uL||N\r\n"
-           "\x02" "5P|2||| " + secondPatient + " \r\n\x02" "6O|1||^^0013^B||||||||N\r\n"
-           "\x02" "7R|1|^^^^RBC^1|20|/uL||N\r\n\x02" "0L|1|N\r\n";
+           "\x02" "5P|2||| " + secondPatient + " \r\n\x02" "6O|1||" + secondSpecimen + "||||||||N\r\n"
+           "\x02" "7R|1|^^^^RBC^1|" + secondValue + "|/uL||N\r\n\x02" "0L|1|N\r\n";
 }
 
 const std::vector<Row>& Rows()
@@ -101,7 +102,11 @@ const std::vector<Row>& Rows()
         {"2450", "the second patient", Transmission({"H|\\^&|||H630|||||||P|LIS2-A2|20261216", "P|1||00-12-3",
           "R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|H||||||20261216101010", "P|2||00-45-6|" + kBad,
           "R|1|^^^WBC|9.9|10&S&3/uL|3.5-9.0|H||||||20261216101010", "L|1|N"}), {"123:6.4"}, "456"},
+        {"2450", "a later patient's result without its time", Transmission({"H|\\^&|||H630|||||||P|LIS2-A2|20261216",
+          "P|1||00-12-3", "R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|H||||||20261216101010", "P|2||00-45-6",
+          "R|1|^^^WBC|9.9|10&S&3/uL|3.5-9.0|H||||||", "L|1|N"}), {"123:6.4"}, "9.9"},
         {"2490", "the second patient of an unframed message", {Uf("56-78" + kBad)}, {"1234:1.8", "1234:10"}, "5678"},
+        {"2490", "a later order that names no sample", {Uf("56-78", "0013", "77")}, {"1234:1.8", "1234:10"}, "77"},
         {"2590", "the second PID", {"\x0bMSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5\r" +
           Mek9100("000456", "6.4") + Mek9100("000789" + kBad, "9.9") + "\x1c\r"}, {"456:6.4"}, "789"},
         {"2321", "the second patient", {B(1, "H|\\^&|||AQT90"), B(2, "P|1||00123"),
@@ -111,8 +116,13 @@ const std::vector<Row>& Rows()
         {"2970", "the second OBR", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\nOBR|1|000_123\r\n"
           "OBX|1|ST|1^Flu A||+\r\nOBR|2|000_456" + kBad + "\r\nOBX|1|ST|1^Flu A||+\r\n\x1c\r\n"},
          {"123:陽性(増感前)"}, "456", 3000},
+        {"2970", "a later OBR without its order number", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\n"
+          "OBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\nOBR|2\r\nOBX|1|ST|2^Flu B||-\r\n\x1c\r\n"},
+         {"123:陽性(増感前)"}, "陰性", 3000},
         {"2360", "the second PID", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" + Biolis("00123", "25") +
           Biolis("00456" + kBad, "99") + "\x1c\r"}, {"123:25"}, "456"},
+        {"2360", "a later PID that names no patient", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" +
+          Biolis("00123", "25") + Biolis("", "77.7") + "\x1c\r"}, {"123:25"}, "77.7"},
         {"3130", "the subject record of the second transmission",
          Join(Spiro("00123", "3.80"), Spiro("00456" + kBad, "2.22")), {"123:3.80", "123:4.00", "123:95"}, "2.22"},
     };

@@ -122,8 +122,8 @@ TEST(UF3000Edit, AResultOfFewerThanSevenFieldsIsRefusedAlone)
     EXPECT_FALSE(h.RawCopyNames().empty());
 }
 
-// An H record without field 14, a P record without field 5 or an O record without field 12 is
-// refused with what hangs on it (the header its whole message, the patient its order and results,
+// An H record without field 14, a P record without field 5, an O record without field 12 or a later
+// one that names no sample is refused with what hangs on it (the header its whole message, the patient its order and results,
 // the order its results): kept raw, logged, an error file of its own, and nothing of it goes over
 // with no date or under the sample before it; the other sample's rows go over.
 TEST(UF3000Edit, AShortHeaderPatientOrOrderIsRefusedWithItsResults)
@@ -140,6 +140,9 @@ TEST(UF3000Edit, AShortHeaderPatientOrOrderIsRefusedWithItsResults)
         {"short header", "\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97\r\n", patient, order, 1, ""},
         {"short patient", head, "\x02" "5P|2||\r\n", order, 1, "20261216 1234 CAST"},
         {"short order", head, patient, "\x02" "6O|1||^^0034^B||||||\r\n", 1, "20261216 1234 CAST"},
+        {"order naming no sample", head, patient, "\x02" "6O|1||0034||||||||N\r\n", 1, "20261216 1234 CAST"},
+        {"patient without its ID", head, "\x02" "5P|2||||\r\n", order, 0,
+         "20261216 1234 CAST|20261216 34 RBC; 20261216 34 RBC(HPF)"},
         {"whole", head, patient, order, 0, "20261216 1234 CAST|20261216 5678 RBC; 20261216 5678 RBC(HPF)"},
     };
     for (const Case& c : cases) {
@@ -149,6 +152,24 @@ TEST(UF3000Edit, AShortHeaderPatientOrOrderIsRefusedWithItsResults)
                            "\x02" "7R|1|^^^^RBC^1|10|/uL||N\r\n" "\x02" "0L|1|N\r\n"});
         qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
     }
+}
+
+// A patient record without its ID is named by the sample number of each of its orders: the second
+// sample goes over under its own number, not under the first one's.
+TEST(UF3000Edit, EachSampleOfAPatientWithoutIdStandsForItself)
+{
+    Harness h("2490");
+    h.Run(UF3000Edit, {"\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n"
+                       "\x02" "2P|1||||\r\n" "\x02" "3O|1||^^0012^B||||||||N\r\n" "\x02" "4R|1|^^^^CAST^1|3|/uL||N\r\n"
+                       "\x02" "5O|2||^^0013^B||||||||N\r\n" "\x02" "6R|1|^^^^CAST^1|5|/uL||N\r\n"
+                       "\x02" "7O|3||^^^B||||||||N\r\n" "\x02" "0R|1|^^^^CAST^1|7|/uL||N\r\n" "\x02" "1L|1|N\r\n"});
+    std::vector<std::string> cells;
+    for (const std::string& line : h.AllLines()) {
+        const std::vector<std::string> f = qz::Split(line, ',');
+        cells.push_back(f[3] + " " + f[6] + " " + f[13]);
+    }
+    // An order whose sample component is empty names no sample, and so no patient: "0".
+    EXPECT_EQ(cells, (std::vector<std::string>{"12 0012 3", "13 0013 5", "0  7"}));
 }
 
 std::vector<std::string> MekMessage(const std::vector<std::vector<std::string>>& patients)

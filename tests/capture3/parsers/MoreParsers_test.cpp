@@ -86,15 +86,10 @@ TEST(BiOLiS30iEdit, ALaterPatientWithoutComponentsIsNotFiledUnderTheFirst)
                                 "PID|3||\r"
                                 "OBX|1|NM|12^CRE|1|0.90^|mg/dL^\r";
     RunBlocks(h, BiOLiS30iEdit, "c2360", {"", message}, 1);
-    const auto files = h.Files();
-    ASSERT_EQ(files.size(), 3u);
-    ASSERT_EQ(files[0].size(), 1u);
-    EXPECT_EQ(files[0][0].substr(0, files[0][0].find(",2360,")), ",,,123");
-    ASSERT_EQ(files[1].size(), 1u);
-    EXPECT_EQ(files[1][0].substr(0, files[1][0].find(",2360,")), ",,,456");
-    // A PID that names nobody: its result goes over under no patient, never under the one before.
-    ASSERT_EQ(files[2].size(), 1u);
-    EXPECT_EQ(files[2][0].substr(0, files[2][0].find(",2360,")), ",,,0");
+    // A later PID that names nobody is refused with its result: it goes over neither under the
+    // patient before it nor under no patient.
+    qz::parsers::test::ExpectHandedBeside(h, 1, " 123 CRE| 456 CRE", "PIDセグメント不足 -- PID|3||",
+                                          "a PID naming nobody after two patients");
 }
 
 // ---- 2450: block files, processing ID, flag tables, dropped zeros ------------------------------
@@ -188,7 +183,7 @@ TEST(YumizenH630Edit, AResultShorterThanTheFieldsItIsReadByIsRefusedAlone)
 
 // A PID segment without PID-3 (fewer than four fields) is refused with its results: kept raw,
 // logged, an error file of its own, none of them under the patient before it; the other
-// patient's results go over. One that names nobody has its results go over under no patient.
+// patient's results go over. So is one that names nobody after a patient.
 TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
 {
     struct Case {
@@ -199,7 +194,7 @@ TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
     };
     const Case cases[] = {
         {"short patient", "PID|2|", 1, "20261216 123 CRE"},
-        {"patient named by nobody", "PID|2||", 0, "20261216 123 CRE|20261216 0 ALT"},
+        {"patient named by nobody", "PID|2||", 1, "20261216 123 CRE"},
         {"whole", "PID|2||456^^^^MR", 0, "20261216 123 CRE|20261216 456 ALT"},
     };
     for (const Case& c : cases) {

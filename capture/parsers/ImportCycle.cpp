@@ -313,7 +313,7 @@ bool ImportCycle::TakeEachAloneAt(const fs::path& input, const std::vector<std::
     }
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (!refused[n].empty())
-            run_.Malformed(lines[n], refused[n]);
+            run_.RefusedLine(lines[n], refused[n]);
         else
             take(n);
     }

@@ -273,7 +273,7 @@ void ImportCycle::Unreadable(const fs::path& input)
     run_.LogLine("ファイル読込不可(" + input.filename().string() + ") -- ");
 }
 
-void ImportCycle::KeepList(const std::string& name) const
+void ImportCycle::KeepList(const std::string& name, bool emptyLineAtEnd) const
 {
     const std::string& data = run_.Ctx().baseFolder;
     if (data.empty() || found_.empty())
@@ -281,7 +281,8 @@ void ImportCycle::KeepList(const std::string& name) const
     std::string text;
     for (const fs::path& file : found_)
         text += file.string() + "\r\n";
-    text += "\r\n";
+    if (emptyLineAtEnd)
+        text += "\r\n";
     // Each slot's process lists its own inputs: two slots of one code poll side by side.
     const std::string own = capture::ProcessName(run_.Ctx(), capture::Kept::WorkFile, name);
     std::string error;
@@ -313,7 +314,7 @@ bool ImportCycle::TakeEachAloneAt(const fs::path& input, const std::vector<std::
     }
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (!refused[n].empty())
-            run_.Malformed(lines[n], refused[n]);
+            run_.RefusedLine(lines[n], refused[n]);
         else
             take(n);
     }

@@ -156,9 +156,9 @@ public:
 
     // The list of the files found at this tick (ready or still being written), kept in the data
     // folder as `name` ("WkData1720.txt"): one path a line, each ended by CR LF, and one more CR LF
-    // at the end. Replaced at every tick that finds files; a tick without files leaves the last list
-    // as it is.
-    void KeepList(const std::string& name) const;
+    // at the end unless `emptyLineAtEnd` is false. Replaced at every tick that finds files; a tick
+    // without files leaves the last list as it is.
+    void KeepList(const std::string& name, bool emptyLineAtEnd = true) const;
 
     // A ready input the importer leaves for a later tick (its gate is shut): `reason` and the file
     // name go to the log once while the file stays.

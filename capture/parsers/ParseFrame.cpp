@@ -423,6 +423,14 @@ void ParseRun::Refused(const std::string& reason)
     PutErrorLine(capture::ErrorLine(ctx_, "受信データ異常。", ","), true);
 }
 
+void ParseRun::RefusedLine(const std::string& raw, const std::string& reason)
+{
+    KeepRaw(raw);
+    SyncLogFields();
+    capture::ReportFailure(ctx_, reason);
+    PutErrorLine(capture::ErrorLine(ctx_, "受信データ異常。", ","), true);
+}
+
 std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
 {
     CheckedText text = DecodeCp932(bytes);

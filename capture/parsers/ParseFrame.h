@@ -208,6 +208,10 @@ public:
     void KeepReception();
     // Whether this run saved the reception (or any of its texts) raw.
     bool RawKept() const { return !rawSaved_.empty() || receptionKept_; }
+    // One line of an input of independent samples that cannot be taken: its text kept raw, the
+    // failure logged and an error line in a file of its own, also beside another refused line; the
+    // lines around it go over as usual.
+    void RefusedLine(const std::string& raw, const std::string& reason);
     // One record of the reception that cannot be read: it alone is refused. The reception is kept
     // raw, the failure logged and an error line written (in a file of its own when the open one
     // holds results); the records around it go over as usual.

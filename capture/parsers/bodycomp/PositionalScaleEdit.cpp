@@ -145,8 +145,10 @@ void TBF210Edit(ParseRun& run)
     auto single = [](const std::string& v) {
         return IsNumber(v) ? spirometer::NumberText(static_cast<float>(Number(v)), 7) : v;
     };
+    // The body type is converted from the text as sent, before the single-precision step: "0.0"
+    // is no body type and goes over as the number it is.
     if (positions >= 4)
-        WriteTanitaItem(run, Item("1500", 10, {"体型", ""}, TanitaValue::BodyTypeOrSent), single(at(4)));
+        WriteTanitaItem(run, Item("1500", 10, {"体型", ""}), single(BodyTypeOrSent(at(4))));
     for (std::size_t pos = 6; pos <= 15 && pos <= positions; ++pos)
         WriteTanitaItem(run, Item("1500", static_cast<int>(pos - 4) * 10, kTbf210[pos - 6]), single(at(pos)));
 

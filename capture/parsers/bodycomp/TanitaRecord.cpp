@@ -217,12 +217,22 @@ std::optional<std::string> BodyTypeText(const std::string& value, bool extended)
     return std::nullopt;
 }
 
+std::string BodyTypeOrSent(const std::string& value)
+{
+    // The readers hand the value over trimmed, as these scales' records are read.
+    if (value == "0")
+        return "スタンダード";
+    if (value == "2")
+        return "アスリート";
+    return value;
+}
+
 std::string ConvertTanitaValue(TanitaValue how, const std::string& value)
 {
     switch (how) {
     case TanitaValue::AsSent: return value;
     case TanitaValue::BodyType: return BodyTypeText(value, true).value_or("");
-    case TanitaValue::BodyTypeOrSent: return BodyTypeText(value, false).value_or(value);
+    case TanitaValue::BodyTypeOrSent: return BodyTypeOrSent(value);
     case TanitaValue::MuscleScore: return MuscleScoreText(value);
     case TanitaValue::Metabolism: return MetabolismText(value);
     }

@@ -42,7 +42,7 @@ private:
 enum class TanitaValue {
     AsSent,
     BodyType,        // 0 スタンダード, 2 アスリート, 3 マタニティ, 4 産後; other values empty
-    BodyTypeOrSent,  // 0 スタンダード, 2 アスリート; other values unchanged
+    BodyTypeOrSent,  // the text "0" スタンダード, "2" アスリート; any other text unchanged
     MuscleScore,     // score 1-16 as its level text; other values unchanged
     Metabolism       // judgement 1-16 as its text; other values unchanged
 };
@@ -58,8 +58,12 @@ struct TanitaItem {
 // The first item of `items` whose key equals `field` exactly (letter case counts).
 const TanitaItem* FindKey(std::span<const TanitaItem> items, std::string_view field);
 
-// The body-type text of a value: 0 and 2, with `extended` also 3 and 4; nothing for other values.
+// The body-type text of a value read as a number: 0 and 2, with `extended` also 3 and 4; nothing
+// for other values.
 std::optional<std::string> BodyTypeText(const std::string& value, bool extended);
+// The body type of the scales that convert the text itself: "0" and "2" exactly; any other text,
+// "0.0", "00" or "+0" among them, goes over as sent.
+std::string BodyTypeOrSent(const std::string& value);
 // The value after the item's conversion.
 std::string ConvertTanitaValue(TanitaValue how, const std::string& value);
 

@@ -9,6 +9,10 @@
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "capture/parsers/chemistry/AiaResults.h"
 
+#include <map>
+#include <tuple>
+#include <utility>
+
 namespace qz::parsers::chemistry {
 
 namespace {
@@ -35,6 +39,22 @@ void ReadFlag(const std::string& sent, bool markA, AiaRow& row)
     } else if (sent == "A" && markA) {
         row.flag = "A";
         row.comment = "測定異常";
+    }
+}
+
+// A sample is dated by its first results (sequence "1"): every line of the sample, those read
+// before them included, takes the date and time of the sample's last one; a sample without one
+// takes the reception's last.
+void DateByLastFirstResult(std::vector<AiaRow>& rows)
+{
+    std::map<int, std::pair<std::string, std::string>> ofOrder;
+    std::pair<std::string, std::string> last;
+    for (const AiaRow& r : rows)
+        if (r.sequence == "1")
+            ofOrder[r.order] = last = {r.ymd, r.hm};
+    for (AiaRow& r : rows) {
+        const auto own = ofOrder.find(r.order);
+        std::tie(r.ymd, r.hm) = own != ofOrder.end() ? own->second : last;
     }
 }
 
@@ -103,7 +123,6 @@ void AIA900Edit(ParseRun& run)
 
     std::vector<AiaRow> rows;
     AstmAssembler assembler(run);
-    std::string ymd, hm;
     int order = 0;
     // A record cut short is refused with what hangs on it: a header with its whole message, an
     // order record with its results.
@@ -155,18 +174,17 @@ void AIA900Edit(ParseRun& run)
                 }
                 AiaRow row = ReadAiaResult(rec, true);
                 if (row.sequence == "1") {
-                    ymd = Trim(Left(rec.Field(13), 8));
-                    hm = Trim(Right(rec.Field(13), 6));
+                    row.ymd = Trim(Left(rec.Field(13), 8));
+                    row.hm = Trim(Right(rec.Field(13), 6));
                 }
                 row.patient = run.line.KanjyaId;
                 row.order = order;
-                row.ymd = ymd;
-                row.hm = hm;
                 rows.push_back(std::move(row));
             }
         }
     }
 
+    DateByLastFirstResult(rows);
     WriteAiaRows(run, rows);
     run.HandOver();
 }

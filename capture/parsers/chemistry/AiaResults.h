@@ -11,7 +11,7 @@ namespace qz::parsers::chemistry {
 
 struct AiaRow {
     std::string test, value, unit, low, high, flag, sequence, comment;
-    std::string patient, ymd, hm; // in force when the record was read
+    std::string patient, ymd, hm; // the patient in force when the record was read; the line's date
     int order = 0;                // the order record the result belongs to (0: none counted)
 };
 

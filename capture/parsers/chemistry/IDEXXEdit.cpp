@@ -199,6 +199,8 @@ struct Reader {
 void IDEXXEdit(ParseRun& run)
 {
     ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive);
+    // The paths found, each ended by CR LF; the list stays until a later call finds files again.
+    cycle.KeepList("WkData1410.txt", false);
     if (cycle.Ready().empty())
         return;
     run.Defaults();

@@ -6,34 +6,61 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/coagulation/CoagulationParsers.h"
+#include "base/foundation/Dates.h"
 
 namespace qz::parsers::coagulation {
 
 namespace {
 
-void ReadMeasurements(ParseRun& run, const std::string& text)
+// One measurement line, its quotes removed, cut at "," (at least the seven fields read).
+std::vector<std::string> Fields(const std::string& line)
 {
-    const std::vector<std::string> lines = capture::SplitTableLines(text);
-    for (std::size_t n = 1; n < lines.size(); ++n) {
-        std::vector<std::string> f = Split(RemoveAll(lines[n], "\""), ',');
-        f.resize(std::max<std::size_t>(f.size(), 7));
-        const std::string value = Trim(f[6]);
-        if (value.empty())
+    std::vector<std::string> f = Split(RemoveAll(line, "\""), ',');
+    f.resize(std::max<std::size_t>(f.size(), 7));
+    return f;
+}
+
+std::string MeasuredYmd(const std::string& when) { return RemoveAll(RemoveAll(Trim(qz::Left(when, 10)), "/"), "-"); }
+std::string MeasuredHm(const std::string& when) { return RemoveAll(Trim(qz::Right(when, 5)), ":"); }
+
+// Why a measurement line cannot go over: its first field holds no date and time of measurement.
+std::string Unreadable(const std::vector<std::string>& f)
+{
+    const std::string ymd = MeasuredYmd(f[0]), hm = MeasuredHm(f[0]);
+    if ((IsYmdDate(ymd) || ymd == "00000000") && IsDigits(hm) && hm.size() <= 4)
+        return {};
+    return "測定日時が読めません: " + Trim(f[0]);
+}
+
+void WriteMeasurement(ParseRun& run, const std::vector<std::string>& f)
+{
+    run.OpenResultFile();
+    run.line.KensaYmd = MeasuredYmd(f[0]);
+    run.line.KensaHm = qz::PadLeft(MeasuredHm(f[0]), 4, "0") + "00";
+    run.SetPatientId(f[2]);
+    run.line.KensaCd = "2280010";
+    run.line.KensaName = "INR";
+    run.line.Tani.clear();
+    run.line.IjyoFlg.clear();
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.line.Comment.clear();
+    run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(Trim(f[6])));
+    run.WriteItem();
+}
+
+// The measurement lines of a file (the header and the lines without a value passed over), each
+// with why it cannot go over ("" when it can).
+void Measurements(const std::string& text, std::vector<std::string>& lines, std::vector<std::string>& refused)
+{
+    const std::vector<std::string> all = capture::SplitTableLines(text);
+    for (std::size_t n = 1; n < all.size(); ++n) {
+        const std::vector<std::string> f = Fields(all[n]);
+        if (Trim(f[6]).empty())
             continue;
-        run.OpenResultFile();
-        run.line.KensaYmd = RemoveAll(RemoveAll(Trim(qz::Left(f[0], 10)), "/"), "-");
-        const std::string hm = RemoveAll(Trim(qz::Right(f[0], 5)), ":");
-        run.line.KensaHm = (IsDigits(hm) ? qz::PadLeft(hm, 4, "0") : hm) + "00";
-        run.SetPatientId(f[2]);
-        run.line.KensaCd = "2280010";
-        run.line.KensaName = "INR";
-        run.line.Tani.clear();
-        run.line.IjyoFlg.clear();
-        run.line.KijyunFrom.clear();
-        run.line.KijyunTo.clear();
-        run.line.Comment.clear();
-        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(value));
-        run.WriteItem();
+        const std::string why = Unreadable(f);
+        lines.push_back(all[n]);
+        refused.push_back(why.empty() ? why : std::to_string(n + 1) + "行目: " + why);
     }
 }
 
@@ -56,14 +83,19 @@ void XpreciaStrideEdit(ParseRun& run)
         std::string text;
         if (!ReadLinkFile(cycle, file, text))
             continue;
-        ReadMeasurements(run, text);
         read = true;
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%s%04d", run.Ctx().Now().Stamp().c_str(), number);
         char n[8];
         std::snprintf(n, sizeof n, "%04d", number);
         capture::DataSaveFile(run.Ctx(), file, 2280, stamp, n, "csv");
-        cycle.HandOverAndRemove(file);
+        // Each line is a measurement of its own: one without a date of measurement is refused
+        // alone (kept raw, said in the log, an error file of its own) and the others go over; the
+        // file goes only when each of its lines ended in one or the other.
+        std::vector<std::string> lines, refused;
+        Measurements(text, lines, refused);
+        if (cycle.TakeEachAlone(file, lines, refused, [&](const std::string& line) { WriteMeasurement(run, Fields(line)); }))
+            cycle.HandOverAndRemove(file);
     }
     // One line for the poll, also when its files held no measurement.
     if (read)

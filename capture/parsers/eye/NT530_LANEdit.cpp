@@ -110,7 +110,8 @@ void Write(ParseRun& run, const Measurement& m, bool perEye)
     if (perEye) {
         for (std::size_t e = 0; e < 2; ++e) {
             const Pressures& p = m.eyes[e];
-            if (Trim(p.average).empty())
+            // A cell holding only blanks is a value the device wrote: its line goes over empty.
+            if (p.average.empty())
                 continue;
             Line(run, code + (e == 0 ? "010" : "020"), std::string(eyes[e]) + "T",
                  p.average + "/" + p.Reading(0) + "/" + p.Reading(1) + "/" + p.Reading(2), "mmHg");
@@ -124,7 +125,7 @@ void Write(ParseRun& run, const Measurement& m, bool perEye)
     for (std::size_t k = 0; k < 4; ++k)
         for (std::size_t e = 0; e < 2; ++e) {
             const std::string v = k == 0 ? m.eyes[e].average : m.eyes[e].Reading(k - 1);
-            if (Trim(v).empty())
+            if (v.empty())
                 continue;
             Line(run, code + Number3(10 * (e * 4 + k + 1)), std::string(eyes[e]) + "T" + kNames[k], v, "mmHg");
             ++written;

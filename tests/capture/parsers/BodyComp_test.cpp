@@ -292,5 +292,48 @@ TEST(TanitaPositional, Tbf210ComputesWhatTheRecordLacks)
     EXPECT_TRUE(h.Files().empty());
 }
 
+// The body type of these scales is the text "0" or "2" itself, read trimmed: a value that only
+// reads as 0 or 2 ("0.0", "00", "+0", "2.0") is no body type and goes over as the value it is.
+// The TBF-210 converts before its single-precision step, so there "2.0" becomes the number 2.
+TEST(TanitaBodyType, OnlyTheTextZeroOrTwoIsConverted)
+{
+    const struct {
+        const char* sent;
+        const char* written;       // the keyed scales and the BF-220: value rules only
+        const char* writtenTbf210; // after the single-precision step
+    } rows[] = {{"0", "スタンダード", "スタンダード"},
+                {"2", "アスリート", "アスリート"},
+                {" 2 ", "アスリート", "アスリート"},
+                {"0.0", "0.0", "0"},
+                {"00", "0", "0"},
+                {"+0", "0", "0"},
+                {"2.0", "2.0", "2"},
+                {"1", "1", "1"},
+                {"3", "3", "3"},
+                {"A", "A", "A"}};
+    const struct {
+        const char* code;
+        std::string (*record)(const std::string& type);
+    } scales[] = {
+        {"1430", [](const std::string& t) { return "Bt," + t + ",Wk,60.5"; }},
+        {"2090", [](const std::string& t) { return "\"Bt\",\"" + t + "\",Wk,60.5"; }},
+        {"2520", [](const std::string& t) { return "Bt," + t + ",Wk,60.5"; }},
+        {"2840", [](const std::string& t) { return "Bt," + t + ",Wk,60.5"; }},
+        {"2480", [](const std::string& t) { return "24/03/15,09:30,9," + t; }},
+        {"1500", [](const std::string& t) { return "15/01/20,18:41,,'" + t + "'"; }},
+    };
+    for (const auto& scale : scales) {
+        Harness h(scale.code);
+        for (const auto& row : rows) {
+            h.Run({scale.record(row.sent)});
+            ASSERT_FALSE(h.Lines().empty()) << scale.code << " [" << row.sent << "]";
+            const auto f = h.Fields(0);
+            EXPECT_EQ(f[7], std::string(scale.code) + "010") << scale.code << " [" << row.sent << "]";
+            EXPECT_EQ(f[13], std::string_view(scale.code) == "1500" ? row.writtenTbf210 : row.written)
+                << scale.code << " [" << row.sent << "]";
+        }
+    }
+}
+
 } // namespace
 } // namespace qz::parsers::test

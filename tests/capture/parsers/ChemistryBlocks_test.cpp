@@ -206,6 +206,32 @@ TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)
     EXPECT_EQ(Cells(h.AllFields(0), {1, 8}), (std::vector<std::string>{"20261215", "120"}));
 }
 
+// The lines of a sample carry one date and time, those of its last first result (sequence "1"),
+// also the lines read before it; a sample without a first result of its own takes the
+// reception's last. No line goes over undated.
+TEST(AIA900, EveryLineTakesTheDateOfTheLastFirstResult)
+{
+    Harness h("1160");
+    h.RunBlocks({"\x05", "H|\\^&|||AIA-900", "O|1|12|x", "R|2|34|1|u||", "R|1|12|2|u||||||||20261215102030",
+                 "R|1|56|3|u||||||||20261215112233", "O|2|77|x", "R|2|78|4|u||", "O|3|88|x",
+                 "R|1|90|5|u||||||||20261215120000", "L|1", "\x04"},
+                11, "c1160");
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    const struct {
+        std::size_t file;
+        std::vector<std::string> dated; // patient, date, time, value
+    } expected[] = {{0, {"12", "20261215", "112233", "1"}}, {0, {"12", "20261215", "112233", "2"}},
+                    {0, {"12", "20261215", "112233", "3"}}, {1, {"77", "20261215", "120000", "4"}},
+                    {2, {"88", "20261215", "120000", "5"}}};
+    std::size_t at[3] = {0, 0, 0};
+    for (const auto& e : expected) {
+        ASSERT_LT(at[e.file], files[e.file].size()) << e.dated[3];
+        EXPECT_EQ(Cells(Split(files[e.file][at[e.file]++], ','), {4, 1, 2, 14}), e.dated);
+    }
+    EXPECT_EQ(at[0], files[0].size());
+}
+
 TEST(AIA900, ARecordCutShortIsRefusedWithWhatHangsOnIt)
 {
     // An order record without its specimen field takes its results with it; a first result

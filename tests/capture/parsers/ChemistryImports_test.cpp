@@ -112,6 +112,33 @@ TEST_F(Import, IdexxMorningHoursAndABrokenFile)
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1410" / "x.xml"));
 }
 
+// Every call that finds station files lists their paths in the data folder, each ended by CR LF,
+// whether they are ready yet or not; the list stays after the call, and a call that finds nothing
+// leaves it as it was.
+TEST_F(Import, IdexxListsThePathsFoundInItsWorkFile)
+{
+    const fs::path list = fs::path(h.ctx.baseFolder) / "WkData1410_1.txt";
+    fs::create_directories(in / "a");
+    ASSERT_TRUE(WriteFileAtomic(in / "r2.xml", kStation));
+    ASSERT_TRUE(WriteFileAtomic(in / "a" / "r1.XML", kStation));
+    ASSERT_TRUE(WriteFileAtomic(in / "note.txt", "x"));
+    const std::string both = (in / "r2.xml").string() + "\r\n" + (in / "a" / "r1.XML").string() + "\r\n";
+    std::string text;
+    h.Tick();
+    ASSERT_TRUE(ReadFileBytes(list, text));
+    EXPECT_EQ(text, both);
+    EXPECT_EQ(h.Tick().handedOver.size(), 2u);
+    ASSERT_TRUE(ReadFileBytes(list, text));
+    EXPECT_EQ(text, both);
+    h.Tick();
+    ASSERT_TRUE(ReadFileBytes(list, text));
+    EXPECT_EQ(text, both);
+    ASSERT_TRUE(WriteFileAtomic(in / "r3.xml", kStation));
+    h.Tick();
+    ASSERT_TRUE(ReadFileBytes(list, text));
+    EXPECT_EQ(text, (in / "r3.xml").string() + "\r\n");
+}
+
 // A file of two patients' results: each goes over in a result file of its own, since the main
 // program files a result file under its first line's patient.
 TEST_F(Import, IdexxFileOfTwoPatientsGivesAFileForEach)

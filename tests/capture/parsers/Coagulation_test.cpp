@@ -214,5 +214,46 @@ TEST(XpreciaStride, OneResultFilePerMeasurementAndTheFileRemoved)
     EXPECT_EQ(raw[0].substr(raw[0].size() - 13), "0002_0002.csv") << raw[0];
 }
 
+// A line whose first field holds no date and time of measurement is no measurement: it alone is
+// refused (kept raw, said in the log, an error file of its own) and the lines beside it go over;
+// the file goes once each line ended in one or the other. A file of nothing but such lines is no
+// export of the meter and is set aside whole.
+TEST(XpreciaStride, ALineWithoutADateIsRefusedAloneAndTheOthersGoOver)
+{
+    const struct {
+        const char* what;
+        const char* lines;
+        int errors;
+        const char* handed;
+    } cases[] = {
+        {"no date at all", "2026/12/15 10:05,,456,,,,1.20\r\ngarbage,,7,,,,1.1\r\n2026-12-16 9:05,,8,,,,2.0\r\n", 1,
+         "20261215 456 INR|20261216 8 INR"},
+        {"no calendar date, no time", "2026/13/45 10:05,,7,,,,1.1\r\n2026/12/15,,9,,,,1.3\r\n2026/12/15 10:05,,456,,,,1.20\r\n",
+         2, "20261215 456 INR"},
+        {"the date the meter writes when it has none", "0000/00/00 00:00,,5,,,,1.1\r\n", 0, "00000000 5 INR"},
+    };
+    for (const auto& c : cases) {
+        Harness h("2280");
+        const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+        h.ctx.settings.inData = in.string();
+        h.Tick();
+        WriteFileAtomic(in / "export.csv", std::string("\"Date\",\"x\",\"ID\",\"a\",\"b\",\"c\",\"INR\"\r\n") + c.lines);
+        h.Tick();
+        h.Tick();
+        ExpectHandedBeside(h, c.errors, c.handed, "測定日時が読めません", c.what);
+        EXPECT_FALSE(std::filesystem::exists(in / "export.csv")) << c.what;
+    }
+
+    Harness h("2280");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    h.ctx.settings.inData = in.string();
+    h.Tick();
+    WriteFileAtomic(in / "other.csv", "x\r\nnodate,,7,,,,1.1\r\n");
+    h.Tick();
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "2280" / "other.csv"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -361,6 +361,34 @@ TEST_F(EyeLinkFolder, Nt530ValuesAsWrittenAndAClosingTagMissingFromItsLine)
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1045" / "b.xml"));
 }
 
+// A cell the device wrote with blanks only is a value: its line goes over with the value trimmed
+// (empty); only a cell never written gives no line.
+TEST_F(EyeLinkFolder, Nt530ACellOfBlanksStillWritesItsLine)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"1040", {"1040010 RT_Ave ", "1040020 RT1 ", "1040030 RT2 14", "1040090 コメント 14:35"}},
+        {"1045", {"1045010 RT / /14/", "1045030 コメント 14:35"}}};
+    for (const auto& [code, expect] : cases) {
+        Harness h(code);
+        Use(h);
+        Put("a.xml", "<?xml version=\"1.0\"?>\r\n<NT_530>\r\n<Date>2024/05/14</Date>\r\n<Time>14:35:20</Time>\r\n"
+                     "<R>\r\n<NTList No=\"1\">\r\n<mmHg> </mmHg>\r\n</NTList>\r\n<NTList No=\"2\">\r\n"
+                     "<mmHg>14</mmHg>\r\n</NTList>\r\n<NTAverage>\r\n<mmHg>  </mmHg>\r\n</NTAverage>\r\n</R>\r\n"
+                     "<L>\r\n<NTList No=\"1\">\r\n<mmHg></mmHg>\r\n</NTList>\r\n<NTAverage>\r\n<mmHg></mmHg>\r\n"
+                     "</NTAverage>\r\n</L>\r\n</NT_530>\r\n");
+        h.Tick();
+        h.Tick();
+        const auto files = h.Files();
+        ASSERT_EQ(files.size(), 1u) << code;
+        std::vector<std::string> got;
+        for (const std::string& l : files[0]) {
+            const auto f = Split(l, ',');
+            got.push_back(f[7] + " " + f[8] + " " + f[13]);
+        }
+        EXPECT_EQ(got, expect) << code;
+    }
+}
+
 TEST_F(EyeLinkFolder, Nt530InIdModeTwoEndsAfterATickThatReadAFile)
 {
     Harness h("1040");

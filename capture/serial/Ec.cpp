@@ -343,9 +343,11 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
                 return finish(WaitResult::Ok);
             }
         }
+        // A record read ends the program on a port it can no longer query, whatever ComWait says:
+        // only the count query waits for a lost port.
         const long got = FillAhead();
         if (got < 0)
-            return finish(Lost(stateLiteral));
+            Fatal(stateLiteral);
         if (got > 0) {
             if (fromLastByte)
                 start = waiter_.NowMs();
@@ -357,7 +359,7 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
         if (r == WaitResult::Ok)
             continue;
         if (r == WaitResult::PortLost)
-            return finish(Lost(stateLiteral));
+            Fatal(stateLiteral);
         return finish(r);
     }
 }
@@ -418,14 +420,15 @@ WaitResult Ec::NextByte(unsigned char& b, std::int64_t deadlineMs)
             b = static_cast<unsigned char>(rec.ahead[rec.aheadPos++]);
             return WaitResult::Ok;
         }
+        // As the record read: a port that cannot be queried ends the program.
         const long got = FillAhead();
         if (got < 0)
-            return Lost(stateLiteral);
+            Fatal(stateLiteral);
         if (got > 0)
             continue;
         const WaitResult r = waiter_.Wait(CurrentOpen(), Waiter::Want::Read, deadlineMs);
         if (r == WaitResult::PortLost)
-            return Lost(stateLiteral);
+            Fatal(stateLiteral);
         if (r != WaitResult::Ok)
             return r;
     }
@@ -447,13 +450,14 @@ std::string Ec::PeekBytes(std::size_t count, std::int64_t deadlineMs)
         if (rec.AheadLeft() >= count)
             return rec.ahead.substr(rec.aheadPos, count);
         const long got = FillAhead();
-        if (got < 0) {
-            Lost(stateLiteral);
-            break;
-        }
+        if (got < 0)
+            Fatal(stateLiteral);
         if (got > 0)
             continue;
-        if (waiter_.Wait(CurrentOpen(), Waiter::Want::Read, deadlineMs) != WaitResult::Ok)
+        const WaitResult r = waiter_.Wait(CurrentOpen(), Waiter::Want::Read, deadlineMs);
+        if (r == WaitResult::PortLost)
+            Fatal(stateLiteral);
+        if (r != WaitResult::Ok)
             break;
     }
     const Record& rec = table_[current_];

@@ -67,7 +67,9 @@ public:
 
     // State the module shares with the capture program (set by its start-up and receive routines).
     std::string Mcd;                  // instrument code, four digits
-    std::string ComWait = "0";        // "1": a busy or lost port waits instead of ending the program
+    // "1": a busy port, and a lost one that the count query or a wait finds, waits instead of
+    // ending the program; a record or byte read on a lost port ends it whatever this says.
+    std::string ComWait = "0";
     std::string PortWaitState = "0";  // "1" port busy / none current, "2" queue not readable
     int ReplyMode = 0;                // what ASCII sends for an acknowledgement
     std::string KeepDelimiter = "0";  // "1": AsciiLine adds one byte after a non-empty record
@@ -103,7 +105,7 @@ public:
     std::string Delimiter();
 
     // One record up to the delimiter or the read time-out, as raw bytes, with how the read ended:
-    // Ok (delimiter), Idle (time-out), Stopped, PortLost (only with ComWait "1").
+    // Ok (delimiter), Idle (time-out) or Stopped; a port that went away ends the program.
     struct Line {
         std::string bytes;
         WaitResult end = WaitResult::Ok;

@@ -46,12 +46,16 @@ struct HostRow {
     // analyser that waits for an ACK to its EOT has every text answered (1190), and 1160's parse
     // takes the message's end back.
     bool straysAcked = false;
+    // A look-up that failed (the order database could not be read) is answered all the same, with
+    // an order of no test: the analyser that asked goes on with its sample instead of waiting (0980).
+    bool answersFailedLookUp = false;
 };
 
 constexpr std::size_t kFrameText = 240;
 
 const HostRow kHostRows[] = {
-    {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
+    {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false,
+     false, false, true},
     {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false,
      false, true},
     {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
@@ -457,9 +461,14 @@ HostLoop::Step HostLoop::AnswerQueries()
 HostLoop::Step HostLoop::Answer(const AstmQuery& q)
 {
     const std::string key = AstmQueryKey(row_.code, q);
-    const std::optional<OrderAnswer> order = LookUpOrder(lc_, row_.code, key);
-    if (!order)
-        return Step::Go;  // the look-up failed and is logged: no answer rather than "no tests"
+    std::optional<OrderAnswer> order = LookUpOrder(lc_, row_.code, key);
+    if (!order) {
+        // The look-up failed and is logged: no answer rather than "no tests", unless the code
+        // answers it with an order of no test.
+        if (!row_.answersFailedLookUp)
+            return Step::Go;
+        order.emplace().status = OrderStatus::Failed;
+    }
     const std::vector<std::string> records =
         AstmAnswerRecords(row_.code, AnswerInput{q, *order, key, ctx_.Now().Stamp()});
     if (records.empty())

@@ -71,7 +71,8 @@ LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pie
 void KeepCutShort(LoopContext& lc);
 
 // The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
-// opened or the look-up failed, so that no answer is begun.
+// opened or the look-up failed: no order to answer with, and the loop's code decides whether an
+// answer is begun at all.
 std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key);
 
 // The longest unit a loop reads, that of an E1381 frame; no frame or line of these analysers comes

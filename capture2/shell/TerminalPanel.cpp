@@ -382,11 +382,10 @@ void TerminalPanel::LoopWriteClicked(bool checked)
     const auto max = static_cast<std::uint8_t>(max_->currentIndex());
     if (checked) {
         if (max < min) {
-            auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("QZ_Varnet"),
-                                        QStringLiteral("最小値と最大値の関係が正しくありません。    "),
-                                        QMessageBox::Ok, loopWrite_->window());
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->show();
+            QMessageBox box(QMessageBox::Information, QStringLiteral("QZ_Varnet"),
+                            QStringLiteral("最小値と最大値の関係が正しくありません。    "), QMessageBox::Ok,
+                            loopWrite_->window());
+            box.exec();
             loopWrite_->setChecked(false);
             return;
         }

@@ -9,6 +9,8 @@
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CheckedRecord.h"
 
+#include <pugixml.hpp>
+
 namespace qz::capture3 {
 
 namespace {
@@ -50,6 +52,19 @@ std::size_t NextDocument(std::string_view text, std::string_view endTag, std::si
         if (!declaration) rootSeen = true;
     }
     return std::string_view::npos;
+}
+
+// The character data that XML text stands for: entity and character references read once, so that
+// an ID the monitor sent as "12&amp;3" is looked up as "12&3" and escaped once in the answer. Text
+// that is no character data (a stray "<") is taken as it stands; a "&" that starts no reference
+// stays a "&".
+std::string XmlCharacters(const std::string& text)
+{
+    if (text.find('&') == std::string::npos) return text;
+    const std::string element = "<v>" + text + "</v>";
+    pugi::xml_document doc;
+    if (!doc.load_buffer(element.data(), element.size(), pugi::parse_escapes, pugi::encoding_utf8)) return text;
+    return doc.child("v").child_value();
 }
 
 std::string Lines(std::initializer_list<std::string> lines)
@@ -157,7 +172,8 @@ private:
         }
     }
 
-    // The ID between "<Patient ID=" and "</Patient>", without ">" and line ends, trimmed.
+    // The ID between "<Patient ID=" and "</Patient>", without ">" and line ends, trimmed, and read
+    // as the XML text it is.
     static bool PatientId(const std::string& matching, std::string& id)
     {
         const std::string open = "<Patient ID=";
@@ -166,7 +182,7 @@ private:
         if (from == std::string::npos || to == std::string::npos || to < from + open.size()) return false;
         std::string text = matching.substr(from + open.size(), to - from - open.size());
         text = qz::ReplaceAll(qz::ReplaceAll(qz::ReplaceAll(text, ">", ""), "\r\n", ""), "\n", "");
-        id = qz::Trim(text);
+        id = XmlCharacters(qz::Trim(text));
         return true;
     }
 

@@ -309,17 +309,31 @@ TEST_F(EcFixture, NoCurrentPort)
     EXPECT_EQ(ec.ASCII(""), WaitResult::Ok) << "an empty send tests nothing";
 }
 
-TEST_F(EcFixture, LostPortWaitsWithComWaitAndEndsOtherwise)
+TEST_F(EcFixture, LostPortEndsEveryReadAndOnlyTheCountQueryWaitsWithComWait)
 {
     Open("CR");
-    port.At(0, "AB").LoseAt(500);
+    port.At(0, "AB").LoseAt(500);  // gone while the record read waits for its CR
+    const std::string ascii = "受信バッファの状態を取得できませんでした(Get AsciiLine)。Error = 0";
+    const std::string binary = "受信バッファの状態を取得できませんでした(Get Binary)。Error = 0";
+    for (const char* comWait : {"1", "0"}) {
+        SCOPED_TRACE(comWait);
+        ec.ComWait = comWait;
+        EXPECT_THROW(ec.ReadLine(), PortFatal);
+        EXPECT_EQ(host.log.back(), ascii);
+        unsigned char b = 0;
+        EXPECT_THROW(ec.NextByte(b, -1), PortFatal);
+        EXPECT_EQ(host.log.back(), binary);
+        EXPECT_THROW(ec.PeekBytes(2, -1), PortFatal);
+        EXPECT_EQ(host.log.back(), binary);
+        EXPECT_EQ(ec.PortWaitState, "0");
+    }
     ec.ComWait = "1";
-    const auto line = ec.ReadLine();
-    EXPECT_EQ(line.end, WaitResult::PortLost);
+    EXPECT_EQ(ec.InBuffer(), 0);
     EXPECT_EQ(ec.PortWaitState, "2");
+    EXPECT_EQ(host.log.back(), "受信バッファのデータバイト数の読み取りに失敗しました。Waitします(Get InBuffer) Error = 0");
     ec.ComWait = "0";
-    EXPECT_THROW(ec.ReadLine(), PortFatal);
-    EXPECT_EQ(host.log.back(), "受信バッファの状態を取得できませんでした(Get AsciiLine)。Error = 0");
+    EXPECT_THROW(ec.InBuffer(), PortFatal);
+    EXPECT_EQ(host.log.back(), "受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = 0");
 }
 
 TEST_F(EcFixture, BinaryAndClear)

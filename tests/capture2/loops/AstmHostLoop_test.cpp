@@ -22,6 +22,18 @@ std::vector<std::string> Message(const std::vector<std::string>& records)
     return m;
 }
 
+// What the host writes to a one-query message of 0980 from the HA-8180 of 09:29:00: the ACKs of
+// the ENQ, the three frames and the EOT, then its answer with `orderRecord`.
+std::vector<std::string> Answered0980(const std::string& orderRecord)
+{
+    return {kAck, kAck, kAck, kAck, kEnq,
+            Frame(1, "H|$^&|||HA-8180|||||||||20261217092900\r", false),
+            Frame(2, "P|1\r", false),
+            Frame(3, orderRecord, false),
+            Frame(4, "L|1|N\r", true),
+            kEot};
+}
+
 using LoopAstm = LoopTest;
 
 TEST_F(LoopAstm, ResultsAreAcknowledgedAndKeptAsBlocks)
@@ -53,13 +65,7 @@ TEST_F(LoopAstm, QueryOf0980IsAnsweredWithTheOrderedTest)
         s.push_back(kAck);
     Play(s);
     EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
-    const std::vector<std::string> expected = {
-        kAck, kAck, kAck, kAck, kEnq,
-        Frame(1, "H|$^&|||HA-8180|||||||||20261217092900\r", false),
-        Frame(2, "P|1\r", false),
-        Frame(3, "O|1|S-1^22^33||^^^HbA1c|R||||||||||\r", false),
-        Frame(4, "L|1|N\r", true),
-        kEot};
+    const std::vector<std::string> expected = Answered0980("O|1|S-1^22^33||^^^HbA1c|R||||||||||\r");
     const std::vector<std::string> w = Writes();
     ASSERT_GT(w.size(), expected.size() + 5);
     EXPECT_EQ(std::vector<std::string>(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
@@ -341,6 +347,29 @@ TEST_F(LoopAstm, UnopenableOrderDatabaseBeginsNoAnswer)
     EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck}));  // ENQ and frame; no answer
     EXPECT_TRUE(PaneHas("データベースの取得に失敗しました"));
 }
+
+// 0980 waits for its order: a look-up that failed, whether the database could not be opened or its
+// query could not be read, is answered with the order record of no test, and is logged.
+class FailedLookUp : public LoopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedLookUp, Of0980IsAnsweredWithAnOrderOfNoTest)
+{
+    const bool unopenable = GetParam();
+    if (unopenable)
+        lc.orderDb = []() -> qz::sql::Database& { throw std::runtime_error("locked"); };
+    else
+        orders.exec("DROP TABLE T_ORDER");
+    std::vector<std::string> s =
+        Message({"H|\\^&|||HA-8180|||||||||20261217092900\r", "Q|1|S-1^22^33||||||||||O\r", "L|1|N\r"});
+    for (int i = 0; i < 5; ++i)
+        s.push_back(kAck);  // to the ENQ, H, P, O and L
+    Play(s);
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), Answered0980("O|1|S-1^22^33||^^^|R||||||||||\r"));
+    EXPECT_TRUE(PaneHas(unopenable ? "データベースの取得に失敗しました" : "オーダデータベースが読めません"));
+}
+INSTANTIATE_TEST_SUITE_P(LoopAstm, FailedLookUp, ::testing::Values(true, false),
+                         [](const auto& p) { return p.param ? "DatabaseNotOpened" : "QueryFailed"; });
 
 TEST_F(LoopAstm, StopDuringAnyWaitEndsTheLoop)
 {

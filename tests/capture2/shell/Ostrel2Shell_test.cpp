@@ -4,6 +4,7 @@
 #include "capture2/shell/Ostrel2Window.h"
 #include "tests/support/EnterSweep.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MessageBoxAnswer.h"
 #include "capture2/shell/TerminalPanel.h"
 
 #include "base/foundation/AtomicFile.h"
@@ -465,11 +466,14 @@ TEST(TerminalPanel, ListsAndTheirRules)
     panel.PortList()->setCurrentIndex(0);
     EXPECT_FALSE(panel.Dtr()->isEnabled());
 
-    // The continuous send refuses a minimum above the maximum.
+    // The continuous send refuses a minimum above the maximum, in a box the operator answers first.
     panel.LoopWrite()->setEnabled(true);
     panel.LoopMin()->setCurrentIndex(16);
     panel.LoopMax()->setCurrentIndex(5);
+    QString refusal;
+    qz::test::AnswerMessageBoxByKey(Qt::Key_Return, &refusal);
     panel.LoopWrite()->click();
+    EXPECT_EQ(refusal, QStringLiteral("最小値と最大値の関係が正しくありません。    "));
     EXPECT_FALSE(panel.LoopWrite()->isChecked());
     EXPECT_TRUE(panel.LoopMin()->isEnabled());
     panel.LoopMax()->setCurrentIndex(200);

@@ -197,6 +197,32 @@ TEST(SpotLink, StatusPatientAndVitalsAnswers)
     EXPECT_NE(rig.pane.back().find("受信データ出力(接続要求) -- 3140 -ASC-0001 : "), std::string::npos);
 }
 
+TEST(SpotLink, AnIdIsReadAsXmlTextLookedUpAndEscapedOnceInTheAnswer)
+{
+    LinkRig rig("3140");
+    {
+        qz::sql::Database db(rig.base() / "QZ_Varnet.hvm");
+        db.exec("CREATE TABLE T_KANJYA (KANJYAID TEXT, SHIMEI TEXT, SHIMEIKANA TEXT, SEX TEXT, BIRTHYMD TEXT);"
+                "INSERT INTO T_KANJYA VALUES ('12&3', '山田', '', '1', NULL);"
+                "INSERT INTO T_KANJYA VALUES ('<7>', '鈴木', '', '2', NULL);"
+                "INSERT INTO T_KANJYA VALUES ('A1', '佐藤', '', '1', NULL);"
+                "INSERT INTO T_KANJYA VALUES ('1&2', '田中', '', '2', NULL);");
+    }
+    struct Case {
+        const char* sent;      // the ID attribute as the monitor writes it
+        const char* answered;  // as it goes back: escaped once
+        const char* name;
+    };
+    for (const Case& c : {Case{"12&amp;3", "12&amp;3", "山田"}, Case{"&lt;7&gt;", "&lt;7&gt;", "鈴木"},
+                          Case{"&#x41;1", "A1", "佐藤"}, Case{"1&2", "1&amp;2", "田中"}}) {
+        SCOPED_TRACE(c.sent);
+        rig.replies.clear();
+        rig.Feed(Spot(std::string("<Data Type=\"UserInfoReq\"><Patient ID=\"") + c.sent + "\"></Patient></Data>\n"));
+        const std::string answer = std::string("<Patient ID=\"") + c.answered + "\">\n<Name>" + c.name + "</Name>";
+        EXPECT_NE(rig.replies.find(*qz::ConvertText(answer, "UTF-8", "UTF-16LE")), std::string::npos);
+    }
+}
+
 TEST(SpotLink, VitalsEndTheProgramInIdModeTwoAfterTheAnswer)
 {
     LinkRig rig("3140");

@@ -392,7 +392,7 @@ void Ec::TakeTrailingDelimiter(const RecordFramer& framer)
     }
 }
 
-long Ec::FillAhead()
+long Ec::FillAhead(std::string_view readFailed)
 {
     Port* port = CurrentOpen();
     const long waiting = port ? port->Available() : -1;
@@ -404,7 +404,7 @@ long Ec::FillAhead()
     bool failed = false;
     const std::string bytes = port->Read(static_cast<std::size_t>(waiting), &failed);
     if (failed || bytes.empty())
-        Fatal("文字列受信に失敗しました(Get AsciiLine)。Error = " + kErr);
+        Fatal(std::string(readFailed) + kErr);
     rec.ahead += bytes;
     return static_cast<long>(bytes.size());
 }
@@ -421,7 +421,7 @@ WaitResult Ec::NextByte(unsigned char& b, std::int64_t deadlineMs)
             return WaitResult::Ok;
         }
         // As the record read: a port that cannot be queried ends the program.
-        const long got = FillAhead();
+        const long got = FillAhead(kBinaryReadFailed);
         if (got < 0)
             Fatal(stateLiteral);
         if (got > 0)
@@ -449,7 +449,7 @@ std::string Ec::PeekBytes(std::size_t count, std::int64_t deadlineMs)
         Record& rec = table_[current_];
         if (rec.AheadLeft() >= count)
             return rec.ahead.substr(rec.aheadPos, count);
-        const long got = FillAhead();
+        const long got = FillAhead(kBinaryReadFailed);
         if (got < 0)
             Fatal(stateLiteral);
         if (got > 0)
@@ -533,10 +533,10 @@ WaitResult Ec::SendBytes(std::string_view bytes)
     while (!bytes.empty()) {
         Port* port = CurrentOpen();
         if (!port)
-            return Lost(failLiteral);
+            Fatal(failLiteral);
         const long n = port->Write(bytes);
         if (n < 0)
-            return Lost(failLiteral);
+            Fatal(failLiteral);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             lastProgress = waiter_.NowMs();
@@ -548,7 +548,7 @@ WaitResult Ec::SendBytes(std::string_view bytes)
         if (r == WaitResult::Stopped)
             return r;
         if (r == WaitResult::Idle || r == WaitResult::PortLost)
-            return Lost(failLiteral);
+            Fatal(failLiteral);
     }
     return WaitResult::Ok;
 }

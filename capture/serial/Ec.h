@@ -143,7 +143,8 @@ public:
     // when the deadline passed first.
     std::string PeekBytes(std::size_t count, std::int64_t deadlineMs);
     // Sends `text`, or the control bytes of ReplyMode 1..5 after a 100 ms pause. Stopped when a stop
-    // came during the pause; PortLost when the port took nothing for kSendStallMs (with ComWait "1").
+    // came during the pause; a port that took nothing for kSendStallMs, or went away, ends the
+    // program with the send's literal (PortFatal), whatever ComWait says.
     WaitResult ASCII(std::string_view text);
     // Sends raw bytes (no reply mode, no conversion).
     WaitResult SendBytes(std::string_view bytes);
@@ -181,9 +182,14 @@ private:
     [[noreturn]] void Fatal(const std::string& literal) { Fatal(literal, literal); }
     WaitResult Lost(const std::string& fatalLiteral);
     Port* CurrentOpen();
+    // The literals that end the program when the port will not give the bytes it holds: the record
+    // read's, and the block read's for the byte reads.
+    static constexpr std::string_view kAsciiReadFailed = "文字列受信に失敗しました(Get AsciiLine)。Error = ";
+    static constexpr std::string_view kBinaryReadFailed = "バイナリーデータの受信に失敗しました(Get Binary)。Error = ";
     // Reads what the device holds now into the current port's read-ahead: the count read, 0 when
-    // nothing is there, -1 when the device cannot be queried.
-    long FillAhead();
+    // nothing is there, -1 when the device cannot be queried; a read that fails ends the program
+    // with `readFailed`.
+    long FillAhead(std::string_view readFailed = kAsciiReadFailed);
     // The next byte when one is there now (read ahead or waiting on the device), without taking it.
     bool PeekNow(unsigned char& b);
     // Takes the delimiter that waits right behind an EOT or ENQ (CR, LF or its control byte, at

@@ -186,15 +186,42 @@ TEST_F(EcFixture, ReplyModesSendTheirBytesAfterAPause)
 
 TEST_F(EcFixture, SendThatNeverGetsOutGivesUpInsteadOfHanging)
 {
+    // Held off for good, or gone: the send ends the program with its own line, whatever ComWait
+    // says (the send has no wait state).
     Open("ETX");
     port.holdWrites = true;
-    ec.ComWait = "1";
-    EXPECT_EQ(ec.ASCII("x"), WaitResult::PortLost);
-    EXPECT_EQ(ec.PortWaitState, "2");
-    EXPECT_EQ(clock.NowMs(), Ec::kSendStallMs);
-    ec.ComWait = "0";
-    EXPECT_THROW(ec.ASCII("x"), PortFatal);
-    EXPECT_EQ(host.log.back(), "文字列送信に失敗しました(Let ASCII)。Error = 0");
+    for (const char* comWait : {"1", "0"}) {
+        SCOPED_TRACE(comWait);
+        ec.ComWait = comWait;
+        const std::int64_t t0 = clock.NowMs();
+        EXPECT_THROW(ec.ASCII("x"), PortFatal);
+        EXPECT_EQ(clock.NowMs() - t0, Ec::kSendStallMs);
+        EXPECT_EQ(host.log.back(), "文字列送信に失敗しました(Let ASCII)。Error = 0");
+        EXPECT_EQ(ec.PortWaitState, "0");
+    }
+    port.holdWrites = false;
+    port.LoseAt(clock.NowMs());
+    for (const char* comWait : {"1", "0"}) {
+        SCOPED_TRACE(comWait);
+        ec.ComWait = comWait;
+        EXPECT_THROW(ec.ASCII("x"), PortFatal);
+        EXPECT_EQ(host.log.back(), "文字列送信に失敗しました(Let ASCII)。Error = 0");
+        EXPECT_EQ(ec.PortWaitState, "0");
+    }
+}
+
+TEST_F(EcFixture, AReadThatFailsEndsTheProgramWithTheLineOfItsRead)
+{
+    Open("CR");
+    port.At(0, "AB");
+    port.failReads = true;
+    EXPECT_THROW(ec.ReadLine(), PortFatal);
+    EXPECT_EQ(host.log.back(), "文字列受信に失敗しました(Get AsciiLine)。Error = 0");
+    unsigned char b = 0;
+    EXPECT_THROW(ec.NextByte(b, -1), PortFatal);
+    EXPECT_EQ(host.log.back(), "バイナリーデータの受信に失敗しました(Get Binary)。Error = 0");
+    EXPECT_THROW(ec.PeekBytes(2, -1), PortFatal);
+    EXPECT_EQ(host.log.back(), "バイナリーデータの受信に失敗しました(Get Binary)。Error = 0");
 }
 
 TEST_F(EcFixture, OpenSelectCloseAndReset)

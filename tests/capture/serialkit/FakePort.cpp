@@ -55,7 +55,7 @@ long FakePort::Available()
 
 std::string FakePort::Read(std::size_t max, bool* failed)
 {
-    const bool lost = lostAt_ >= 0 && clock_.NowMs() >= lostAt_;
+    const bool lost = failReads || (lostAt_ >= 0 && clock_.NowMs() >= lostAt_);
     if (failed)
         *failed = lost;
     if (lost)

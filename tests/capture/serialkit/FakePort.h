@@ -62,6 +62,7 @@ public:
     int inputPurges = 0;
     bool failSetLine = false;  // make line set-up fail
     bool holdWrites = false;   // the instrument holds sending off (writes take nothing)
+    bool failReads = false;    // the device counts its bytes but will not give them
 
     long Available() override;
     std::string Read(std::size_t max, bool* failed = nullptr) override;

@@ -113,12 +113,14 @@ void PurgeInput(serial::Ec& ec, const capture::CaptureContext& ctx)
     KeepStray(ctx, ec.InBufferClear());
 }
 
-Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&)>& routine)
+namespace {
+
+// What a reception cut short holds that was neither stored nor kept yet: kept raw with a log line.
+void KeepCutShort(ReceiveCall& call)
 {
-    const Outcome o = routine(call);
     Reception& out = call.out;
-    if (o == Outcome::Complete || out.stored != Stored::Later || out.keptRaw)
-        return o;
+    if (out.stored != Stored::Later || out.keptRaw)
+        return;
     // An ENQ alone (the line opened, nothing sent yet) carries no text: nothing to keep.
     bool holds = !out.undecoded.empty() || CarriesText(out.unfinished);
     for (const std::string& r : out.records)
@@ -127,6 +129,23 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
         KeepReceived(call.ctx, out, out.unfinished);
         LogLine(call.ctx, "受信中断：途中までの受信データを保存しました -- ");
     }
+}
+
+} // namespace
+
+Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&)>& routine)
+{
+    Outcome o = Outcome::Complete;
+    try {
+        o = routine(call);
+    } catch (const serial::PortFatal&) {
+        // A port that went away ends the program: what the instrument sent so far (records it may
+        // have had answered) is kept before the end.
+        KeepCutShort(call);
+        throw;
+    }
+    if (o != Outcome::Complete)
+        KeepCutShort(call);
     return o;
 }
 

@@ -216,7 +216,8 @@ void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool 
 void PurgeInput(serial::Ec& ec, const capture::CaptureContext& ctx);
 // Runs a routine for one reception. A routine that ends on a stop or a lost port in the middle of a
 // reception that was neither stored nor kept (records it answered already among them) leaves it
-// here: the frame keeps it raw with a log line, so that no routine can drop it.
+// here: the frame keeps it raw with a log line, so that no routine can drop it. A port failure that
+// ends the program (PortFatal) is passed on after the same keep.
 Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&)>& routine);
 
 // The quiet time that ends a message: armed after a block, off while bytes come. Unarmed, a wait is

@@ -32,11 +32,13 @@ struct Chunk {
 // files they point at; the log pane's lines go to `pane`.
 // `raw`, when given, gets the bytes of every raw copy the run kept (Slog). `stopAtMs`, when 0 or
 // more: the stop button is pressed then. `siteFiles`: files (name, text) the site keeps in the data
-// folder, such as an item table, written in CP932 before the program loads its tables.
+// folder, such as an item table, written in CP932 before the program loads its tables. `loseAtMs`,
+// when 0 or more: the port goes away then, under the slot's `comWait`.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
                                       std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1,
-                                      const std::vector<std::pair<std::string, std::string>>& siteFiles = {})
+                                      const std::vector<std::pair<std::string, std::string>>& siteFiles = {},
+                                      std::int64_t loseAtMs = -1, const char* comWait = "0")
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -70,6 +72,9 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
         port.At(k.atMs, k.bytes);
     if (stopAtMs >= 0)
         waiter.StopAt(stopAtMs);
+    if (loseAtMs >= 0)
+        port.LoseAt(loseAtMs);
+    s.comWait = comWait;
     ReceiveLoop loop(f.ctx, ec, state, host);
     loop.SetParserLookup(RegisteredParser);
     loop.Run();

@@ -398,38 +398,61 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnknownKind, ::testing::ValuesIn(kAstmCases),
 INSTANTIATE_TEST_SUITE_P(Codes, StrayText, ::testing::ValuesIn(kAstmCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
 
+// A message cut short after its first frames were answered, for every family of receiver: the ASTM
+// receiver (a record continued over ETB frames among it), a window receiver, an ENQ-started row and
+// a frame row. Nothing of it is parsed (it never got its end), and what came is kept raw with a log
+// line whatever Log says.
+struct CutShort {
+    const char *code, *delimiter;
+    std::vector<Chunk> wire;
+};
+const std::string kCutR1 = "H|\\^&", kCutR2 = "P|1|00123";
+const CutShort kCutShort[] = {
+    {"2730", "2", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + kCutR1 + "\r\x03")},
+                   {3100, WithChecksum("\x02" "2" + kCutR2 + "\x17")}}},
+    {"0700", "0", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + kCutR1 + "\r\x03")},
+                   {3100, WithChecksum("\x02" "2" + kCutR2 + "\r\x03")}}},
+    {"0860", "0", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + kCutR1 + "\r\x03")},
+                   {3100, WithChecksum("\x02" "2" + kCutR2 + "\r\x03")}}},
+    {"1240", "0", {{100, WithChecksum("\x02" "1" + kCutR1 + "\r\x03")}, {2100, WithChecksum("\x02" "2" + kCutR2 + "\r\x03")}}},
+};
+
+void ExpectKeptRawWithItsLine(const std::string& text, const std::vector<std::string>& raw, const std::string& pane)
+{
+    EXPECT_TRUE(text.empty()) << text;
+    std::string kept;
+    for (const std::string& r : raw)
+        kept += r;
+    EXPECT_NE(kept.find(kCutR1), std::string::npos) << pane;
+    EXPECT_NE(kept.find(kCutR2), std::string::npos) << pane;
+    EXPECT_NE(pane.find("受信中断：途中までの受信データを保存しました"), std::string::npos) << pane;
+}
+
 TEST(StopInAReception, WhatWasAnsweredIsKeptRawWithALogLine)
 {
-    // The stop button in the middle of a message, its first frames answered: nothing of it is
-    // parsed (it never got its end), and what came is kept raw with a log line whatever Log says,
-    // for every family of receiver: the ASTM receiver (a record continued over ETB frames among
-    // it), a window receiver, an ENQ-started row and a frame row.
-    const std::string r1 = "H|\\^&", r2 = "P|1|00123";
-    struct Case {
-        const char *code, *delimiter;
-        std::vector<Chunk> wire;
-    } cases[] = {
-        {"2730", "2", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + r1 + "\r\x03")},
-                       {3100, WithChecksum("\x02" "2" + r2 + "\x17")}}},
-        {"0700", "0", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + r1 + "\r\x03")},
-                       {3100, WithChecksum("\x02" "2" + r2 + "\r\x03")}}},
-        {"0860", "0", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + r1 + "\r\x03")},
-                       {3100, WithChecksum("\x02" "2" + r2 + "\r\x03")}}},
-        {"1240", "0", {{100, WithChecksum("\x02" "1" + r1 + "\r\x03")}, {2100, WithChecksum("\x02" "2" + r2 + "\r\x03")}}},
-    };
-    for (const Case& c : cases) {
+    // The stop button in the middle of the message.
+    for (const CutShort& c : kCutShort) {
         SCOPED_TRACE(c.code);
         std::string pane;
         std::vector<std::string> raw;
         const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, "0", &raw, 6000);
-        EXPECT_TRUE(text.empty()) << text;
-        std::string kept;
-        for (const std::string& r : raw)
-            kept += r;
-        EXPECT_NE(kept.find(r1), std::string::npos) << pane;
-        EXPECT_NE(kept.find(r2), std::string::npos) << pane;
-        EXPECT_NE(pane.find("受信中断：途中までの受信データを保存しました"), std::string::npos) << pane;
+        ExpectKeptRawWithItsLine(text, raw, pane);
     }
+}
+
+TEST(LostPortInAReception, WhatCameIsKeptRawBeforeTheProgramEnds)
+{
+    // The port goes away in the middle of the message: the program ends (or, where the count
+    // query is asked under ComWait "1", waits for the port), and what came is kept first.
+    for (const CutShort& c : kCutShort)
+        for (const char* comWait : {"0", "1"}) {
+            SCOPED_TRACE(std::string(c.code) + " ComWait " + comWait);
+            std::string pane;
+            std::vector<std::string> raw;
+            const std::string text =
+                seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, "0", &raw, 30000, {}, 3500, comWait);
+            ExpectKeptRawWithItsLine(text, raw, pane);
+        }
 }
 
 TEST(NoResult, AReceptionFromWhichNothingWentOverIsKeptRaw)

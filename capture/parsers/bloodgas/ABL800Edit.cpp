@@ -28,8 +28,15 @@ void ABL800Edit(ParseRun& run)
     run.Defaults();
     std::string patient /* none before a patient record */, sample, ymd, hm;
     std::vector<ResultRow> rows;
+    // An order record cut before the specimen ID or the date it is read by would leave its results
+    // the sample number or date of the order before (another sample's): it is refused with them.
+    RefusedRecords refused;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
-        if (r.type == 'P') {
+        if (refused.Takes(r))
+            continue;
+        if (r.type == 'O' && (KeepsEarlierDate(r, ymd, hm) || (r.Count() < 3 && !sample.empty()))) {
+            refused.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(4));
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);

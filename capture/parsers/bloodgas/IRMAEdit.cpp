@@ -26,8 +26,15 @@ void IRMAEdit(ParseRun& run)
     std::string patient /* none before a patient record */, sample, ymd, hm, sender;
     bool qc = false;
     std::vector<ResultRow> rows;
+    // An order record cut before its date would leave its results the date of the order before
+    // (another sample's): it is refused with them.
+    RefusedRecords refused;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {
-        if (r.type == 'H') {
+        if (refused.Takes(r))
+            continue;
+        if (r.type == 'O' && KeepsEarlierDate(r, ymd, hm)) {
+            refused.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'H') {
             const auto sent = Components(r.Field(5), '^');
             if (sent.size() >= 2)
                 sender = sent[1];

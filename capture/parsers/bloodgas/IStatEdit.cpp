@@ -88,8 +88,15 @@ void ISTATEdit(ParseRun& run)
     std::string patient /* none before a patient record */, ymd, hm;
     std::vector<ResultRow> rows;
     SampleMarks marks;
+    // An order record cut before its date would leave its results the date of the order before
+    // (another sample's): it is refused with them.
+    RefusedRecords refused;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
-        if (r.type == 'P') {
+        if (refused.Takes(r))
+            continue;
+        if (r.type == 'O' && KeepsEarlierDate(r, ymd, hm)) {
+            refused.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(3));
             marks.Patient();
         } else if (r.type == 'O') {

@@ -106,6 +106,17 @@ const Row kRows[] = {
     {"2350", "the second order without its date", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
       Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"), Opt(6, "O|1"),
       Opt(7, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    // A result record of a later sample without the date it is read by: it takes no date of the
+    // sample before.
+    {"2510", "the second sample's result without its date", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
+      Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"),
+      Whole(7, "R|1|^^^pH|7.77|||N"), "\x04"}, false, {"111:7.400"}, "7.77"},
+    // A later message without the datum naming its patient: its tests go over under no patient
+    // of the message before.
+    {"2410", "the second message without its patient datum", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+      "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05",
+      "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^10:05", "Y|4|", "Z|3|N^FluB",
+      "Z|5|R^+", "\x04"}, true, {"111:-"}, "FluB"},
     {"2910", "the second order without its sample number", {"\x05",
       "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1", "\x02" "2P|1",
       "\x02" "3O|1|111^|0014|^^^HbA1c|R", "\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103\r\x03" "B2",

@@ -111,6 +111,14 @@ const Row kRows[] = {
     {"2510", "the second sample's result without its date", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
       Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"),
       Whole(7, "R|1|^^^pH|7.77|||N"), "\x04"}, false, {"111:7.400"}, "7.77"},
+    {"2500", "the second patient's result without its timestamp", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
+      Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.77|||N"), "\x04"},
+     false, {"111:7.1"}, "7.77"},
+    // A later patient record cut before its patient field, with no order record to name it.
+    {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
+      "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",
+      "\x02" "5R|1|^^^1+061+1|7.7|u||N|||||20240601000000|20240601000000", "\x02" "6L|1", "\x04"}, true,
+     {"111:12.5"}, "7.7"},
     // A later message without the datum naming its patient: its tests go over under no patient
     // of the message before.
     {"2410", "the second message without its patient datum", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",

@@ -161,7 +161,8 @@ TEST(OM6060, OsmolalityOfEverySample)
     Harness h("2730");
     h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1"), Frame(3, "O|1|00123^A|45"),
            Frame(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), Frame(5, "R|2|^^^osm|0|mOsm/kg||N"),
-           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u||"), Frame(0, "R|2|^^^Ratio|<100|||"), "\x04"});
+           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u|||||||20240306103000"), Frame(0, "R|2|^^^Ratio|<100|||"),
+           "\x04"});
     // The main program files a result file under its first line's patient: each sample goes over
     // in a file of its own.
     const auto files = h.Files();
@@ -193,6 +194,9 @@ TEST(OM6060, OsmolalityOfEverySample)
     EXPECT_EQ(f[7], "2730030");
     EXPECT_EQ(f[13], "＜100");
     EXPECT_EQ(f[3], "B-7");
+    // A result without a date of its own takes the one of the result before it in its sample.
+    EXPECT_EQ(f[0], "20240306");
+    EXPECT_EQ(f[1], "103000");
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.deletedEmpty);
@@ -471,7 +475,7 @@ TEST(RefusedShortRecords, EachGoesWithWhatHangsOnItAndTheSamplesBesideGoOver)
         {"2730",
          {"\x05", Frame(1, "H|\\^&"), Frame(2, "O|1|111|1"), Frame(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"),
           Frame(4, "R|2|^^^Osm|286|mOsm/kg"), Frame(5, "O|2|222"), Frame(6, "R|1|^^^Osm|290|mOsm/kg||N"),
-          Frame(7, "O|3|333|3"), Frame(0, "R|1|^^^Osm|300|mOsm/kg||N"), "\x04"},
+          Frame(7, "O|3|333|3"), Frame(0, "R|1|^^^Osm|300|mOsm/kg||N|||||20240305110000"), "\x04"},
          false, 2, {"111:285", "333:300"}},
     };
     for (const Case& c : cases) {

@@ -114,6 +114,9 @@ const Row kRows[] = {
     {"2500", "the second patient's result without its timestamp", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
       Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.77|||N"), "\x04"},
      false, {"111:7.1"}, "7.77"},
+    {"2730", "the second order's result without its date", {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|1"),
+      X(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), X(4, "O|2|222|2"), X(5, "R|1|^^^Osm|777|mOsm/kg||N"),
+      "\x04"}, false, {"111:285"}, "777"},
     // A later patient record cut before its patient field, with no order record to name it.
     {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
       "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",

@@ -27,8 +27,10 @@ void IRMAEdit(ParseRun& run)
     bool qc = false;
     std::vector<ResultRow> rows;
     // An order record cut before its date would leave its results the date of the order before
-    // (another sample's): it is refused with them.
+    // (another sample's): it is refused with them. So is a result of a patient record without an
+    // order of its own while the sample number or date held is another patient's.
     RefusedRecords refused;
+    HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {
         if (refused.Takes(r))
             continue;
@@ -45,10 +47,20 @@ void IRMAEdit(ParseRun& run)
             if (!qc)
                 run.ApplyCommandLinePatient();
             patient = run.line.KanjyaId;
+            held.Patient();
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);
             sample = Trim(r.Field(4));
+            held.Ordered();
+            if (r.Count() >= 8)
+                held.Dated();
         } else if (r.type == 'R') {
+            // A quality-control run gives no line: it takes nothing.
+            const bool otherDate = (!ymd.empty() || !hm.empty()) && held.DatedBefore();
+            if (!qc && ((!sample.empty() && held.OrderedBefore()) || otherDate)) {
+                refused.Refuse(run, r, "オーダーレコードのない結果レコード");
+                continue;
+            }
             const auto test = Components(r.Field(3), '^');
             rows.push_back({test.size() >= 4 ? test[3] : std::string(), Trim(r.Field(4)), Trim(r.Field(5)),
                             Trim(r.Field(7)), ymd, hm, patient, sample, qc ? "QC" : ""});

@@ -395,8 +395,8 @@ TEST(ISTAT, SerialResults)
     Harness h("2350");
     h.RunBlocks({"", Frame(1, "H|\\^&"), Frame(2, "P|1|00123"), Frame(3, "O|1||||||20261215093000"),
                  Frame(4, "R|1|^^^Glu2|7.40?|mmol/L||<"), Frame(5, "R|2|^^^pH|<0.02|||"), Frame(6, "R|3|pH|1"),
-                 "", Frame(0, "P|2|ABC"), Frame(1, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
-                10);
+                 "", Frame(0, "P|2|ABC"), Frame(1, "O|1||||||20261215100000"), Frame(2, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
+                11);
     // Each patient's results in a file of their own; the result record without a test name is
     // refused in a file of its own.
     auto files = h.Files();
@@ -410,7 +410,7 @@ TEST(ISTAT, SerialResults)
     EXPECT_EQ(Column(lines, 13), (std::vector<std::string>{"7.40", "＜0.02", "15"}));
     EXPECT_EQ(Column(lines, 9), (std::vector<std::string>{"L", "", "H"}));
     EXPECT_EQ(Column(lines, 3), (std::vector<std::string>{"00123", "00123", "ABC"}));
-    EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
+    EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "100000"}));
 }
 
 TEST(ISTAT, CdsFilesOneResultFileEachNothingCarriedOver)

@@ -128,6 +128,17 @@ const Row kRows[] = {
       "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05",
       "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^10:05", "Y|4|", "Z|3|N^FluB",
       "Z|5|R^+", "\x04"}, true, {"111:-"}, "FluB"},
+    // A later patient record that no order record of its own follows: its results take neither
+    // the sample number nor the date of the order before.
+    {"1240", "the second patient without an order", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||111"),
+      Opt(3, "O|1|12|||||20240105134512"), Opt(4, "R|1|^^^pH|7.40"), Opt(5, "P|2||222"),
+      Opt(6, "R|1|^^^pH|7.77||||||||20240105140000"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    {"1200", "the second patient without an order", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||777"),
+      Opt(3, "O|1||101||||20261215093000"), Opt(4, "R|1|^^^Glu|5.5|mmol/L"), Opt(5, "P|2||888"),
+      Opt(6, "R|1|^^^Glu|6.6|mmol/L"), "\x04"}, true, {"777:5.5"}, "6.6"},
+    {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
+      Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
+      Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
     {"2910", "the second order without its sample number", {"\x05",
       "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1", "\x02" "2P|1",
       "\x02" "3O|1|111^|0014|^^^HbA1c|R", "\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103\r\x03" "B2",

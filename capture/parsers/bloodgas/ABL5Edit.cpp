@@ -39,14 +39,18 @@ void ABL5Edit(ParseRun& run)
     std::vector<ResultRow> rows;
     // An order record without its specimen fields, or a result record cut before its flag, cannot
     // be read: it is refused, and a refused order takes its results with it. So is a result record
-    // without a date when the date held is another sample's: its value would go over under it.
+    // without a date when the date held is another sample's, and one of a patient record without
+    // an order of its own while the sample held is another patient's: its value would go over
+    // under them.
     RefusedRecords refused;
+    HeldSince held;
     for (const AstmRecord& r : FrameRecords(run)) {
         if (refused.Takes(r))
             continue;
         if (r.type == 'P') {
             run.SetPatientId(r.Count() < 4 ? std::string() : r.Field(4));
             patient = run.line.KanjyaId;
+            held.Patient();
         } else if (r.type == 'O') {
             if (r.Count() < 3) {
                 refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
@@ -54,9 +58,14 @@ void ABL5Edit(ParseRun& run)
             }
             sample = Trim(r.Field(3));
             kind = Trim(r.Field(4));
+            held.Ordered();
         } else if (r.type == 'R') {
             if (r.Count() < 6) {
                 refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
+                continue;
+            }
+            if ((!sample.empty() || !kind.empty()) && held.OrderedBefore()) {
+                refused.Refuse(run, r, "オーダレコードのない結果レコード");
                 continue;
             }
             const std::string here = patient + '\x1f' + sample;

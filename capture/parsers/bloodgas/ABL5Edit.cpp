@@ -1,6 +1,7 @@
 // Radiometer ABL5/ABL6/ABL9 (2510): ASTM records in the received frames; runs on quality-control
 // and calibration material are not written, the analyser's flag goes into the comment.
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"

@@ -1,6 +1,7 @@
 // Radiometer ABL800 FLEX / ABL80 (1240): ASTM records in the reception's block files; one line per
 // result record, the item code from the analyser's test name. Each sample (patient and specimen)
 // goes over in a result file of its own.
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"

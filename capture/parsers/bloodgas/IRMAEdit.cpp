@@ -1,5 +1,6 @@
 // IRMA blood gas analyser (1200): ASTM records in the reception's block files; quality-control
 // runs are not written, the header's sender goes into Extra and each sample has its own file.
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"

@@ -49,23 +49,6 @@ void OrderDateTime(const AstmRecord& order, std::string& ymd, std::string& hm);
 // earlier record gave (another sample's): such a record is refused with its results instead.
 bool KeepsEarlierDate(const AstmRecord& order, const std::string& ymd, const std::string& hm);
 
-// Under which patient record the sample number and the date held were read: results of a later
-// patient record that no order of its own follows would take another patient's, and are refused.
-// What came before the first patient record belongs to it, as SampleMarks counts.
-class HeldSince {
-public:
-    void Patient() { ++patients_; }
-    void Ordered() { ordered_ = Current(); }
-    void Dated() { dated_ = Current(); }
-    // The sample number, or the date, held came under an earlier patient record.
-    bool OrderedBefore() const { return ordered_ >= 0 && ordered_ != Current(); }
-    bool DatedBefore() const { return dated_ >= 0 && dated_ != Current(); }
-
-private:
-    int Current() const { return patients_ > 0 ? patients_ : 1; }
-    int patients_ = 0, ordered_ = -1, dated_ = -1;
-};
-
 // Component 4 of a result record's test field; a record without it is refused (kept raw, logged,
 // an error line of its own) and gives nothing, so its value is never filed under the name of the
 // result before it.

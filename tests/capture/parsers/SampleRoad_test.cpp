@@ -207,7 +207,7 @@ const Row kRows[] = {
     {"2460", "two samples of one patient", Blocks({"\x05", "H|\\^&", "O|1|000123|42", Sd4810Result("5.5"), "O|1|000123|43", Sd4810Result("6.5"), "L|1", "\x04"}), {"123:5.5", "123:6.5"}, 2},
     {"1540", "a result whose test has too few components beside a good one", Blocks({"\x05", kA1cHeader, "P|1|111", "R|1|^^^HbA1c|6.0|%", A1cResult("5.5"), "L|1", "\x04"}), {"111:5.5"}},
     {"2460", "a result without its date and time field beside a good one", Blocks({"\x05", "H|\\^&", "O|1|000123|42", Sd4810Result("5.5"), "R|2|^^^CRP|1|mg/dL|^^^|?", "L|1", "\x04"}), {"123:5.5"}},
-    {"2030", "two patient records of one patient", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|CKMB|5.0|ng/mL", "P|2|7", "R|1|CKMB|6.0|ng/mL", "L|1", "\x04"}), {"7:5.0", "7:6.0"}, 2},
+    {"2030", "two patient records of one patient", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|CKMB|5.0|ng/mL", "P|2|7", kTriageOrder, "R|1|CKMB|6.0|ng/mL", "L|1", "\x04"}), {"7:5.0", "7:6.0"}, 2},
     {"2030", "a result record too short beside a good one", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|MYO", "R|2|CKMB|5.0|ng/mL", "L|1", "\x04"}), {"7:5.0"}},
     {"2000", "two samples of one patient", Blocks({"\x05", "H|\\^&", "P|1|00123^x", "O|1|a^b^12", DiaPackResult("1.5"), "O|2|a^b^12", DiaPackResult("2.5"), "L|1", "\x04"}), {"123:0", "123:0", "123:1.5", "123:2.5"}, 2},
     {"2220", "two samples of one patient", Blocks({Frend("A", "12", "1.5", "0915") + "\r\n" + Frend("A", "13", "2.5", "0920")}), {"A:1.5", "A:2.5"}, 2},

@@ -30,4 +30,21 @@ private:
     bool patient_ = false, order_ = false;
 };
 
+// Under which patient record the sample number and the date held were read: results of a later
+// patient record that no order of its own follows would take another patient's, and are refused.
+// What came before the first patient record belongs to it, as SampleMarks counts.
+class HeldSince {
+public:
+    void Patient() { ++patients_; }
+    void Ordered() { ordered_ = Current(); }
+    void Dated() { dated_ = Current(); }
+    // The sample number, or the date, held came under an earlier patient record.
+    bool OrderedBefore() const { return ordered_ >= 0 && ordered_ != Current(); }
+    bool DatedBefore() const { return dated_ >= 0 && dated_ != Current(); }
+
+private:
+    int Current() const { return patients_ > 0 ? patients_ : 1; }
+    int patients_ = 0, ordered_ = -1, dated_ = -1;
+};
+
 } // namespace qz::parsers

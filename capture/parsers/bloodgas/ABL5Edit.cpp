@@ -1,6 +1,7 @@
 // Radiometer ABL5/ABL6/ABL9 (2510): ASTM records in the received frames; runs on quality-control
 // and calibration material are not written, the analyser's flag goes into the comment.
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -17,6 +18,14 @@ constexpr const char* kNames[] = {
     "tCO2(B)", "tCO2(P)", "tHb", "tO2", "COHb", "MetHb", "Cond", "K+", "Na+", "Ca++", "Ca(7.4)", "Anion gap(K+)",
     "Anion gap", "Cl-", "Glu", "DysHb", "SHb", "Lac"};
 
+// Runs on quality-control and calibration material, and results without a value, give no line.
+bool Written(const std::string& kind, const std::string& value)
+{
+    if (kind.rfind("QC", 0) == 0 || kind.rfind("Cal", 0) == 0)
+        return false;
+    return !value.empty() && value != ".....";
+}
+
 } // namespace
 
 void ABL5Edit(ParseRun& run)
@@ -27,16 +36,22 @@ void ABL5Edit(ParseRun& run)
     // Results before any patient record carry no patient; the command line replaces the patient of
     // a patient record only.
     std::string patient, sample, kind, ymd, hm, name;
+    std::string datedSample; // the patient and sample whose result record gave the date held
     std::vector<ResultRow> rows;
     // An order record without its specimen fields, or a result record cut before its flag, cannot
-    // be read: it is refused, and a refused order takes its results with it.
+    // be read: it is refused, and a refused order takes its results with it. So is a result record
+    // without a date when the date held is another sample's, and one of a patient record without
+    // an order of its own while the sample held is another patient's: its value would go over
+    // under them.
     RefusedRecords refused;
+    HeldSince held;
     for (const AstmRecord& r : FrameRecords(run)) {
         if (refused.Takes(r))
             continue;
         if (r.type == 'P') {
             run.SetPatientId(r.Count() < 4 ? std::string() : r.Field(4));
             patient = run.line.KanjyaId;
+            held.Patient();
         } else if (r.type == 'O') {
             if (r.Count() < 3) {
                 refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
@@ -44,17 +59,27 @@ void ABL5Edit(ParseRun& run)
             }
             sample = Trim(r.Field(3));
             kind = Trim(r.Field(4));
+            held.Ordered();
         } else if (r.type == 'R') {
             if (r.Count() < 6) {
                 refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
-            if (const auto test = Components(r.Field(3), '^'); test.size() >= 4)
-                name = Trim(test[3]);
+            if ((!sample.empty() || !kind.empty()) && held.OrderedBefore()) {
+                refused.Refuse(run, r, "オーダレコードのない結果レコード");
+                continue;
+            }
+            const std::string here = patient + '\x1f' + sample;
             if (const std::string& started = r.Field(12); !started.empty()) {
                 ymd = qz::Left(started, 8);
                 hm = qz::Mid(started, 9, 6);
+                datedSample = here;
+            } else if ((!ymd.empty() || !hm.empty()) && datedSample != here && Written(kind, Trim(r.Field(4)))) {
+                refused.Refuse(run, r, "日時のない結果レコード");
+                continue;
             }
+            if (const auto test = Components(r.Field(3), '^'); test.size() >= 4)
+                name = Trim(test[3]);
             rows.push_back({name, Trim(r.Field(4)), Trim(r.Field(5)), Trim(r.Field(7)), ymd, hm, patient, sample, kind});
         }
     }
@@ -62,9 +87,7 @@ void ABL5Edit(ParseRun& run)
     run.OpenResultFile();
     // Each sample's results go over in a file of their own, under its patient.
     for (const ResultRow& row : rows) {
-        if (row.kind.rfind("QC", 0) == 0 || row.kind.rfind("Cal", 0) == 0)
-            continue;
-        if (row.value.empty() || row.value == ".....")
+        if (!Written(row.kind, row.value))
             continue;
         run.Sample(row.patient + '\x1f' + row.sample);
         RowIntoLine(run, row);

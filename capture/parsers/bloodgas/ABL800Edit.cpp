@@ -1,6 +1,7 @@
 // Radiometer ABL800 FLEX / ABL80 (1240): ASTM records in the reception's block files; one line per
 // result record, the item code from the analyser's test name. Each sample (patient and specimen)
 // goes over in a result file of its own.
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -28,21 +29,42 @@ void ABL800Edit(ParseRun& run)
     run.Defaults();
     std::string patient /* none before a patient record */, sample, ymd, hm;
     std::vector<ResultRow> rows;
+    // An order record cut before the specimen ID or the date it is read by would leave its results
+    // the sample number or date of the order before (another sample's): it is refused with them.
+    // So is a result of a patient record without an order of its own while the sample number or
+    // date held is another patient's.
+    RefusedRecords refused;
+    HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
-        if (r.type == 'P') {
+        if (refused.Takes(r))
+            continue;
+        if (r.type == 'O' && (KeepsEarlierDate(r, ymd, hm) || (r.Count() < 3 && !sample.empty()))) {
+            refused.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(4));
+            held.Patient();
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);
+            if (r.Count() >= 8)
+                held.Dated();
             if (r.Count() >= 3)
                 sample = Trim(r.Field(3));
+            held.Ordered();
         } else if (r.type == 'R') {
             const std::optional<std::string> test = TestName(run, r);
             if (!test)
                 continue;
-            if (r.Field(2) == "1" && r.Count() >= 12) {
+            const bool dates = r.Field(2) == "1" && r.Count() >= 12;
+            const bool otherDate = !dates && (!ymd.empty() || !hm.empty()) && held.DatedBefore();
+            if ((!sample.empty() && held.OrderedBefore()) || otherDate) {
+                refused.Refuse(run, r, "オーダーレコードのない結果レコード");
+                continue;
+            }
+            if (dates) {
                 const std::string started = Trim(r.Field(12));
                 ymd = qz::Left(started, 8);
                 hm = qz::Mid(started, 9, 4) + "00";
+                held.Dated();
             }
             rows.push_back({qz::ReplaceAll(*test, ",", "."), RemoveAll(Trim(r.Field(4)), "?"), Trim(r.Field(5)),
                             Trim(r.Field(7)), ymd, hm, patient, sample});

@@ -1,5 +1,6 @@
 // IRMA blood gas analyser (1200): ASTM records in the reception's block files; quality-control
 // runs are not written, the header's sender goes into Extra and each sample has its own file.
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -26,8 +27,17 @@ void IRMAEdit(ParseRun& run)
     std::string patient /* none before a patient record */, sample, ymd, hm, sender;
     bool qc = false;
     std::vector<ResultRow> rows;
+    // An order record cut before its date would leave its results the date of the order before
+    // (another sample's): it is refused with them. So is a result of a patient record without an
+    // order of its own while the sample number or date held is another patient's.
+    RefusedRecords refused;
+    HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {
-        if (r.type == 'H') {
+        if (refused.Takes(r))
+            continue;
+        if (r.type == 'O' && KeepsEarlierDate(r, ymd, hm)) {
+            refused.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'H') {
             const auto sent = Components(r.Field(5), '^');
             if (sent.size() >= 2)
                 sender = sent[1];
@@ -38,10 +48,20 @@ void IRMAEdit(ParseRun& run)
             if (!qc)
                 run.ApplyCommandLinePatient();
             patient = run.line.KanjyaId;
+            held.Patient();
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);
             sample = Trim(r.Field(4));
+            held.Ordered();
+            if (r.Count() >= 8)
+                held.Dated();
         } else if (r.type == 'R') {
+            // A quality-control run gives no line: it takes nothing.
+            const bool otherDate = (!ymd.empty() || !hm.empty()) && held.DatedBefore();
+            if (!qc && ((!sample.empty() && held.OrderedBefore()) || otherDate)) {
+                refused.Refuse(run, r, "オーダーレコードのない結果レコード");
+                continue;
+            }
             const auto test = Components(r.Field(3), '^');
             rows.push_back({test.size() >= 4 ? test[3] : std::string(), Trim(r.Field(4)), Trim(r.Field(5)),
                             Trim(r.Field(7)), ymd, hm, patient, sample, qc ? "QC" : ""});

@@ -3,6 +3,7 @@
 // record is passed over.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -42,6 +43,9 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
     bool patientRecord = false;
     std::vector<Item> items;
     RefusedRecords refused;
+    // A result of a patient record without an order of its own would take the date and sample of
+    // another patient's order: it is refused.
+    HeldSince held;
     for (const std::string& text : lines) {
         const AstmRecord r = LineRecord(text);
         auto field = [&](std::size_t n) { return r.Field(n); };
@@ -57,7 +61,9 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
         if (type == 'P') {
             patient = Trim(field(4));
             patientRecord = true;
+            held.Patient();
         } else if (type == 'O') {
+            held.Ordered();
             const std::string when = Trim(field(8));
             ymd = Left(when, 8);
             hm = Right(when, 6);
@@ -71,6 +77,10 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
                 // Without its test name the value would go under another test's name: the record is
                 // refused alone.
                 run.Refused("検査名なし -- " + text);
+                continue;
+            }
+            if ((!ymd.empty() || !hm.empty() || !sample.empty()) && held.OrderedBefore()) {
+                refused.Refuse(run, type, "オーダーレコードのない結果レコード -- " + text);
                 continue;
             }
             if (field(2) == "1" && ymd.empty()) {

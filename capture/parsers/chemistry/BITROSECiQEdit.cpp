@@ -67,10 +67,16 @@ void BITROSECiQEdit(ParseRun& run)
             samples.emplace_back();
         sampleHasResults = false;
     };
+    bool named = false; // a patient or order record has named a patient
     auto setPatient = [&](const std::string& id) {
         run.SetPatientId(id);
         samples.back().patient = run.line.KanjyaId;
+        named = true;
     };
+    // A later patient record without its patient field names its sample's patient only through the
+    // order record after it: when results come first, it is refused with them, so that they go
+    // over under no patient of a sample before.
+    std::string unnamed;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "csv"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
@@ -78,9 +84,12 @@ void BITROSECiQEdit(ParseRun& run)
             const AstmRecord r = LineRecord(text);
             if (r.type == 'H' || r.type == 'L')
                 orderRefused = false;
+            if (r.type == 'H' || r.type == 'L' || r.type == 'O')
+                unnamed.clear();
             if (r.type == 'P') {
                 orderRefused = false;
                 nextSample();
+                unnamed = r.Count() < 3 && named ? text : std::string();
                 if (r.Count() >= 3)
                     setPatient(r.Field(3));
             } else if (r.type == 'O') {
@@ -96,6 +105,11 @@ void BITROSECiQEdit(ParseRun& run)
                 const std::vector<std::string> c = Components(r.Field(3), '^');
                 setPatient(c.size() >= 2 ? c[0] : "000000");
             } else if (r.type == 'R') {
+                if (!unnamed.empty()) {
+                    run.Refused("患者レコード不足 -- " + unnamed);
+                    unnamed.clear();
+                    orderRefused = true; // its results go with it
+                }
                 if (orderRefused)
                     continue;
                 const std::vector<std::string> key = Split(ReplaceAll(Trim(r.Field(3)), "^^^", ","), '+');

@@ -2,6 +2,7 @@
 // and order values in force when it was read, and each sample goes over in a result file of its own.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -33,6 +34,9 @@ void CHM4100Edit(ParseRun& run)
     run.SetPatientId("");
     run.OpenResultFile();
     std::vector<Result> results;
+    // A result of a patient record without an order of its own would take the sample number and
+    // date of another patient's order: it is refused alone.
+    HeldSince held;
     AstmAssembler assembler(run);
     for (const Block& block : ReadBlocks(run, 0, run.Input().blockCount, "txt")) {
         for (const std::string& text : block.lines) {
@@ -45,11 +49,17 @@ void CHM4100Edit(ParseRun& run)
                 std::string id = RemoveAll(Trim(rec.Field(5)), "^");
                 run.line.KanjyaId = id.empty() ? "0" : id;
                 run.ApplyCommandLinePatient();
+                held.Patient();
             } else if (rec.type == 'O') {
+                held.Ordered();
                 run.line.KentaiNo = SampleNo6(Component(rec.Field(3), 0));
                 run.line.KensaYmd = Left(rec.Field(23), 8);
                 run.line.KensaHm = Right(rec.Field(23), 6);
             } else if (rec.type == 'R') {
+                if (held.OrderedBefore()) {
+                    run.Refused("オーダーレコードのない結果レコード: " + RecordText(rec));
+                    continue;
+                }
                 Result r;
                 r.item.name = Trim(Component(rec.Field(3), 3));
                 r.item.code = r.item.name == "CRP" ? "1370010" : r.item.name == "HbA1c" ? "1370020"

@@ -26,6 +26,10 @@ void TheLab001Edit(ParseRun& run)
     int order = 0;
     bool timed = false;
     std::vector<Item> items;
+    // An order record after the first cut before the specimen ID or the instrument's sample number
+    // would leave its results the patient or sample number of the order before (another
+    // sample's): it is refused with them.
+    RefusedRecords refused;
     AstmAssembler frames(run);
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -35,7 +39,11 @@ void TheLab001Edit(ParseRun& run)
         AstmRecord r;
         if (!frames.Feed(entries[k], r))
             continue;
-        if (r.type == 'O') {
+        if (refused.Takes(r))
+            continue;
+        if (r.type == 'O' && order > 0 && r.Count() < 4) {
+            refused.Refuse(run, r, "オーダーレコード不足");
+        } else if (r.type == 'O') {
             if (r.Count() >= 3) {
                 run.SetPatientId(Trim(Components(r.Field(3), '^').front()));
                 patient = run.line.KanjyaId;

@@ -5,6 +5,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
@@ -83,8 +84,10 @@ void DxH500Edit(ParseRun& run)
     std::vector<std::string> refused; // why each result record that could not be read was refused
     // A patient record without its patient ID field or an order record without its sample field
     // is refused with what hangs on it: nothing of its sample goes over under the patient or
-    // sample before it.
+    // sample before it. Nor does a result of a patient record without an order of its own take
+    // the sample number of another patient's order: it is refused.
     RefusedRecords cut;
+    HeldSince held;
     for (const AstmRecord& r : FrameRecords(run)) {
         if (cut.Takes(r))
             continue;
@@ -94,13 +97,17 @@ void DxH500Edit(ParseRun& run)
             cut.Refuse(run, r, "オーダーレコード不足");
         } else if (r.type == 'P') {
             run.SetPatientId(Trim(Components(r.Field(4), '!').front()));
+            held.Patient();
         } else if (r.type == 'O') {
+            held.Ordered();
             std::string sample = Trim(Components(r.Field(3), '!').front());
             if (sample.empty())
                 sample = "000000";
             else
                 sample = ShortSampleNo6(sample);
             run.line.KentaiNo = sample;
+        } else if (r.type == 'R' && held.OrderedBefore()) {
+            cut.Refuse(run, r, "オーダーレコードのない結果レコード");
         } else if (r.type == 'R') {
             Row row;
             row.patient = run.line.KanjyaId;

@@ -63,7 +63,10 @@ void MEK1303Edit(ParseRun& run)
     AstmRecord r;
     // A record without a field it is read by is refused with what hangs on it (a patient record its
     // orders and results, an order its results): nothing of it goes over under another patient.
+    // Nor does a result of a patient record without an order of its own take the sample number and
+    // date of another patient's order: it is refused.
     RefusedRecords refused;
+    HeldSince held;
     const auto& frames = run.Input().records;
     for (std::size_t n = 0; n < frames.size(); ++n) {
         SaveFrame(run, frames[n], static_cast<int>(n));
@@ -85,12 +88,14 @@ void MEK1303Edit(ParseRun& run)
             run.SetPatientId(r.Field(5));
             patient = run.line.KanjyaId;
             marks.Patient();
+            held.Patient();
         } else if (r.type == 'O') {
             if (r.Count() < 23) {
                 refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
             marks.Order();
+            held.Ordered();
             sample = Trim(r.Field(4));
             const std::string when = Trim(r.Field(23));
             ymd = qz::Left(when, 8);
@@ -102,6 +107,10 @@ void MEK1303Edit(ParseRun& run)
                 continue; // histogram data
             if (r.Count() < 7) {
                 refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
+                continue;
+            }
+            if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore()) {
+                refused.Refuse(run, r, "オーダレコードのない結果レコード");
                 continue;
             }
             results = true;

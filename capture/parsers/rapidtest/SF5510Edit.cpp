@@ -56,6 +56,10 @@ void SF5510Edit(ParseRun& run)
     std::vector<Test> tests;
     bool stop = false;
     bool unfinished = false; // lines of a message whose EOT has not come yet
+    // The message being read, counted from 0, and the messages whose data gave the patient, date
+    // and time held (-1: none yet). A message without one of those data would go over under
+    // another message's (another sample's): it is refused with its tests instead.
+    int message = 0, namedIn = -1, datedIn = -1, timedIn = -1;
     for (int n = 0; n <= run.Input().blockCount && !stop; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -78,12 +82,19 @@ void SF5510Edit(ParseRun& run)
                 section.clear();
                 unfinished = false;
                 run.line.KanjyaId = "0";
+                namedIn = datedIn = timedIn = -1;
             }
             if (!line.empty() && line[0] == kEot) {
-                WriteMessage(run, tests);
+                auto before = [&](int in) { return in >= 0 && in != message; };
+                if (tests.empty() || !(before(namedIn) || before(datedIn) || before(timedIn)))
+                    WriteMessage(run, tests);
+                else
+                    run.Refused(before(namedIn) ? "患者IDのないメッセージ" : "日時のないメッセージ");
+                ++message;
                 tests.clear();
                 unfinished = false;
-                // The next message names its own patient; one without an ID datum carries "0".
+                // The next message names its own patient: one without an ID datum carries "0" only
+                // while no message before it named one.
                 run.line.KanjyaId = "0";
                 break;
             }
@@ -104,12 +115,16 @@ void SF5510Edit(ParseRun& run)
                 const std::string number = field(2);
                 if (section == "1") {
                     const std::string last = Right(number, 1);
-                    if (last == "1" && field(3).rfind("S_DATE", 0) == 0)
+                    if (last == "1" && field(3).rfind("S_DATE", 0) == 0) {
                         ymd = RemoveAll(Trim(Right(field(3), 10)), "-");
-                    else if (last == "2" && field(3).rfind("S_TIME", 0) == 0)
+                        datedIn = message;
+                    } else if (last == "2" && field(3).rfind("S_TIME", 0) == 0) {
                         hm = RemoveAll(Trim(Right(field(3), 5)), ":") + "00";
-                    else if (last == "6")
+                        timedIn = message;
+                    } else if (last == "6") {
                         run.SetPatientId(RemoveAll(Trim(Second(field(3))), "-"));
+                        namedIn = message;
+                    }
                 } else if (section == "4" || section == "5" || section == "6") {
                     if (Trim(number) == "3")
                         tests.push_back({Second(field(3)), ymd, hm, {}});

@@ -76,6 +76,24 @@ TEST(ABL800, RecordOverTwoFramesCommandLinePatientAndEmptyReception)
     EXPECT_TRUE(h.Lines().empty());
 }
 
+// A later order record cut before its specimen ID would leave its results the sample number of the
+// order before: it is refused with them. The first order of a reception cut so has nothing before
+// it to take and goes over with an empty sample number.
+TEST(ABL800, AnOrderCutBeforeItsSpecimenTakesNoNumberOfTheOrderBefore)
+{
+    Harness h("1240");
+    h.RunBlocks({"\x05", Frame(1, "H|\\^&|||ABL800"), Frame(2, "P|1||111"), Frame(3, "O|1|12"),
+                 Frame(4, "R|1|^^^K+|4.1|mmol/L"), Frame(5, "P|2||222"), Frame(6, "O|1"), Frame(7, "R|1|^^^K+|7.7|mmol/L"),
+                 Frame(0, "L|1|N"), "\x04"},
+                9);
+    EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                             {"ERROR:受信データ異常。,1240,Analyser"},
+                             {",,,111,1240,Analyser,000012,1240530,K+,,,,,4.1,mmol/L,HVM,,,"}}));
+
+    h.RunBlocks({"\x05", Frame(1, "P|1||111"), Frame(2, "O|1"), Frame(3, "R|1|^^^K+|4.1|mmol/L"), "\x04"}, 4);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{",,,111,1240,Analyser,,1240530,K+,,,,,4.1,mmol/L,HVM,,,"});
+}
+
 Record GastatMini(const std::string& card)
 {
     Record r(128);
@@ -377,8 +395,8 @@ TEST(ISTAT, SerialResults)
     Harness h("2350");
     h.RunBlocks({"", Frame(1, "H|\\^&"), Frame(2, "P|1|00123"), Frame(3, "O|1||||||20261215093000"),
                  Frame(4, "R|1|^^^Glu2|7.40?|mmol/L||<"), Frame(5, "R|2|^^^pH|<0.02|||"), Frame(6, "R|3|pH|1"),
-                 "", Frame(0, "P|2|ABC"), Frame(1, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
-                10);
+                 "", Frame(0, "P|2|ABC"), Frame(1, "O|1||||||20261215100000"), Frame(2, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
+                11);
     // Each patient's results in a file of their own; the result record without a test name is
     // refused in a file of its own.
     auto files = h.Files();
@@ -392,7 +410,7 @@ TEST(ISTAT, SerialResults)
     EXPECT_EQ(Column(lines, 13), (std::vector<std::string>{"7.40", "＜0.02", "15"}));
     EXPECT_EQ(Column(lines, 9), (std::vector<std::string>{"L", "", "H"}));
     EXPECT_EQ(Column(lines, 3), (std::vector<std::string>{"00123", "00123", "ABC"}));
-    EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
+    EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "100000"}));
 }
 
 TEST(ISTAT, CdsFilesOneResultFileEachNothingCarriedOver)

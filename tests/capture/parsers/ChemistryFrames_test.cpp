@@ -161,7 +161,8 @@ TEST(OM6060, OsmolalityOfEverySample)
     Harness h("2730");
     h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1"), Frame(3, "O|1|00123^A|45"),
            Frame(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), Frame(5, "R|2|^^^osm|0|mOsm/kg||N"),
-           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u||"), Frame(0, "R|2|^^^Ratio|<100|||"), "\x04"});
+           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u|||||||20240306103000"), Frame(0, "R|2|^^^Ratio|<100|||"),
+           "\x04"});
     // The main program files a result file under its first line's patient: each sample goes over
     // in a file of its own.
     const auto files = h.Files();
@@ -193,6 +194,9 @@ TEST(OM6060, OsmolalityOfEverySample)
     EXPECT_EQ(f[7], "2730030");
     EXPECT_EQ(f[13], "＜100");
     EXPECT_EQ(f[3], "B-7");
+    // A result without a date of its own takes the one of the result before it in its sample.
+    EXPECT_EQ(f[0], "20240306");
+    EXPECT_EQ(f[1], "103000");
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.deletedEmpty);
@@ -270,6 +274,11 @@ TEST(Triage, OneFilePerPatientRecord)
                 10);
     auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
+    // A patient without an order record of its own would take the date and time of another
+    // patient's order: its result is refused, in an error file of its own.
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2030,Analyser"});
+    EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), "MYO"));
+    files.erase(files.begin());
     ASSERT_EQ(files[0].size(), 3u);
     auto f = Split(files[0][0], ',');
     EXPECT_EQ(f[7], "2030010");
@@ -284,11 +293,6 @@ TEST(Triage, OneFilePerPatientRecord)
     EXPECT_EQ(f[7], "^TNI");
     EXPECT_EQ(f[13], "＜0.05");
     EXPECT_EQ(f[0], "20240531");
-    // A patient without an order record of its own: the date and time of the last one of sequence 1.
-    f = Split(files[1][0], ',');
-    EXPECT_EQ(f[3], "0");
-    EXPECT_EQ(f[7], "2030020");
-    EXPECT_EQ(Cells(f, {1, 2}), (std::vector<std::string>{"20240531", "091500"}));
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "L|1", "\x04"}, 3);
     EXPECT_TRUE(r.handedOver.empty());
@@ -462,7 +466,7 @@ TEST(RefusedShortRecords, EachGoesWithWhatHangsOnItAndTheSamplesBesideGoOver)
     } cases[] = {
         {"2030",
          {"\x05", "H|\\^&", "P|1|111", o1, "R|1|CKMB|5.0|ng/mL", "P|2", "R|1|MYO|80|ng/mL", "P|3|333", "O|1|x|short",
-          "R|1|TNI|0.1|ng/mL", "P|4|444", "R|1|DDIM|1.0|ug/mL", "\x04"},
+          "R|1|TNI|0.1|ng/mL", "P|4|444", o1, "R|1|DDIM|1.0|ug/mL", "\x04"},
          true, 2, {"111:5.0", "444:1.0"}},
         {"2460",
          {"\x05", "H|\\^&", "O|1|000123|42", sd("^^^UA^CH10", "5.5", "^^3.5^7.0"), "O|1", sd("^^^UA^CH10", "6.5", "^^3.5^7.0"),
@@ -471,7 +475,7 @@ TEST(RefusedShortRecords, EachGoesWithWhatHangsOnItAndTheSamplesBesideGoOver)
         {"2730",
          {"\x05", Frame(1, "H|\\^&"), Frame(2, "O|1|111|1"), Frame(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"),
           Frame(4, "R|2|^^^Osm|286|mOsm/kg"), Frame(5, "O|2|222"), Frame(6, "R|1|^^^Osm|290|mOsm/kg||N"),
-          Frame(7, "O|3|333|3"), Frame(0, "R|1|^^^Osm|300|mOsm/kg||N"), "\x04"},
+          Frame(7, "O|3|333|3"), Frame(0, "R|1|^^^Osm|300|mOsm/kg||N|||||20240305110000"), "\x04"},
          false, 2, {"111:285", "333:300"}},
     };
     for (const Case& c : cases) {

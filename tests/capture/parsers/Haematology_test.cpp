@@ -221,7 +221,8 @@ TEST(MEK1303, FilePerPatientCommentsAndProcessingId)
         "\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "C|1||^^old"), Whole(3, "P|1|||000111"), Whole(4, order),
         Whole(5, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|H^*"), Whole(6, "R|2|^^^HIST_WBC|1"), Whole(7, "R|3|^^^RBC|0.5|||<"),
         Whole(0, "C|1||^^コメント文"), Whole(1, "R|4|^^^HGB|0|g/dL||"), Whole(2, "R|5|^^^MCV||||"),
-        Whole(3, "P|2|||222"), Whole(4, "R|1|^^^HbA1c|5.6|%^x||N^X"), "\x04"};
+        Whole(3, "P|2|||222"), Whole(4, "O|1||008" + std::string(19, '|') + "20261215100000"),
+        Whole(5, "R|1|^^^HbA1c|5.6|%^x||N^X"), "\x04"};
     // The receive routine keeps every frame as a block file: comments are read back from there.
     const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c2580_1";
     std::filesystem::create_directories(folder);
@@ -242,7 +243,7 @@ TEST(MEK1303, FilePerPatientCommentsAndProcessingId)
     EXPECT_EQ(Column(files[0], 3)[0], "111");
     EXPECT_EQ(Column(files[0], 1)[0], "093000");
     EXPECT_EQ(files[1], std::vector<std::string>{
-                            "20261215,093000,,222,2580,Analyser,000007,2580245,HbA1c,,,,,5.6,%,HVM,,,"});
+                            "20261215,100000,,222,2580,Analyser,000008,2580245,HbA1c,,,,,5.6,%,HVM,,,"});
     // Both files' closing lines name the last row's patient.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);
     ASSERT_EQ(closing.size(), 2u);

@@ -1,5 +1,6 @@
 // Serial rapid-test readers that take a whole reception: the SL-4720 (ENQ..EOT block files of H, X,
 // Y and Z records), the SF-5510 (several messages per reception) and the Cholestech LDX printout.
+#include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
@@ -200,10 +201,10 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
     ASSERT_EQ(files[0].size(), 2u);
     EXPECT_EQ(files[0][0], "20261215,090500,,1234,2410,Analyser,000000,2410010,FluA,,,,,-,,HVM,,,,,,,,,,");
     EXPECT_EQ(Cells(Split(files[0][1], ','), {8, 9, 14}), (Lines{"2410020", "FluB", "+"}));
-    ASSERT_EQ(files[1].size(), 1u);
-    // The second message names no patient: "0", not the patient of the message before.
-    EXPECT_EQ(Cells(Split(files[1][0], ','), {4, 8, 9, 14}), (Lines{"0", "Adeno", "Adeno", "＜1"}));
-    EXPECT_EQ(Split(files[1][0], ',').size(), 26u);
+    // The second message names no patient: it would go over under the patient of the message
+    // before, so it is refused with its tests, in an error file of its own.
+    EXPECT_EQ(files[1], Lines{"ERROR:受信データ異常。,2410,Analyser"});
+    EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), "Adeno"));
     ASSERT_FALSE(h.pane.empty());
     EXPECT_EQ(h.pane.front().rfind("受信データなし -- 2410-0-0-", 0), 0u);
     // The message without its EOT is said and kept raw, though Log is off.
@@ -231,6 +232,23 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
         EXPECT_TRUE(std::any_of(cut.pane.begin(), cut.pane.end(),
                                 [](const std::string& l) { return l.find("EOTのないメッセージのため受信データを保存しました") != std::string::npos; }));
         EXPECT_FALSE(cut.RawCopyNames().empty());
+    }
+
+    // The first message without an ID datum carries "0", as the call starts; a later message
+    // without its date takes no date of the message before it either.
+    {
+        Harness h2("2410");
+        std::vector<std::string> lines = Sf5510Message("SF-5510", "", {{"Adeno", "<1"}});
+        for (const auto& line : Sf5510Message("SF-5510", "", {{"FluA", "+"}}))
+            if (line.rfind("Z|1|S_DATE", 0) != 0)
+                lines.push_back(line);
+        h2.RunBlocks(lines, static_cast<int>(lines.size()) - 1);
+        const auto two = h2.Files();
+        ASSERT_EQ(two.size(), 2u);
+        ASSERT_EQ(two[0].size(), 1u);
+        EXPECT_EQ(Cells(Split(two[0][0], ','), {1, 4, 8, 9, 14}), (Lines{"20261215", "0", "Adeno", "Adeno", "＜1"}));
+        EXPECT_EQ(Split(two[0][0], ',').size(), 26u);
+        EXPECT_EQ(two[1], Lines{"ERROR:受信データ異常。,2410,Analyser"});
     }
 
     // A model other than the two stops the reading: the messages before it still go over.

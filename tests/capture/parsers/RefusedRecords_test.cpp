@@ -95,6 +95,71 @@ const Row kRows[] = {
     // The only patient refused: its result goes under no patient at all.
     {"2500", "the only patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||333|" + kBad),
       Whole(3, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {}, "7.2"},
+    // A later order record cut before the field that names its sample's date or number: its
+    // results go over under neither the date nor the number of the order before.
+    {"1240", "the second order without its date", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||111"),
+      Opt(3, "O|1|12|||||20240105134512"), Opt(4, "R|1|^^^pH|7.40"), Opt(5, "P|2||222"), Opt(6, "O|1|13"),
+      Opt(7, "R|1|^^^pH|7.77"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    {"1200", "the second order without its date", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||777"),
+      Opt(3, "O|1||101||||20261215093000"), Opt(4, "R|1|^^^Glu|5.5|mmol/L"), Opt(5, "P|2||888"), Opt(6, "O|1||102"),
+      Opt(7, "R|1|^^^Glu|6.6|mmol/L"), "\x04"}, true, {"777:5.5"}, "6.6"},
+    {"2350", "the second order without its date", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
+      Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"), Opt(6, "O|1"),
+      Opt(7, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    // A result record of a later sample without the date it is read by: it takes no date of the
+    // sample before.
+    {"2510", "the second sample's result without its date", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
+      Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"),
+      Whole(7, "R|1|^^^pH|7.77|||N"), "\x04"}, false, {"111:7.400"}, "7.77"},
+    {"2500", "the second patient's result without its timestamp", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
+      Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.77|||N"), "\x04"},
+     false, {"111:7.1"}, "7.77"},
+    {"2730", "the second order's result without its date", {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|1"),
+      X(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), X(4, "O|2|222|2"), X(5, "R|1|^^^Osm|777|mOsm/kg||N"),
+      "\x04"}, false, {"111:285"}, "777"},
+    // A later patient record cut before its patient field, with no order record to name it.
+    {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
+      "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",
+      "\x02" "5R|1|^^^1+061+1|7.7|u||N|||||20240601000000|20240601000000", "\x02" "6L|1", "\x04"}, true,
+     {"111:12.5"}, "7.7"},
+    // A later message without the datum naming its patient: its tests go over under no patient
+    // of the message before.
+    {"2410", "the second message without its patient datum", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+      "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05",
+      "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^10:05", "Y|4|", "Z|3|N^FluB",
+      "Z|5|R^+", "\x04"}, true, {"111:-"}, "FluB"},
+    // A later patient record that no order record of its own follows: its results take neither
+    // the sample number nor the date of the order before.
+    {"1240", "the second patient without an order", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||111"),
+      Opt(3, "O|1|12|||||20240105134512"), Opt(4, "R|1|^^^pH|7.40"), Opt(5, "P|2||222"),
+      Opt(6, "R|1|^^^pH|7.77||||||||20240105140000"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    {"1200", "the second patient without an order", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||777"),
+      Opt(3, "O|1||101||||20261215093000"), Opt(4, "R|1|^^^Glu|5.5|mmol/L"), Opt(5, "P|2||888"),
+      Opt(6, "R|1|^^^Glu|6.6|mmol/L"), "\x04"}, true, {"777:5.5"}, "6.6"},
+    {"2510", "the second patient without an order", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
+      Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"),
+      Whole(6, "R|1|^^^pH|7.77|||N|||||20240105140000"), "\x04"}, false, {"111:7.400"}, "7.77"},
+    {"2030", "the second patient without an order", {"\x05", "H|\\^&", "P|1|111",
+      "O|1|x" + std::string(20, '|') + "20240531091500", "R|1|CKMB|5.0|ng/mL", "P|2|222", "R|1|MYO|77.7|ng/mL", "\x04"},
+     true, {"111:5.0"}, "77.7"},
+    {"2580", "the second patient without an order", {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"),
+      Whole(3, "O|1||13" + std::string(19, '|') + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|"),
+      Whole(5, "P|2|||000222"), Whole(6, "R|1|^^^WBC|7.7|10*3/uL^x|3.5-9.0|"), "\x04"}, false, {"111:6.3"}, "7.7"},
+    {"1370", "the second patient without an order", {"\x05", "H|\\^&|||CHM-4100^01^A^123", "P|1|||00123^",
+      "O|1|12^1" + std::string(20, '|') + "20261215102030", "R|1|^^^CRP|1.5|mg/dL^x|0.00-0.30|H", "P|2|||00456^",
+      "R|1|^^^CRP|7.7|mg/dL^x|0.00-0.30|H", "L|1", "\x04"}, true, {"123:1.5"}, "7.7"},
+    {"2880", "the second patient without an order", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"),
+      Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "P|2||222"),
+      Whole(6, "R|1|!!!WBC|7.7"), "\x04"}, false, {"111:6.3"}, "7.7"},
+    {"2320", "the second patient without an order", {"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500",
+      "R|1|^^^TnI|0.012|ug/L", "P|2||456", "R|1|^^^CRP|77.7|mg/L", "\x04"}, true, {"123:0.012"}, "77.7"},
+    {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
+      Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
+      Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    {"2910", "the second order without its sample number", {"\x05",
+      "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1", "\x02" "2P|1",
+      "\x02" "3O|1|111^|0014|^^^HbA1c|R", "\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103\r\x03" "B2",
+      "\x02" "5O|2|222", "\x02" "6R|1|^^^ValueHbA1c|7.7|%||||F|||202003121110", "\x04"}, false, {"111:9.0"}, "7.7"},
 };
 
 TEST(RefusedRecords, ARefusedPatientOrOrderTakesItsResultsAndTheSampleBesideGoesOver)

@@ -18,12 +18,15 @@ constexpr const char* kNames[] = {
     "tCO2(B)", "tCO2(P)", "tHb", "tO2", "COHb", "MetHb", "Cond", "K+", "Na+", "Ca++", "Ca(7.4)", "Anion gap(K+)",
     "Anion gap", "Cl-", "Glu", "DysHb", "SHb", "Lac"};
 
+// A result without a value ("....." is none either) gives no line, whatever its sample.
+bool Measured(const std::string& value) { return !value.empty() && value != "....."; }
+
 // Runs on quality-control and calibration material, and results without a value, give no line.
 bool Written(const std::string& kind, const std::string& value)
 {
     if (kind.rfind("QC", 0) == 0 || kind.rfind("Cal", 0) == 0)
         return false;
-    return !value.empty() && value != ".....";
+    return Measured(value);
 }
 
 } // namespace
@@ -65,7 +68,7 @@ void ABL5Edit(ParseRun& run)
                 refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
-            if ((!sample.empty() || !kind.empty()) && held.OrderedBefore()) {
+            if ((!sample.empty() || !kind.empty()) && held.OrderedBefore() && Measured(Trim(r.Field(4)))) {
                 refused.Refuse(run, r, "オーダレコードのない結果レコード");
                 continue;
             }

@@ -29,13 +29,14 @@ void IRMAEdit(ParseRun& run)
     std::vector<ResultRow> rows;
     // An order record cut before its date would leave its results the date of the order before
     // (another sample's): it is refused with them. So is a result of a patient record without an
-    // order of its own while the sample number or date held is another patient's.
+    // order of its own while the sample number or date held is another patient's. A
+    // quality-control run gives no line, so nothing of it is refused.
     RefusedRecords refused;
     HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {
         if (refused.Takes(r))
             continue;
-        if (r.type == 'O' && KeepsEarlierDate(r, ymd, hm)) {
+        if (r.type == 'O' && !qc && KeepsEarlierDate(r, ymd, hm)) {
             refused.Refuse(run, r, "オーダーレコード不足");
         } else if (r.type == 'H') {
             const auto sent = Components(r.Field(5), '^');

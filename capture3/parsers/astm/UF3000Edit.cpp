@@ -137,8 +137,9 @@ void UF3000Edit(ParseRun& run)
             standIn = false;
         } else if (r.type == 'O') {
             const std::vector<std::string> c = Components(field(4), '^');
-            if (c.size() < 3 && !sample.empty()) {
-                // A later order that names no sample would take the sample number before it.
+            if (c.size() < 3 && !sample.empty() && field(12) != "Q") {
+                // A later order that names no sample would take the sample number before it; a
+                // quality-control order gives no line and takes nothing.
                 refused.Refuse(run, r.type, "オーダーレコード不足 -- " + record);
                 continue;
             }

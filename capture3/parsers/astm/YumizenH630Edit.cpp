@@ -84,9 +84,11 @@ void YumizenH630Edit(ParseRun& run)
             } else if (r.type == 'R' && (r.Count() < 8 || (r.Count() < 13 && (ymd.empty() || hm.empty())))) {
                 // Cut before a field that is read (its date and time too while none is known yet).
                 refused.Refuse(run, r.type, "結果レコード不足 -- " + line);
-            } else if (r.type == 'R' && field(13).empty() && !ymd.empty() && datedSample != marks.Number()) {
-                // Without a time of its own it would take another patient's.
-                refused.Refuse(run, r.type, "結果レコード不足 -- " + line);
+            } else if (r.type == 'R' && processing == "P" && field(13).empty() && !ymd.empty() &&
+                       datedSample != marks.Number()) {
+                // Without a time of its own it would take another patient's. A message of another
+                // processing ID writes no row, so nothing of it is refused.
+                refused.Refuse(run, r.type, "日時のない結果レコード -- " + line);
             } else if (r.type == 'R') {
                 const std::string when = field(13);
                 if (!when.empty()) {

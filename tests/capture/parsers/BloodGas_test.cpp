@@ -350,6 +350,19 @@ TEST(ABL5, ResultsBeforeThePatientRecordHaveNoPatient)
     }
 }
 
+// A result of a patient record without an order of its own is refused only when it would give a
+// line: one without a value ("....." or empty) gives none under any sample, and nothing is refused.
+TEST(ABL5, AResultWithoutAValueOfAPatientWithoutAnOrderIsNotRefused)
+{
+    Harness h("2510");
+    h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|12|"),
+           Whole(4, "R|1|^^^pH|7.40|||N|||||20240105134512"), Whole(5, "P|2||222"), Whole(6, "R|1|^^^K+|.....||"),
+           Whole(7, "R|2|^^^Na+|||"), "\x04"});
+    EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 0);
+    EXPECT_EQ(qz::test::HandedOverCells(h.HandOverFolder(), {3, 13}), (std::vector<std::string>{"111:7.40"}));
+    EXPECT_TRUE(h.RawCopyNames().empty());
+}
+
 // A result record cut before its flag, and an order record without its specimen fields, cannot be
 // read: each is refused alone with an error file of its own, the order with its results, and the
 // samples beside them go over.
@@ -388,6 +401,25 @@ TEST(IRMA, FilePerSampleQualityControlAndStableCodes)
     EXPECT_EQ(Column(files[2], 7), (std::vector<std::string>{"LAC"}));
     EXPECT_EQ(Column(files[3], 7), (std::vector<std::string>{""}));
     EXPECT_EQ(Column(files[3], 6), (std::vector<std::string>{"000012"}));
+}
+
+// A quality-control run gives no line, so its order record cut before the date takes nothing of the
+// sample before it: it is passed over as the run is, with no error file, and the samples beside it
+// go over.
+TEST(IRMA, AQualityControlOrderWithoutItsDateIsPassedOverUnrefused)
+{
+    Harness h("1200");
+    h.RunBlocks({"", "\x05", Frame(1, "H|\\^&|||IRMA^A1234"), Frame(2, "P|1||777"),
+                 Frame(3, "O|1||101||||20261215093000"), Frame(4, "R|1|^^^Glu|5.5|mmol/L"), Frame(5, "P|2||Q.C. Test"),
+                 Frame(6, "O|1||QC1"), Frame(7, "R|1|^^^pH|7.0"), Frame(0, "P|3||888"),
+                 Frame(1, "O|1||102||||20261215100000"), Frame(2, "R|1|^^^Glu|6.0|mmol/L"), "\x04"},
+                13);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Column(files[0], 3), (std::vector<std::string>{"777"}));
+    EXPECT_EQ(Column(files[0], 13), (std::vector<std::string>{"5.5"}));
+    EXPECT_EQ(Column(files[1], 3), (std::vector<std::string>{"888"}));
+    EXPECT_EQ(Column(files[1], 1), (std::vector<std::string>{"100000"}));
 }
 
 TEST(ISTAT, SerialResults)

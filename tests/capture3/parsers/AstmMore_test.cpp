@@ -141,6 +141,9 @@ TEST(UF3000Edit, AShortHeaderPatientOrOrderIsRefusedWithItsResults)
         {"short patient", head, "\x02" "5P|2||\r\n", order, 1, "20261216 1234 CAST"},
         {"short order", head, patient, "\x02" "6O|1||^^0034^B||||||\r\n", 1, "20261216 1234 CAST"},
         {"order naming no sample", head, patient, "\x02" "6O|1||0034||||||||N\r\n", 1, "20261216 1234 CAST"},
+        // A quality-control order writes nothing, so it takes no sample number: nothing is refused.
+        {"quality-control order naming no sample", head, patient, "\x02" "6O|1||0034||||||||Q\r\n", 0,
+         "20261216 1234 CAST"},
         {"patient without its ID", head, "\x02" "5P|2||||\r\n", order, 0,
          "20261216 1234 CAST|20261216 34 RBC; 20261216 34 RBC(HPF)"},
         {"whole", head, patient, order, 0, "20261216 1234 CAST|20261216 5678 RBC; 20261216 5678 RBC(HPF)"},

@@ -59,7 +59,8 @@ void BiOLiS30iEdit(ParseRun& run)
                     id = RemoveAll(s.Component(3, 1), " ");
                 if (id.empty())
                     id = RemoveAll(s.Field(2), " ");
-                if (id.empty() && !patient.empty()) {
+                // The command line's patient names every result anyway: nothing is carried.
+                if (id.empty() && !patient.empty() && !run.CommandLinePatientApplies()) {
                     refused.Refuse(run, s.Type(), "PIDセグメント不足 -- " + s.Text());
                     continue;
                 }

@@ -880,6 +880,22 @@ TEST(BITROSECiQ, AssayKeysFlagsAndEverySampleInItsFile)
     EXPECT_TRUE(r.deletedEmpty);
 }
 
+// A later patient record without its patient field takes the patient before it only where that
+// patient would be written: under the command line's patient every sample goes over as its own.
+TEST(BITROSECiQ, APatientRecordWithoutItsFieldGoesOverUnderTheCommandLinePatient)
+{
+    Harness h("1960");
+    h.ctx.patientId = "555";
+    h.RunBlocks({"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
+                 "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",
+                 "\x02" "5R|1|^^^1+061+1|7.7|u||N|||||20240601000000|20240601000000", "\x02" "6L|1", "\x04"},
+                7);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Cells(Split(files[0].at(0), ','), {4, 1, 14}), (std::vector<std::string>{"555", "20240531", "12.5"}));
+    EXPECT_EQ(Cells(Split(files[1].at(0), ','), {4, 1, 14}), (std::vector<std::string>{"555", "20240601", "7.7"}));
+}
+
 TEST(BITROSECiQ, ARecordCutShortIsRefusedWithWhatHangsOnIt)
 {
     // An order record without its sample field takes its results with it; a result record

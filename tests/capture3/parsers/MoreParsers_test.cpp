@@ -183,7 +183,8 @@ TEST(YumizenH630Edit, AResultShorterThanTheFieldsItIsReadByIsRefusedAlone)
 
 // A PID segment without PID-3 (fewer than four fields) is refused with its results: kept raw,
 // logged, an error file of its own, none of them under the patient before it; the other
-// patient's results go over. So is one that names nobody after a patient.
+// patient's results go over. So is one that names nobody after a patient, unless the command
+// line's patient names every result anyway.
 TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
 {
     struct Case {
@@ -191,14 +192,18 @@ TEST(BiOLiS30iEdit, AShortPatientSegmentIsRefusedWithItsResults)
         std::string patient;
         int errors;
         const char* lines; // date, patient and name of each line handed over
+        const char* commandLine = "";
     };
     const Case cases[] = {
         {"short patient", "PID|2|", 1, "20261216 123 CRE"},
         {"patient named by nobody", "PID|2||", 1, "20261216 123 CRE"},
+        {"patient named by nobody, the command line's patient", "PID|2||", 0, "20261216 999 CRE|20261216 999 ALT",
+         "999"},
         {"whole", "PID|2||456^^^^MR", 0, "20261216 123 CRE|20261216 456 ALT"},
     };
     for (const Case& c : cases) {
         Harness h("2360");
+        h.ctx.patientId = c.commandLine;
         const std::string message = "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r"
                                     "PID|1||00123^^^^MR\r"
                                     "OBX|1|NM|12^CRE|1|0.82|mg/dL||H||||||20261216081500\r" +
@@ -232,6 +237,32 @@ TEST(YumizenH630Edit, AShortHeaderOrPatientIsRefusedWithItsResults)
                                               "\x02" "5R|1|^^^RBC|4.5|x||||||||20261216101111", "\x02" "6L|1|N", "\x04"};
         RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
         qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "レコード不足", c.what);
+    }
+}
+
+// A later patient's result without a time of its own would take the time of the patient before:
+// it is refused alone, said as a result without its date. A message whose processing ID is not "P"
+// writes no row, so there it takes nothing and nothing is refused.
+TEST(YumizenH630Edit, ALaterPatientsResultWithoutItsTimeIsRefusedWhereItWouldGoOver)
+{
+    struct Case {
+        const char* what;
+        const char* processing;
+        int errors;
+        const char* lines; // date, patient and name of each line handed over
+    };
+    const Case cases[] = {
+        {"patient samples", "P", 1, "20261216 123 WBC"},
+        {"quality control", "Q", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Harness h("2450");
+        const std::vector<std::string> blocks{"\x05", "\x02" "1H|\\^&|||H630|||||||" + std::string(c.processing) +
+                                              "|LIS2-A2|20261216", "\x02" "2P|1||00-12-3",
+                                              "\x02" "3R|1|^^^WBC|6.4|x||H||||||20261216101010", "\x02" "4P|2||00-45-6",
+                                              "\x02" "5R|1|^^^RBC|4.5|x||||", "\x02" "6L|1|N", "\x04"};
+        RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+        qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "日時のない結果レコード -- ", c.what);
     }
 }
 
@@ -496,6 +527,13 @@ TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)
     EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
                              {"20261216,300045,K,0,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,"},
                              {"20261216,300045,K,P1,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感前),,HVM,,,"}}));
+    // A later OBR without its order number carries no patient of the OBR before it there: the
+    // command line's patient names every result, and nothing is refused.
+    h.Run(ImmunoReader2_TCPEdit, {"MSH|^~\\&|AG2||||2026121610300045||ORU^R01\rOBR|1|7\rOBX|1|ST|1^FLUA||+\r"
+                                  "OBR|2\rOBX|2|ST|2^FLUB||-\r"});
+    EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                             {"20261216,300045,K,P1,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,",
+                              "20261216,300045,K,P1,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感前),,HVM,,,"}}));
     h.ctx.settings.idEntry.clear();
     h.ctx.patientId.clear();
     // Nothing received, or pieces that held only CR LF: the error line alone.

@@ -22,13 +22,15 @@ void TheLab001Edit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     run.SetPatientId("");
-    std::string patient = run.line.KanjyaId, sample = "000000", ymd, hm;
+    const std::string noPatient = run.line.KanjyaId; // "0" or the command line's patient
+    std::string patient = noPatient, sample = "000000", ymd, hm;
     int order = 0;
     bool timed = false;
     std::vector<Item> items;
-    // An order record after the first cut before the specimen ID or the instrument's sample number
-    // would leave its results the patient or sample number of the order before (another
-    // sample's): it is refused with them.
+    // An order record cut before the specimen ID or the instrument's sample number would leave its
+    // results the patient or sample number an order before it gave (another sample's): it is
+    // refused with them. Where nothing was held (the first order, the command line's patient, no
+    // sample number sent), it takes nothing and goes over.
     RefusedRecords refused;
     AstmAssembler frames(run);
     const auto& entries = run.Input().records;
@@ -41,7 +43,7 @@ void TheLab001Edit(ParseRun& run)
             continue;
         if (refused.Takes(r))
             continue;
-        if (r.type == 'O' && order > 0 && r.Count() < 4) {
+        if (r.type == 'O' && ((r.Count() < 3 && patient != noPatient) || (r.Count() < 4 && sample != "000000"))) {
             refused.Refuse(run, r, "オーダーレコード不足");
         } else if (r.type == 'O') {
             if (r.Count() >= 3) {

@@ -678,6 +678,46 @@ TEST(TheLab001, HbA1cOfEverySampleInItsOwnFile)
     EXPECT_EQ(h.Fields(0)[3], "P3");
 }
 
+// An order record cut before the specimen ID or the sample number is refused only when the order
+// before it gave one: orders that never send a sample number, or an order without its specimen ID
+// under the command line's patient, take nothing of the sample before and go over.
+TEST(TheLab001, AnOrderCutShortIsRefusedOnlyWhereItWouldTakeTheOrderBefore)
+{
+    const std::string head = "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1";
+    const std::string result1 = "\x02" "3R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103";
+    const std::string result2 = "\x02" "5R|1|^^^ValueHbA1c|7.7|%||||F|||202003121110";
+    struct Case {
+        const char* what;
+        std::string first, second, commandLine;
+        std::size_t errors;
+        std::vector<std::string> stored; // patient:sample:value of each result line
+    };
+    const Case cases[] = {
+        {"no sample numbers", "\x02" "2O|1|111^", "\x02" "4O|2|222^", "", 0, {"111:000000:9.0", "222:000000:7.7"}},
+        {"the command line's patient", "\x02" "2O|1|111^", "\x02" "4O|2", "P9", 0,
+         {"P9:000000:9.0", "P9:000000:7.7"}},
+        {"a sample number before", "\x02" "2O|1|111^|0014", "\x02" "4O|2|222^", "", 1, {"111:000014:9.0"}},
+        {"a patient before", "\x02" "2O|1|111^", "\x02" "4O|2", "", 1, {"111:000000:9.0"}},
+    };
+    for (const Case& c : cases) {
+        Harness h("2910");
+        h.ctx.patientId = c.commandLine;
+        h.Run({"\x05", head, c.first, result1, c.second, result2, "\x04"});
+        std::vector<std::string> stored;
+        std::size_t errors = 0;
+        for (const std::string& line : h.AllLines()) {
+            if (line.rfind("ERROR:", 0) == 0) {
+                ++errors;
+                continue;
+            }
+            const auto f = FieldsOf(line);
+            stored.push_back(f[3] + ":" + f[6] + ":" + f[13]);
+        }
+        EXPECT_EQ(errors, c.errors) << c.what;
+        EXPECT_EQ(stored, c.stored) << c.what;
+    }
+}
+
 TEST(TheLab001, AResultWhoseTestFieldIsCutShortIsRefusedAlone)
 {
     Harness h("2910");

@@ -39,6 +39,20 @@ struct Row {
     int order = 0; // its sample (SampleMarks)
 };
 
+// Whether a result gives a line: only of patient samples (processing ID "P"), "-----" only as an
+// invalid result (instrument flag "X"), and never "0" (or these zero forms), which the analyser
+// sends for what it did not measure.
+bool GivesLine(const std::string& processing, const std::string& name, const std::string& value,
+               const std::string& instrumentFlag)
+{
+    if (processing != "P")
+        return false;
+    if (value == "-----")
+        return instrumentFlag == "X";
+    return !(value.empty() || value == "0" || (name == "WBC" && value == "0.0") ||
+             (name == "RBC" && value == "0.00") || (name == "HGB" && value == "0.0"));
+}
+
 // A record line has its first "|" within its first nine characters.
 bool IsRecordLine(const std::string& line)
 {
@@ -84,10 +98,10 @@ void YumizenH630Edit(ParseRun& run)
             } else if (r.type == 'R' && (r.Count() < 8 || (r.Count() < 13 && (ymd.empty() || hm.empty())))) {
                 // Cut before a field that is read (its date and time too while none is known yet).
                 refused.Refuse(run, r.type, "結果レコード不足 -- " + line);
-            } else if (r.type == 'R' && processing == "P" && field(13).empty() && !ymd.empty() &&
-                       datedSample != marks.Number()) {
-                // Without a time of its own it would take another patient's. A message of another
-                // processing ID writes no row, so nothing of it is refused.
+            } else if (r.type == 'R' && field(13).empty() && !ymd.empty() && datedSample != marks.Number() &&
+                       GivesLine(processing, RemoveAll(field(3), "^"), field(4), field(8))) {
+                // Without a time of its own it would take another patient's. A result that gives no
+                // line takes nothing, so it is not refused.
                 refused.Refuse(run, r.type, "日時のない結果レコード -- " + line);
             } else if (r.type == 'R') {
                 const std::string when = field(13);
@@ -112,17 +126,10 @@ void YumizenH630Edit(ParseRun& run)
     }
     run.OpenResultFile();
     for (Row& row : rows) {
-        if (row.processing != "P")
+        if (!GivesLine(row.processing, row.name, row.value, row.instrumentFlag))
             continue;
-        if (row.value == "-----") {
-            if (row.instrumentFlag != "X")
-                continue;
+        if (row.value == "-----")
             row.value = "OVER";
-        }
-        // The analyser sends "0" (and these zero forms) for what it did not measure.
-        if (row.value.empty() || row.value == "0" || (row.name == "WBC" && row.value == "0.0") ||
-            (row.name == "RBC" && row.value == "0.00") || (row.name == "HGB" && row.value == "0.0"))
-            continue;
         run.SetPatientId(row.patient);
         run.Sample(std::to_string(row.order));
         run.line.KensaYmd = row.ymd;

@@ -241,26 +241,29 @@ TEST(YumizenH630Edit, AShortHeaderOrPatientIsRefusedWithItsResults)
 }
 
 // A later patient's result without a time of its own would take the time of the patient before:
-// it is refused alone, said as a result without its date. A message whose processing ID is not "P"
-// writes no row, so there it takes nothing and nothing is refused.
+// it is refused alone, said as a result without its date. A result that gives no line (a message
+// whose processing ID is not "P", a "0" for what was not measured) takes nothing: nothing is refused.
 TEST(YumizenH630Edit, ALaterPatientsResultWithoutItsTimeIsRefusedWhereItWouldGoOver)
 {
     struct Case {
         const char* what;
         const char* processing;
+        const char* value;
         int errors;
         const char* lines; // date, patient and name of each line handed over
     };
     const Case cases[] = {
-        {"patient samples", "P", 1, "20261216 123 WBC"},
-        {"quality control", "Q", 0, ""},
+        {"patient samples", "P", "4.5", 1, "20261216 123 WBC"},
+        {"quality control", "Q", "4.5", 0, ""},
+        {"not measured", "P", "0", 0, "20261216 123 WBC"},
     };
     for (const Case& c : cases) {
         Harness h("2450");
         const std::vector<std::string> blocks{"\x05", "\x02" "1H|\\^&|||H630|||||||" + std::string(c.processing) +
                                               "|LIS2-A2|20261216", "\x02" "2P|1||00-12-3",
                                               "\x02" "3R|1|^^^WBC|6.4|x||H||||||20261216101010", "\x02" "4P|2||00-45-6",
-                                              "\x02" "5R|1|^^^RBC|4.5|x||||", "\x02" "6L|1|N", "\x04"};
+                                              "\x02" "5R|1|^^^RBC|" + std::string(c.value) + "|x||||", "\x02" "6L|1|N",
+                                              "\x04"};
         RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
         qz::parsers::test::ExpectHandedBeside(h, c.errors, c.lines, "日時のない結果レコード -- ", c.what);
     }

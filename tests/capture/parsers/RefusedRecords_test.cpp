@@ -9,10 +9,12 @@
 
 #include "capture/parsers/ParserTable.h"
 #include "capture/common/RecordGate.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -523,6 +525,57 @@ TEST(RefusedRecords, TheRecordListKeepsWhatStandsBesideARefusedRecord)
     EXPECT_EQ(frames.records, (std::vector<std::string>{"\x05", "\x02" "3P|2\r\x03" "00\r\n", "\x04"}));
     ASSERT_EQ(frames.undecoded.size(), 1u);
     EXPECT_EQ(frames.undecoded[0].bytes, "\x02" "1P|1|" + kBad + "\r\x03" "00\r\n\x02" "2R|1|5\r\x03" "00\r\n");
+}
+
+// A later result of a file that names no patient, or has no run time, would go over under the
+// patient or time of the result before it: it is refused (an error file of its own, nothing of it
+// stored), and the first result goes over. Where the command line's patient replaces every patient
+// read, a result without its patient takes no other result's and goes over.
+TEST(RefusedRecords, AnIdexxResultWithoutItsPatientOrRunTimeAfterOneThatHadThemIsRefused)
+{
+    const std::string first = "\r\n <result requisition_number=\"1\" instrument=\"ProCyte_Dx\">\r\n"
+                              "  <run_dt>12/15/2026 09:45:10 AM</run_dt>\r\n"
+                              "  <patient patient_id=\"111\" patient_species=\"CANINE\"/>\r\n"
+                              "  <assay_result assay_name=\"RBC\"><result_value>5.2</result_value></assay_result>\r\n"
+                              " </result>";
+    auto second = [](const std::string& runDt, const std::string& patient) {
+        return "\r\n <result requisition_number=\"2\" instrument=\"ProCyte_Dx\">\r\n" + runDt + patient +
+               "  <assay_result assay_name=\"RBC\"><result_value>6.1</result_value></assay_result>\r\n"
+               "  <instrument_note>recheck</instrument_note>\r\n </result>";
+    };
+    const std::string runDt = "  <run_dt>12/15/2026 10:45:10 AM</run_dt>\r\n";
+    const std::string named = "  <patient patient_id=\"222\" patient_species=\"FELINE\"/>\r\n";
+    const std::string unnamed = "  <patient patient_species=\"FELINE\"/>\r\n";
+    struct Case {
+        const char* what;
+        std::string second;
+        std::string idEntry, patientId;
+        std::vector<std::string> stored; // "patient:value", sorted
+    } cases[] = {
+        {"no patient ID", second(runDt, unnamed), "", "", {"111:5.2"}},
+        {"no run time", second("", named), "", "", {"111:5.2"}},
+        {"no patient ID, the command line's patient", second(runDt, unnamed), "2", "777",
+         {"777:5.2", "777:6.1", "777:recheck"}},
+        {"no run time, the command line's patient", second("", unnamed), "", "777", {"777:5.2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness run("1410");
+        run.ctx.settings.inData = (std::filesystem::path(run.ctx.baseFolder) / "InData").string();
+        run.ctx.settings.idEntry = c.idEntry;
+        run.ctx.patientId = c.patientId;
+        std::filesystem::create_directories(run.ctx.settings.inData);
+        ASSERT_TRUE(WriteFileAtomic(std::filesystem::path(run.ctx.settings.inData) / "two.xml",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<message message_id=\"1\">" +
+                                        first + c.second + "\r\n</message>\r\n"));
+        run.Tick();
+        run.Tick();
+        if (c.stored.size() == 1)
+            EXPECT_TRUE(qz::test::RefusedAndGone(run.HandOverFolder(), "6.1"));
+        EXPECT_EQ(qz::test::ImportedItems(run.ctx.baseFolder, run.HandOverFolder(), "1410",
+                                          {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                  c.stored);
+    }
 }
 
 } // namespace

@@ -158,6 +158,24 @@ const Row kRows[] = {
     {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
       Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
       Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    // A later order without a first result of its own, a later message without an order: their
+    // results take neither the date nor the specimen of the sample before.
+    {"1090", "the second order without a first result", {"\x05", "\x02" "1H|\\^&", "O|1|111",
+      "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|222", "R|2|^^^PH|7.7|pH||", "L|1"}, true, {"111:6.5"}, "7.7"},
+    {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
+      "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
+     true, {"111:6.5"}, "7.7"},
+    // Two measurements in one text, the second without its ID, date or time: it takes none of the
+    // first's.
+    {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,FW,20.1,CS,5B"},
+     false, {"1:60.5"}, "71.0"},
+    {"2090", "the second measurement without its date", {"{0,16,~0,1,MO,\"DC-430\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-430\",ID,\"0002\",TI,\"18:42\",Wk,71.0,CS,5B"},
+     false, {"1:60.5"}, "71.0"},
+    {"2520", "the second measurement without its time", {"{0,16,~0,1,MO,\"DC-217A\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-217A\",ID,\"0002\",DA,\"15/01/20\",Wk,71.0,CS,5B"},
+     false, {"1:60.5"}, "71.0"},
     {"2910", "the second order without its sample number", {"\x05",
       "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1", "\x02" "2P|1",
       "\x02" "3O|1|111^|0014|^^^HbA1c|R", "\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103\r\x03" "B2",

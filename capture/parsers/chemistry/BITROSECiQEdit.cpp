@@ -75,7 +75,8 @@ void BITROSECiQEdit(ParseRun& run)
     };
     // A later patient record without its patient field names its sample's patient only through the
     // order record after it: when results come first, it is refused with them, so that they go
-    // over under no patient of a sample before.
+    // over under no patient of a sample before. Not where the command line's patient stands for
+    // every patient: no sample's patient is another's there.
     std::string unnamed;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "csv"))) {
         for (const std::string& text : block.lines) {
@@ -89,7 +90,7 @@ void BITROSECiQEdit(ParseRun& run)
             if (r.type == 'P') {
                 orderRefused = false;
                 nextSample();
-                unnamed = r.Count() < 3 && named ? text : std::string();
+                unnamed = r.Count() < 3 && named && !run.CommandLinePatientApplies() ? text : std::string();
                 if (r.Count() >= 3)
                     setPatient(r.Field(3));
             } else if (r.type == 'O') {

@@ -59,7 +59,8 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
     // an OBR segment.
     run.line.KanjyaId = "0";
     // A later OBR without its order number would leave its results under the patient before it:
-    // it is refused with them (kept raw, logged, an error file).
+    // it is refused with them (kept raw, logged, an error file), unless the command line's patient
+    // stands for every patient.
     RefusedRecords refused;
     bool named = false;
     const hl7::Hl7Message message(text);
@@ -76,7 +77,7 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
             if (s.FieldCount() >= 2) {
                 run.SetPatientId(RemoveAll(Trim(s.Field(2)), "_"));
                 named = true;
-            } else if (named) {
+            } else if (named && !run.CommandLinePatientApplies()) {
                 refused.Refuse(run, s.Type(), "OBRセグメント不足 -- " + s.Text());
             }
         } else if (s.Type() == "OBX" && s.FieldCount() < 5) {

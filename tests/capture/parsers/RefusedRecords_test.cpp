@@ -422,6 +422,43 @@ TEST(RefusedRecords, TheFirstSampleGoesOverAsItDoesAlone)
     }
 }
 
+// Where the command line's patient replaces every patient read, a later sample that names none
+// takes no other sample's patient: it goes over under the command line's, and nothing is refused.
+TEST(RefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePatient)
+{
+    struct Case {
+        const char* code;
+        const char* what;
+        std::vector<std::string> pieces;
+        bool blocks;
+        std::vector<std::string> stored; // "patient:value", sorted
+    } cases[] = {
+        {"2410", "the second message without its patient datum", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+          "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05",
+          "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^10:05", "Y|4|", "Z|3|N^FluB",
+          "Z|5|R^+", "\x04"}, true, {"777:+", "777:-"}},
+        {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
+          "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,CS,5B"},
+         false, {"777:60.5", "777:71.0"}},
+        {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
+          "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
+         true, {"777:6.5", "777:7.7"}},
+        {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
+          "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",
+          "\x02" "5R|1|^^^1+061+1|7.7|u||N|||||20240601000000|20240601000000", "\x02" "6L|1", "\x04"}, true,
+         {"777:12.5", "777:7.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + ": " + c.what);
+        Harness h(c.code);
+        h.ctx.patientId = "777";
+        std::vector<std::string> stored = RunAndImport(h, c.code, c.pieces, c.blocks, {});
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 0);
+    }
+}
+
 // A record continued into a next frame that was refused is never joined to the record after it
 // by the chemistry line joiners: its first part is kept raw, the next record is read alone.
 TEST(RefusedRecords, ARecordWhoseContinuationIsRefusedIsNeverJoinedToTheNext)

@@ -153,6 +153,34 @@ TEST(LinkRefusedRecords, ARefusedRecordTakesWhatHangsOnItAndTheSampleBesideGoesO
     }
 }
 
+// Where the command line's patient replaces every patient read, a later sample that names none
+// takes no other sample's patient: it goes over under the command line's, and nothing is refused.
+TEST(LinkRefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePatient)
+{
+    const std::vector<Row> rows{
+        {"2360", "a later PID that names no patient", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" +
+          Biolis("00123", "25") + Biolis("", "77.7") + "\x1c\r"}, {"777:25", "777:77.7"}, ""},
+        {"2970", "a later OBR without its order number", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\n"
+          "OBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\nOBR|2\r\nOBX|1|ST|2^Flu B||-\r\n\x1c\r\n"},
+         {"777:陰性(増感前)", "777:陽性(増感前)"}, "", 3000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        LinkRig rig(row.code, nullptr);
+        rig.ctx.patientId = "777";
+        rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+        ASSERT_TRUE(rig.link);
+        for (const std::string& a : row.arrivals) rig.Feed(a);
+        if (row.quietMs) rig.Advance(row.quietMs);
+
+        EXPECT_EQ(qz::test::ScanHandOver(rig.ctx.jyusinDataPath).errorFiles, 0);
+        std::vector<std::string> stored = qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,
+                                                                  {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"});
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, row.stored);
+    }
+}
+
 // A reception whose only record is refused still hands its error file over.
 TEST(LinkRefusedRecords, AReceptionOfNothingButARefusedRecordHandsItsErrorFileOver)
 {

@@ -2,6 +2,7 @@
 // patient, date and time come from the keys "ID", "DA" and "TI" wherever they stand; and the
 // BD-715A baby scale (3010), whose record has no such keys.
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/parsers/ValueRules.h"
@@ -125,9 +126,19 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
     }
     // Two measurements sent within the quiet time arrive as one text: each patient, date and time
     // goes over in a result file of its own, as the main program files a result file under its
-    // first line's patient and date.
+    // first line's patient and date. Each measurement opens with "{", glued to the last field of
+    // the one before; a later one without its own "ID", "DA" or "TI" would go over under the
+    // first's, and is refused whole (raw copy, log line, an error file of its own). The command
+    // line's patient, where it replaces every ID read, is no other measurement's.
+    HeldSince held, timed;
+    bool refused = false;
     for (std::size_t i = 0; i < rec.Size(); ++i) {
         const std::string& field = rec.Field(i);
+        if (field.find('{') != std::string::npos) {
+            held.Patient();
+            timed.Patient();
+            refused = false;
+        }
         const bool date = IsDateKey(dateKeys, field);
         const bool header = field == "ID" || date || field == "TI";
         const TanitaItem* item = header ? nullptr : FindKey(items, field);
@@ -136,13 +147,22 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
         const auto value = rec.ValueAfter(i);
         if (!value)
             continue; // a key in the last field has no value
-        if (field == "ID")
+        if (field == "ID") {
             run.SetPatientId(RemoveAll(*value, "\""));
-        else if (date)
+            held.Named();
+        } else if (date) {
             run.line.KensaYmd = "20" + RemoveAll(RemoveAll(rec.Field(i + 1), "\""), "/");
-        else if (field == "TI")
+            held.Dated();
+        } else if (field == "TI") {
             run.line.KensaHm = RemoveAll(RemoveAll(rec.Field(i + 1), "\""), ":") + "00";
-        else {
+            timed.Dated();
+        } else if (!refused) {
+            const bool unnamed = held.NamedBefore() && !run.CommandLinePatientApplies();
+            if (unnamed || held.DatedBefore() || timed.DatedBefore()) {
+                refused = true;
+                run.Refused(unnamed ? "IDのない測定データ" : "日時のない測定データ");
+                continue;
+            }
             run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd + run.line.KensaHm);
             WriteTanitaItem(run, *item, *value);
         }

@@ -2,6 +2,7 @@
 // each; the instrument named in a result chooses the item table of its tests.
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -111,11 +112,30 @@ std::string Text(const pugi::xml_node& node) { return Trim(RemoveAll(RemoveAll(n
 
 struct Reader {
     ParseRun& run;
+    const std::string& raw; // the file's text, kept whole when one of its results is refused
     // A file of several results hands each patient over in a result file of its own, as the main
     // program files a result file under its first line's patient and date.
     bool gate = false;
-    std::string instrument;
+    std::string instrument{};
     int notes = 0;
+    // A later result whose patient element names no patient, or that has no run time, would go
+    // over under the patient or time of the result before it: its tests and notes are refused
+    // (the file kept raw, a log line, an error file of its own). The command line's patient, where
+    // it replaces every patient read, is no other result's.
+    HeldSince held{};
+    bool refused = false;
+
+    bool Refuses()
+    {
+        if (refused)
+            return true;
+        const bool unnamed = held.NamedBefore() && !run.CommandLinePatientApplies();
+        if (!unnamed && !held.DatedBefore())
+            return false;
+        refused = true;
+        run.RefusedLine(raw, unnamed ? "患者IDのない結果" : "測定日時のない結果");
+        return true;
+    }
 
     void Test(const pugi::xml_node& assay)
     {
@@ -127,6 +147,8 @@ struct Reader {
         run.line.KijyunFrom.clear();
         run.line.KijyunTo.clear();
         Walk(assay);
+        if (Refuses())
+            return;
         run.line.IjyoFlg.clear();
         const std::optional<double> value = Measured(run.line.KensaDt);
         const std::optional<double> low = Measured(run.line.KijyunFrom);
@@ -141,6 +163,8 @@ struct Reader {
 
     void Note(const pugi::xml_node& note)
     {
+        if (Refuses())
+            return;
         run.line.KijyunFrom.clear();
         run.line.KijyunTo.clear();
         run.line.IjyoFlg.clear();
@@ -171,23 +195,30 @@ struct Reader {
             if (name == "message" && node.attribute("message_id"))
                 gate = true;
             if (gate) {
-                if (name == "result" && node.attribute("requisition_number") && node.attribute("instrument"))
+                if (name == "result") {
+                    held.Patient();
+                    refused = false;
+                }
+                if (name == "result" && node.attribute("requisition_number") && node.attribute("instrument")) {
                     instrument = InstrumentName(node.attribute("instrument").value());
-                else if (name == "run_dt")
+                } else if (name == "run_dt") {
                     RunTime(run, node.child_value());
-                else if (name == "patient" && node.attribute("patient_id"))
+                    held.Dated();
+                } else if (name == "patient" && node.attribute("patient_id")) {
                     run.SetPatientId(RemoveAll(node.attribute("patient_id").value(), "\""));
-                else if (name == "assay_result" && node.attribute("assay_name")) {
+                    held.Named();
+                } else if (name == "assay_result" && node.attribute("assay_name")) {
                     Test(node);
                     continue;
-                } else if (name == "result_value_uom_cd")
+                } else if (name == "result_value_uom_cd") {
                     run.line.Tani = Text(node);
-                else if (name == "result_value")
+                } else if (name == "result_value") {
                     run.line.KensaDt = Trim(RemoveAll(Text(node), "*"));
-                else if (name == "low")
+                } else if (name == "low") {
                     run.line.KijyunFrom = Text(node);
-                else if (name == "high")
+                } else if (name == "high") {
                     run.line.KijyunTo = Text(node);
+                }
             }
             Walk(node);
         }
@@ -225,7 +256,7 @@ void IDEXXEdit(ParseRun& run)
             continue;
         }
         run.OpenResultFile();
-        Reader reader{run};
+        Reader reader{run, *bytes};
         reader.Walk(doc);
         cycle.HandOverAndRemove(file);
     }

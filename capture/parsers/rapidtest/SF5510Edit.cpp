@@ -86,16 +86,20 @@ void SF5510Edit(ParseRun& run)
             }
             if (!line.empty() && line[0] == kEot) {
                 auto before = [&](int in) { return in >= 0 && in != message; };
-                if (tests.empty() || !(before(namedIn) || before(datedIn) || before(timedIn)))
+                // The command line's patient, where it replaces every patient read, is no other
+                // message's: a message without an ID datum goes over under it.
+                const bool unnamed = before(namedIn) && !run.CommandLinePatientApplies();
+                if (tests.empty() || !(unnamed || before(datedIn) || before(timedIn)))
                     WriteMessage(run, tests);
                 else
-                    run.Refused(before(namedIn) ? "患者IDのないメッセージ" : "日時のないメッセージ");
+                    run.Refused(unnamed ? "患者IDのないメッセージ" : "日時のないメッセージ");
                 ++message;
                 tests.clear();
                 unfinished = false;
                 // The next message names its own patient: one without an ID datum carries "0" only
-                // while no message before it named one.
-                run.line.KanjyaId = "0";
+                // while no message before it named one, or the command line's patient.
+                if (!run.CommandLinePatientApplies())
+                    run.line.KanjyaId = "0";
                 break;
             }
             unfinished = unfinished || line.find_first_not_of(kEnq) != std::string::npos;

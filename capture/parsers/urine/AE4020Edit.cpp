@@ -10,6 +10,8 @@
 #include "capture/parsers/urine/UrineParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
 
+#include <utility>
+
 namespace qz::parsers::urine {
 
 namespace {
@@ -87,6 +89,12 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     // A record without a field it is read by is refused (raw copy, log line, an error file of its
     // own): an order record takes its results with it, up to the next order, patient or message.
     bool orderRefused = false;
+    // The date is read from a message's first result and the patient from its order, and both are
+    // held on: a result of a later order without a first result of its own, or of a later message
+    // without an order, would take another sample's. It is refused alone (raw copy, log line, an
+    // error file of its own). What comes before the first order belongs to it.
+    HeldSince held;
+    bool headerSeen = false;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();
@@ -106,7 +114,11 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
                 run.Refused("終端レコードのないメッセージのため受信データを保存しました");
             run.Defaults();
             rows.clear();
+            if (std::exchange(headerSeen, true))
+                held.Patient();
         } else if (type == 'O') {
+            held.Patient();
+            held.Ordered();
             std::string id = Components(RemoveAll(f[2], "-"), '^').front();
             if (id.empty()) {
                 // An order record without a specimen names no patient: no "0" stands in.
@@ -127,9 +139,18 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
                 const std::string when = Trim(f[11]);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 4) + "00";
+                held.Dated();
             }
             if (test.back().empty())
                 continue;
+            if (held.OrderedBefore() && !run.CommandLinePatientApplies()) {
+                run.Refused("オーダレコードのない結果レコード: " + line);
+                continue;
+            }
+            if (held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
+                run.Refused("日時のない結果レコード: " + line);
+                continue;
+            }
             AeRow r;
             r.name = test.back();
             std::tie(r.qual, r.quant) = Pair(f[3], true);

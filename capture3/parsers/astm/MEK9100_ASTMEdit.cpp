@@ -78,6 +78,9 @@ void MEK9100_ASTMEdit(ParseRun& run)
     // orders and results, an O record with its results, an R record with its comments. The level of
     // the refused record, or 0.
     char refused = 0;
+    // A result of a patient record without an order of its own would take the sample number and
+    // date of another patient's order: it is refused with its comments.
+    HeldSince held;
     auto refuse = [&](char level, const std::string& what, const std::string& text) {
         refused = level;
         run.Refused(what + "レコード不足 -- " + text);
@@ -113,6 +116,7 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 refused = 0;
                 patient = NormalPatientId(field(5));
                 marks.Patient();
+                held.Patient();
                 if (run.CommandLinePatientApplies())
                     patient = run.Ctx().patientId;
             } else if (refused == 'P') {
@@ -125,6 +129,7 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 refused = 0;
                 sample = field(4);
                 marks.Order();
+                held.Ordered();
                 const std::string when = field(23);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
@@ -140,6 +145,11 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 row.name = RemoveAll(field(3), "^^^");
                 if (row.name.rfind("HIST", 0) == 0)
                     continue;
+                if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore()) {
+                    refused = 'R';
+                    run.Refused("オーダーレコードのない結果レコード -- " + text);
+                    continue;
+                }
                 row.value = field(4);
                 row.unit = Trim(Components(r.Field(5), '^')[0]);
                 row.range = RangeOf(r.Field(6));

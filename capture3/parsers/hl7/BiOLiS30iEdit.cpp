@@ -36,7 +36,8 @@ void BiOLiS30iEdit(ParseRun& run)
     // What a patient's results share: the patient, the first analysis time, the sample's carrier.
     std::string patient, ymd, hm, carrier1, carrier2;
     // A PID without PID-3, or a later one that names no patient in PID-3 or PID-2, is refused with
-    // its orders and results: none goes over under the patient before it.
+    // its orders and results: none goes over under the patient before it. The command line's
+    // patient, where it replaces every patient, is no other sample's: there such a PID is read.
     RefusedRecords refused;
     const int last = std::max(run.Input().blockCount, 1);
     for (int n = 1; n <= last; ++n) {

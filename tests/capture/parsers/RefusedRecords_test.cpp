@@ -9,10 +9,12 @@
 
 #include "capture/parsers/ParserTable.h"
 #include "capture/common/RecordGate.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,24 @@ const Row kRows[] = {
     {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
       Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
       Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
+    // A later order without a first result of its own, a later message without an order: their
+    // results take neither the date nor the specimen of the sample before.
+    {"1090", "the second order without a first result", {"\x05", "\x02" "1H|\\^&", "O|1|111",
+      "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|222", "R|2|^^^PH|7.7|pH||", "L|1"}, true, {"111:6.5"}, "7.7"},
+    {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
+      "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
+     true, {"111:6.5"}, "7.7"},
+    // Two measurements in one text, the second without its ID, date or time: it takes none of the
+    // first's.
+    {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,FW,20.1,CS,5B"},
+     false, {"1:60.5"}, "71.0"},
+    {"2090", "the second measurement without its date", {"{0,16,~0,1,MO,\"DC-430\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-430\",ID,\"0002\",TI,\"18:42\",Wk,71.0,CS,5B"},
+     false, {"1:60.5"}, "71.0"},
+    {"2520", "the second measurement without its time", {"{0,16,~0,1,MO,\"DC-217A\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-217A\",ID,\"0002\",DA,\"15/01/20\",Wk,71.0,CS,5B"},
+     false, {"1:60.5"}, "71.0"},
     {"2910", "the second order without its sample number", {"\x05",
       "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1", "\x02" "2P|1",
       "\x02" "3O|1|111^|0014|^^^HbA1c|R", "\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103\r\x03" "B2",
@@ -402,6 +422,43 @@ TEST(RefusedRecords, TheFirstSampleGoesOverAsItDoesAlone)
     }
 }
 
+// Where the command line's patient replaces every patient read, a later sample that names none
+// takes no other sample's patient: it goes over under the command line's, and nothing is refused.
+TEST(RefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePatient)
+{
+    struct Case {
+        const char* code;
+        const char* what;
+        std::vector<std::string> pieces;
+        bool blocks;
+        std::vector<std::string> stored; // "patient:value", sorted
+    } cases[] = {
+        {"2410", "the second message without its patient datum", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+          "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05",
+          "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^10:05", "Y|4|", "Z|3|N^FluB",
+          "Z|5|R^+", "\x04"}, true, {"777:+", "777:-"}},
+        {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
+          "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,CS,5B"},
+         false, {"777:60.5", "777:71.0"}},
+        {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
+          "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
+         true, {"777:6.5", "777:7.7"}},
+        {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
+          "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",
+          "\x02" "5R|1|^^^1+061+1|7.7|u||N|||||20240601000000|20240601000000", "\x02" "6L|1", "\x04"}, true,
+         {"777:12.5", "777:7.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + ": " + c.what);
+        Harness h(c.code);
+        h.ctx.patientId = "777";
+        std::vector<std::string> stored = RunAndImport(h, c.code, c.pieces, c.blocks, {});
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 0);
+    }
+}
+
 // A record continued into a next frame that was refused is never joined to the record after it
 // by the chemistry line joiners: its first part is kept raw, the next record is read alone.
 TEST(RefusedRecords, ARecordWhoseContinuationIsRefusedIsNeverJoinedToTheNext)
@@ -523,6 +580,57 @@ TEST(RefusedRecords, TheRecordListKeepsWhatStandsBesideARefusedRecord)
     EXPECT_EQ(frames.records, (std::vector<std::string>{"\x05", "\x02" "3P|2\r\x03" "00\r\n", "\x04"}));
     ASSERT_EQ(frames.undecoded.size(), 1u);
     EXPECT_EQ(frames.undecoded[0].bytes, "\x02" "1P|1|" + kBad + "\r\x03" "00\r\n\x02" "2R|1|5\r\x03" "00\r\n");
+}
+
+// A later result of a file that names no patient, or has no run time, would go over under the
+// patient or time of the result before it: it is refused (an error file of its own, nothing of it
+// stored), and the first result goes over. Where the command line's patient replaces every patient
+// read, a result without its patient takes no other result's and goes over.
+TEST(RefusedRecords, AnIdexxResultWithoutItsPatientOrRunTimeAfterOneThatHadThemIsRefused)
+{
+    const std::string first = "\r\n <result requisition_number=\"1\" instrument=\"ProCyte_Dx\">\r\n"
+                              "  <run_dt>12/15/2026 09:45:10 AM</run_dt>\r\n"
+                              "  <patient patient_id=\"111\" patient_species=\"CANINE\"/>\r\n"
+                              "  <assay_result assay_name=\"RBC\"><result_value>5.2</result_value></assay_result>\r\n"
+                              " </result>";
+    auto second = [](const std::string& runDt, const std::string& patient) {
+        return "\r\n <result requisition_number=\"2\" instrument=\"ProCyte_Dx\">\r\n" + runDt + patient +
+               "  <assay_result assay_name=\"RBC\"><result_value>6.1</result_value></assay_result>\r\n"
+               "  <instrument_note>recheck</instrument_note>\r\n </result>";
+    };
+    const std::string runDt = "  <run_dt>12/15/2026 10:45:10 AM</run_dt>\r\n";
+    const std::string named = "  <patient patient_id=\"222\" patient_species=\"FELINE\"/>\r\n";
+    const std::string unnamed = "  <patient patient_species=\"FELINE\"/>\r\n";
+    struct Case {
+        const char* what;
+        std::string second;
+        std::string idEntry, patientId;
+        std::vector<std::string> stored; // "patient:value", sorted
+    } cases[] = {
+        {"no patient ID", second(runDt, unnamed), "", "", {"111:5.2"}},
+        {"no run time", second("", named), "", "", {"111:5.2"}},
+        {"no patient ID, the command line's patient", second(runDt, unnamed), "2", "777",
+         {"777:5.2", "777:6.1", "777:recheck"}},
+        {"no run time, the command line's patient", second("", unnamed), "", "777", {"777:5.2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness run("1410");
+        run.ctx.settings.inData = (std::filesystem::path(run.ctx.baseFolder) / "InData").string();
+        run.ctx.settings.idEntry = c.idEntry;
+        run.ctx.patientId = c.patientId;
+        std::filesystem::create_directories(run.ctx.settings.inData);
+        ASSERT_TRUE(WriteFileAtomic(std::filesystem::path(run.ctx.settings.inData) / "two.xml",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<message message_id=\"1\">" +
+                                        first + c.second + "\r\n</message>\r\n"));
+        run.Tick();
+        run.Tick();
+        if (c.stored.size() == 1)
+            EXPECT_TRUE(qz::test::RefusedAndGone(run.HandOverFolder(), "6.1"));
+        EXPECT_EQ(qz::test::ImportedItems(run.ctx.baseFolder, run.HandOverFolder(), "1410",
+                                          {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                  c.stored);
+    }
 }
 
 } // namespace

@@ -261,14 +261,17 @@ TEST(AE4020, MessagesItemsAndMarks)
 
     // Two terminators write the message once; results without one are written at the end.
     h.RunBlocks({"\x05", "H|x", "O|1|AB-12", AeResult("1", "^^^GLU", "-^", "", ""), "L|1", "L|1", "H|x",
-                 AeResult("1", "^^^KET", "+^", "", "")},
-                7);
-    ASSERT_EQ(h.Files().size(), 3u);
+                 AeResult("1", "^^^KET", "+^", "", ""), "O|1|CD-34", AeResult("1", "^^^BLD", "+^", "", "")},
+                9);
+    ASSERT_EQ(h.Files().size(), 4u);
     EXPECT_EQ(h.Files()[0].size(), 1u);
     EXPECT_EQ(FieldsOf(h, 0, 0)[3], "AB12");
     EXPECT_TRUE(h.Files()[1].empty());
-    EXPECT_EQ(Items(h, 2), (std::vector<Row>{{"1090210", "KET(定性)", "", "+", ""}}));
-    EXPECT_EQ(FieldsOf(h, 2, 0)[3], "AB12"); // an "H" keeps the specimen
+    // A message without an order of its own would take the specimen of the message before: its
+    // result is refused, in an error file of its own.
+    EXPECT_EQ(h.Files()[2], std::vector<std::string>{"ERROR:受信データ異常。,1090,Analyser"});
+    EXPECT_EQ(Items(h, 3), (std::vector<Row>{{"1090200", "BLD(定性)", "", "+", ""}}));
+    EXPECT_EQ(FieldsOf(h, 3, 0)[3], "CD34");
 
     // A message whose terminator never came before the next message's header is refused whole
     // (raw copy, log line, error file); the next message goes over.

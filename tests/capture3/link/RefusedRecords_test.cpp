@@ -96,9 +96,14 @@ const std::vector<Row>& Rows()
           "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*",
           "O|2||13|^^^WBC" + kBad + std::string(18, '|') + "20261216131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|",
           "L|1|N"}), {"456:6.4"}, "9.9"},
+        {"2600", "the second patient without an order", Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
+          "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*",
+          "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|", "C|1|I|a^b^note|G", "L|1|N"}), {"456:6.4"}, "9.9"},
         {"1091", "the second order", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
           "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456|" + kBad, "R|1|^^^PH|7.0|pH|||||||20261216141623",
           "L|1|N"}), {"123:6.5"}, "456"},
+        {"1091", "the second order without a first result", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
+          "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456", "R|2|^^^PH|7.7|pH||", "L|1|N"}), {"123:6.5"}, "7.7"},
         {"2450", "the second patient", Transmission({"H|\\^&|||H630|||||||P|LIS2-A2|20261216", "P|1||00-12-3",
           "R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|H||||||20261216101010", "P|2||00-45-6|" + kBad,
           "R|1|^^^WBC|9.9|10&S&3/uL|3.5-9.0|H||||||20261216101010", "L|1|N"}), {"123:6.4"}, "456"},
@@ -145,6 +150,34 @@ TEST(LinkRefusedRecords, ARefusedRecordTakesWhatHangsOnItAndTheSampleBesideGoesO
         EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,
                                           {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
                   row.stored);
+    }
+}
+
+// Where the command line's patient replaces every patient read, a later sample that names none
+// takes no other sample's patient: it goes over under the command line's, and nothing is refused.
+TEST(LinkRefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePatient)
+{
+    const std::vector<Row> rows{
+        {"2360", "a later PID that names no patient", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" +
+          Biolis("00123", "25") + Biolis("", "77.7") + "\x1c\r"}, {"777:25", "777:77.7"}, ""},
+        {"2970", "a later OBR without its order number", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\n"
+          "OBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\nOBR|2\r\nOBX|1|ST|2^Flu B||-\r\n\x1c\r\n"},
+         {"777:陰性(増感前)", "777:陽性(増感前)"}, "", 3000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        LinkRig rig(row.code, nullptr);
+        rig.ctx.patientId = "777";
+        rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+        ASSERT_TRUE(rig.link);
+        for (const std::string& a : row.arrivals) rig.Feed(a);
+        if (row.quietMs) rig.Advance(row.quietMs);
+
+        EXPECT_EQ(qz::test::ScanHandOver(rig.ctx.jyusinDataPath).errorFiles, 0);
+        std::vector<std::string> stored = qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,
+                                                                  {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"});
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, row.stored);
     }
 }
 

@@ -63,8 +63,10 @@ void TriageEdit(ParseRun& run)
                     refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                     continue;
                 }
+                // Only an order record of sequence 1 dates its patient's results: one of a later
+                // patient with none (no order, or orders of other sequences only) has no date of its own.
                 if ((!ymd.empty() || !hm.empty()) && held.DatedBefore()) {
-                    refused.Refuse(run, r, "オーダレコードのない結果レコード");
+                    refused.Refuse(run, r, "日時のない結果レコード");
                     continue;
                 }
                 items.push_back({Trim(field(3)), Trim(field(4)), Trim(field(5)), patient, ymd, hm, order});

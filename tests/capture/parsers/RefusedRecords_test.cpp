@@ -144,6 +144,11 @@ const Row kRows[] = {
     {"2030", "the second patient without an order", {"\x05", "H|\\^&", "P|1|111",
       "O|1|x" + std::string(20, '|') + "20240531091500", "R|1|CKMB|5.0|ng/mL", "P|2|222", "R|1|MYO|77.7|ng/mL", "\x04"},
      true, {"111:5.0"}, "77.7"},
+    // Only an order of sequence 1 dates a patient's results.
+    {"2030", "the second patient with an order of sequence 2 only", {"\x05", "H|\\^&", "P|1|111",
+      "O|1|x" + std::string(20, '|') + "20240531091500", "R|1|CKMB|5.0|ng/mL", "P|2|222",
+      "O|2|y" + std::string(20, '|') + "20240531101500", "R|1|MYO|77.7|ng/mL", "\x04"},
+     true, {"111:5.0"}, "77.7"},
     {"2580", "the second patient without an order", {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"),
       Whole(3, "O|1||13" + std::string(19, '|') + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|"),
       Whole(5, "P|2|||000222"), Whole(6, "R|1|^^^WBC|7.7|10*3/uL^x|3.5-9.0|"), "\x04"}, false, {"111:6.3"}, "7.7"},

@@ -330,15 +330,16 @@ void TwoEars(ParseRun& run, const TympanoRoutine& t)
             run.HandOver(EmptyFile::HandOver);
             return;
         }
-        // Only the two ears of this reception are merged: one must be "R", the other "L".
+        // Each ear's curve is made, its points above 6 left out and logged, before the pair is
+        // checked: only the two ears of this reception are merged, one "R", the other "L".
+        if (t.dropAbove6) {
+            DropAbove6(run, a);
+            DropAbove6(run, b);
+        }
         const bool pair = (a.earChar == "R" && b.earChar == "L") || (a.earChar == "L" && b.earChar == "R");
         if (!pair) {
             run.WriteErrorLine("検査データ左右なし（システム障害）");
         } else {
-            if (t.dropAbove6) {
-                DropAbove6(run, a);
-                DropAbove6(run, b);
-            }
             const TympanoEar& right = a.right ? a : b;
             const TympanoEar& left = a.right ? b : a;
             const bool deepClose = t.deepClose && b.sweepKnown && b.sweepFigure > 300;

@@ -83,6 +83,13 @@ TEST(Tympanogram, Rs33RefusalsEndPointsAndOneEar)
         EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line});
     }
     EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 0u);
+    // The curves are made before the pair is checked: a point above 6 of two ears that are no pair
+    // is logged as left out all the same.
+    h.Run({Rs33("R", "7700,1700"), Rs33("R", "1700")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査データ左右なし（システム障害）,0070,Analyser"});
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.rfind("異常値データ検出(skip) 200:6.5 -- ", 0) == 0;
+    }));
 
     // A compliance above 6 is left out of the two-ear curve and logged; the one-ear file keeps it.
     h.ctx.settings.idEntry = "2";

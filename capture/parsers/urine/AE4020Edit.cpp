@@ -39,6 +39,14 @@ std::pair<std::string, std::string> Pair(const std::string& field, bool trimSing
     return {c[0], c[1]};
 }
 
+// Whether a row writes a line: a listed item with a quantitative value, or a qualitative one
+// where the item has a qualitative line.
+bool GivesLine(const AeRow& r)
+{
+    const StripItem* item = FindStrip(kItems, r.name);
+    return item && (!Trim(r.quant).empty() || (item->qualCode && !Trim(r.qual).empty()));
+}
+
 } // namespace
 
 void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
@@ -143,19 +151,20 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             }
             if (test.back().empty())
                 continue;
-            if (held.OrderedBefore() && !run.CommandLinePatientApplies()) {
-                run.Refused("オーダレコードのない結果レコード: " + line);
-                continue;
-            }
-            if (held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
-                run.Refused("日時のない結果レコード: " + line);
-                continue;
-            }
             AeRow r;
             r.name = test.back();
             std::tie(r.qual, r.quant) = Pair(f[3], true);
             std::tie(r.qualUnit, r.quantUnit) = Pair(f[4], false);
             r.flag = f[6];
+            // A result that writes no line takes nothing of another sample: it stays as it is.
+            if (GivesLine(r) && held.OrderedBefore() && !run.CommandLinePatientApplies()) {
+                run.Refused("オーダレコードのない結果レコード: " + line);
+                continue;
+            }
+            if (GivesLine(r) && held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
+                run.Refused("日時のない結果レコード: " + line);
+                continue;
+            }
             r.kanjyaId = kanjyaId;
             r.ymd = ymd;
             r.hm = hm;

@@ -100,9 +100,10 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     // The date is read from a message's first result and the patient from its order, and both are
     // held on: a result of a later order without a first result of its own, or of a later message
     // without an order, would take another sample's. It is refused alone (raw copy, log line, an
-    // error file of its own). What comes before the first order belongs to it.
+    // error file of its own). Each message starts a sample, and so does each order after the
+    // first of its message: what comes before a message's first order belongs to it.
     HeldSince held;
-    bool headerSeen = false;
+    bool ordered = false;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();
@@ -122,10 +123,11 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
                 run.Refused("終端レコードのないメッセージのため受信データを保存しました");
             run.Defaults();
             rows.clear();
-            if (std::exchange(headerSeen, true))
-                held.Patient();
-        } else if (type == 'O') {
             held.Patient();
+            ordered = false;
+        } else if (type == 'O') {
+            if (std::exchange(ordered, true))
+                held.Patient();
             held.Ordered();
             std::string id = Components(RemoveAll(f[2], "-"), '^').front();
             if (id.empty()) {

@@ -39,6 +39,14 @@ std::pair<std::string, std::string> Pair(const std::string& field, bool trimSing
     return {c[0], c[1]};
 }
 
+// Whether a row writes a line: a listed item with a quantitative value, or a qualitative one
+// where the item has a qualitative line.
+bool GivesLine(const AeRow& r)
+{
+    const StripItem* item = FindStrip(kItems, r.name);
+    return item && (!Trim(r.quant).empty() || (item->qualCode && !Trim(r.qual).empty()));
+}
+
 } // namespace
 
 void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
@@ -92,9 +100,10 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     // The date is read from a message's first result and the patient from its order, and both are
     // held on: a result of a later order without a first result of its own, or of a later message
     // without an order, would take another sample's. It is refused alone (raw copy, log line, an
-    // error file of its own). What comes before the first order belongs to it.
+    // error file of its own). Each message starts a sample, and so does each order after the
+    // first of its message: what comes before a message's first order belongs to it.
     HeldSince held;
-    bool headerSeen = false;
+    bool ordered = false;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();
@@ -114,10 +123,11 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
                 run.Refused("終端レコードのないメッセージのため受信データを保存しました");
             run.Defaults();
             rows.clear();
-            if (std::exchange(headerSeen, true))
-                held.Patient();
-        } else if (type == 'O') {
             held.Patient();
+            ordered = false;
+        } else if (type == 'O') {
+            if (std::exchange(ordered, true))
+                held.Patient();
             held.Ordered();
             std::string id = Components(RemoveAll(f[2], "-"), '^').front();
             if (id.empty()) {
@@ -143,19 +153,20 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             }
             if (test.back().empty())
                 continue;
-            if (held.OrderedBefore() && !run.CommandLinePatientApplies()) {
-                run.Refused("オーダレコードのない結果レコード: " + line);
-                continue;
-            }
-            if (held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
-                run.Refused("日時のない結果レコード: " + line);
-                continue;
-            }
             AeRow r;
             r.name = test.back();
             std::tie(r.qual, r.quant) = Pair(f[3], true);
             std::tie(r.qualUnit, r.quantUnit) = Pair(f[4], false);
             r.flag = f[6];
+            // A result that writes no line takes nothing of another sample: it stays as it is.
+            if (GivesLine(r) && held.OrderedBefore() && !run.CommandLinePatientApplies()) {
+                run.Refused("オーダレコードのない結果レコード: " + line);
+                continue;
+            }
+            if (GivesLine(r) && held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
+                run.Refused("日時のない結果レコード: " + line);
+                continue;
+            }
             r.kanjyaId = kanjyaId;
             r.ymd = ymd;
             r.hm = hm;

@@ -78,9 +78,13 @@ void MEK9100_ASTMEdit(ParseRun& run)
     // orders and results, an O record with its results, an R record with its comments. The level of
     // the refused record, or 0.
     char refused = 0;
-    // A result of a patient record without an order of its own would take the sample number and
-    // date of another patient's order: it is refused with its comments.
+    // A result or comment of a patient record without an order of its own would take the sample
+    // number and date of another patient's order: one that gives a line is refused, a result with
+    // its comments. A row without a value gives none and stays, for the split by patient.
     HeldSince held;
+    auto carried = [&](const std::string& value) {
+        return !value.empty() && (!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore();
+    };
     auto refuse = [&](char level, const std::string& what, const std::string& text) {
         refused = level;
         run.Refused(what + "レコード不足 -- " + text);
@@ -145,12 +149,12 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 row.name = RemoveAll(field(3), "^^^");
                 if (row.name.rfind("HIST", 0) == 0)
                     continue;
-                if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore()) {
+                row.value = field(4);
+                if (carried(row.value)) {
                     refused = 'R';
                     run.Refused("オーダーレコードのない結果レコード -- " + text);
                     continue;
                 }
-                row.value = field(4);
                 row.unit = Trim(Components(r.Field(5), '^')[0]);
                 row.range = RangeOf(r.Field(6));
                 FlagRule(field(7), row);
@@ -165,8 +169,12 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 if (c.size() < 3)
                     continue;
                 Row row;
-                row.name = "コメント" + std::to_string(++comments);
                 row.value = Trim(c[2]);
+                if (carried(row.value)) {
+                    run.Refused("オーダーレコードのないコメントレコード -- " + text);
+                    continue;
+                }
+                row.name = "コメント" + std::to_string(++comments);
                 store(std::move(row));
             }
         }

@@ -170,6 +170,9 @@ const Row kRows[] = {
     {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
       "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
      true, {"111:6.5"}, "7.7"},
+    {"1090", "the second message without an order or first result, the first without an order", {"\x05",
+      "\x02" "1H|\\^&", "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|2|^^^GLU|^100|^mg/dL||", "L|1"},
+     true, {":6.5"}, "100"},
     // Two measurements in one text, the second without its ID, date or time: it takes none of the
     // first's.
     {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","

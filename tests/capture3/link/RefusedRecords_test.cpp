@@ -99,6 +99,9 @@ const std::vector<Row>& Rows()
         {"2600", "the second patient without an order", Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
           "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*",
           "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|", "C|1|I|a^b^note|G", "L|1|N"}), {"456:6.4"}, "9.9"},
+        {"2600", "the comment of the second patient without an order", Transmission({"H|\\^&|||MEK-9100|||||||P|1",
+          "P|1|||00456", "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500",
+          "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "C|1|I|a^b^note|G", "L|1|N"}), {"456:6.4"}, "note"},
         {"1091", "the second order", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
           "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456|" + kBad, "R|1|^^^PH|7.0|pH|||||||20261216141623",
           "L|1|N"}), {"123:6.5"}, "456"},
@@ -153,21 +156,13 @@ TEST(LinkRefusedRecords, ARefusedRecordTakesWhatHangsOnItAndTheSampleBesideGoesO
     }
 }
 
-// Where the command line's patient replaces every patient read, a later sample that names none
-// takes no other sample's patient: it goes over under the command line's, and nothing is refused.
-TEST(LinkRefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePatient)
+// Rows fed through the link go over as `stored` says, and no error file is handed over.
+void ExpectNothingRefused(const std::vector<Row>& rows, const std::string& patientId)
 {
-    const std::vector<Row> rows{
-        {"2360", "a later PID that names no patient", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" +
-          Biolis("00123", "25") + Biolis("", "77.7") + "\x1c\r"}, {"777:25", "777:77.7"}, ""},
-        {"2970", "a later OBR without its order number", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\n"
-          "OBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\nOBR|2\r\nOBX|1|ST|2^Flu B||-\r\n\x1c\r\n"},
-         {"777:陰性(増感前)", "777:陽性(増感前)"}, "", 3000},
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         LinkRig rig(row.code, nullptr);
-        rig.ctx.patientId = "777";
+        rig.ctx.patientId = patientId;
         rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
         ASSERT_TRUE(rig.link);
         for (const std::string& a : row.arrivals) rig.Feed(a);
@@ -179,6 +174,39 @@ TEST(LinkRefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLin
         std::sort(stored.begin(), stored.end());
         EXPECT_EQ(stored, row.stored);
     }
+}
+
+// Where the command line's patient replaces every patient read, a later sample that names none
+// takes no other sample's patient: it goes over under the command line's, and nothing is refused.
+TEST(LinkRefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePatient)
+{
+    const std::vector<Row> rows{
+        {"2360", "a later PID that names no patient", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" +
+          Biolis("00123", "25") + Biolis("", "77.7") + "\x1c\r"}, {"777:25", "777:77.7"}, ""},
+        {"2970", "a later OBR without its order number", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\n"
+          "OBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\nOBR|2\r\nOBX|1|ST|2^Flu B||-\r\n\x1c\r\n"},
+         {"777:陰性(増感前)", "777:陽性(増感前)"}, "", 3000},
+    };
+    ExpectNothingRefused(rows, "777");
+}
+
+// A result of a later sample that writes no line (no value; an item the table does not list, or a
+// quantitative and qualitative value both empty) carries nothing of another sample: it is passed
+// over as before, without an error file, and the sample before goes over.
+TEST(LinkRefusedRecords, ALaterSampleResultThatWritesNoLineIsNotRefused)
+{
+    const std::vector<Row> rows{
+        {"2600", "a value-less result of the second patient without an order",
+         Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
+                       "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500",
+                       "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "R|1|^^^RBC||10*6/uL|4.0-5.0|", "L|1|N"}),
+         {"456:6.4"}, ""},
+        {"1091", "unlisted and empty results of a later order and message without their own",
+         Transmission({"H|\\^&|||AE-4020", "O|1|00-123", "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456",
+                       "R|2|^^^TURB|1.0|mg/dL||", "L|1|N", "H|\\^&|||AE-4020", "R|2|^^^GLU|^|^||", "L|1|N"}),
+         {"123:6.5"}, ""},
+    };
+    ExpectNothingRefused(rows, "");
 }
 
 // A reception whose only record is refused still hands its error file over.

@@ -425,9 +425,7 @@ void ParseRun::Refused(const std::string& reason)
 
 void ParseRun::RefusedLine(const std::string& raw, const std::string& reason)
 {
-    KeepRaw(raw);
-    SyncLogFields();
-    capture::ReportFailure(ctx_, reason);
+    Malformed(raw, reason, false);
     PutErrorLine(capture::ErrorLine(ctx_, "受信データ異常。", ","), true);
 }
 

@@ -159,11 +159,12 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             std::tie(r.qualUnit, r.quantUnit) = Pair(f[4], false);
             r.flag = f[6];
             // A result that writes no line takes nothing of another sample: it stays as it is.
-            if (GivesLine(r) && held.OrderedBefore() && !run.CommandLinePatientApplies()) {
+            const bool givesLine = GivesLine(r);
+            if (givesLine && held.OrderedBefore() && !run.CommandLinePatientApplies()) {
                 run.Refused("オーダレコードのない結果レコード: " + line);
                 continue;
             }
-            if (GivesLine(r) && held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
+            if (givesLine && held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
                 run.Refused("日時のない結果レコード: " + line);
                 continue;
             }

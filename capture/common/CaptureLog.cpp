@@ -262,7 +262,8 @@ fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::str
                      std::string_view stamp) {
     const fs::path kept = KeepRawBytes(ctx, bytes, std::atoi(ctx.Code4().c_str()),
                                        stamp.empty() ? ctx.Now().Stamp() : std::string(stamp), 1);
-    if (!line.empty()) LogMessage(ctx, line);
+    // The line says the bytes were kept: a copy that could not be made is said instead (above).
+    if (!line.empty() && !kept.empty()) LogMessage(ctx, line);
     return kept;
 }
 

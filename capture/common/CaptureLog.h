@@ -94,9 +94,10 @@ std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view b
                                    std::string_view stamp, int n);
 // Bytes a receiver, loop or link read and took into no block and no result (text between
 // messages, a message of a kind it does not read, a frame it refused): kept raw as copy 1 of the
-// process's code, stamped `stamp` (now when empty), then the log line `line` naming why (none when
-// empty: the caller says it itself). Every program keeps what it did not take through this one
-// path. Returns the copy's path; empty when it could not be made, which has its own line.
+// process's code, stamped `stamp` (now when empty), then, when the copy was made, the log line
+// `line` naming why (none when empty: the caller says it itself). Every program keeps what it did
+// not take through this one path. Returns the copy's path; empty when it could not be made, which
+// has its own line instead.
 std::filesystem::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view line,
                                   std::string_view stamp = {});
 // The copy DataSaveFile makes, kept whatever the slot's Log says: a block file that could not be

@@ -248,8 +248,10 @@ TEST(RawSaves, ACopyThatCannotBeMadeIsSaid) {
         EXPECT_TRUE(KeepRawBytes(f.ctx, "45\x81\x20", 490, "20261215140533", 1).empty());
         EXPECT_TRUE(KeepRawText(f.ctx, "text", 490, "20261215140533", 1).empty());
         EXPECT_TRUE(KeepRawFile(f.ctx, block, 490, "20261215140533", "4", "dat").empty());
+        // Nor does a receiver's "kept" line follow a copy that was not made.
+        EXPECT_TRUE(KeepUntaken(f.ctx, "stray", "受信エラー：電文外の受信データを保存しました -- ").empty());
     }
-    ASSERT_EQ(f.pane.size(), 3u);
+    ASSERT_EQ(f.pane.size(), 4u);
     for (const std::string& line : f.pane)
         EXPECT_EQ(line, "受信データの控えを保存できませんでした(Slog) -- 0490--:2026-12-15 14:05:33");
     // A copy that is made says nothing.

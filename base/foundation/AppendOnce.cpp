@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/SyncTogether.h"
@@ -41,6 +43,7 @@ struct FullDisk {
     std::atomic<bool> on{false};  // looked at without the lock: every write of the program asks
     std::string folder;  // with its closing "/"
     std::uintmax_t room = 0;
+    std::function<void()> whenFull;  // called once, as the room runs out
 };
 
 FullDisk& TheFullDisk()
@@ -56,7 +59,7 @@ std::size_t Room(int fd, std::size_t wanted, bool& counted)
     FullDisk& disk = TheFullDisk();
     counted = false;
     if (!disk.on) return wanted;
-    std::lock_guard lock(disk.mutex);
+    std::unique_lock lock(disk.mutex);
     if (!disk.on) return wanted;
     std::error_code ec;
     const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
@@ -64,6 +67,11 @@ std::size_t Room(int fd, std::size_t wanted, bool& counted)
     counted = true;
     const std::size_t room = static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, disk.room));
     disk.room -= room;
+    if (room == 0 && disk.whenFull) {
+        const std::function<void()> full = std::exchange(disk.whenFull, nullptr);
+        lock.unlock();
+        full();
+    }
     return room;
 }
 
@@ -77,13 +85,14 @@ void Unused(std::size_t n)
 
 } // namespace
 
-FullDiskForTests::FullDiskForTests(const fs::path& folder, std::uintmax_t room)
+FullDiskForTests::FullDiskForTests(const fs::path& folder, std::uintmax_t room, std::function<void()> whenFull)
 {
     FullDisk& disk = TheFullDisk();
     std::lock_guard lock(disk.mutex);
     disk.on = true;
     disk.folder = (fs::weakly_canonical(folder) / "").string();
     disk.room = room;
+    disk.whenFull = std::move(whenFull);
 }
 
 FullDiskForTests::~FullDiskForTests()
@@ -91,10 +100,12 @@ FullDiskForTests::~FullDiskForTests()
     FullDisk& disk = TheFullDisk();
     std::lock_guard lock(disk.mutex);
     disk.on = false;
+    disk.whenFull = nullptr;
 }
 
-bool WriteWhole(int fd, std::string_view bytes)
+bool WriteWhole(int fd, std::string_view bytes, std::size_t* written)
 {
+    if (written) *written = 0;
     while (!bytes.empty()) {
         bool counted = false;
         const std::size_t room = Room(fd, bytes.size(), counted);
@@ -110,19 +121,28 @@ bool WriteWhole(int fd, std::string_view bytes)
             return false;
         }
         bytes.remove_prefix(wrote);
+        if (written) *written += wrote;
     }
     return true;
 }
 
 bool AppendWhole(int fd, std::string_view bytes, FileSync sync)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    if (WriteWhole(fd, bytes) && (sync != FileSync::Durable || ::fsync(fd) == 0)) return true;
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) return false;
+    std::size_t written = 0;
+    if (WriteWhole(fd, bytes, &written) && (sync != FileSync::Durable || ::fsync(fd) == 0)) return true;
     const int err = errno;
-    // The cut made durable too, or a crash could bring the part back. When the cut fails as well
-    // nothing more can be done here: the write's failure is the one reported.
-    if (::ftruncate(fd, st.st_size) == 0) ::fsync(fd);
+    // Cut back only what this append added, and only while the file is its old length and those
+    // bytes alone: another writer's lines that came meanwhile are never cut (nothing written, or
+    // bytes of another behind them, stay as they are). The cut made durable too, or a crash could
+    // bring the part back. When the cut fails as well nothing more can be done here: the write's
+    // failure is the one reported.
+    struct stat now {};
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (written > 0 && ::fstat(fd, &now) == 0 && now.st_size == end &&
+        end == before.st_size + static_cast<off_t>(written) && ::ftruncate(fd, before.st_size) == 0)
+        ::fsync(fd);
     errno = err;
     return false;
 }

@@ -37,13 +37,14 @@ struct AppendOptions {
 };
 
 // Writes all of `bytes` to the open file `fd` (a write cut short goes on); false with errno set.
-bool WriteWhole(int fd, std::string_view bytes);
+// `written`, when given, gets the count of bytes that went out, also on a failure.
+bool WriteWhole(int fd, std::string_view bytes, std::size_t* written = nullptr);
 
 // Adds all of `bytes` at the end of `fd`, a regular file open for appending, flushed to disk when
 // `sync` says so, or nothing: a write cut short (a full disk, an I/O error) or a flush that fails
 // is cut back to the length the file had before, so that no part of them stays for the next
-// append to be joined to (a receiver would read one line of two records). false with errno that
-// of the write.
+// append to be joined to (a receiver would read one line of two records); what another writer
+// added meanwhile is never cut. false with errno that of the write.
 bool AppendWhole(int fd, std::string_view bytes, FileSync sync);
 
 // Adds `bytes` to the end of `file`: an existing regular file gets them in place, in one append
@@ -63,10 +64,11 @@ std::string StillToAppend(const std::filesystem::path& file, std::string_view by
 
 // Tests of a full disk. While one lives, WriteWhole writes at most `room` more bytes into the files
 // below `folder` and then fails with ENOSPC, as a file system that fills in the middle of a write
-// does: a write cut short, then refused. Files elsewhere are written as always.
+// does: a write cut short, then refused. Files elsewhere are written as always. `whenFull` is called
+// once, as the room runs out (a test lets another writer append there).
 class FullDiskForTests {
 public:
-    FullDiskForTests(const std::filesystem::path& folder, std::uintmax_t room);
+    FullDiskForTests(const std::filesystem::path& folder, std::uintmax_t room, std::function<void()> whenFull = {});
     ~FullDiskForTests();
     FullDiskForTests(const FullDiskForTests&) = delete;
     FullDiskForTests& operator=(const FullDiskForTests&) = delete;

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 
@@ -156,6 +158,36 @@ TEST(AtomicFile, AFullDiskLeavesEveryFileAsItWas)
     FullDiskForTests disk(full.root(), 0);
     EXPECT_TRUE(AppendToFile(other.root() / "a.txt", more));
     EXPECT_FALSE(AppendToFile(full.root() / "a.txt", more));
+}
+
+// Another program appends to the same file while this append runs out of room: the cut never takes
+// that program's line with it. With nothing of this append written there is nothing to cut; with a
+// part written before the other line, the other line stays whole.
+TEST(AtomicFile, AnAppendCutShortNeverCutsWhatAnotherWriterAdded)
+{
+    namespace fs = std::filesystem;
+    const std::string other = "other,2026/12/16,1.1\r\n";
+    for (std::uintmax_t room : {std::uintmax_t(0), std::uintmax_t(3)}) {
+        test::TempDataDir dir;
+        const fs::path file = dir.root() / "WOLF.txt";
+        ASSERT_TRUE(WriteFileAtomic(file, "one\r\n"));
+        const auto otherWriter = [&] {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+            ::close(fd);
+        };
+        {
+            FullDiskForTests full(dir.root(), room, otherWriter);
+            EXPECT_FALSE(AppendToFile(file, "two,2026/12/16,5.2\r\n")) << room;
+        }
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(file, bytes));
+        if (room == 0)
+            EXPECT_EQ(bytes, "one\r\n" + other);
+        else
+            EXPECT_NE(bytes.find(other), std::string::npos) << bytes;
+    }
 }
 
 } // namespace qz

@@ -40,6 +40,22 @@ public:
     bool Takes(std::string_view type);
     void Refuse(ParseRun& run, char type, const std::string& reason) { Refuse(run, {&type, 1}, reason); }
     bool Takes(char type) { return Takes({&type, 1}); }
+    // A record cut before a field that the reading keeps from the record before it: refused as
+    // Refuse says only when `held` (a record before it gave that field a value, which would be
+    // another sample's). With nothing held, as for the first such record of a reception, it takes
+    // nothing and is read. True when it was refused.
+    bool RefuseIfHeld(ParseRun& run, const AstmRecord& record, bool held, const std::string& why)
+    {
+        if (held)
+            Refuse(run, record, why);
+        return held;
+    }
+    bool RefuseIfHeld(ParseRun& run, char type, bool held, const std::string& reason)
+    {
+        if (held)
+            Refuse(run, type, reason);
+        return held;
+    }
 
 private:
     int held_ = -1; // level of the refused record; -1: none

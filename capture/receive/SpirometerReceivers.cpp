@@ -286,8 +286,9 @@ bool HoldsDateAndTime(std::string_view record, std::size_t first)
     const auto padded = [](const std::string& digits, std::size_t width) {
         return std::string(width - digits.size(), '0') + digits;
     };
-    return qz::IsYmdDate(padded(part[0], 4) + padded(part[1], 2) + padded(part[2], 2)) && std::stoi(part[3]) < 24 &&
-           std::stoi(part[4]) < 60;
+    // An instrument whose clock was never set sends zeros: that is a date of its own, "00000000".
+    const std::string ymd = padded(part[0], 4) + padded(part[1], 2) + padded(part[2], 2);
+    return (qz::IsYmdDate(ymd) || ymd == "00000000") && std::stoi(part[3]) < 24 && std::stoi(part[4]) < 60;
 }
 
 Outcome Jyusin0150(ReceiveCall& call)

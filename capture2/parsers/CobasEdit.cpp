@@ -75,10 +75,13 @@ struct AnalyserRules {
     std::size_t dateField;       // the O record's field of the date and time
     bool testNumberByComponent;  // test number: component 3 of the test field (else before "/")
     bool rangeAndCompletion;     // reference range and completion time of the R record are read
+    // An order record without its date field or sample field, and a result record without its test
+    // field, are refused (an order with its results) rather than read with those fields empty.
+    bool cutRecordsRefused;
 };
 
-constexpr AnalyserRules kCobas6000{{2, 3, 4, 5, 7, 8}, true, true, 23, false, false};
-constexpr AnalyserRules kCobasE411{{1, 2, 3, 4, 6, 7}, false, false, 7, true, true};
+constexpr AnalyserRules kCobas6000{{2, 3, 4, 5, 7, 8}, true, true, 23, false, false, true};
+constexpr AnalyserRules kCobasE411{{1, 2, 3, 4, 6, 7}, false, false, 7, true, true, false};
 
 struct Row {
     std::string testNo, value, unit, flag, comment, low, high;
@@ -136,7 +139,21 @@ void CobasEdit(ParseRun& run, const AnalyserRules& rules, std::string (*testName
     Row current;  // what the latest order record set
     current.kanjyaId = "0";
     current.kentaiNo = "000000";
+    qz::parsers::RefusedRecords refused;
     for (const AstmRecord& rec : ReadTransmission(run)) {
+        if (rules.cutRecordsRefused) {
+            if (refused.Takes(rec))
+                continue;
+            if (rec.type == 'O' && (rec.Count() < rules.dateField || rec.Field(4).empty())) {
+                refused.Refuse(run, rec, "オーダレコードの項目数不正(" + std::to_string(rec.Count()) + "項目)");
+                continue;
+            }
+            if (rec.type == 'R' && rec.Field(3).empty()) {
+                query = false;
+                refused.Refuse(run, rec, "検査項目のない結果レコード");
+                continue;
+            }
+        }
         if (rec.type == 'Q') {
             query = true;
             OrderQuery& q = run.Report().query;

@@ -71,8 +71,8 @@ void AfinionEdit(parsers::ParseRun& run)
                 patientId = qz::Trim(parsers::RemoveAll(record.Field(4), "-"));
                 ++patientSeq;
             } else if (record.type == 'R' && record.Count() < 3) {
-                // No test name: no result, refused (kept raw, logged, its error file).
-                run.Refused("結果レコード不足 -- " + parsers::RecordText(record));
+                // Without its test name the record is skipped whole; it is kept raw with a log line.
+                run.KeepUnread(parsers::RecordText(record));
             } else if (record.type == 'R') {
                 Row row;
                 row.test = parsers::RemoveAll(qz::Trim(record.Field(3)), "^");

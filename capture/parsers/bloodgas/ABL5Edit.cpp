@@ -39,13 +39,12 @@ void ABL5Edit(ParseRun& run)
     // Results before any patient record carry no patient; the command line replaces the patient of
     // a patient record only.
     std::string patient, sample, kind, ymd, hm, name;
-    std::string datedSample; // the patient and sample whose result record gave the date held
     std::vector<ResultRow> rows;
     // An order record without its specimen fields, or a result record cut before its flag, cannot
-    // be read: it is refused, and a refused order takes its results with it. So is a result record
-    // without a date when the date held is another sample's, and one of a patient record without
-    // an order of its own while the sample held is another patient's: its value would go over
-    // under them.
+    // be read: it is refused, and a refused order takes its results with it. So is a result of a
+    // patient record without an order of its own while the sample held is another patient's: its
+    // value would go over under it. A result without a date takes the date and time of the result
+    // before it in the reception, as the analyser dates only the first of a transmission.
     RefusedRecords refused;
     HeldSince held;
     for (const AstmRecord& r : FrameRecords(run)) {
@@ -72,14 +71,9 @@ void ABL5Edit(ParseRun& run)
                 refused.Refuse(run, r, "オーダレコードのない結果レコード");
                 continue;
             }
-            const std::string here = patient + '\x1f' + sample;
             if (const std::string& started = r.Field(12); !started.empty()) {
                 ymd = qz::Left(started, 8);
                 hm = qz::Mid(started, 9, 6);
-                datedSample = here;
-            } else if ((!ymd.empty() || !hm.empty()) && datedSample != here && Written(kind, Trim(r.Field(4)))) {
-                refused.Refuse(run, r, "日時のない結果レコード");
-                continue;
             }
             if (const auto test = Components(r.Field(3), '^'); test.size() >= 4)
                 name = Trim(test[3]);

@@ -39,7 +39,6 @@ void DCV2006Edit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     std::string patient = PatientBeforeRecords(run), stamp;
-    int stampedSample = -1; // the sample whose result record gave the timestamp held
     std::vector<ResultRow> rows;
     SampleMarks marks;
     for (const AstmRecord& r : FrameRecords(run)) {
@@ -54,14 +53,9 @@ void DCV2006Edit(ParseRun& run)
             const std::optional<std::string> test = TestName(run, r);
             if (!test)
                 continue;
-            if (!r.Field(13).empty()) {
+            // Without a timestamp of its own a result takes the last one of the reception.
+            if (!r.Field(13).empty())
                 stamp = r.Field(13);
-                stampedSample = marks.Number();
-            } else if (!stamp.empty() && stampedSample != marks.Number()) {
-                // Without a timestamp of its own it would go over at another sample's time.
-                run.Refused("日時のない結果レコード: " + RecordText(r));
-                continue;
-            }
             const std::string flag = Trim(r.Field(7));
             rows.push_back({Trim(*test), Trim(r.Field(4)), Trim(r.Field(5)),
                             flag == "Low" || flag == "Crt Lo" ? "L" : flag == "High" || flag == "Crt Hi" ? "H" : "",

@@ -51,13 +51,18 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
         auto field = [&](std::size_t n) { return r.Field(n); };
         const char type = r.type;
         // Nothing of a sample whose patient or order record is cut goes over under the patient,
-        // date and time before it: the record is refused with what hangs on it.
+        // date and time before it: the record is refused with what hangs on it. On the serial line
+        // such a record keeps what the record before it gave, so one with nothing before it (the
+        // first) is read; over TCP every cut one is refused.
         if (refused.Takes(type))
             continue;
-        if ((type == 'P' && r.Count() < 4) || (type == 'O' && r.Count() < 8)) {
-            refused.Refuse(run, type, std::string(type == 'P' ? "患者" : "オーダー") + "レコード不足 -- " + text);
+        if (type == 'P' && r.Count() < 4 &&
+            refused.RefuseIfHeld(run, type, normalPatient || !patient.empty(), "患者レコード不足 -- " + text))
             continue;
-        }
+        if (type == 'O' && r.Count() < 8 &&
+            refused.RefuseIfHeld(run, type, normalPatient || !ymd.empty() || !hm.empty(),
+                                 "オーダーレコード不足 -- " + text))
+            continue;
         if (type == 'P') {
             patient = Trim(field(4));
             patientRecord = true;

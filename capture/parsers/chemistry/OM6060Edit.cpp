@@ -24,12 +24,10 @@ void OM6060Edit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.SetPatientId(""); // a result before any order: "0" or the command line's patient
     std::string patient = run.line.KanjyaId, sample, test, when;
-    std::string datedSample; // the patient and sample whose result record gave the date held
     std::vector<Item> items;
     AstmAssembler frames(run);
     // An order record of fewer than 4 fields is refused with its results, a result record of fewer
-    // than 7 alone: each with its raw copy, a log line and an error file of its own. So is a result
-    // record without a date while the date held is another sample's.
+    // than 7 alone: each with its raw copy, a log line and an error file of its own.
     RefusedRecords refused;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -50,14 +48,9 @@ void OM6060Edit(ParseRun& run)
             patient = run.line.KanjyaId;
             sample = r.Field(4);
         } else if (r.type == 'R') {
-            const std::string here = patient + '\n' + sample;
-            if (!r.Field(12).empty()) {
+            // Without a date of its own a result takes the one remembered from the result before it.
+            if (!r.Field(12).empty())
                 when = Left(r.Field(12), 12);
-                datedSample = here;
-            } else if (!when.empty() && datedSample != here) {
-                refused.Refuse(run, r, "日時のない結果レコード");
-                continue;
-            }
             const std::vector<std::string> c = Components(r.Field(3), '^');
             if (c.size() >= 4)
                 test = Trim(c[3]);

@@ -83,19 +83,22 @@ void DxH500Edit(ParseRun& run)
     std::vector<Row> rows;
     std::vector<std::string> refused; // why each result record that could not be read was refused
     // A patient record without its patient ID field or an order record without its sample field
-    // is refused with what hangs on it: nothing of its sample goes over under the patient or
-    // sample before it. Nor does a result of a patient record without an order of its own take
-    // the sample number of another patient's order: it is refused.
+    // is refused with what hangs on it when a record before it gave the value it would keep:
+    // nothing of its sample goes over under the patient or sample before it. One with nothing
+    // before it to keep (the first of each) is read, with no patient ID or no sample number. Nor
+    // does a result of a patient record without an order of its own take the sample number of
+    // another patient's order: it is refused.
     RefusedRecords cut;
     HeldSince held;
+    const std::string noPatient = run.line.KanjyaId, noSample = run.line.KentaiNo;
     for (const AstmRecord& r : FrameRecords(run)) {
         if (cut.Takes(r))
             continue;
-        if (r.type == 'P' && r.Count() < 4) {
-            cut.Refuse(run, r, "患者レコード不足");
-        } else if (r.type == 'O' && r.Count() < 3) {
-            cut.Refuse(run, r, "オーダーレコード不足");
-        } else if (r.type == 'P') {
+        if (r.type == 'P' && r.Count() < 4 && cut.RefuseIfHeld(run, r, run.line.KanjyaId != noPatient, "患者レコード不足"))
+            continue;
+        if (r.type == 'O' && r.Count() < 3 && cut.RefuseIfHeld(run, r, run.line.KentaiNo != noSample, "オーダーレコード不足"))
+            continue;
+        if (r.type == 'P') {
             run.SetPatientId(Trim(Components(r.Field(4), '!').front()));
             held.Patient();
         } else if (r.type == 'O') {

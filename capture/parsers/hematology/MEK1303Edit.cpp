@@ -109,7 +109,11 @@ void MEK1303Edit(ParseRun& run)
                 refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
-            if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore()) {
+            // A result without a value writes no line (a "<" or ">" flag gives it one), so it takes
+            // nothing of another patient's order and is not refused.
+            const char bound = r.Field(7).empty() ? '\0' : r.Field(7)[0];
+            if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore() &&
+                (!Trim(r.Field(4)).empty() || bound == '<' || bound == '>')) {
                 refused.Refuse(run, r, "オーダレコードのない結果レコード");
                 continue;
             }

@@ -17,9 +17,9 @@ void SmartGeneEdit(ParseRun& run)
     {
         const urine::CsvFields f(RemoveAll(run.Record(0), "\""));
         if (f.Count() < 12) {
-            // A record cut short is no reading: it is kept raw with its own error file, never
-            // dropped with the no-output line alone.
-            run.Malformed(run.Record(0), "フィールド数が不足しています: " + std::to_string(f.Count()));
+            // A record cut short gives no line, as one without a judgement: it is kept raw with a
+            // log line beside the no-output line.
+            run.KeepUnread(run.Record(0));
             run.HandOver();
             return;
         }

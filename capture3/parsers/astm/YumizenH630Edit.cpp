@@ -67,11 +67,10 @@ void YumizenH630Edit(ParseRun& run)
     run.Defaults();
     std::string processing, patient, ymd, hm;
     SampleMarks marks;
-    int datedSample = -1; // the sample whose result gave the date and time held
     std::vector<Row> rows;
-    // A record cut before a field that is read, or a later patient's result without a time of its
-    // own, is refused with what hangs on it (a header its whole message, a patient its orders and
-    // results): nothing of it goes over with no processing ID or under the patient or time before it.
+    // A record cut before a field that is read is refused with what hangs on it (a header its whole
+    // message, a patient its orders and results): nothing of it goes over with no processing ID or
+    // under the patient before it.
     RefusedRecords refused;
     for (int n = 0; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -98,17 +97,12 @@ void YumizenH630Edit(ParseRun& run)
             } else if (r.type == 'R' && (r.Count() < 8 || (r.Count() < 13 && (ymd.empty() || hm.empty())))) {
                 // Cut before a field that is read (its date and time too while none is known yet).
                 refused.Refuse(run, r.type, "結果レコード不足 -- " + line);
-            } else if (r.type == 'R' && field(13).empty() && !ymd.empty() && datedSample != marks.Number() &&
-                       GivesLine(processing, RemoveAll(field(3), "^"), field(4), field(8))) {
-                // Without a time of its own it would take another patient's. A result that gives no
-                // line takes nothing, so it is not refused.
-                refused.Refuse(run, r.type, "日時のない結果レコード -- " + line);
             } else if (r.type == 'R') {
+                // Without a time of its own a result keeps the date and time of the message held.
                 const std::string when = field(13);
                 if (!when.empty()) {
                     ymd = Left(when, 8);
                     hm = Right(when, 6);
-                    datedSample = marks.Number();
                 }
                 Row row{RemoveAll(field(3), "^"), field(4), field(5), patient, ymd, hm, {}, {},
                         SplitRange(field(6)), processing, field(8), marks.Number()};

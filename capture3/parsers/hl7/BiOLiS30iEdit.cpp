@@ -33,7 +33,8 @@ void BiOLiS30iEdit(ParseRun& run)
 {
     run.Defaults();
     std::vector<Row> rows;
-    // What a patient's results share: the patient, the first analysis time, the sample's carrier.
+    // What a patient's results share: the patient and the sample's carrier; the first analysis time
+    // of the message is every result's.
     std::string patient, ymd, hm, carrier1, carrier2;
     // A PID without PID-3, or a later one that names no patient in PID-3 or PID-2, is refused with
     // its orders and results: none goes over under the patient before it. The command line's
@@ -65,10 +66,9 @@ void BiOLiS30iEdit(ParseRun& run)
                     refused.Refuse(run, s.Type(), "PIDセグメント不足 -- " + s.Text());
                     continue;
                 }
+                // The first analysis time of the message dates every later patient's results too.
                 if (id != patient) {
                     patient = id;
-                    ymd.clear();
-                    hm.clear();
                     carrier1.clear();
                     carrier2.clear();
                 }
@@ -89,6 +89,9 @@ void BiOLiS30iEdit(ParseRun& run)
                 row.value = RemoveAll(s.Component(5, 1), " ");
                 row.unit = RemoveAll(s.Component(6, 1), " ");
                 row.flag = RemoveAll(s.Field(8), " ");
+                // A value without its test name gives no line: its segment is kept raw with a log line.
+                if (!row.value.empty() && row.testName.empty())
+                    run.KeepUnread(s.Text());
                 const std::string when = RemoveAll(s.Field(14), " ");
                 if (!when.empty()) {
                     if (ymd.empty()) ymd = Left(when, 8);

@@ -81,8 +81,9 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
                 refused.Refuse(run, s.Type(), "OBRセグメント不足 -- " + s.Text());
             }
         } else if (s.Type() == "OBX" && s.FieldCount() < 5) {
-            // Cut before its value: no result, refused (kept raw, logged, its error file).
-            run.Refused("OBXセグメント不足 -- " + s.Text());
+            // A segment that ends before its value gives no line and is passed over; its bytes are
+            // kept raw with a log line, as nothing else keeps them when the slot keeps no log.
+            run.KeepUnread(s.Text());
         } else if (s.Type() == "OBX") {
             const std::string value = Judge(Trim(s.Field(5)));
             const std::string item = RemoveAll(RemoveAll(Trim(s.Component(3, 2)), "_"), " ");

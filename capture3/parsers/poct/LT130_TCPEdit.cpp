@@ -20,7 +20,7 @@ void LT130_TCPEdit(ParseRun& run)
     run.RawSave(text, 1);
 
     std::string value, mark, patient;
-    bool patientSeen = false, valueSeen = false;
+    bool patientSeen = false;
     for (const std::string& l : SplitRecords(text)) {
         Columns c(l);
         const std::string kind = c.At(1);
@@ -36,7 +36,6 @@ void LT130_TCPEdit(ParseRun& run)
             run.line.KentaiNo = Trim(c.Mid(3, 4));
         } else if (kind == "K") {
             value = Trim(c.Mid(3, 5));
-            valueSeen = true;
             mark = Upper(Trim(c.At(9)));
         }
     }
@@ -44,12 +43,8 @@ void LT130_TCPEdit(ParseRun& run)
     if (patientSeen)
         run.SetPatientId(patient);
 
+    // A result message without a value line gives its CRP line with an empty value.
     const bool result = text.find("RESULT") != std::string::npos;
-    if (result && !valueSeen) {
-        // A result message that ends before its value line was cut short: nothing of it is a result.
-        run.Malformed(text, "受信データが途中で終わっています", false);
-        return;
-    }
     run.OpenResultFile();
     if (text.empty()) {
         run.NoData();

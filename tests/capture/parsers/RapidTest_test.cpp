@@ -136,17 +136,18 @@ TEST(SmartGene, JudgementCodes)
     EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データなし。,2660,Analyser"});
 }
 
-TEST(SmartGene, ARecordCutShortIsRefusedAndKeptRaw)
+TEST(SmartGene, ARecordCutShortGivesNoLineAndIsKeptRaw)
 {
-    // Log off. A record of fewer than twelve fields is no reading: it goes over as an error file of
-    // its own with its raw copy and a log line, and the next good record goes over as usual.
+    // Log off. A record of fewer than twelve fields yields no line, as one without a judgement: the
+    // empty file is deleted, no error file goes over, and the record is kept raw with a log line.
     Harness h("2660");
     ParseReport r = h.Run({"x,2026/12/15,09:30"});
-    EXPECT_FALSE(r.deletedEmpty);
-    EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データ異常。,2660,Analyser"});
+    EXPECT_TRUE(r.deletedEmpty);
+    EXPECT_FALSE(r.errorLine);
+    EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 0u);
     EXPECT_FALSE(h.RawCopyNames().empty());
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
-                            [](const std::string& l) { return l.find("フィールド数が不足しています: 3") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("Size=0のため出力なし -- ") == 0; }));
     h.Run({"x,2026/12/15,09:30,x,x,x,x,x,x,x,x,2"});
     EXPECT_EQ(h.Fields(0)[13], "陽性");
     // Twelve fields without a judgement give no line, as the analyser's own record says nothing

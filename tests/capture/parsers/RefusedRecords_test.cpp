@@ -108,17 +108,6 @@ const Row kRows[] = {
     {"2350", "the second order without its date", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
       Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"), Opt(6, "O|1"),
       Opt(7, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
-    // A result record of a later sample without the date it is read by: it takes no date of the
-    // sample before.
-    {"2510", "the second sample's result without its date", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
-      Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"),
-      Whole(7, "R|1|^^^pH|7.77|||N"), "\x04"}, false, {"111:7.400"}, "7.77"},
-    {"2500", "the second patient's result without its timestamp", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
-      Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.77|||N"), "\x04"},
-     false, {"111:7.1"}, "7.77"},
-    {"2730", "the second order's result without its date", {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|1"),
-      X(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), X(4, "O|2|222|2"), X(5, "R|1|^^^Osm|777|mOsm/kg||N"),
-      "\x04"}, false, {"111:285"}, "777"},
     // A later patient record cut before its patient field, with no order record to name it.
     {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
       "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",

@@ -380,6 +380,18 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
 }
 
+TEST_F(Spirometer, ASeriesWhoseDatedBlockHoldsZerosIsReceivedWhole)
+{
+    // The date of an instrument whose clock was never set is still the series' dated block: the
+    // reception goes to the parser whole and nothing of it is kept as stray text.
+    Code("0720", "ETX");
+    port.At(10, "T1\x03").At(500, "T2,0000,00,00,00,00\x03").At(1000, "T3\x03").At(1500, std::string("\x01\x02\x00\x03", 4));
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c105_1"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
+    EXPECT_EQ(File("c105_1", "c105_2.txt"), "T2,0000,00,00,00,00\r\n");
+    EXPECT_TRUE(Files("Slog/202612").empty());
+}
+
 TEST(FixedSeries, TheDatedBlockHoldsACalendarDateAndAClockTime)
 {
     // Year, month, day, hour and minute from the given field, whole numbers, blanks around them.
@@ -401,6 +413,11 @@ TEST(FixedSeries, TheDatedBlockHoldsACalendarDateAndAClockTime)
         {"B,20261,12,15,10,30", 1, false},
         {"B,2026,012,15,10,30", 1, false},
         {"NOISE-BEFORE-1234", 1, false},
+        // An instrument whose clock was never set sends zeros: the date "00000000".
+        {"B,0,0,0,0,0", 1, true},
+        {"B,x,0000,00,00,00,00", 2, true},
+        {"B,0000,00,00,24,00", 1, false},
+        {"B,0000,01,00,10,30", 1, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HoldsDateAndTime(c.record, c.first), c.dated) << c.record;

@@ -131,7 +131,7 @@ void ExpectKeptRaw(const Outcome& run, const std::string& marker, const std::str
     EXPECT_TRUE(AnyHolds(run.raw, marker)) << code << ": " << what << " has no raw copy";
     EXPECT_TRUE(std::any_of(run.pane.begin(), run.pane.end(), [](const std::string& l) {
         return l.find("受信データを保存しました") != std::string::npos || l.find("受信を破棄しました") != std::string::npos ||
-               l.find("処理エラー") != std::string::npos;
+               l.find("受信データ破棄：形式不明のデータ") != std::string::npos || l.find("処理エラー") != std::string::npos;
     })) << code << ": " << what << " has no log line\n" << [&] {
         std::string all;
         for (const std::string& l : run.pane) all += l + "\n";

@@ -63,8 +63,9 @@ TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
                             "20261216,081500,K,123,2360,Analyser,000000,2360120,CRE,H,,,,0.82,mg/dL,HVM,,,,,,,,,,,27,4",
                             "20261216,081500,K,123,2360,Analyser,000000,2360030,ALT(GPT),,,,,25,U/L,HVM,,,,,,,,,,,27,4",
                             "20261216,081500,K,123,2360,Analyser,000000,NEW,NEW,,,,,1.0,,HVM,,,,,,,,,,,27,4"}));
+    // The first analysis time of the message dates the later patient's results too.
     EXPECT_EQ(files[1], (std::vector<std::string>{
-                            "20261216,091000,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
+                            "20261216,081500,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
     // After every move, one closing line for the message.
     std::vector<std::string> closing;
     for (const std::string& l : h.pane)
@@ -243,7 +244,7 @@ TEST(YumizenH630Edit, AShortHeaderOrPatientIsRefusedWithItsResults)
 // A later patient's result without a time of its own would take the time of the patient before:
 // it is refused alone, said as a result without its date. A result that gives no line (a message
 // whose processing ID is not "P", a "0" for what was not measured) takes nothing: nothing is refused.
-TEST(YumizenH630Edit, ALaterPatientsResultWithoutItsTimeIsRefusedWhereItWouldGoOver)
+TEST(YumizenH630Edit, ALaterPatientsResultWithoutItsTimeTakesTheTimeOfTheMessage)
 {
     struct Case {
         const char* what;
@@ -253,7 +254,7 @@ TEST(YumizenH630Edit, ALaterPatientsResultWithoutItsTimeIsRefusedWhereItWouldGoO
         const char* lines; // date, patient and name of each line handed over
     };
     const Case cases[] = {
-        {"patient samples", "P", "4.5", 1, "20261216 123 WBC"},
+        {"patient samples", "P", "4.5", 0, "20261216 123 WBC|20261216 456 RBC"},
         {"quality control", "Q", "4.5", 0, ""},
         {"not measured", "P", "0", 0, "20261216 123 WBC"},
     };

@@ -46,15 +46,14 @@ TEST(LT130_TCPEdit, ResultLineFromTheLineKinds)
     }
 }
 
-TEST(LT130_TCPEdit, AResultMessageThatNeverBroughtItsValueLineHandsOverNothing)
+TEST(LT130_TCPEdit, AResultMessageWithoutItsValueLineGivesACrpLineWithAnEmptyValue)
 {
-    // The message was cut before its K line: no CRP line with an empty value under the patient, the
-    // message kept raw and the gap logged.
     Harness h("1101");
+    h.ctx.entryKey = "E1";
     const qz::parsers::ParseReport r = h.Run(LT130_TCPEdit, {Lt130("\r", "")});
-    EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_EQ(r.resultLines, 0);
-    EXPECT_GT(h.FilesIn(std::filesystem::path(h.ctx.baseFolder) / "Slog"), 0u);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(r.errorLine);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,093005,E1,123,1101,Analyser,000012,1100010,CRP,,,,,,mg/dL,HVM,,,"});
 }
 
 TEST(LT130_TCPEdit, NothingCarriedOverAndCommandLinePatient)

@@ -1,0 +1,172 @@
+// Where a reading refuses a record and where it does not, over every member whose reading passes
+// records over or carries a value from one record to the next. A well-formed record the reading
+// passes over by its own rule goes by without an error line, kept raw with a log line where nothing
+// else keeps it; a date or time carried from one result to the next within a reception is carried,
+// and so is nothing before the first record of its kind. A record cut so that it would take another
+// sample's patient, date or sample number is refused: an error line of its own, and its results go
+// over nowhere.
+#include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/ResultColumns.h"
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "capture/parsers/ParserTable.h"
+#include "capture3/parsers/Capture3Parsers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qz::parsers::test {
+namespace {
+
+// A record in a frame as the block files of ENQ-started receivers hold it.
+std::string X(int n, const std::string& record) { return "\x02" + std::to_string(n % 8) + record + "\r\x03" "00"; }
+
+enum class Feed {
+    Blocks,  // block files 0..n, the last one's number the block count
+    Records, // received records through the record list
+    Text,    // one received text
+};
+
+struct Row {
+    const char* code;
+    const char* what;
+    ParserRoutine routine; // null: the code's routine in Ostrel's table
+    Feed feed;
+    std::vector<std::string> pieces;
+    std::vector<std::string> lines; // date:patient:value of each result line, in order
+    int errors;                     // "ERROR:" lines
+    bool kept;                      // something of the reception was kept raw (the slot keeps no log)
+};
+
+const std::string kMekOrder = "O|1||13" + std::string(19, '|') + "20261215093000";
+const std::string kDxhWbc = "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045";
+
+const Row kRows[] = {
+    // A first patient or order record cut before the field it is read by has nothing before it to
+    // keep: it is read, its results go over.
+    {"2320", "a first patient record without its patient field", nullptr, Feed::Blocks,
+     {"\x05", "H|\\^&", "P|1", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L", "L|1", "\x04"},
+     {"20240531::0.012"}, 0, false},
+    {"2320", "a first order record without its date", nullptr, Feed::Blocks,
+     {"\x05", "H|\\^&", "P|1||123", "O|1", "R|1|^^^TnI|0.012|ug/L", "L|1", "\x04"}, {":123:0.012"}, 0, false},
+    {"2880", "a first patient record without its patient field", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1"), Whole(3, "O|1|12345"), Whole(4, kDxhWbc), "\x04"},
+     {"20261215:0:6.3"}, 0, false},
+    {"2880", "a first order record without its sample field", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1"), Whole(4, kDxhWbc), "\x04"},
+     {"20261215:111:6.3"}, 0, false},
+    // A later one would keep the patient or date of the one before: refused with its results.
+    {"2320", "a later patient record without its patient field", nullptr, Feed::Blocks,
+     {"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L", "P|2",
+      "O|1||x^0043||||20240531101500", "R|1|^^^CRP|77.7|mg/L", "L|1", "\x04"},
+     {"20240531:123:0.012"}, 1, true},
+    {"2320", "a later order record without its date", nullptr, Feed::Blocks,
+     {"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L", "P|2||456", "O|1",
+      "R|1|^^^CRP|77.7|mg/L", "L|1", "\x04"},
+     {"20240531:123:0.012"}, 1, true},
+    {"2880", "a later patient record without its patient field", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"), Whole(4, kDxhWbc), Whole(5, "P|2"),
+      Whole(6, "O|1|42"), Whole(7, "R|1|!!!WBC|7.7"), "\x04"},
+     {"20261215:111:6.3"}, 1, true},
+    {"2880", "a later order record without its sample field", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"), Whole(4, kDxhWbc), Whole(5, "P|2||222"),
+      Whole(6, "O|1"), Whole(7, "R|1|!!!WBC|7.7"), "\x04"},
+     {"20261215:111:6.3"}, 1, true},
+    // A result that writes no line takes nothing of the sample before it.
+    {"2580", "a later patient's result without a value and without an order", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"), Whole(3, kMekOrder),
+      Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|"), Whole(5, "P|2|||000222"), Whole(6, "R|1|^^^WBC||10*3/uL^x|3.5-9.0|"),
+      "\x04"},
+     {"20261215:111:6.3"}, 0, false},
+    // A result without a date of its own takes the one before it in the reception.
+    {"2510", "a later sample's result without its date", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|12|"),
+      Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"),
+      Whole(7, "R|1|^^^pH|7.77|||N"), "\x04"},
+     {"20240105:111:7.400", "20240105:222:7.77"}, 0, false},
+    {"2500", "a later patient's result without its timestamp", nullptr, Feed::Records,
+     {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"),
+      Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.77|||N"), "\x04"},
+     {"20261215:111:7.1", "20261215:222:7.77"}, 0, false},
+    {"2730", "a later order's result without its date", nullptr, Feed::Records,
+     {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|1"), X(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"),
+      X(4, "O|2|222|2"), X(5, "R|1|^^^Osm|777|mOsm/kg||N"), "\x04"},
+     {"20240305:111:285", "20240305:222:777"}, 0, false},
+    {"2450", "a later patient's result without its time", qz::capture3::YumizenH630Edit, Feed::Blocks,
+     {"\x05", "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216", "\x02" "2P|1||00-12-3",
+      "\x02" "3R|1|^^^WBC|6.4|x||H||||||20261216101010", "\x02" "4P|2||00-45-6", "\x02" "5R|1|^^^RBC|4.5|x||||",
+      "\x02" "6L|1|N", "\x04"},
+     {"20261216:123:6.4", "20261216:456:4.5"}, 0, false},
+    {"2360", "a later patient's result without its analysis time", qz::capture3::BiOLiS30iEdit, Feed::Blocks,
+     {"", "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\rPID|1||00123^^^^MR\r"
+          "OBX|1|NM|12^CRE|1|0.82|mg/dL||H||||||20261216081500\rPID|2||456^^^^MR\rOBX|1|NM|12^CRE|1|1.10|mg/dL||L\r\x1c"},
+     {"20261216:123:0.82", "20261216:456:1.10"}, 0, false},
+    // A segment the reading passes over gives no line and no error line; its bytes are kept.
+    {"2970", "a result segment that ends before its value", qz::capture3::ImmunoReader2_TCPEdit, Feed::Text,
+     {"MSH|^~\\&|AG2||||20261216103000||ORU^R01\rOBR|1|12345\rOBX|1|ST|1^FluA||+\rOBX|2|ST|2^FluB\r"
+      "OBX|3|ST|3^Adeno||-\r"},
+     {"20261216:12345:陽性(増感前)", "20261216:12345:陰性(増感前)"}, 0, true},
+    {"2360", "a result segment with a value and no test name", qz::capture3::BiOLiS30iEdit, Feed::Blocks,
+     {"", "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\rPID|1||00123^^^^MR\r"
+          "OBX|1|NM|12|1|0.82|mg/dL||H||||||20261216081500\rOBX|2|NM|3^ALT|1|25|U/L\r\x1c"},
+     {"20261216:123:25"}, 0, true},
+    {"2660", "a record of fewer than twelve fields", nullptr, Feed::Records, {"x,2026/12/15,09:30"}, {}, 0, true},
+    // A result message without its value line gives its one line with an empty value.
+    {"1101", "a result message without its value line", qz::capture3::LT130_TCPEdit, Feed::Text,
+     {"p RESULT\rq 26/12/16 09h30m05n\ru 00123\rs 12\r"}, {"20261216:123:"}, 0, false},
+};
+
+TEST(RefusalLine, OnlyARecordThatWouldTakeAnotherSamplesValuesIsRefused)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        ParserRoutine routine = row.routine;
+        if (!routine) {
+            const ParserEntry* entry = FindParser(row.code);
+            ASSERT_NE(entry, nullptr);
+            routine = entry->run;
+        }
+        if (row.feed == Feed::Blocks) {
+            // Block files as the receivers write them: CP932, each line ended by CR LF.
+            const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / ("c" + std::string(row.code));
+            std::filesystem::create_directories(folder);
+            for (std::size_t n = 0; n < row.pieces.size(); ++n)
+                if (!row.pieces[n].empty())
+                    ASSERT_TRUE(qz::WriteFileAtomic(folder / ("c" + std::string(row.code) + "_" + std::to_string(n) + ".txt"),
+                                                    qz::ToCp932(row.pieces[n] + "\r\n")));
+            ParseInput input;
+            input.blockCount = static_cast<int>(row.pieces.size()) - 1;
+            input.folder = folder;
+            h.RunInput(routine, input);
+        } else if (row.feed == Feed::Records) {
+            ParseInput input;
+            for (const std::string& record : row.pieces)
+                AddCheckedRecord(input, record);
+            h.RunInput(routine, input);
+        } else {
+            h.Run(routine, row.pieces);
+        }
+        std::vector<std::string> lines;
+        int errors = 0;
+        for (const std::string& line : h.AllLines()) {
+            if (line.rfind("ERROR:", 0) == 0) {
+                ++errors;
+                continue;
+            }
+            const std::vector<std::string> f = qz::Split(line, ',');
+            lines.push_back(f[0] + ":" + f[3] + ":" + f[13]);
+        }
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(errors, row.errors);
+        EXPECT_EQ(!h.RawCopyNames().empty(), row.kept);
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -5,14 +5,17 @@
 //   lines), and the seconds from the input's arrival until it has left the link folder (its
 //   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
 //   the file to stand still), and the seconds of that from the tick that took it (the last write of
-//   the tick's list of inputs, WkData9012.txt) until it had left: the time the program itself takes
+//   the tick's list of inputs, WkData9012_<slot>.txt) until it had left: the time the program takes
 //   to put the input through, whatever the slot's polling interval (1 s here, the least it can be);
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
 //   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
 //   and one of about a million short keys (values of 40); the same for the network capture
 //   program (until it logs that it waits for its peer);
 // - the time from SIGTERM to the end while a 200 MB input is being imported.
+// A mark a case waits for that never comes (the program not polling, the input not taken, the
+// tick's list never written, the program not ending) fails the case instead of giving a figure.
 // Run by hand: build/bench/bench_capture_big (the 200 MB cases take minutes and need ~1 GB of disk).
+#include "bench/PeakMemory.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
@@ -40,16 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-long StatusKb(pid_t pid, const char* field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const std::string want = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(want, 0) == 0) return std::atol(line.c_str() + want.size());
-    return -1;
-}
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -137,6 +130,18 @@ struct Site {
         return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
     }
 
+    // The list of inputs the slot's process writes at each tick that finds input ("WkData9012"
+    // with the slot in its name); empty while there is none.
+    fs::path TickList() const
+    {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("WkData9012", 0) == 0 && e.path().extension() == ".txt") return e.path();
+        }
+        return {};
+    }
+
     bool Polling(bool network = false) const
     {
         std::string log;
@@ -184,15 +189,20 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
         Site site(0);
         const pid_t pid = StartPolling(site, state);
         if (pid < 0) return;
-        const long idle = StatusKb(pid, "VmRSS");
+        const long idle = qz::bench::StatusKb("VmRSS", pid);
         const std::size_t size = site.DropInput(static_cast<int>(state.range(0)), state.range(1) == 1);
         const auto dropped = Clock::now();
         const bool taken = WaitUntil([&] { return fs::is_empty(site.link); }, 3600);
-        state.counters["drop_to_taken_s"] = Seconds(dropped);
-        state.counters["tick_to_taken_s"] = SecondsSinceWritten(site.data / "WkData9012.txt");
-        const long peak = StatusKb(pid, "VmHWM");
+        const double dropToTaken = Seconds(dropped);
+        const fs::path list = site.TickList();
+        const double tickToTaken = list.empty() ? -1 : SecondsSinceWritten(list);
+        const long peak = qz::bench::StatusKb("VmHWM", pid);
         EndOnSigterm(pid);
-        if (!taken) state.SkipWithError("the input was not taken within an hour");
+        if (!taken) return state.SkipWithError("the input was not taken within an hour");
+        if (tickToTaken < 0) return state.SkipWithError("the tick's list of inputs was never written");
+        if (idle < 0 || peak < 0) return state.SkipWithError("the program's memory could not be read");
+        state.counters["drop_to_taken_s"] = dropToTaken;
+        state.counters["tick_to_taken_s"] = tickToTaken;
         state.counters["idle_MB"] = idle / 1024.0;
         state.counters["peak_MB"] = peak / 1024.0;
         state.counters["above_idle/size"] = static_cast<double>(peak - idle) * 1024 / static_cast<double>(size);
@@ -209,10 +219,13 @@ void BM_CaptureStartOnHugeIni(benchmark::State& state)
         const auto from = Clock::now();
         const pid_t pid = site.Start(network);
         // The first tick comes one interval (1 s) after the start.
-        const bool polling = WaitUntil([&] { return site.Polling(network); }, 120);
-        state.counters["start_to_first_tick_s"] = Seconds(from);
-        state.counters["sigterm_to_end_s"] = EndOnSigterm(pid);
-        if (!polling) state.SkipWithError("Ostrel did not start polling");
+        const bool polling = pid >= 0 && WaitUntil([&] { return site.Polling(network); }, 120);
+        const double started = Seconds(from);
+        const double ended = pid >= 0 ? EndOnSigterm(pid) : -1;
+        if (!polling) return state.SkipWithError("the program did not start polling");
+        if (ended < 0) return state.SkipWithError("the program did not end within two minutes of SIGTERM");
+        state.counters["start_to_first_tick_s"] = started;
+        state.counters["sigterm_to_end_s"] = ended;
     }
 }
 
@@ -224,9 +237,14 @@ void BM_CaptureEndDuringImport(benchmark::State& state)
         if (pid < 0) return;
         site.DropInput(static_cast<int>(state.range(0)));
         // The import has begun once the tick lists the input.
-        WaitUntil([&] { return fs::exists(site.data / "WkData9012.txt"); }, 60);
+        if (!WaitUntil([&] { return !site.TickList().empty(); }, 60)) {
+            EndOnSigterm(pid);
+            return state.SkipWithError("the tick's list of inputs was never written");
+        }
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        state.counters["sigterm_to_end_s"] = EndOnSigterm(pid);
+        const double ended = EndOnSigterm(pid);
+        if (ended < 0) return state.SkipWithError("the program did not end within two minutes of SIGTERM");
+        state.counters["sigterm_to_end_s"] = ended;
         state.counters["input_kept"] = fs::exists(site.link / "input.csv") ? 1 : 0;
     }
 }

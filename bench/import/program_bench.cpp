@@ -122,7 +122,11 @@ void BM_ProgramImportPeakMemory(benchmark::State& state)
             Site site;
             Program program(site);
             // Two ticks of the timer after the start: the program as it waits for input.
-            WaitUntil([&] { return LogText(site.data).find("プログラム開始") != std::string::npos; }, std::chrono::seconds(60));
+            if (!WaitUntil([&] { return LogText(site.data).find("プログラム開始") != std::string::npos; },
+                           std::chrono::seconds(60))) {
+                state.SkipWithError("the program did not log its start");
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::seconds(7));
             idle = qz::bench::StatusKb("VmHWM", program.pid);
         }
@@ -136,6 +140,10 @@ void BM_ProgramImportPeakMemory(benchmark::State& state)
         }
         state.counters["import_s"] = std::chrono::duration<double>(Clock::now() - start).count();
         const long peak = qz::bench::StatusKb("VmHWM", program.pid);
+        if (idle < 0 || peak < 0) {
+            state.SkipWithError("the program's memory could not be read");
+            return;
+        }
         state.counters["idle_MB"] = idle / 1024.0;
         state.counters["peak_MB"] = peak / 1024.0;
         state.counters["above_idle/size"] = (peak - idle) / 1024.0 / static_cast<double>(mb);

@@ -116,7 +116,9 @@ void BM_HealthCheckOrderPeakMemory(benchmark::State& state)
         qz::bench::ResetPeak();
         const long idle = qz::bench::StatusKb("VmRSS");
         if (site.Read().stored == 0) state.SkipWithError("nothing stored");
-        ratio = static_cast<double>(qz::bench::StatusKb("VmHWM") - idle) * 1024 / static_cast<double>(size);
+        const long peak = qz::bench::StatusKb("VmHWM");
+        if (idle < 0 || peak < 0) state.SkipWithError("the memory could not be read");
+        ratio = static_cast<double>(peak - idle) * 1024 / static_cast<double>(size);
     }
     state.counters["peak/size"] = ratio;
 }

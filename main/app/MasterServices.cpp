@@ -21,6 +21,7 @@ qz::masterviews::ViewContext Views(MainWindow& w)
     ctx.pdfFolder = qz::mainwindow::ShareFolder(w.binFolder()) / "PDF";
     ctx.parent = &w;
     ctx.msgTitle = qz::settings::ProgramTitle(w.settings());
+    ctx.endProgram = [&w] { w.endAtOnce(1); };
     return ctx;
 }
 

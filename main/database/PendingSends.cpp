@@ -37,7 +37,8 @@ bool SendProgressKept(qz::sql::Database& db, std::string_view keyNo)
 // Columns that say how the record stands, not what it holds.
 bool BookkeepingColumn(const std::string& column)
 {
-    static const std::array<std::string_view, 5> names{"STATUS", "SENDMSG", "TOROKUYMD", "HENKOYMD", "DELETEFLG"};
+    static const std::array<std::string_view, 6> names{"STATUS", "SENDMSG", "TOROKUYMD", "HENKOYMD", "KOSINYMD",
+                                                       "DELETEFLG"};
     return std::find(names.begin(), names.end(), column) != names.end();
 }
 
@@ -59,12 +60,16 @@ void AddRows(qz::sql::Database& db, std::string_view sql, std::string_view keyNo
     }
 }
 
-// The header and item values of the record; the items in no order of their own, so that items
-// stored again as they were (a writer that replaces them all) read the same.
+// The header and item values of the record, and its patient's row (the writers send the birth date
+// and the kana name from it); the items in no order of their own, so that items stored again as
+// they were (a writer that replaces them all) read the same.
 std::vector<std::string> RecordValues(qz::sql::Database& db, std::string_view keyNo)
 {
     std::vector<std::string> values;
     AddRows(db, "SELECT * FROM T_KENSAHEAD WHERE KEYNO = ?1", keyNo, values);
+    values.emplace_back();
+    AddRows(db, "SELECT * FROM T_KANJYA WHERE KANJYAID = (SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?1)", keyNo,
+            values);
     values.emplace_back();
     const auto items = values.size();
     AddRows(db, "SELECT * FROM T_KENSABODY WHERE KEYNO = ?1", keyNo, values);

@@ -37,7 +37,7 @@ bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_
 void ForgetTargetsDelivered(qz::sql::Database& db, std::string_view keyNo);
 
 // A stored record whose values change (a correction by the staff, a result stored again under its
-// key) is a record its targets have not had: a target that took the old values must get the new
+// key, its patient's birth date corrected with it) is a record its targets have not had: a target that took the old values must get the new
 // ones at the next send. Made before the change, and `Settle`d after it inside the same
 // transaction: when the header or item values differ then, the key's delivered marks and planned
 // steps go (a pending send made again writes the new values, not the old bytes it planned). A

@@ -187,11 +187,9 @@ void EntryModel::display(const std::string& keyNo, bool takePatient)
             for (int n = 0; n < rowCount_; ++n) {
                 const EntryRow& r = rows_[static_cast<std::size_t>(n)];
                 if (!r.usable || r.code != qz::Trim(item.code)) continue;
-                if (!r.pullDown) {
-                    values[static_cast<std::size_t>(n)] = item.value;
-                } else if (std::find(r.choices.begin(), r.choices.end(), item.value) != r.choices.end()) {
-                    values[static_cast<std::size_t>(n)] = item.value;
-                }
+                // A pull-down row keeps a stored value that is none of its choices too (the second
+                // window takes any text): the set stored again keeps the item.
+                values[static_cast<std::size_t>(n)] = item.value;
                 break;
             }
         }

@@ -210,9 +210,18 @@ void FormEntry::push()
         const EntryRow& r = m.rows()[static_cast<std::size_t>(n)];
         const QString v = Q(m.values[static_cast<std::size_t>(n)]);
         if (r.pullDown) {
-            // A value that is none of the choices shows the blank first entry.
-            const int i = SComboData[n]->FindItemText(v, 2);
-            SComboData[n]->setListIndex(i > 0 ? i : 1);
+            // A value that is none of the choices is shown as it is, on an entry of its own after
+            // them, which goes again when the row shows another value.
+            SComboBox* box = SComboData[n];
+            const int own = static_cast<int>(r.choices.size());
+            const int found = v.isEmpty() ? 1 : box->FindItemText(v, 2);
+            if (box->ListCount() > own && found != own + 1) box->RemoveItem(own + 1);
+            if (found >= 1 && found <= own) {
+                box->setListIndex(found);
+            } else {
+                if (box->ListCount() == own) box->AddItem(v);
+                box->setListIndex(own + 1);
+            }
         } else {
             TxtData[n]->setText(v);
         }
@@ -250,9 +259,11 @@ void FormEntry::checkPatient()
     if (!m.text.empty()) {
         tell(m);
     } else {
-        focusRow(0);
+        // The set found is shown before row 1 takes the focus, so that its text is selected and
+        // a correction typed there replaces it.
         model_->lookUp();
         push();
+        focusRow(0);
     }
     checking_ = false;
 }

@@ -114,7 +114,15 @@ struct FormKenshin9060::Ui {
                     c->setChecked(true);
                     break;
                 }
-        diagnosisLoaded = std::pair{std::string(value), tickedDiagnoses()};
+        // Several rows of the item tick their boxes together, and their parts are kept together.
+        std::string kept(value);
+        if (diagnosisLoaded) {
+            std::vector<std::string> parts = SplitChecked(diagnosisLoaded->first);
+            for (std::string& part : SplitChecked(value))
+                if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(std::move(part));
+            kept = JoinChecked(parts);
+        }
+        diagnosisLoaded = std::pair{std::move(kept), tickedDiagnoses()};
     }
     // The captions of the ticked diagnosis boxes as an item value.
     std::string tickedDiagnoses() const

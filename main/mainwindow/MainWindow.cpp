@@ -314,16 +314,21 @@ void MainWindow::fatal(const QString& message, const std::string& logMessage)
 bool MainWindow::fail(const QString& message, const std::string& logMessage)
 {
     fatal(message, logMessage);
-    // The program ends at once: no shutdown step runs and no end line is written. A re-run from
-    // the settings menu runs inside the event loop, which is left with the failure's exit code.
+    endAtOnce(1);
+    return false;
+}
+
+void MainWindow::endAtOnce(int code)
+{
+    // No shutdown step runs and no end line is written. A re-run from the settings menu runs
+    // inside the event loop, which is left with the exit code.
     ended_ = true;
     started_ = false;
     timer_->stop();
     // Leaving a loop that does not run would only make every later loop (a message box's) end
     // at once: the first start returns its failure to main() instead.
-    if (opt_.endProgram) opt_.endProgram(1);
-    else if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(1);
-    return false;
+    if (opt_.endProgram) opt_.endProgram(code);
+    else if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(code);
 }
 
 QString MainWindow::statusText() const { return panel1_->text(); }

@@ -122,8 +122,10 @@ public:
     void updateTables(const std::function<void(qz::SettingsTables&)>& change);
     qz::TablesAccess tablesAccess();
     bool timerActive() const;
-    // True once a start failure has ended the program.
+    // True once the program was ended at once (a start failure, a refused patient delete).
     bool ended() const { return ended_; }
+    // Ends the program at once with `code`: no exit step runs and no end line is written.
+    void endAtOnce(int code);
     // One send of a stored result through the window's one-at-a-time send; -1 while another runs.
     int sendResult(const std::string& keyNo, const char* mode) { return sendRecord(keyNo, mode); }
     // The patient IDs typed per rack position, which the result import of rack-mode slots takes.

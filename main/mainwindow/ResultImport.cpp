@@ -51,36 +51,29 @@ bool IsCsvName(std::string_view name)
     return name.size() >= 4 && qz::AsciiLower(name.substr(name.size() - 4)) == ".csv";
 }
 
-// Result files of one folder, sorted by name, then those of its subfolders (links not followed).
-// One pass over each folder; files that lie only in subfolders wait until a "*.csv" lies in the
-// folder itself, so the subfolders are not read while the folder holds none. Other "*.csv" files
-// are no result files of ours and stay where they are; they are named in `foreign`.
-void Scan(const fs::path& folder, std::vector<fs::path>& out, std::vector<fs::path>& foreign, int depth = 0)
+// Result files ("*.csv", of any case) of one folder, sorted by name, then those of its subfolders
+// (links not followed). One pass over each folder; files that lie only in subfolders wait until a
+// "*.csv" lies in the folder itself, so the subfolders are not read while the folder holds none.
+void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
 {
     if (depth > 16) return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> files, dirs;
-    bool csvHere = false;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        const bool resultName = IsResultFileName(name);
         const unsigned char type = EntryType(::dirfd(dir), *e);
-        if (type == DT_REG && resultName) files.emplace_back(name);
-        else if (type == DT_REG && IsCsvName(name)) {
-            foreign.push_back(folder / e->d_name);
-            csvHere = true;
-        }
+        if (type == DT_REG && IsCsvName(name)) files.emplace_back(name);
         else if (type == DT_DIR) dirs.emplace_back(name);
         else if (type != DT_REG && type != DT_UNKNOWN) qz::ReportLeftEntry(folder / e->d_name);
     }
     ::closedir(dir);
-    if (depth == 0 && files.empty() && !csvHere) return;
+    if (depth == 0 && files.empty()) return;
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
     for (const std::string& f : files) out.push_back(folder / f);
-    for (const std::string& d : dirs) Scan(folder / d, out, foreign, depth + 1);
+    for (const std::string& d : dirs) Scan(folder / d, out, depth + 1);
 }
 
 enum class ReadResult { Read, Gone, Failed };
@@ -352,15 +345,6 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
     return p;
 }
 
-bool IsResultFileName(std::string_view name)
-{
-    constexpr std::string_view tail = "~QZB.csv";
-    if (name.size() <= tail.size() + 5) return false;
-    std::string end = qz::AsciiLower(name.substr(name.size() - tail.size()));
-    if (end != "~qzb.csv") return false;
-    return name[4] == '-';
-}
-
 int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slotTable)
 {
     std::string_view code = fileName.substr(0, std::min<size_t>(4, fileName.size()));
@@ -413,6 +397,9 @@ struct ResultImporter::Group {
     // The rack entries as the group's records used them: the rack window's own entries are
     // cleared only when the group commits, so a group that is lost leaves them for the retry.
     qz::db::RackTable rack;
+    // The window's entries when the group began: only those the group took are cleared, not one
+    // stored in the window meanwhile (while an order look-up waits inside the group).
+    decltype(qz::db::RackTable::ids) rackAtStart;
 };
 
 namespace {
@@ -438,10 +425,8 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
 
     if (!pendingResumed_) ResumePendingSends(summary);
 
-    std::vector<fs::path> listed, foreign;
-    Scan(config.handOver, listed, foreign);
-    for (const fs::path& f : foreign)
-        if (foreignLogged_.insert(f).second) Log("結果ファイルの名前でないため取込まずに残す :" + f.string());
+    std::vector<fs::path> listed;
+    Scan(config.handOver, listed);
     if (listed.empty()) return summary;
     // Another tool (or a network copy) may still be writing a file: it is read only once its size
     // and time stayed the same from one scan to the next.
@@ -543,7 +528,8 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
     }
     if (hooks_.rack) {
         for (std::size_t p = 0; p < hooks_.rack->ids.size(); ++p) {
-            if (hooks_.rack->ids[p].empty() || !group.rack.ids[p].empty()) continue;
+            const std::string& taken = group.rackAtStart[p];
+            if (taken.empty() || !group.rack.ids[p].empty() || hooks_.rack->ids[p] != taken) continue;
             hooks_.rack->ids[p].clear();
             if (hooks_.rack->cleared) hooks_.rack->cleared(static_cast<int>(p));
         }
@@ -676,7 +662,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     auto joinGroup = [&] {
         if (group.tx) return;
         group.tx = std::make_unique<qz::sql::Transaction>(db_);
-        if (hooks_.rack) group.rack.ids = hooks_.rack->ids;
+        if (hooks_.rack) group.rack.ids = group.rackAtStart = hooks_.rack->ids;
     };
     // The identity goes first into the record's savepoint: a file stored by an earlier run that
     // ended before the file could go is recognised there, and nothing of it is stored again.

@@ -41,10 +41,9 @@ struct ImportConfig {
     static ImportConfig FromSettings(const qz::Settings& settings);
 };
 
-// Result-file name made by the capture programs: "<code>-<slot or middle>-<stamp>~QZB.csv".
-bool IsResultFileName(std::string_view name);
-// The slot a file belongs to: the slot number in its name when that slot has the file's code, else
-// the first slot with the file's code, else 0.
+// The slot a file belongs to: the slot number in a name the capture programs made
+// ("<code>-<slot or middle>-<stamp>~QZB.csv") when that slot has the file's code, else the first
+// slot whose code begins the name, else 0.
 int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slotTable);
 
 // One result file read as the import reads it: fields 1..26 of every line (1..28 for instrument
@@ -127,8 +126,6 @@ private:
     bool pendingResumed_ = false;     // the sends an earlier run left are made
     // Files stored whose deletion failed: never stored a second time in this run of the program.
     std::set<std::filesystem::path> storedUndeleted_;
-    // "*.csv" files left in the folder as no result files, each logged once in this run.
-    std::set<std::filesystem::path> foreignLogged_;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
     qz::SteadyFiles steady_;          // each listed file's size and time at the previous scan

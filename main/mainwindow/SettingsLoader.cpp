@@ -260,10 +260,11 @@ const std::vector<TargetSection>& Targets()
         {"Movacalnet", "送信(個別)", {O, P, F, K("Keta"), SB, SBN, BT}},
         {"Labotec", "送信(個別)", {O, P, F, K("Kensa"), K("Keta"), SB, SBN, BT}},
         {"OpenDolphin", "送信(個別)", {O, P, F, K("Kensa"), K("Keta"), SB, SBN, BT}},
-        {"DigiKar", "送信(ﾃﾞｼﾞｶﾙ)", {O, P, F, SB, SBN, BT, M("Kaisya", "halvemoor")}},
+        {"DigiKar", "送信(ﾃﾞｼﾞｶﾙ)", {O, P, F, SB, SBN, BT, M("Kaisya", "vorplatek")}},
         {"Clipla", "送信(Clipla)", {O, P, F, SB, SBN, BT}},
         {"PlanetNext", "送信(個別)", {O, P, F, K("Kensa"), SB, SBN, BT}},
-        // TAK is not read: its section holds only the Output "0" a first start writes.
+        // TAK has no send button and no form: a site writes its four keys into the file by hand.
+        {"TAK", "", {O, P, F, K("Kensa")}},
         {"J-Dome", "送信(J-Dome)", {O, P, F, SB, SBN, BT}},
         {"AICLINIC", "送信(AI)", {O, P, F, K("Kensa"), SB, SBN, BT}},
         {"DRS", "送信(DRS)", {O, P, F, SB, SBN, BT}},

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace qz::masters {
 namespace {
@@ -98,6 +99,24 @@ QTreeWidget* List(QWidget* parent, const char* name, int numberWidth, const std:
     list->setColumnWidth(0, Px(numberWidth));
     for (size_t i = 0; i < columns.size(); ++i) list->setColumnWidth(static_cast<int>(i) + 1, Px(columns[i].widthTwips));
     return list;
+}
+
+// Shows a stored code on its field's combo. A code that matches no entry (a file edited by hand
+// or filled from an instrument's initial data) is shown as it is, on an entry of its own after the
+// choices, so that an update writes this row's code back and not the row shown before. Cleared
+// fields (no code) show the first entry.
+void ShowStoredCode(SComboBox& c, const Field& f, std::optional<std::string_view> code)
+{
+    const int own = static_cast<int>(f.choices.size());
+    int found = code ? -1 : 1;
+    for (int k = 0; k < own && found < 0; ++k)
+        if (f.choices[static_cast<size_t>(k)].code == *code) found = k + 1;
+    while (c.ListCount() > own) c.RemoveItem(c.ListCount());
+    if (found < 0) {
+        c.AddItem(Q(*code));
+        found = own + 1;
+    }
+    c.setListIndex(c.ListCount() >= found ? found : -1);
 }
 
 } // namespace
@@ -331,9 +350,9 @@ void MasterFileForm::fillList()
 
 void MasterFileForm::clearFields()
 {
-    for (QWidget* w : fields_) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
-        else if (auto* c = qobject_cast<SComboBox*>(w)) c->setListIndex(c->ListCount() > 0 ? 1 : -1);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (auto* e = qobject_cast<QLineEdit*>(fields_[i])) e->clear();
+        else if (auto* c = qobject_cast<SComboBox*>(fields_[i])) ShowStoredCode(*c, editor_.file().fields[i], std::nullopt);
     }
 }
 
@@ -344,10 +363,7 @@ void MasterFileForm::setValues(const Values& values)
         if (auto* e = qobject_cast<QLineEdit*>(fields_[i])) {
             e->setText(Q(values[i]));
         } else if (auto* c = qobject_cast<SComboBox*>(fields_[i])) {
-            // A code that matches no entry leaves the choice as it was.
-            const auto& choices = file.fields[i].choices;
-            for (size_t k = 0; k < choices.size(); ++k)
-                if (choices[k].code == values[i]) c->setListIndex(static_cast<int>(k) + 1);
+            ShowStoredCode(*c, file.fields[i], values[i]);
         }
     }
 }
@@ -361,8 +377,10 @@ Values MasterFileForm::values() const
             v.push_back(S(e->text()));
         } else if (auto* c = qobject_cast<SComboBox*>(fields_[i])) {
             const Field& f = file.fields[i];
-            int k = c->ListIndex() - 1;  // entries count from 1, none is -1
-            v.emplace_back(k < 0 || k >= static_cast<int>(f.choices.size()) ? f.noChoiceCode : f.choices[static_cast<size_t>(k)].code);
+            const int k = c->ListIndex() - 1;  // entries count from 1, none is -1
+            const int own = static_cast<int>(f.choices.size());
+            if (k == own && c->ListCount() > own) v.push_back(S(c->ItemText(k + 1)));  // the stored code's own entry
+            else v.emplace_back(k < 0 || k >= own ? f.noChoiceCode : f.choices[static_cast<size_t>(k)].code);
         }
     }
     return v;

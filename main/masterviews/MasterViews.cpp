@@ -228,6 +228,13 @@ void PagedBrowser::deleteSelected()
         try {
             deleteRow(row);
         } catch (const std::exception& e) {
+            if (deleteFailureEnds()) {
+                prompter_->Message(std::string(deleteFailure()) + "\n" + e.what(), ctx_.msgTitle, MsgIcon::Critical);
+                reject();
+                if (ctx_.endProgram) ctx_.endProgram();
+                else QCoreApplication::exit(1);
+                return;
+            }
             prompter_->Message(std::string(deleteFailure()) + "\n" + e.what(), ctx_.msgTitle, MsgIcon::Error);
             break;
         }

@@ -36,6 +36,9 @@ struct ViewContext {
     // Opens a manual; empty: the desktop's handler for the file.
     std::function<void(const std::filesystem::path&)> openFile;
     QWidget* parent = nullptr;
+    // Ends the program at once, without its exit steps (a patient delete the database refused);
+    // null: the event loop is left with code 1.
+    std::function<void()> endProgram;
 };
 
 class PagedBrowser : public QDialog {
@@ -60,6 +63,8 @@ protected:
     // Deletes one row; throws on failure.
     virtual void deleteRow(const HeldRow& row) = 0;
     virtual const char* deleteFailure() const = 0;
+    // Whether a failed delete ends the program once its message is closed.
+    virtual bool deleteFailureEnds() const { return false; }
     // Finishes the frame (called by the windows once their fields are placed).
     void opened();
     const ViewContext& ctx() const { return ctx_; }
@@ -90,6 +95,7 @@ protected:
     std::vector<HeldRow> runSearch() override;
     void deleteRow(const HeldRow& row) override;
     const char* deleteFailure() const override { return "システムエラー KanjyaDelete "; }
+    bool deleteFailureEnds() const override { return true; }
 
 private:
     QLineEdit *id_ = nullptr, *name_ = nullptr, *kana_ = nullptr;

@@ -30,16 +30,14 @@ std::string LowerExtension(const fs::path& file)
     return qz::AsciiLower(ext);
 }
 
-// The files of the folder road in pass order, each pass in name order. Hidden files (a writer's
-// temporary names) and subfolders are left alone.
+// The files of the folder road in pass order, each pass in name order, whatever their names
+// (a name that begins with "." too). Subfolders are left alone.
 std::vector<fs::path> FolderFiles(const fs::path& folder, const KindRow& row)
 {
     std::vector<fs::path> all;
     std::error_code ec;
     for (const fs::directory_entry& e : qz::WalkFolder(folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (qz::WalkEntryOf(e) == qz::WalkEntry::File && !name.empty() && name[0] != '.')
-            all.push_back(e.path());
+        if (qz::WalkEntryOf(e) == qz::WalkEntry::File) all.push_back(e.path());
     }
     std::vector<fs::path> files;
     for (std::string_view pass : row.passes) {

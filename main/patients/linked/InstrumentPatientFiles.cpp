@@ -62,7 +62,7 @@ void InstrumentPatientFiles::WriteXml(const fs::path& inData, const ListPatient&
     std::string doc = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><Spot>    <Data Type= \"Person\">"
                       "        <Patient ID=\"" + Xml(p.id) + "\">            <Name>" + Xml(p.name) +
                       "</Name>            <Kana>" + Xml(p.kana) + "</Kana>            <Sex>" + sex + "</Sex>";
-    if (!p.birth.empty()) doc += "            <BirthDay>" + Slashed(p.birth) + "</BirthDay>";
+    if (!p.birth.empty()) doc += "            <BirthDay>" + Xml(Slashed(p.birth)) + "</BirthDay>";
     doc += "        </Patient>    </Data></Spot>";
 
     // The marker tells the instrument the document is complete, so it comes only after it.

@@ -67,34 +67,58 @@ void Bind(OdbcStatement& st, int i, const Value& v)
 
 using Columns = std::vector<std::pair<std::string, Value>>;
 
-// Adds the row of the keys when none exists, else updates the rows of the keys. Returns the
-// error text, empty on success.
+// A value a row holds, read back as text, to bind the way `like` is bound: a number column's
+// text as the number it reads as.
+Value AsBound(const Value& like, const std::string& text)
+{
+    if (like.kind == Value::Text) return Txt(text);
+    if (auto n = ToNumber(text)) return Num(*n);
+    return Txt(text);
+}
+
+// Adds the row of the keys when none exists, else updates the first row of the keys DYNA returns:
+// another row of the same keys (a second reading of the day) keeps its values. That row is told
+// from the others by the values it holds in the columns written. Returns the error text, empty on
+// success.
 std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
 {
-    std::string where;
+    std::string where, cols;
     for (size_t i = 0; i < keys.size(); ++i) where += (i ? " AND " : "") + keys[i].first + " = ?";
-    OdbcStatement count(db, "SELECT COUNT(*) FROM " + table + " WHERE " + where);
-    for (size_t i = 0; i < keys.size(); ++i) Bind(count, static_cast<int>(i + 1), keys[i].second);
-    if (!count.Execute() || !count.Fetch()) return table + " " + count.error();
-    bool exists = CellInt(count.Text(1).value_or("0")) > 0;
+    for (size_t i = 0; i < values.size(); ++i) cols += (i ? ", " : "") + values[i].first;
+    bool exists = false;
+    std::vector<std::optional<std::string>> was;
+    {
+        // Read, and its cursor closed, before the row is written.
+        OdbcStatement first(db, "SELECT " + (values.empty() ? std::string("1") : cols) + " FROM " + table + " WHERE " + where);
+        for (size_t i = 0; i < keys.size(); ++i) Bind(first, static_cast<int>(i + 1), keys[i].second);
+        if (!first.Execute()) return table + " " + first.error();
+        exists = first.Fetch();
+        if (!first.ok()) return table + " " + first.error();
+        for (size_t i = 0; exists && i < values.size(); ++i) was.push_back(first.Text(static_cast<int>(i + 1)));
+    }
     if (exists) {
         if (values.empty()) return {};
-        std::string set;
-        for (size_t i = 0; i < values.size(); ++i) set += (i ? ", " : "") + values[i].first + " = ?";
-        OdbcStatement up(db, "UPDATE " + table + " SET " + set + " WHERE " + where);
+        std::string set, same;
+        for (size_t i = 0; i < values.size(); ++i) {
+            set += (i ? ", " : "") + values[i].first + " = ?";
+            same += " AND " + values[i].first + (was[i] ? " = ?" : " IS NULL");
+        }
+        OdbcStatement up(db, "UPDATE " + table + " SET " + set + " WHERE " + where + same);
         int n = 1;
         for (const auto& v : values) Bind(up, n++, v.second);
         for (const auto& k : keys) Bind(up, n++, k.second);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (was[i]) Bind(up, n++, AsBound(values[i].second, *was[i]));
         return up.Execute() ? std::string() : table + " " + up.error();
     }
     Columns all = keys;
     all.insert(all.end(), values.begin(), values.end());
-    std::string cols, marks;
+    std::string names, marks;
     for (size_t i = 0; i < all.size(); ++i) {
-        cols += (i ? ", " : "") + all[i].first;
+        names += (i ? ", " : "") + all[i].first;
         marks += i ? ", ?" : "?";
     }
-    OdbcStatement ins(db, "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")");
+    OdbcStatement ins(db, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
     int n = 1;
     for (const auto& v : all) Bind(ins, n++, v.second);
     return ins.Execute() ? std::string() : table + " " + ins.error();

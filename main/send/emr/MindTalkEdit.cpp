@@ -26,9 +26,11 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     if (!slot.empty() && ctx.Setting(slot, "OutMode") == "1" && !h.komoku03.empty()) suffix = h.komoku03;
     if (!h.komoku05.empty()) suffix = h.komoku05;
     if (!h.komoku08.empty()) suffix = h.komoku08;
-    // The kana name field is 20 bytes like every other record's: a longer name keeps the most of
-    // its beginning that fits whole characters, so a half-width name is not cut to ten.
-    const std::string kana = PadFieldB(f.patient().kana, 20, " ");
+    // The kana name field is 20 bytes: a name of 20 bytes or more is cut to its first ten
+    // characters, then filled with blanks.
+    const std::string kanaText = FieldText(f.patient().kana);
+    const std::string kana =
+        PadFieldB(qz::Cp932Width(kanaText) >= 20 ? qz::Left(kanaText, 10) : kanaText, 20, " ");
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     // Refused after the frame's own checks, which keep their codes and order.

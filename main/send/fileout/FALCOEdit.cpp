@@ -60,7 +60,9 @@ SendResultCode FALCOEdit(SendContext& ctx)
     PipelineOptions opt = DefaultOptions(ctx, sex);
     opt.storedFlag = false;
     opt.storedBounds = false;
-    if (auto c = AddMarkedItems(f, opt, f.items(), kHalfWidthSignRewrites, Align::Right, records, {}, {}, {}, FalcoMark))
+    // FALCO takes each value with its blanks.
+    if (auto c = AddMarkedItems(f, opt, f.items(), kHalfWidthSignRewrites, Align::Right, records, {}, {}, {}, FalcoMark,
+                                ValueBlanks::Kept))
         return c;
     return f.Deliver(*path, records.Finish());
 }

@@ -27,7 +27,15 @@ SendResultCode SECOMOWELEdit(SendContext& ctx)
                        ",,0,1,,,1,60";
 
     std::vector<ResultItem> items = f.items();
-    for (ResultItem& item : items) item.value = CleanFixedValue(qz::Trim(item.value), kShortTextRewrites);
+    for (ResultItem& item : items) {
+        item.value = CleanFixedValue(qz::Trim(item.value), kShortTextRewrites);
+        // The target reads at most 12 bytes of a value: a longer one is cut before the conversions,
+        // to 11 bytes where the 12th would split a double-byte character, and the log keeps it whole.
+        std::string cut = qz::LeftSjis(item.value, 12);
+        if (cut == item.value) continue;
+        LogLine(ctx.env, "値を12バイトに切り詰め " + item.code + " " + item.value + " -- SECOMOWELEdit ");
+        item.value = std::move(cut);
+    }
     PipelineOptions opt = DefaultOptions(ctx, f.patient().sex);
     opt.storedBounds = false;
     opt.storedFlag = false;
@@ -35,8 +43,6 @@ SendResultCode SECOMOWELEdit(SendContext& ctx)
     for (const ResultItem& item : items) {
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
-        // The target reads at most 12 bytes of a value: a longer one is refused, never cut.
-        if (auto c = f.RefuseWide("項目 " + p.code + " の値", p.value, 12)) return c;
         line += "," + CsvField(p.code) + "," + CsvField(p.value) + "," +
                 CsvField(p.j.flag.empty() ? item.ijyoFlg : p.j.flag) + ",";
     }

@@ -40,10 +40,11 @@ SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const st
 
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,
                               ValueRewrites rows, Align align, FiveItemRecords& records, const ValueAdjust& adjust,
-                              const PairSlot& pairSlot, const SlotEnd& slotEnd, const MarkOf& markOf)
+                              const PairSlot& pairSlot, const SlotEnd& slotEnd, const MarkOf& markOf,
+                              ValueBlanks blanks)
 {
     for (ResultItem item : items) {
-        item.value = CleanFixedValue(qz::Trim(item.value), rows);
+        item.value = CleanFixedValue(blanks == ValueBlanks::Kept ? item.value : qz::Trim(item.value), rows);
         PipelineItem p = RunItem(f.ctx(), opt, item);
         if (p.leftOut) continue;
         const std::string value = adjust ? adjust(item, p.value) : p.value;

@@ -37,8 +37,8 @@ std::string CleanFixedValue(std::string_view value, ValueRewrites rows);
 // record's item; 16 (logged with the item and the value) when either is wider than its field.
 SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const std::string& value, size_t width,
                                Align align, std::string& codeField, std::string& valueField);
-// The items of a record target of five marked slots, in RENBAN order: each value trimmed and
-// cleaned by `rows`, run through the pipeline (an item left out takes no slot), then `adjust`ed
+// The items of a record target of five marked slots, in RENBAN order: each value trimmed (unless
+// `blanks` keeps them) and cleaned by `rows`, run through the pipeline (an item left out takes no slot), then `adjust`ed
 // when given; its code (17 bytes) and value (8 bytes, `align`) fitted, seven blanks after them, the
 // slot marked by the high/low flag or the instrument's own. 16 when a field is too wide.
 // `pairSlot`, when given, makes each item's slot of the paired record (16 when it cannot).
@@ -48,10 +48,12 @@ using ValueAdjust = std::function<std::string(const ResultItem& item, const std:
 using PairSlot = std::function<SendResultCode(const PipelineItem& p, std::string& slot)>;
 using SlotEnd = std::function<std::string(const PipelineItem& p, const std::string& valueField)>;
 using MarkOf = std::function<std::string(std::string_view flag)>;
+enum class ValueBlanks { Trimmed, Kept };
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,
                               ValueRewrites rows, Align align, FiveItemRecords& records,
                               const ValueAdjust& adjust = {}, const PairSlot& pairSlot = {},
-                              const SlotEnd& slotEnd = {}, const MarkOf& markOf = {});
+                              const SlotEnd& slotEnd = {}, const MarkOf& markOf = {},
+                              ValueBlanks blanks = ValueBlanks::Trimmed);
 // A sex code read as a number: 1 and 2 stay, another number becomes "1", other text stays.
 std::string NormalisedSex(std::string_view sex);
 

@@ -306,6 +306,85 @@ TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
     EXPECT_EQ(std::count(prompter.shown.begin(), prompter.shown.end(), "データを更新します。"), 0);
 }
 
+// A stored set shown by the ID look-up is corrected by keys alone: row 1 takes the focus with its
+// text selected, so what is typed there replaces the stored value.
+TEST_F(EntryWindowTest, AValueTypedOverTheLookedUpSetReplacesRowOne)
+{
+    qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
+    table = VitalRows();
+    for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
+        SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
+        db.exec("DELETE FROM T_KENSABODY");
+        db.exec("DELETE FROM T_KENSAHEAD");
+        {
+            auto first = Form(kind);
+            first->TxtID->setText(QStringLiteral("1234"));
+            first->checkPatient();
+            first->TxtData[0]->setText(QStringLiteral("170"));
+            first->TxtData[1]->setText(QStringLiteral("36.5"));
+            first->update();
+        }
+        const std::string key = value("SELECT KEYNO FROM T_KENSAHEAD");
+        ASSERT_FALSE(key.empty());
+
+        auto form = Form(kind);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_EQ(QApplication::focusWidget(), form->TxtID);
+        Type(QStringLiteral("1234"));
+        EXPECT_EQ(form->LblKey->text().toStdString(), key);
+        ASSERT_EQ(QApplication::focusWidget(), form->TxtData[0]);
+        EXPECT_EQ(form->TxtData[0]->selectedText(), QStringLiteral("170"));
+        Type(QStringLiteral("171"));
+        Type(QString());
+        Type(QString());
+        ASSERT_EQ(QApplication::focusWidget(), form->BtnUpdate);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(rows("SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {key}),
+                  (std::vector<std::string>{"9998010|171", "9998020|36.5"}));
+    }
+}
+
+// A value that is none of a pull-down's choices (the second window takes any text) is shown on an
+// entry of its own in the first window, and the set stored again there keeps it.
+TEST_F(EntryWindowTest, AStoredValueThatIsNoneOfThePullDownsChoicesIsShownAndKept)
+{
+    // The second window shows row 3 as a plain box.
+    auto storeTyped = [&](const char* id, const char* row1, const char* row3) {
+        auto second = Form(EntryKind::Second);
+        second->TxtID->setText(QString::fromUtf8(id));
+        second->checkPatient();
+        second->TxtData[0]->setText(QString::fromUtf8(row1));
+        second->TxtData[2]->setText(QString::fromUtf8(row3));
+        second->update();
+    };
+    qz::db::KanjyaSave(db, "77", "検査　花子", "", "2", "", "");
+    storeTyped("77", "170", "2+");
+    const std::string key = value("SELECT KEYNO FROM T_KENSAHEAD");
+    ASSERT_FALSE(key.empty());
+
+    auto form = Form(EntryKind::First);
+    form->show();
+    form->TxtID->setText(QStringLiteral("77"));
+    form->checkPatient();
+    EXPECT_EQ(form->LblKey->text().toStdString(), key);
+    EXPECT_EQ(form->SComboData[2]->Text(), QStringLiteral("2+"));
+    EXPECT_EQ(form->SComboData[2]->ListCount(), 5) << "the three choices, the blank and the stored value";
+    form->TxtData[0]->setText(QStringLiteral("171"));
+    form->update();
+    EXPECT_EQ(rows("SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {key}),
+              (std::vector<std::string>{"1234567|171", "E03|2+"}));
+
+    // A set with one of the choices gives the row back its own choices.
+    qz::db::KanjyaSave(db, "78", "検査　次郎", "", "1", "", "");
+    storeTyped("78", "", "+");
+    form->TxtID->setText(QStringLiteral("78"));
+    form->checkPatient();
+    EXPECT_EQ(form->SComboData[2]->ListCount(), 4);
+    EXPECT_EQ(form->SComboData[2]->ListIndex(), 3);
+}
+
 TEST_F(EntryWindowTest, AfterACancelledStoreQuestionTheFocusStaysWhereTheOperatorPutsIt)
 {
     // The window's own message boxes, answered by keys as an operator does.

@@ -314,6 +314,25 @@ TEST_F(Form9060, ListsNobodyTouchedStoreTheValuesTheyCouldNotShow)
     EXPECT_EQ(HeadValue("00000001", "STATUS"), "20");   // the record keeps its doctor
 }
 
+// Two rows of the doctor's diagnosis tick their boxes together, and a store that leaves the boxes
+// as they are writes back what every ticked box says.
+TEST_F(Form9060, TwoRowsOfTheDiagnosisAreStoredBackTogether)
+{
+    qz::sql::Statement(db, "UPDATE T_KENSABODY SET KENSADT = '異常なし-' WHERE KENSACD = '9060510'").run();
+    Item("00000001", "0011", "9060510", "要精密検査-");
+    Open();
+    EXPECT_TRUE(At<QCheckBox>("ChkShindan1")->isChecked());
+    EXPECT_FALSE(At<QCheckBox>("ChkShindan2")->isChecked());
+    EXPECT_TRUE(At<QCheckBox>("ChkShindan3")->isChecked());
+    Complete();
+    form->store();
+    ASSERT_EQ(prompter.last(), "更新完了しました。");
+    qz::sql::Statement st(db, "SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = '00000001' AND KENSACD = '9060510' "
+                              "ORDER BY RENBAN LIMIT 1");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "異常なし-要精密検査-");
+}
+
 TEST_F(Form9060, EscapeLeavesTheWindowOpenWithWhatWasTyped)
 {
     Open();

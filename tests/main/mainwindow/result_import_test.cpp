@@ -30,6 +30,14 @@ std::string Line(const std::string& pid, const std::string& code = "1900", const
     return "20261216,101500," + entry + "," + pid + "," + code + ",CBC,000001," + item + "," + item + ",5.2";
 }
 
+// A rack-mode result line: field 26 names the rack position whose entered patient it takes.
+std::string RackLine(const std::string& position)
+{
+    std::string line = Line("999");
+    for (int field = 11; field <= 26; ++field) line += ",";
+    return line + position;
+}
+
 struct ImportFixture : ::testing::Test {
     qz::test::TempDataDir dir;
     fs::path data = dir.dataFolder();
@@ -104,27 +112,25 @@ struct ImportFixture : ::testing::Test {
 
 } // namespace
 
-TEST(ResultFileNames, PatternAndSlotChoice)
+TEST(ResultFileNames, SlotChoice)
 {
     std::array<ImportSlot, 11> slots{};
     slots[3].mcd = "1900";
     slots[5].mcd = "1900";
     slots[6].mcd = "2360";
-    struct Case { const char* name; bool accepted; int slot; } cases[] = {
-        {"1900-5-2026121610150000001~QZB.csv", true, 5},   // the name's slot keeps its settings
-        {"1900-3-2026121610150000001~QZB.csv", true, 3},
-        {"1900-7-2026121610150000001~QZB.csv", true, 3},   // slot 7 is no 1900: first match
-        {"1900-T-2026121610150000001~QZB.CSV", true, 3},
-        {"2360-A-B-2026121610150000001~QZB.csv", true, 6},
-        {"0001-1-2026121610150000001~QZB.csv", true, 0},
-        {"result.csv", false, 0},
-        {"1900-5-x.csv", false, 5},
-        {"1900_5_2026~QZB.csv", false, 3},
+    struct Case { const char* name; int slot; } cases[] = {
+        {"1900-5-2026121610150000001~QZB.csv", 5},   // the name's slot keeps its settings
+        {"1900-3-2026121610150000001~QZB.csv", 3},
+        {"1900-7-2026121610150000001~QZB.csv", 3},   // slot 7 is no 1900: first match
+        {"1900-T-2026121610150000001~QZB.CSV", 3},
+        {"2360-A-B-2026121610150000001~QZB.csv", 6},
+        {"0001-1-2026121610150000001~QZB.csv", 0},
+        {"result.csv", 0},
+        {"1900-5-x.csv", 5},
+        {"1900_5_2026~QZB.csv", 3},
+        {"1900.csv", 3},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsResultFileName(c.name), c.accepted) << c.name;
-        EXPECT_EQ(SlotOfFile(c.name, slots), c.slot) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(SlotOfFile(c.name, slots), c.slot) << c.name;
 }
 
 TEST(ResultFileParse, LimitsAndWorkingValues)
@@ -169,18 +175,16 @@ TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
 
     ImportSummary r = Poll(importer);
     EXPECT_TRUE(r.found);
-    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(r.stored, 4);
     EXPECT_EQ(r.dropped, 1);
     auto keys = Keys();
-    ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(Column(keys[0], "KANJYAID"), "1");  // the folder's own file first
-    EXPECT_EQ(Column(keys[1], "KANJYAID"), "2");
-    EXPECT_EQ(Column(keys[2], "KANJYAID"), "3");
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "1");  // the folder's own files first, by name
+    EXPECT_EQ(Column(keys[1], "KANJYAID"), "99"); // every "*.csv" is a result file, whatever its name
+    EXPECT_EQ(Column(keys[2], "KANJYAID"), "2");
+    EXPECT_EQ(Column(keys[3], "KANJYAID"), "3");
     EXPECT_EQ(Items(keys[0]), 1);
-    EXPECT_TRUE(fs::exists(in / "other.csv"));  // not a result file name: not ours to take, and said once
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                            [&](const std::string& l) { return l.find((in / "other.csv").string()) != std::string::npos; }),
-              1);
+    EXPECT_FALSE(fs::exists(in / "other.csv"));
     EXPECT_TRUE(fs::exists(data / "outside" / "1900-1-00000000000000000004~QZB.csv"));
     EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000001~QZB.csv"));
     EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000009~QZB.csv"));
@@ -203,8 +207,8 @@ TEST_F(ImportFixture, TheFilesOfAScanAreListedInTheDataFolder)
                         (in / "sub" / "1900-1-00000000000000000002~QZB.csv").string() + "\r\n\r\n");
 }
 
-// The gate asks for any "*.csv" in the folder itself, not for a result file: another program's
-// CSV lying there lets the subfolders' results in, and stays untouched itself.
+// The gate asks for any "*.csv" in the folder itself, of any case and name: such a file lets the
+// subfolders' results in, and is imported itself first.
 TEST_F(ImportFixture, AnyCsvInTheFolderItselfOpensTheGateToItsSubfolders)
 {
     ResultImporter importer(db, Hooks());
@@ -215,12 +219,14 @@ TEST_F(ImportFixture, AnyCsvInTheFolderItselfOpensTheGateToItsSubfolders)
     Drop(in / "Other.CSV", Line("99"));
     ImportSummary r = Poll(importer);
     EXPECT_TRUE(r.found);
-    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(r.stored, 2);
     auto keys = Keys();
-    ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(Column(keys[0], "KANJYAID"), "2");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "99");
+    EXPECT_EQ(Column(keys[1], "KANJYAID"), "2");
     EXPECT_FALSE(fs::exists(in / "sub" / "1900-1-00000000000000000002~QZB.csv"));
-    EXPECT_TRUE(fs::exists(in / "Other.CSV"));
+    EXPECT_FALSE(fs::exists(in / "Other.CSV"));
+    EXPECT_TRUE(fs::exists(in / "notes.txt"));
 }
 
 TEST_F(ImportFixture, ErrorLineGivesOneStatus99Header)
@@ -650,11 +656,6 @@ TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
 {
     // Rack mode: field 26 names the rack position whose entered patient the record takes.
     config.slotTable[1] = {"1900", "0", "4", "1", "0"};
-    auto rackLine = [](const std::string& position) {
-        std::string line = Line("999");
-        for (int field = 11; field <= 26; ++field) line += ",";
-        return line + position;
-    };
     qz::db::RackTable rack;
     rack.ids[3] = "4711";
     rack.ids[5] = "4712";
@@ -662,8 +663,8 @@ TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
     rack.cleared = [&](int position) { cleared.push_back(position); };
     ImportHooks h = Hooks();
     h.rack = &rack;
-    Drop(in / "1900-1-00000000000000000001~QZB.csv", rackLine("3"));
-    Drop(in / "1900-1-00000000000000000002~QZB.csv", rackLine("3"));
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", RackLine("3"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", RackLine("3"));
     ResultImporter importer(db, h);
     EXPECT_EQ(Poll(importer).stored, 2);
     auto keys = Keys();
@@ -673,6 +674,35 @@ TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
     EXPECT_EQ(cleared, (std::vector<int>{3}));
     EXPECT_EQ(rack.ids[3], "");
     EXPECT_EQ(rack.ids[5], "4712");
+}
+
+TEST_F(ImportFixture, ARackEntryStoredWhileTheGroupWaitsStaysForTheNextRecord)
+{
+    // The order look-up of the group's second record waits; meanwhile the operator stores a
+    // patient at position 5, which no record of the group takes.
+    config.slotTable[1] = {"1900", "8", "4", "1", "0"};
+    qz::db::RackTable rack;
+    rack.ids[3] = "4711";
+    std::vector<int> cleared;
+    rack.cleared = [&](int position) { cleared.push_back(position); };
+    int lookUps = 0;
+    ImportHooks h = Hooks();
+    h.rack = &rack;
+    h.orderSearch = [&](std::string_view, std::string_view id, std::string_view, std::string_view, std::string& no,
+                        std::string& pid) {
+        if (++lookUps == 2) rack.ids[5] = "4799";
+        no.clear();
+        pid = std::string(id);
+        return true;
+    };
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", RackLine("3"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", RackLine("7"));
+    ResultImporter importer(db, h);
+    EXPECT_EQ(Poll(importer).stored, 2);
+    ASSERT_EQ(lookUps, 2);
+    EXPECT_EQ(cleared, (std::vector<int>{3}));
+    EXPECT_EQ(rack.ids[3], "");
+    EXPECT_EQ(rack.ids[5], "4799");
 }
 
 namespace {

@@ -104,10 +104,10 @@ TEST_F(LoaderFixture, FirstStartWritesEveryDefaultInOrderAndReadsThemBack)
     EXPECT_EQ(sink("MC10.Name"), "機器10");
     EXPECT_EQ(sink("MC3.AddEntry2"), "0");
     EXPECT_EQ(sink("QZ_Base.Output"), "0");
-    EXPECT_EQ(sink("DigiKar.Kaisya"), "halvemoor");
+    EXPECT_EQ(sink("DigiKar.Kaisya"), "vorplatek");
     EXPECT_EQ(sink("HITACHI.SinryoCD"), "01");
-    EXPECT_EQ(sink("TAK.Output"), "<unset>");   // written "0" at the first start, and never read
-    EXPECT_EQ(sink("TAK.Kensa"), "<unset>");
+    EXPECT_EQ(sink("TAK.Output"), "0");   // written "0" at the first start, and read back
+    EXPECT_EQ(sink("TAK.Kensa"), "");
     EXPECT_EQ(sink("NDSoft.Path"), "<unset>");  // not read while NDSoft is off
 
     // The second start finds nothing to write back and reads the same values.
@@ -356,7 +356,7 @@ TEST_F(LoaderFixture, TargetSectionRules)
                   "KaisyaIn1=A\nKaisyaIn10=J\nKaisyaIn11=K\n"
                   "[FUJITSU]\nFilePT=1\nFileAddYmd=1\n[HITACHI2]\nSinryoCD=99\n"
                   "[Kenshin]\nLaboFolder=/srv/divedo\nLocalServer=http://127.0.0.1:8080\nImageEditor=/usr/bin/gimp\n"
-                  "[TAK]\nOutput=1\nPath=/srv/tak\n");
+                  "[TAK]\nOutput=1\nPath=/srv/tak\nFile=tak.txt\nKensa=TK2\n");
     MapSink sink;
     Load(sink);
     EXPECT_EQ(sink("MEDICOM.KaisyaCnt"), "12");
@@ -371,9 +371,11 @@ TEST_F(LoaderFixture, TargetSectionRules)
     EXPECT_EQ(sink("Kenshin.LaboFolder"), "/srv/divedo");
     EXPECT_EQ(sink("Kenshin.LocalServer"), "http://127.0.0.1:8080");
     EXPECT_EQ(sink("Kenshin.ImageEditor"), "/usr/bin/gimp");
-    // No key of TAK is read: its writer stays off whatever the file says.
-    EXPECT_NE(sink("TAK.Output"), "1");
-    EXPECT_EQ(sink("TAK.Path"), "<unset>");
+    // TAK's switch, folder, file name and code are read as the file gives them.
+    EXPECT_EQ(sink("TAK.Output"), "1");
+    EXPECT_EQ(sink("TAK.Path"), "/srv/tak");
+    EXPECT_EQ(sink("TAK.File"), "tak.txt");
+    EXPECT_EQ(sink("TAK.Kensa"), "TK2");
 }
 
 TEST_F(LoaderFixture, AnUnwritableFileIsAFirstStartEveryTime)

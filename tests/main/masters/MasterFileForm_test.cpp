@@ -302,6 +302,37 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     form->close();
 }
 
+// A stored multiplier code that is none of the combo's entries (a file edited by hand) is shown on
+// an entry of its own: the row loaded before leaves its choice nowhere, and an update writes this
+// row's code back.
+TEST_F(MasterFormTest, AStoredCodeOfNoEntryIsShownAndKeptByAnUpdate)
+{
+    Put(folder / "QZ_KIJYUN.DAT", {"'h", "001,AST,10,40,10,35,,3,0,,U/L", "002,ALT,5,45,5,45,,12,0,,U/L"});
+    tables.KijyunRead();
+    auto form = MakeMasterForm(KijyunFile(), ctx);
+    auto* bairitu = Child<SComboBox>(*form, "comboBairitu");
+    form->selectRows({1});
+    form->loadSelected();
+    EXPECT_EQ(bairitu->Text(), QStringLiteral("1000倍"));
+    form->selectRows({2});
+    form->loadSelected();
+    EXPECT_EQ(bairitu->Text(), QStringLiteral("12"));
+    Type(*form, "TxtKijyunManTo", "30");
+    form->updateRow();
+    EXPECT_EQ(form->message()->text().toStdString(), "基準値データ更新しました。");
+    EXPECT_EQ(form->editor().table().Cell(2, 3), "30");
+    EXPECT_EQ(form->editor().table().Cell(2, 7), "12");
+    // Cleared and loaded again with a code of its entries, the combo holds its own entries only.
+    EXPECT_EQ(bairitu->ListCount(), 11);
+    EXPECT_EQ(bairitu->Text(), QStringLiteral("なし"));
+    form->selectRows({1});
+    form->loadSelected();
+    EXPECT_EQ(bairitu->Text(), QStringLiteral("1000倍"));
+    EXPECT_EQ(bairitu->ListCount(), 11);
+    prompter.answers = {true};
+    form->close();
+}
+
 TEST_F(MasterFormTest, AStoredValueLongerThanItsBoxIsShownAndKeptWhole)
 {
     Put(folder / "QZ_HENKAN.DAT", {"'h", "A,a,ABCDEFGHIJKLMNOP,x,0,"});

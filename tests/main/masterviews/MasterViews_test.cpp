@@ -148,9 +148,11 @@ TEST_F(ViewTest, EveryBrowserLoadsUnderTheHourglassAndEndsWithTheNormalPointer)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ViewTest, PatientDeleteAsksRemovesAndShowsItsFailure)
+TEST_F(ViewTest, PatientDeleteAsksRemovesAndAFailureEndsTheProgram)
 {
     Patients(60);
+    int ends = 0;
+    ctx.endProgram = [&] { ++ends; };
     FormKanjyaView form(ctx);
     Click(form, "BtnDelete");
     EXPECT_EQ(prompter.last(), "データが選択されていません。");
@@ -167,12 +169,17 @@ TEST_F(ViewTest, PatientDeleteAsksRemovesAndShowsItsFailure)
     EXPECT_EQ(form.countText().toStdString(), "57 件抽出");
     EXPECT_EQ(Shown(form.list()), "0001..0050 (50)");
 
-    // A failing delete is shown; the window goes on.
+    EXPECT_EQ(ends, 0);
+
+    // A failing delete is shown under the critical icon, then the program ends.
     db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON T_KANJYA BEGIN SELECT RAISE(ABORT, 'locked'); END");
-    SelectRows(form.list(), {0});
+    SelectRows(form.list(), {0, 1});
     Click(form, "BtnDelete");
     EXPECT_EQ(prompter.last().rfind("システムエラー KanjyaDelete \n", 0), 0u) << prompter.last();
-    EXPECT_EQ(form.countText().toStdString(), "57 件抽出");
+    EXPECT_EQ(prompter.icons.back(), qz::detail::MsgIcon::Critical);
+    EXPECT_EQ(std::count(prompter.messages.begin(), prompter.messages.end(), prompter.last()), 1)
+        << "one message, the second row not tried";
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(ViewTest, OrderListOpensOnTodayAndDeletesByItsKey)

@@ -69,17 +69,17 @@ TEST_F(PatientImportTest, AFileItsWriterAddsToWhileItIsStoredStaysUntilItIsReadW
 TEST_F(PatientImportTest, FolderRoadTakesTheKindsExtensionsInPassOrder)
 {
     // The same patient in each file: the name left is the last file's. Text files go before CSV
-    // files whatever the case of their extension; other files stay.
+    // files whatever the case of their extension and name (one that begins with "." too); other
+    // files stay.
     put("c.csv", {"1,k,C,,,M"});
     put("b.txt", {"1,k,B,,,M"});
     put("a.TXT", {"1,k,A,,,M"});
     put("d.dat", {"2,k,D,,,M"});
     put(".e.txt", {"3,k,E,,,M"});
-    EXPECT_EQ(tick("2").imported, 3);
-    EXPECT_EQ(names(), Rows{"1:C"});
+    EXPECT_EQ(tick("2").imported, 4);
+    EXPECT_EQ(names(), (Rows{"1:C", "3:E"}));
     EXPECT_TRUE(present("d.dat"));
-    EXPECT_TRUE(present(".e.txt"));
-    EXPECT_FALSE(present("a.TXT") || present("b.txt") || present("c.csv"));
+    EXPECT_FALSE(present(".e.txt") || present("a.TXT") || present("b.txt") || present("c.csv"));
 
     // A missing folder is made, and nothing read.
     fs::remove_all(in);

@@ -186,6 +186,15 @@ TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
     EXPECT_NE(back.find(".csv 004|タナカ|田中||1||||||\n"), std::string::npos) << back;
 }
 
+// Every text of the instrument's XML is written as XML text, the birth date too: its file stays a
+// document the instrument can read.
+TEST_F(ListTest, TheInstrumentsXmlHoldsEveryTextAsWritten)
+{
+    fs::create_directories(in);
+    files.Write({{"2160", in, {}}}, ListPatient{"0&1", "山田 <太郎>", "ヤマダ", "1", "19&0<105"}, 1);
+    EXPECT_EQ(ReadBack(), "xml PDATA_20261217_102030_0001 0&1 山田 <太郎> ヤマダ MALE 19&0/<1/05\n");
+}
+
 TEST_F(ListTest, AListTheDatabaseCouldNotTakeIsKeptAndStoredNextRun)
 {
     setup.animal = true;

@@ -254,12 +254,12 @@ TEST_F(RecordSystemFiles, FolderAndSingleFileRoads)
         {"9", "b.txt", {"A.TXT", "b.txt", "c.csv"}, {"A", "b"}, {"c.csv"}},
         {"10", "", {"x.req", "Y.REQ", "z.txt"}, {"Y", "x"}, {"z.txt"}},
         {"10", "z.txt", {"x.req", "z.txt"}, {"z"}, {"x.req"}},
-        {"11", "", {"a.csv", "b.txt", "c"}, {"a", "b", "c"}, {}},
+        {"11", "", {"a.csv", "b.txt", "c", ".d"}, {".d", "a", "b", "c"}, {}},   // every file, whatever its name
         {"12", "", {"A.TXT", "b.txt", "c.csv"}, {"A", "b"}, {"c.csv"}},
         {"13", "c.csv", {"b.txt", "c.csv"}, {"c"}, {"b.txt"}},
         {"14", "", {"a.xml", "c.XML", "d.txt"}, {"a", "c"}, {"d.txt"}},
         {"14", "p.dat", {"p.dat", "q.xml"}, {"p"}, {"q.xml"}},
-        {"15", "", {"a.CSV", "b.csv", "c.txt"}, {"a", "b"}, {"c.txt"}},
+        {"15", "", {"a.CSV", "b.csv", ".e.csv", "c.txt"}, {".e", "a", "b"}, {"c.txt"}},
     };
     for (const Road& r : roads) {
         db.exec("DELETE FROM T_KANJYA");

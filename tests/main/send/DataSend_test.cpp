@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "main/database/KensaEdit.h"
 #include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
 #include "main/send/core/WriterRegistry.h"
@@ -46,6 +47,15 @@ protected:
         return DataSend(fx.env, key, mode);
     }
     void On(const char* section, const char* value = "1") { fx.settings.Set(section, "Output", value); }
+    // WOLF and IPPO on, and record 00000001 of patient 123 stored; IPPO will fail with 17.
+    void WolfAndFailingIppo()
+    {
+        qz::db::CreatePendingSendsTable(fx.db);
+        On("WOLF");
+        On("IPPO");
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fake.codes = {{"IPPOEdit", 17}};
+    }
 
     SendFixture fx;
     FakeWriters fake;
@@ -244,13 +254,9 @@ TEST_F(DataSendTest, AResumedSendGivesNoTargetThePendingRecordTwice)
 {
     // The program ended after WOLF took the pending record and before IPPO did (IPPO's failure
     // stands for it): the send made again at the next start goes to IPPO only.
-    qz::db::CreatePendingSendsTable(fx.db);
-    On("WOLF");
-    On("IPPO");
-    fx.AddHeader("00000001", "0120", "123", "20260304");
+    WolfAndFailingIppo();
     fx.AddHeader("00000002", "0120", "456", "20260304");
     qz::db::MarkSendPending(fx.db, "00000001");
-    fake.codes = {{"IPPOEdit", 17}};
     EXPECT_EQ(Send("00000001"), 17);
     fake.codes.clear();
     fake.calls.clear();
@@ -269,13 +275,26 @@ TEST_F(DataSendTest, AResumedSendGivesNoTargetThePendingRecordTwice)
     EXPECT_EQ(fake.calls.size(), 6u);
 }
 
+// A send that failed at IPPO, then only the patient's birth date corrected in the result detail:
+// the send made again by hand gives WOLF, which took the old birth date, the record again.
+TEST_F(DataSendTest, ARecordWhosePatientWasCorrectedGoesToEveryTargetAgain)
+{
+    WolfAndFailingIppo();
+    fx.AddPatient("123", "", "", "");
+    EXPECT_EQ(Send("00000001", "2"), 17);
+    fake.codes.clear();
+    fake.calls.clear();
+    qz::db::HeadPatientEdit e;
+    e.kanjyaId = "123";
+    e.birthYmd = "19800102";   // was 19800101
+    qz::db::KensaHeadKanjyaSet(fx.db, "00000001", e);
+    EXPECT_EQ(Send("00000001", "2"), 0);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"WOLFEdit:123", "IPPOEdit:123"}));
+}
+
 TEST_F(DataSendTest, MarksThatCannotBeForgottenAreLoggedAndTheSendStands)
 {
-    qz::db::CreatePendingSendsTable(fx.db);
-    On("WOLF");
-    On("IPPO");
-    fx.AddHeader("00000001", "0120", "123", "20260304");
-    fake.codes = {{"IPPOEdit", 17}};
+    WolfAndFailingIppo();
     EXPECT_EQ(Send("00000001", "2"), 17);
     ASSERT_TRUE(qz::db::TargetDelivered(fx.db, "00000001", "WOLFEdit"));
     fx.db.exec("CREATE TRIGGER kept BEFORE DELETE ON T_SENDDELIVERED BEGIN SELECT RAISE(ABORT, 'disk I/O'); END");

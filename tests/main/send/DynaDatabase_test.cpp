@@ -69,6 +69,21 @@ TEST_F(DynaDatabaseTest, VitalsFillThreeTablesOfTheDaysVisit)
     EXPECT_EQ(Rows("SELECT MAX(順番) FROM 受診症状"), (std::vector<std::string>{"100"}));
 }
 
+// Two rows of the day's visit (two readings): the send writes over the first DYNA returns only.
+TEST_F(DynaDatabaseTest, OnlyTheFirstRowOfTheVisitAndDayIsWrittenOver)
+{
+    {
+        qz::sql::Database d(mdb);
+        d.exec("INSERT INTO 受診症状血圧 (受診コード, カルテ番号, 受診日, SP, DP) VALUES "
+               "(502, 1234, '2026/03/04', 140, 90), (502, 1234, '2026/03/04', 135, NULL)");
+    }
+    fx.AddHeader("00000001", "9020", "123", "20260304");
+    fx.AddItems("00000001", {{"21", "SBP", "128"}, {"22", "DBP", "76"}});
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+    EXPECT_EQ(Rows("SELECT SP, IFNULL(DP, '-') FROM 受診症状血圧 ORDER BY rowid"),
+              (std::vector<std::string>{"128.0|76.0", "135.0|-"}));
+}
+
 // An automatic send stopped once its chart lines are added, before the target is marked as
 // delivered (and one stopped after its first line, which the removal of the others stands for):
 // the send made again at the next start adds only the lines that are not there, and the rows it

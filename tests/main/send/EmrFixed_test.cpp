@@ -395,9 +395,8 @@ TEST_F(EmrFixedTest, RaccoHeadKanaAndMarks)
     EXPECT_EQ(Lines(fx.OnlyFile(out))[0].substr(78 + 25, 1), "H");
 }
 
-// The kana name field (record bytes 49-68): blanks after a short name; a name wider than 20 bytes
-// keeps the most of its beginning that fits whole characters, so a long half-width name keeps 20
-// characters rather than ten.
+// The kana name field (record bytes 49-68): blanks after a short name; a name of 20 bytes or more
+// keeps its first ten characters, filled with blanks to 20 bytes.
 TEST_F(EmrFixedTest, RaccoKanaNameField)
 {
     auto out = Target("RACCO");
@@ -406,7 +405,9 @@ TEST_F(EmrFixedTest, RaccoKanaNameField)
     struct Case { const char* kana; const char* field; } cases[] = {
         {"ﾔﾏﾀﾞ ﾀﾛｳ", "ﾔﾏﾀﾞ ﾀﾛｳ            "},
         {"ヤマダタロ", "ヤマダタロ          "},
-        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"},
+        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺ          "},
+        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ｱｲｳｴｵｶｷｸｹｺ          "},   // 20 bytes
+        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ "},    // 19 bytes
         {"ヤマダタロウヤマダタロウ", "ヤマダタロウヤマダタ"},
         {"ｱアイウエオカキクケコ", "ｱアイウエオカキクケ "},
         {"", "                    "},

@@ -170,7 +170,7 @@ TEST_F(FalcoTest, ValuesMarksAndTheKeptAbnormalMark)
                              {"C6", "F", "＜5", "H"},   // not a number: the instrument's mark
                              {"C7", "GLU", "200"},
                              {"C8", "GLU", "10"},
-                             {"C9", "G", "x"},
+                             {"C9", "G", "12 "},        // taken with its blanks
                              {"C10", "H", "y"},
                              {"C11", "I", "z"}});
     ASSERT_EQ(Send(), 0);
@@ -186,6 +186,7 @@ TEST_F(FalcoTest, ValuesMarksAndTheKeptAbnormalMark)
     EXPECT_EQ(value(0, 3), "12345678");
     EXPECT_EQ(value(1, 0), "      <5");
     EXPECT_EQ(records[1].substr(78 + 32, 17), "K1" + B(15));
+    EXPECT_EQ(value(1, 3), "     12 ");
     // Before the first marked item the mark is blank; from its record on it stays "1".
     EXPECT_EQ(records[0].substr(238), "2024010509      " + B(2));
     EXPECT_EQ(records[1].substr(238), "20240105091223  " + B(2));

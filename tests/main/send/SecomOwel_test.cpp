@@ -49,10 +49,29 @@ TEST_F(SecomOwelTest, DigitsTimesAndRefusals)
             EXPECT_TRUE(fx.FilesIn(out).empty());
         }
     }
-    // A value the target would cut is refused instead.
-    ClearOut();
-    fx.AddItems("00000001", {{"C5", "L", "12345678901234"}});
-    EXPECT_EQ(Send(), code::DigitCountError);
-    EXPECT_NE(fx.log.back().find("12345678901234"), std::string::npos);
-    EXPECT_TRUE(fx.FilesIn(out).empty());
+}
+
+// A value over 12 bytes is cut to its first 12, to 11 where the 12th byte would split a double-byte
+// character; the log keeps the value whole.
+TEST_F(SecomOwelTest, ALongValueIsCutToTwelveBytes)
+{
+    fx.settings.Set("SECOMOwel", "Keta", "0");
+    struct Case { const char* value; const char* written; } cases[] = {
+        {"12345678901234", "123456789012"},
+        {"123456789012", "123456789012"},
+        {"1あいうえおか", "1あいうえお"},
+        {"あいうえおかき", "あいうえおか"},
+    };
+    for (const auto& c : cases) {
+        ClearOut();
+        fx.db.exec("DELETE FROM T_KENSABODY");
+        fx.AddItems("00000001", {{"C5", "L", c.value}});
+        const size_t logged = fx.log.size();
+        ASSERT_EQ(Send(), 0) << c.value;
+        EXPECT_EQ(fx.ReadText(fx.OnlyFile(out)), std::string("H1,123,20240105,0930,,0,1,,,1,60,C5,") + c.written + ",,\r\n")
+            << c.value;
+        const bool cut = std::string(c.value) != c.written;
+        ASSERT_EQ(fx.log.size(), logged + (cut ? 1 : 0)) << c.value;
+        if (cut) EXPECT_EQ(fx.log.back(), std::string("0|値を12バイトに切り詰め C5 ") + c.value + " -- SECOMOWELEdit :2026-03-04 09:08:07");
+    }
 }

@@ -40,6 +40,9 @@ TEST(LT130, ResultLineFlagsAndErrorLines)
     EXPECT_EQ(f[9], "H");
     EXPECT_EQ(f[13], "1.20");
     EXPECT_EQ(f[14], "mg/dL");
+    // A value standing left in its columns keeps its own decimals, not the blanks behind it.
+    h.Run({Lt130("RESULT", "000123", "0012", "4.1  ", "")});
+    EXPECT_EQ(h.Fields(0)[13], "4.1");
 
     h.Run({Lt130("RESULT", "A-12", "    ", ">20.0", "*")});
     f = h.Fields(0);

@@ -202,6 +202,14 @@ TEST(NX500, AlarmFlagsSignsAndEmptyFile)
     EXPECT_EQ(h.Fields(2)[18], "測光異常(白板値範囲外)");
     EXPECT_EQ(h.Fields(3)[7], "1590370");
 
+    // Another sign stays before the value, and the value without it enters the computations.
+    h.Run({Dry("NORMAL", {DryItem("TCHO-P", "?", "200", "mg/dL"), DryItem("HDLC-P", "=", "50", "mg/dL"),
+                          DryItem("TG-P", "*", "100", "mg/dL")})});
+    ASSERT_EQ(h.Lines().size(), 5u);
+    EXPECT_EQ(h.Fields(0)[13], "?200");
+    EXPECT_EQ(Cells(h.Fields(3), {8, 14}), (std::vector<std::string>{"1590340", "3"}));
+    EXPECT_EQ(Cells(h.Fields(4), {8, 14}), (std::vector<std::string>{"1590350", "130"}));
+
     ParseReport r = h.Run({Dry("NORMAL", {})});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- ", 0), 0u);

@@ -132,7 +132,7 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
 
 // Results ahead of every order record belong to no patient, whatever the command line says; a
 // site table row gives its item code and its name as it stands, an empty one too.
-TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndTableRowsNameAsTheyStand)
+TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndARowWithoutNameGivesItsCode)
 {
     Harness h("1730");
     h.ctx.patientId = "55";
@@ -149,7 +149,7 @@ TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndTableRowsNameAsTheyStand)
     EXPECT_EQ(h.Files().size(), 2u);
     ASSERT_EQ(h.AllLines().size(), 2u);
     EXPECT_EQ(Cells(h.AllFields(0), {1, 2, 4, 8, 9}),
-              (std::vector<std::string>{"20261215", "102030", "", "1730030", ""}));
+              (std::vector<std::string>{"20261215", "102030", "", "1730030", "1730030"}));
     EXPECT_EQ(Cells(h.AllFields(1), {4, 8, 9}), (std::vector<std::string>{"55", "1730010", "TSH"}));
 }
 

@@ -299,6 +299,13 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
     EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,1280,Analyser"});
     ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Split(files[1][0], ',')[13], "2");
+
+    // A blank sample field gives an empty sample number, a blank start field the time "00"; only
+    // fields the record does not reach give "000000" and an empty time.
+    h.RunBlocks({"\x05", "H|", "O|1|1| ", "R|1|^^^CRP|1|||||||| ", "L|1", "\x04"}, 6);
+    EXPECT_EQ(Cells(h.Fields(0), {2, 7}), (std::vector<std::string>{"00", ""}));
+    h.RunBlocks({"\x05", "H|", "O|1|1", "R|1|^^^CRP|1", "L|1", "\x04"}, 6);
+    EXPECT_EQ(Cells(h.Fields(0), {2, 7}), (std::vector<std::string>{"", "000000"}));
 }
 
 TEST(BITROS3600, TestCodesFlagCodesAndDilutions)

@@ -306,7 +306,7 @@ TEST_F(Import, SleepApneaSiteItemTable)
 TEST_F(Import, Df70CarrierWithItsImage)
 {
     Use("3020");
-    Drop("exam1.TXT", " 00123 \r\n20240501\r\n\r\n\r\n../../etc\r\n");
+    Drop("exam1.TXT", " 00123 \r\n20240501\r\n\r\n\r\n../右耳/etc\r\n");
     DropBytes("exam1.jpg", "image");
     Drop("exam2.txt", "42\r\n20240502\r\n");
     DropBytes("only.jpg", "x");
@@ -319,7 +319,8 @@ TEST_F(Import, Df70CarrierWithItsImage)
     EXPECT_EQ(first[15], "HVE");
     const fs::path image = first[16];
     EXPECT_EQ(image.parent_path(), fs::path(h.ctx.jyusinDataPath2));
-    EXPECT_EQ(image.filename().string().rfind("3020-______etc-", 0), 0u) << image;
+    // The name part stays readable, and no separator or ".." of it leaves the folder.
+    EXPECT_EQ(image.filename().string().rfind("3020-右耳etc-", 0), 0u) << image;
     EXPECT_TRUE(fs::exists(image));
     // No image: the line names none.
     EXPECT_EQ(F(h.Files()[1][0])[16], "");

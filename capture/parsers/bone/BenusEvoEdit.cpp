@@ -114,7 +114,7 @@ void BenusEvoEdit(ParseRun& run)
         run.line.GazouFile = report.PathText();
         // The report stays also when no value gave a result line.
         EvoRecord(run, report, rec);
-        if (!report.WriteOrKeep(rec))
+        if (!report.WriteOrKeep())
             return;
     }
     RegisterLog(run);

@@ -82,7 +82,7 @@ bool WriteReport(ParseRun& run, std::string_view model, const Measurement& m, bo
     for (const Site& s : m.sites)
         for (int kind = 0; kind < 5; ++kind)
             report.Item(kSitePrefix[kind] + s.name, SiteReportValue(kind, KindValue(s, kind)), kSiteUnit[kind]);
-    return report.WriteOrKeep(run.Record());
+    return report.WriteOrKeep();
 }
 
 // ---- DCS-600 ----------------------------------------------------------------------------------

@@ -9,18 +9,9 @@
 
 namespace qz::parsers::bone {
 
-MachineReport::MachineReport(ParseRun& run, std::string_view model) : run_(run), file_(run)
+MachineReport::MachineReport(ParseRun& run, std::string_view model) : file_(run)
 {
     file_.Line("MACHINE," + std::string(model) + ",");
-}
-
-bool MachineReport::WriteOrKeep(const std::string& received)
-{
-    if (Write())
-        return true;
-    run_.KeepRaw(received);
-    run_.KeepUnfinished();
-    return false;
 }
 
 void MachineReport::Item(std::string_view label, std::string_view value, std::string_view unit)

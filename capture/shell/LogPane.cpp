@@ -40,8 +40,6 @@ QLabel* RightAlignedDateLabel(QWidget* parent, const QString& text, QRect design
     label->adjustSize();
     // Sized to its text, it grows to the left of its right edge.
     label->move(designed.x() + designed.width() - label->width(), designed.y());
-    // Beneath the buttons, as a window's labels are drawn beneath its other controls.
-    label->lower();
     return label;
 }
 

@@ -104,19 +104,37 @@ std::string UnitPart(std::string_view text) {
     return "";
 }
 
+namespace {
+
+// The whole characters of CP932 `bytes` that lie within bytes [from, end): a double-byte character
+// that the window cuts through is left out, never turned into half a character.
+std::string WholeCharacters(std::string_view bytes, std::size_t from, std::size_t end) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size() && i < end;) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const std::size_t width = lead && i + 1 < bytes.size() ? 2 : 1;
+        if (i >= from && i + width <= end) out.append(bytes.substr(i, width));
+        i += width;
+    }
+    return qz::FromCp932(out);
+}
+
+} // namespace
+
 std::string AnsiMid(std::string_view text, int start, int length) {
     const std::string bytes = qz::ToCp932(text);
     if (start < 1 || static_cast<std::size_t>(start) > bytes.size()) return "";
     const std::size_t from = static_cast<std::size_t>(start - 1);
-    const std::size_t n = length < 0 ? std::string::npos : static_cast<std::size_t>(length);
-    return qz::FromCp932(std::string_view(bytes).substr(from, n));
+    const std::size_t end = length < 0 ? bytes.size() : std::min(bytes.size(), from + static_cast<std::size_t>(length));
+    return WholeCharacters(bytes, from, end);
 }
 
 std::string AnsiRight(std::string_view text, int count) {
     const std::string bytes = qz::ToCp932(text);
     if (count <= 0) return "";
     const std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(count));
-    return qz::FromCp932(std::string_view(bytes).substr(bytes.size() - n));
+    return WholeCharacters(bytes, bytes.size() - n, bytes.size());
 }
 
 bool FileInUse(const fs::path& path) {

@@ -43,8 +43,8 @@ std::string NumericPart(std::string_view text);
 // From the first character that is not a digit, "." or "-": "12.3mg/dL" -> "mg/dL".
 std::string UnitPart(std::string_view text);
 
-// Byte-counted cuts of the CP932 form (start is 1-based); a cut through a double-byte character
-// leaves a replacement character.
+// Byte-counted cuts of the CP932 form (start is 1-based); a double-byte character that the cut goes
+// through is left out whole (the cut stays within its bytes, at a character boundary).
 std::string AnsiMid(std::string_view text, int start, int length = -1);
 std::string AnsiRight(std::string_view text, int count);
 

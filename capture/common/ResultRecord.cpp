@@ -95,7 +95,7 @@ std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& r) {
         &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo, &r.option, nullptr,
         &r.tani, &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
     const std::string ymd = KensaYmdForm(r.kensaYmd);
-    const std::string hm = r.kensaHm.empty() ? "000000" : r.kensaHm;
+    const std::string hm = r.kensaHm.empty() && !r.timeAsGiven ? "000000" : r.kensaHm;
     const std::string kentai = KentaiNoForm(r.kentaiNo);
     std::string line;
     for (int i = 0; i < 19; ++i) {

@@ -19,7 +19,7 @@ namespace qz::capture {
 
 struct ResultRecord {
     std::string kensaYmd;       // 1  "YYYYMMDD" ("YYMMDD" is written as "20YYMMDD")
-    std::string kensaHm;        // 2  "HHMMSS"; empty -> "000000"
+    std::string kensaHm;        // 2  "HHMMSS"; empty -> "000000" (unless timeAsGiven)
     std::string entryKey;       // 3
     std::string kanjyaId;       // 4  trimmed; empty -> "0"; digits lose their leading zeros
     std::string kensaKikiCd;    // 5
@@ -40,6 +40,9 @@ struct ResultRecord {
     // Fields 20 onwards (20 remark, 21-25 item texts, 26 rack position, 27-28); written only as far
     // as given.
     std::vector<std::string> more;
+    // Field 2 as given, empty included, for the results that carry no time of their own where the
+    // line shows none (instead of "000000").
+    bool timeAsGiven = false;
 };
 
 // A record with the context's defaults: entry key, instrument code and name, source "HVM".

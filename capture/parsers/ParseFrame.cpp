@@ -176,7 +176,7 @@ void ParseRun::KeepRaw(const std::string& text, int number)
         report_.rawKept = true;
         return;
     }
-    if (!capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number).empty()) {
+    if (!capture::KeepRawText(ctx_, text, CodeNumber(code_), Stamp(), number).empty()) {
         rawSaved_.push_back(text);
         report_.rawKept = true;
     }

@@ -156,7 +156,8 @@ public:
     // `extension`, with the one time stamp of the run (the slot's Log decides).
     void RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension,
                      RawNumber where = RawNumber::AfterStamp);
-    // Raw save kept whatever Log says: the input could not be read as the instrument's format.
+    // Raw save kept whatever Log says, under the run's one stamp: the input could not be read as the
+    // instrument's format.
     void KeepRaw(const std::string& text, int number = 1);
     // Defaults of every field but KensaYmd (and the fields a parser sets again afterwards).
     void Defaults();

@@ -26,7 +26,7 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
     clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
     test_ = button(QStringLiteral("テスト用"), Twips(6120, 240, 855, 255));
-    date_ = DateVersionLabel(this, controller.DateLabel(), Twips(7080, 120, 900, 180).topLeft());
+    date_ = RightAlignedDateLabel(this, controller.DateLabel(), Twips(7080, 120, 900, 180));
     date_->installEventFilter(this);
     stop_->setEnabled(false);
 

@@ -18,7 +18,12 @@ void CaptureWindowFace(QWidget& window, int widthTwips, int heightTwips)
     QPalette pal = window.palette();
     pal.setColor(QPalette::Window, Qt::white);
     window.setPalette(pal);
-    window.setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 9));
+    // "ＭＳ ゴシック" where installed, else this system's fixed-pitch Gothic faces: the same face
+    // whatever the locale, so that texts take the room they were placed for.
+    QFont font(QStringLiteral("ＭＳ ゴシック"), 9);
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
+    window.setFont(font);
 }
 
 QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place)
@@ -26,6 +31,16 @@ QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place)
     auto* b = new QPushButton(text, parent);
     b->setGeometry(place);
     return b;
+}
+
+QLabel* RightAlignedDateLabel(QWidget* parent, const QString& text, QRect designed)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->adjustSize();
+    // Sized to its text, it grows to the left of its right edge.
+    label->move(designed.x() + designed.width() - label->width(), designed.y());
+    return label;
 }
 
 QLabel* DateVersionLabel(QWidget* parent, QString text, QPoint place)

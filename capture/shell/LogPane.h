@@ -16,10 +16,14 @@ namespace qz::shell {
 // A place in twips as a rectangle in pixels (15 twips make a pixel at 96 dpi).
 inline QRect Twips(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
 
-// The capture windows' face: fixed size (in twips), white, "ＭＳ ゴシック" 9 point.
+// The capture windows' face: fixed size (in twips), white, "ＭＳ ゴシック" 9 point (or this system's
+// fixed-pitch Gothic faces where it is not installed).
 void CaptureWindowFace(QWidget& window, int widthTwips, int heightTwips);
 // A push button on `parent` at a place in twips.
 QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place);
+// The date and version label on `parent` on one line, right-aligned and sized to its text: its
+// right edge stays where the `designed` place (in pixels) ends, and it grows to the left.
+QLabel* RightAlignedDateLabel(QWidget* parent, const QString& text, QRect designed);
 // The date and version label on `parent`, sized to its text from `place` (in pixels). The version
 // goes on a second line: date and version on one line would run past the window's right edge
 // from the label's designed place.

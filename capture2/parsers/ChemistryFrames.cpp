@@ -51,7 +51,9 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
     for (const std::string& frame : run.Input().records) {
         if (frame.empty()) continue;
         run.RawSave(frame, 1);
-        Columns c(frame);
+        // The frame is read up to its ETX: a frame shorter than its count of test blocks gives
+        // empty test numbers, values and flags for the blocks it lacks.
+        Columns c(frame.substr(0, frame.find('\x03')));
         run.SetPatientId(c.Mid(15, 13));
         kanjyaId = run.line.KanjyaId;
         ymd = "20" + c.Mid(37, 2) + c.Mid(33, 2) + c.Mid(35, 2);

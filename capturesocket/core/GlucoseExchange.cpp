@@ -57,6 +57,7 @@ std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext
         std::erase(time, ':');
         r.kensaYmd = date;
         r.kensaHm = time;
+        r.timeAsGiven = true; // a result without its measurement time has an empty time
         r.kensaCd = "1740010";
         r.kensaName = "血糖";
         r.kensaDt = ValueForm(hor01::ValueElement(doc, "VAL"));

@@ -126,7 +126,7 @@ void ISTATEdit(ParseRun& run)
         run.line.KentaiNo = "000000";
         run.line.KensaCd = ItemCode(row.name);
         chemistry::FlagFromTable(run, row.flag, RangeAndCriticalFlags().data(), RangeAndCriticalFlags().size());
-        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(Trim(row.value)));
         run.WriteItem();
     }
     run.HandOver();

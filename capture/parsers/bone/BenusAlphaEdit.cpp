@@ -85,7 +85,8 @@ void BenusAlphaEdit(ParseRun& run)
         report.Item("年齢", Trim(raw[4]), "歳");
     for (std::size_t n = 6; n <= 12 && n <= raw.size(); ++n)
         report.Item(kLabels[n - 6][0], Trim(raw[n - 1]), kLabels[n - 6][1]);
-    report.Write();
+    if (!report.WriteOrKeep())
+        return;
 
     int written = 0;
     if (Trim(run.Ctx().settings.laboOut) == "0")

@@ -114,7 +114,8 @@ void BenusEvoEdit(ParseRun& run)
         run.line.GazouFile = report.PathText();
         // The report stays also when no value gave a result line.
         EvoRecord(run, report, rec);
-        report.Write();
+        if (!report.WriteOrKeep())
+            return;
     }
     RegisterLog(run);
     run.HandOver(EmptyFile::Delete);

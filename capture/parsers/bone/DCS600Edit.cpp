@@ -69,7 +69,8 @@ void SetDateTime(ParseRun& run, const Measurement& m)
 }
 
 // The report of the family: the same labels and units for the three models, whatever the site.
-void WriteReport(ParseRun& run, std::string_view model, const Measurement& m, bool wholeAge)
+// False when it could not be written: the record is kept raw and nothing goes over.
+bool WriteReport(ParseRun& run, std::string_view model, const Measurement& m, bool wholeAge)
 {
     MachineReport report(run, model);
     run.line.GazouFile = report.PathText();
@@ -81,7 +82,7 @@ void WriteReport(ParseRun& run, std::string_view model, const Measurement& m, bo
     for (const Site& s : m.sites)
         for (int kind = 0; kind < 5; ++kind)
             report.Item(kSitePrefix[kind] + s.name, SiteReportValue(kind, KindValue(s, kind)), kSiteUnit[kind]);
-    report.Write();
+    return report.WriteOrKeep();
 }
 
 // ---- DCS-600 ----------------------------------------------------------------------------------
@@ -182,7 +183,8 @@ void ScannedEdit(ParseRun& run, std::string_view model)
     }
     SetDateTime(run, *m);
     // These models name their report before their result file.
-    WriteReport(run, model, *m, true);
+    if (!WriteReport(run, model, *m, true))
+        return;
     run.OpenResultFile();
 
     const auto value = [](const std::string& v) { return FullWidthSigns(ShortNumber(v)); };
@@ -217,7 +219,8 @@ void DCS600Edit(ParseRun& run)
     run.SetPatientId(Mid(rec, 2, 20));
     const Measurement m = ReadDcs600(rec);
     SetDateTime(run, m);
-    WriteReport(run, "DCS-600", m, false);
+    if (!WriteReport(run, "DCS-600", m, false))
+        return;
 
     static constexpr const char* kUnit[] = {"g/cm2", "S.D.", "%", "S.D.", "%"};
     chemistry::WriteComputed(run, ItemCode(run.Code(), 0), "前腕の長さ", FrameValue(ShortNumber(m.forearm)), "cm");

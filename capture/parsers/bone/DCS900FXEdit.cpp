@@ -75,7 +75,8 @@ void DCS900FXEdit(ParseRun& run)
     for (const Site& s : sites)
         for (int kind = 0; kind < 5; ++kind)
             report.Item(kSitePrefix[kind] + s.name, SiteReportValue(kind, s.values[kind]), kSiteUnit[kind]);
-    report.Write();
+    if (!report.WriteOrKeep())
+        return;
     // The report is named before the result file, as the instrument's files are numbered.
     run.OpenResultFile();
 

@@ -28,6 +28,10 @@ public:
     // A line of another shape.
     void Line(std::string_view line) { file_.Line(line); }
     bool Write() { return file_.Write(); }
+    // Write for a serial reception: a report that cannot be written (reported) keeps the
+    // reception raw whatever Log says and leaves its result file unfinished, so none of its lines
+    // goes over without the report. False then, and the parser is done.
+    bool WriteOrKeep() { return file_.WriteOrKeep(); }
 
 private:
     spirometer::SideFile file_;

@@ -49,9 +49,8 @@ void BanalystEdit(ParseRun& run)
             if (line.empty() || !assembler.Feed(line, rec))
                 continue;
             if (rec.type == 'O') {
-                run.line.KentaiNo = SampleNo6(RemoveAll(Trim(rec.Field(4)), "^"));
-                if (run.line.KentaiNo.empty())
-                    run.line.KentaiNo = "000000";
+                // "000000" only when the record ends before its sample field; a blank one stays empty.
+                run.line.KentaiNo = rec.Count() < 4 ? "000000" : SampleNo6(RemoveAll(Trim(rec.Field(4)), "^"));
                 run.SetPatientId(RemoveAll(Trim(rec.Field(3)), "^"));
                 marks.Order();
             } else if (rec.type == 'R' && rec.Count() >= 3) {
@@ -73,7 +72,8 @@ void BanalystEdit(ParseRun& run)
                 item.flag = Trim(rec.Field(7));
                 const std::string start = Trim(rec.Field(12));
                 item.ymd = Left(start, 8);
-                item.hm = start.empty() ? std::string() : Mid(start, 9, 4) + "00";
+                // Both empty only when the record ends before its start field.
+                item.hm = rec.Count() < 12 ? std::string() : Mid(start, 9, 4) + "00";
                 item.patient = run.line.KanjyaId; // each result keeps the order it follows
                 item.sample = run.line.KentaiNo;
                 item.order = marks.Number();

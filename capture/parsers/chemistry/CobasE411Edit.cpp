@@ -156,7 +156,8 @@ void CobasE411Edit(ParseRun& run)
         ResultItem item{r.test, r.test, r.value, r.unit, r.low, r.high, r.flag};
         if (int row = table.FindRow(2, r.test)) {
             item.code = table.Cell(row, 3);
-            item.name = table.Cell(row, 1);
+            // A row without a name gives the item its code as name.
+            item.name = table.Cell(row, 1).empty() ? item.code : table.Cell(row, 1);
         }
         WriteResultItem(run, item, kFlags, std::size(kFlags));
     }

@@ -83,7 +83,8 @@ void DryChemistry(ParseRun& run, const Family& f)
         const std::size_t base = 52 + 36 * i;
         const std::string name = Trim(c.Mid(base, 7));
         std::string sign = Trim(c.At(base + 7));
-        std::string value = Trim(c.Mid(base + 8, 9));
+        const std::string sent = Trim(c.Mid(base + 8, 9));
+        std::string value = sent;
         run.line.KensaName = name;
         run.line.KensaCd = CodeFromList(name, f.names, f.count, f.prefix, 10);
         run.line.Tani = Trim(c.Mid(base + 17, 6));
@@ -105,9 +106,9 @@ void DryChemistry(ParseRun& run, const Family& f)
             }
             value = FormatKeepDecimals(value);
         }
-        // A value outside the measuring range carries its sign and enters no computation; "=" and
-        // any other sign leave the value as it came.
-        const std::optional<double> measured = sign == ">" || sign == "<" ? std::nullopt : Measured(value);
+        // A value outside the measuring range carries its sign and enters no computation; with "="
+        // or any other sign the value as sent, without its sign, is computed with.
+        const std::optional<double> measured = sign == ">" || sign == "<" ? std::nullopt : Measured(sent);
         if (name == "TCHO-P")
             tcho = measured;
         else if (name == "HDLC-P")

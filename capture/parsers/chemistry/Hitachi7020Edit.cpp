@@ -55,7 +55,8 @@ void Hitachi7020Edit(ParseRun& run)
             const std::string ymd = run.Ctx().Now().Ymd(); // the record carries no date
             const std::string sample = SampleNo6(Trim(c.Mid(5, 5)));
             const std::string count = Trim(c.Mid(42, 3));
-            const int groups = IsDigits(count) ? std::atoi(count.c_str()) : 0;
+            // Any number counts ("+1", "1.0"), as a whole one; anything else gives none.
+            const int groups = (IsNumber(count) ? RoundToEven(Val(count)) : std::nullopt).value_or(0);
             for (int k = 0; k < groups; ++k) {
                 const std::size_t col = 45 + 10 * static_cast<std::size_t>(k);
                 const std::string value = Trim(c.Mid(col + 3, 6));

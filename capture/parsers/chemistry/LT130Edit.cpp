@@ -26,7 +26,7 @@ void LT130Edit(ParseRun& run)
     } else {
         run.SetPatientId(c.Mid(44, 20));
         static const ItemDef kCrp{"1100010", "CRP", "mg/dL"};
-        EmitCell(run, kCrp, c.Mid(78, 5), c.At(84), CellOpts{});
+        EmitCell(run, kCrp, c.Mid(78, 5), c.At(84), {.trimValue = true});
     }
     run.HandOver();
 }

@@ -74,8 +74,15 @@ void KR8800Edit(ParseRun& run)
     chart.left = EyeAt(c, 895);
     chart.pd = Trim(c.Mid(1711, 4));
     chart.vd = Trim(c.Mid(1715, 5));
-    if (const auto side = WriteEyeSideFile(run, chart))
-        run.line.GazouFile = side->string();
+    // The refraction and keratometry live only in the chart: without it the carrier line does not
+    // go over, and the record is kept raw.
+    const auto side = WriteEyeSideFile(run, chart);
+    if (!side) {
+        run.KeepRaw(c.Text());
+        run.KeepUnfinished();
+        return;
+    }
+    run.line.GazouFile = side->string();
     run.WriteItem(); // the carrier line: header and chart path only
     run.HandOver(EmptyFile::HandOver);
 }

@@ -20,7 +20,7 @@ void GA1151Edit(ParseRun& run)
     } else {
         run.SetPatientId(RemoveAll(Trim(c.Mid(17, 13)), "-"));
         const std::string unit = c.Mid(44, 5);
-        EmitCell(run, {"0130010", "GLU", unit.c_str()}, c.Mid(40, 4), {}, {.readFlag = false});
+        EmitCell(run, {"0130010", "GLU", unit.c_str()}, c.Mid(40, 4), {}, {.trimValue = true, .readFlag = false});
     }
     run.HandOver();
 }

@@ -40,7 +40,7 @@ void WriteFractions(ParseRun& run, const Columns& c, bool g8)
                 jds = JdsFromNgsp(*ngsp);
         if (g8 && !f.written0420)
             continue;
-        EmitCell(run, {g8 ? f.code0420 : f.code0140, f.name, ""}, value, {}, {.readFlag = false});
+        EmitCell(run, {g8 ? f.code0420 : f.code0140, f.name, ""}, value, {}, {.trimValue = true, .readFlag = false});
     }
 }
 

@@ -44,7 +44,9 @@ void DF70Edit(ParseRun& run)
         // The image goes beside the results before the line naming it; without one the line names none.
         if (image) {
             std::string middle = line(5);
-            const capture::NameResult target = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
+            // The name part stays readable (Japanese included), confined to its folder.
+            const capture::NameResult target =
+                capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle, true);
             if (!CopyAttachment(run, *image, target.path, target.error))
                 continue;
             run.line.GazouFile = target.path.string();

@@ -64,7 +64,7 @@ void CholestechLDXEdit(ParseRun& run)
     bool named = false;
     const std::vector<std::string>& lines = run.Input().records;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        run.RawSave(lines[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(lines[k], static_cast<int>(k));
         // The receiver cuts the printout at LF: an analyser that ends its lines with CR LF leaves
         // the CR on each, where it would make the patient number no number.
         const std::string line = lines[k].empty() || lines[k].back() != '\r' ? lines[k] : lines[k].substr(0, lines[k].size() - 1);

@@ -27,7 +27,7 @@ void EurolyserCubeEdit(ParseRun& run)
     const std::vector<std::string>& lines = run.Input().records;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string& line = lines[k];
-        run.RawSave(line, static_cast<int>(k));
+        run.RawSaveWithRunStamp(line, static_cast<int>(k));
         if (line.find(':') == std::string::npos)
             continue;
         const std::vector<std::string> f = Split(line, ':');

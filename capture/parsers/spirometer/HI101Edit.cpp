@@ -384,7 +384,8 @@ void HI101Edit(ParseRun& run)
         SecondBlock(e);
         WaveBlock(e);
     }
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
 }
 

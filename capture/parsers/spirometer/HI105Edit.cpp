@@ -485,7 +485,8 @@ void HI105Edit(ParseRun& run)
         if (fs::exists(e.folder / "c105_4.dat", ec))
             WaveBlock(e);
     }
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
 }
 

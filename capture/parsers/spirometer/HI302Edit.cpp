@@ -502,8 +502,8 @@ void HI302Edit(ParseRun& run)
         const CheckedText* bad = header && !header->ok() ? &*header : measured && !measured->ok() ? &*measured : nullptr;
         if (bad) {
             run.Refused("文字コード不正: " + bad->error);
-            side.Write();
-            run.HandOver(EmptyFile::HandOver);
+            if (side.WriteOrKeep())
+                run.HandOver(EmptyFile::HandOver);
             return;
         }
         if (header)
@@ -514,7 +514,8 @@ void HI302Edit(ParseRun& run)
         if (fs::exists(e.folder / "c2250_4.dat", ec))
             WaveBlock(e);
     }
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
 }
 

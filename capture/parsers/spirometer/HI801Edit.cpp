@@ -787,7 +787,8 @@ void HI801Edit(ParseRun& run)
             PressureReception(e);
         }
     }
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
 }
 

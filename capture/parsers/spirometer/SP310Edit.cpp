@@ -277,7 +277,8 @@ void SP310Edit(ParseRun& run)
     for (int number = 1; number < 999; ++number)
         if (listed[static_cast<std::size_t>(number)])
             DataBlock(r, number);
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
     // A listed 999 runs the finishing step once more: there is nothing left to move, and only the
     // completion line is said again.

@@ -259,7 +259,8 @@ void SP350Edit(ParseRun& run)
         if (r.refusedPatient)
             break;
     }
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
 }
 

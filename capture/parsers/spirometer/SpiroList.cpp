@@ -282,7 +282,8 @@ void ListReceptionEdit(ParseRun& run, const ListInstrument& instrument)
     Reception r{run, instrument, folder, stamp, side, code, {}};
     for (const std::string& number : numbers)
         DataBlock(r, number);
-    side.Write();
+    if (!side.WriteOrKeep())
+        return;
     run.HandOver(EmptyFile::HandOver);
 }
 

@@ -165,6 +165,15 @@ bool SideFile::Write()
     return false;
 }
 
+bool SideFile::WriteOrKeep()
+{
+    if (Write())
+        return true;
+    run_.KeepReception();
+    run_.KeepUnfinished();
+    return false;
+}
+
 std::string NumberText(double value, int digits)
 {
     if (!std::isfinite(value) || value == 0)

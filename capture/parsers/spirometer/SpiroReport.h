@@ -53,8 +53,12 @@ public:
     void Curve(std::string_view start, const std::vector<CurvePoint>& points, std::string_view end);
 
     // Writes the report at once (atomically). A report that cannot be written is logged and
-    // reported as a failure of the run; the result lines still go their way.
+    // reported as a failure of the run.
     bool Write();
+    // Write for a reception whose lines need the report: one that cannot be written (or named)
+    // keeps the reception raw whatever Log says and leaves its open result file unfinished, so none
+    // of its lines goes over without the report. False then, and the parser is done.
+    bool WriteOrKeep();
 
 private:
     ParseRun& run_;

@@ -32,6 +32,7 @@ struct Collected {
 struct Sample {
     std::string ymd, hm, kanjyaId;
     std::vector<Collected> items;
+    bool header = false; // started by an accepted "DS44"
 };
 
 // Urine attributes and flags of "DS44", decoded through tables; anything else is empty.
@@ -221,10 +222,14 @@ void Line(ParseRun& run, const std::string& text, std::vector<Sample>& samples)
     const Columns c(text);
     const std::string kind = c.Mid(2, 4);
     if (kind == "DS44") {
-        if (c.At(49) != "U")
-            return;
+        // A header of another kind (no "U" at 49) sets no field, yet the entries below it are its
+        // own: they start a sample of their own under the reception's defaults, never joining the
+        // sample before.
         samples.emplace_back();
-        Header(run, c, samples.back());
+        if (c.At(49) == "U") {
+            samples.back().header = true;
+            Header(run, c, samples.back());
+        }
         return;
     }
     if (kind != "DP44" && kind != "DD44" && kind != "DQ44")
@@ -256,9 +261,12 @@ void UF1000iEdit(ParseRun& run)
 
     run.Defaults();
     // Each sample goes over in a file of its own, yet the reception ends with one closing line,
-    // written also when nothing was collected, naming the patient of the last sample.
+    // written also when nothing was collected, naming the patient of the last accepted header.
     run.CloseFilesQuietly();
+    const Sample* lastHeader = nullptr;
     for (const Sample& s : samples) {
+        if (s.header)
+            lastHeader = &s;
         if (s.items.empty())
             continue;
         run.OpenResultFile();
@@ -272,6 +280,8 @@ void UF1000iEdit(ParseRun& run)
                        item.grade ? FullWidthSigns(item.value) : QuantText(item.value));
         }
     }
+    if (lastHeader)
+        run.line.KanjyaId = lastHeader->kanjyaId;
     run.HandOver();
     run.ClosingLine();
 }

@@ -7,6 +7,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/SafeName.h"
+#include "capture/common/StartTables.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
@@ -259,8 +260,8 @@ std::vector<fs::path> RecordingImages(const fs::path& folder, const std::string&
 void SleepApneaEdit(ParseRun& run)
 {
     static const std::string kEnd = "無呼吸低呼吸ｲﾍﾞﾝﾄ";
-    const capture::SettingsTable table = capture::DataLoad2770(run.Ctx().baseFolder);
-    capture::LogRefusedLines(run.Ctx(), table);
+    // The item table is the one loaded at start: an edited file takes effect at the next start.
+    const capture::SettingsTable& table = run.Ctx().Tables().data2770;
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.

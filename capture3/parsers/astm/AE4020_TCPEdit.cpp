@@ -11,7 +11,7 @@ void AE4020_TCPEdit(ParseRun& run)
     const std::vector<std::string>& pieces = run.Input().records;
     std::vector<std::string> records;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        run.RawSave(pieces[i], static_cast<int>(i));
+        run.RawSaveWithRunStamp(pieces[i], static_cast<int>(i));
         for (std::string& r : SplitRecords(pieces[i]))
             if (r.find('|') != std::string::npos)
                 records.push_back(std::move(r));

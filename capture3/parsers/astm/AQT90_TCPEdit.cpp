@@ -40,7 +40,7 @@ void AQT90_TCPEdit(ParseRun& run)
     std::string text;
     bool anyRecord = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        run.RawSave(pieces[i], static_cast<int>(i));
+        run.RawSaveWithRunStamp(pieces[i], static_cast<int>(i));
         text += pieces[i];
         anyRecord = anyRecord || pieces[i].find('|') != std::string::npos;
     }

@@ -64,7 +64,7 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
     // whole message, an order its results): nothing of it goes over with no date or patient.
     RefusedRecords refused;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        run.RawSave(pieces[i], static_cast<int>(i));
+        run.RawSaveWithRunStamp(pieces[i], static_cast<int>(i));
         if (pieces[i].find('|') == std::string::npos)
             continue;
         for (const std::string& text : SplitRecords(pieces[i])) {

@@ -99,7 +99,7 @@ void MEK9100_ASTMEdit(ParseRun& run)
         rows.push_back(std::move(row));
     };
     for (std::size_t i = 0; i < pieces.size() && !stop; ++i) {
-        run.RawSave(pieces[i], static_cast<int>(i));
+        run.RawSaveWithRunStamp(pieces[i], static_cast<int>(i));
         for (const std::string& text : SplitRecords(pieces[i])) {
             const NetRecord r = AstmFields(text);
             auto field = [&](std::size_t n) { return Trim(r.Field(n)); };

@@ -164,7 +164,7 @@ void HemoCueWBCDiffEdit(ParseRun& run)
         }
     };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        run.RawSave(pieces[i], static_cast<int>(i));
+        run.RawSaveWithRunStamp(pieces[i], static_cast<int>(i));
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer(
             pieces[i].data(), pieces[i].size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);

@@ -67,10 +67,11 @@ TEST(BlockHelpers, Cp932ByteCuts) {
     EXPECT_EQ(AnsiMid("AB漢字C", 3, 4), "漢字");
     EXPECT_EQ(AnsiMid("AB漢字C", 3), "漢字C");
     EXPECT_EQ(AnsiRight("AB漢字C", 3), "字C");
-    // A cut through both double-byte characters leaves no whole character of either.
-    const std::string cut = AnsiMid("漢字", 2, 2);
-    EXPECT_EQ(cut.find("漢"), std::string::npos);
-    EXPECT_EQ(cut.find("字"), std::string::npos);
+    // A double-byte character that the cut goes through is left out whole, never half of it.
+    EXPECT_EQ(AnsiMid("漢字", 2, 2), "");
+    EXPECT_EQ(AnsiMid("AB漢字C", 2, 4), "B漢");
+    EXPECT_EQ(AnsiMid("AB漢字C", 4, 4), "字C");
+    EXPECT_EQ(AnsiRight("AB漢字C", 4), "字C");
     EXPECT_EQ(AnsiMid("AB", 5, 1), "");
 }
 

@@ -443,6 +443,12 @@ TEST(ISTAT, SerialResults)
     EXPECT_EQ(Column(lines, 9), (std::vector<std::string>{"L", "", "H"}));
     EXPECT_EQ(Column(lines, 3), (std::vector<std::string>{"00123", "00123", "ABC"}));
     EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "100000"}));
+
+    // A value with blanks behind it keeps its own decimals.
+    h.RunBlocks({"", Frame(1, "H|\\^&"), Frame(2, "P|1|00123"), Frame(3, "O|1||||||20261215093000"),
+                 Frame(4, "R|1|^^^pH|4.1  |||"), "\x04"},
+                5);
+    EXPECT_EQ(h.Fields(0)[13], "4.1");
 }
 
 TEST(ISTAT, CdsFilesOneResultFileEachNothingCarriedOver)

@@ -426,6 +426,33 @@ TEST_F(BoneLinkFolder, BenusEvoFileOfAnyLineEnd)
 
 const char* const kAlpha = "00123,2, 3,2024/05/01 09:15:30,65,45.5,1540,4.5,95,100,-1.2,0.5";
 
+// A report that cannot be written: none of the record's lines goes over without it, no completion
+// is said, and the record is kept raw whatever Log says.
+TEST(BoneReport, ReportThatCannotBeWrittenKeepsTheRecordRaw)
+{
+    const struct {
+        const char* code;
+        std::string record;
+    } cases[] = {{"0540", Dcs600Record("2024/05/01")}, {"0750", ScannedRecord()}, {"2330", ScannedRecord()},
+                 {"2180", Dcs900Record()},            {"0690", kAlpha},          {"2110", kEvo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        h.ctx.settings.laboOut = "0";
+        const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+        ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+        h.ctx.jyusinDataPath2 = (blocker / "side").string();
+        h.ctx.settings.log = "0";
+        const ParseReport r = h.Run({c.record});
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_TRUE(r.rawKept);
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+        for (const std::string& line : h.pane)
+            EXPECT_EQ(line.find("出力完了"), std::string::npos) << line;
+    }
+}
+
+
 TEST(BenusAlpha, ReportAndThreeItemsWithLaboOutZero)
 {
     Harness h("0690");

@@ -132,7 +132,7 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
 
 // Results ahead of every order record belong to no patient, whatever the command line says; a
 // site table row gives its item code and its name as it stands, an empty one too.
-TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndTableRowsNameAsTheyStand)
+TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndARowWithoutNameGivesItsCode)
 {
     Harness h("1730");
     h.ctx.patientId = "55";
@@ -149,7 +149,7 @@ TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndTableRowsNameAsTheyStand)
     EXPECT_EQ(h.Files().size(), 2u);
     ASSERT_EQ(h.AllLines().size(), 2u);
     EXPECT_EQ(Cells(h.AllFields(0), {1, 2, 4, 8, 9}),
-              (std::vector<std::string>{"20261215", "102030", "", "1730030", ""}));
+              (std::vector<std::string>{"20261215", "102030", "", "1730030", "1730030"}));
     EXPECT_EQ(Cells(h.AllFields(1), {4, 8, 9}), (std::vector<std::string>{"55", "1730010", "TSH"}));
 }
 
@@ -299,6 +299,13 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
     EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,1280,Analyser"});
     ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Split(files[1][0], ',')[13], "2");
+
+    // A blank sample field gives an empty sample number, a blank start field the time "00"; only
+    // fields the record does not reach give "000000" and an empty time.
+    h.RunBlocks({"\x05", "H|", "O|1|1| ", "R|1|^^^CRP|1|||||||| ", "L|1", "\x04"}, 6);
+    EXPECT_EQ(Cells(h.Fields(0), {2, 7}), (std::vector<std::string>{"00", ""}));
+    h.RunBlocks({"\x05", "H|", "O|1|1", "R|1|^^^CRP|1", "L|1", "\x04"}, 6);
+    EXPECT_EQ(Cells(h.Fields(0), {2, 7}), (std::vector<std::string>{"", "000000"}));
 }
 
 TEST(BITROS3600, TestCodesFlagCodesAndDilutions)

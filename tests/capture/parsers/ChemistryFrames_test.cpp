@@ -672,6 +672,9 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
     h.Run({message("", "山田太郎12345678901234")});
     EXPECT_EQ(h.Fields(0)[3], "山田太郎123456789012");
     EXPECT_EQ(h.Fields(0)[6], "000000");
+    // A field that ends inside a double-byte character is cut before it, not through it.
+    h.Run({message("", "山田太郎山田太郎123山田")});
+    EXPECT_EQ(h.Fields(0)[3], "山田太郎山田太郎123");
 
     ParseReport r = h.Run({Record(10).At(2, "Q").str()});
     EXPECT_TRUE(r.handedOver.empty());

@@ -190,8 +190,9 @@ TEST(Hitachi7020, FilePerSampleAndOptionNames)
                  record("00012", "7", "1", {group("001", "   5.7", "")}),
                  record("00013", "7", "1", {group("001", "   5.8", "")}),
                  record("00012", "7", "1", {group("001", "   5.9", "")}),
-                 record("00012", "7", "zz", {group("001", "   6.0", "")})},
-                4);
+                 record("00012", "7", "zz", {group("001", "   6.0", "")}),
+                 record("00012", "7", "+1", {group("001", "   6.1", "")})}, // a signed count is a count
+                5);
     auto files = h.Files();
     ASSERT_EQ(files.size(), 3u);
     ASSERT_EQ(files[0].size(), 3u);
@@ -206,7 +207,8 @@ TEST(Hitachi7020, FilePerSampleAndOptionNames)
     EXPECT_EQ(f[7], "099");
     EXPECT_EQ(f[18], "");
     EXPECT_EQ(files[1].size(), 1u);
-    EXPECT_EQ(files[2].size(), 1u);
+    ASSERT_EQ(files[2].size(), 2u);
+    EXPECT_EQ(F(files[2][1])[13], "6.1");
 }
 
 TEST(TBA25FR, MarkersSplitItemsAndTimesSplitFiles)

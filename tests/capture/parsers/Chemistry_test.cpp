@@ -40,6 +40,9 @@ TEST(LT130, ResultLineFlagsAndErrorLines)
     EXPECT_EQ(f[9], "H");
     EXPECT_EQ(f[13], "1.20");
     EXPECT_EQ(f[14], "mg/dL");
+    // A value standing left in its columns keeps its own decimals, not the blanks behind it.
+    h.Run({Lt130("RESULT", "000123", "0012", "4.1  ", "")});
+    EXPECT_EQ(h.Fields(0)[13], "4.1");
 
     h.Run({Lt130("RESULT", "A-12", "    ", ">20.0", "*")});
     f = h.Fields(0);
@@ -198,6 +201,14 @@ TEST(NX500, AlarmFlagsSignsAndEmptyFile)
     EXPECT_EQ(f[18], "測定範囲外");
     EXPECT_EQ(h.Fields(2)[18], "測光異常(白板値範囲外)");
     EXPECT_EQ(h.Fields(3)[7], "1590370");
+
+    // Another sign stays before the value, and the value without it enters the computations.
+    h.Run({Dry("NORMAL", {DryItem("TCHO-P", "?", "200", "mg/dL"), DryItem("HDLC-P", "=", "50", "mg/dL"),
+                          DryItem("TG-P", "*", "100", "mg/dL")})});
+    ASSERT_EQ(h.Lines().size(), 5u);
+    EXPECT_EQ(h.Fields(0)[13], "?200");
+    EXPECT_EQ(Cells(h.Fields(3), {8, 14}), (std::vector<std::string>{"1590340", "3"}));
+    EXPECT_EQ(Cells(h.Fields(4), {8, 14}), (std::vector<std::string>{"1590350", "130"}));
 
     ParseReport r = h.Run({Dry("NORMAL", {})});
     EXPECT_TRUE(r.handedOver.empty());

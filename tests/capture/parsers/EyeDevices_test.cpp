@@ -178,6 +178,24 @@ TEST(Kr8800, HeaderOnlyOtherModelAndNoData)
     EXPECT_EQ(Charts(h).size(), 1u) << "no chart without a measurement";
 }
 
+// The measurement lives only in the chart: without it no carrier line goes over and the record is
+// kept raw whatever Log says.
+TEST(Kr8800, ChartThatCannotBeWrittenKeepsTheRecordRaw)
+{
+    Harness h("0630");
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath2 = (blocker / "side").string();
+    h.ctx.settings.log = "0";
+    const ParseReport r = h.Run({Kr8800()});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(r.rawKept);
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+    for (const std::string& line : h.pane)
+        EXPECT_EQ(line.find("出力完了"), std::string::npos) << line;
+}
+
 // ---- KR-1 / KR-800 XML --------------------------------------------------------------------------
 
 std::string Kr1Xml(const std::string& model, const std::string& type, const std::string& body)

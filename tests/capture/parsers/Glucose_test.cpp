@@ -60,6 +60,9 @@ TEST(GA1151, FixedColumnsAndTheEmptyRecord)
     EXPECT_EQ(f[14], "mmol ");
     EXPECT_EQ(f[15], "HVM");
 
+    // A value standing left in its columns keeps its own decimals, not the blanks behind it.
+    h.Run({Record(48).At(40, "4.1 ")});
+    EXPECT_EQ(h.Fields(0)[13], "4.1");
     h.Run({Record(48).At(17, "    -        ")});
     EXPECT_EQ(h.Fields(0)[3], "0");
     h.Run({""});
@@ -176,6 +179,15 @@ TEST(HLC723G7, NineFractionsAndTheDerivedJdsValue)
         EXPECT_EQ(f[0], "20251231");
         EXPECT_EQ(h.Fields(5)[8], "HbA1c(NGSP)");
         EXPECT_EQ(h.Fields(7)[13], "7.5");
+    }
+    {
+        // A fraction standing left in its columns keeps its own decimals, not the blanks behind it.
+        Harness h("0140");
+        Record r(60);
+        r.At(3, "1231").At(11, "1.0  ").At(36, "6.5  ");
+        h.Run({r});
+        EXPECT_EQ(h.Fields(0)[13], "1.0");
+        EXPECT_EQ(h.Fields(5)[13], "6.5");
     }
     Harness h("0140");
     h.Run({Record(60).At(3, "1216").At(36, "  6.5")});

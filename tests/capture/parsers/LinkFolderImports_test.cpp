@@ -3,6 +3,8 @@
 #include "tests/capture/parsers/LinkFolderFixture.h"
 #include "tests/capture/parsers/PaneClosing.h"
 
+#include "capture/common/StartTables.h"
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -15,6 +17,8 @@ namespace fs = std::filesystem;
 struct Import : LinkFolderImport {
     void SetUp() override { Use("3160"); }
     bool Exists(const fs::path& name) const { return fs::exists(in / name); }
+    // The program's start: the tables of the code are loaded once.
+    void Start() { *h.ctx.Process().tables = capture::LoadStartTables(h.ctx); }
     // Field n (0-based) of line `line` of handed-over file `file`.
     std::string At(std::size_t file, std::size_t line, std::size_t n) const { return F(h.Files().at(file).at(line)).at(n); }
     std::string PaneText() const
@@ -188,6 +192,7 @@ TEST_F(Import, Ad6904aPairsAndControlFiles)
 TEST_F(Import, SleepApneaItemsImagesAndMarks)
 {
     Use("2770");
+    Start();
     Drop("A001.csv", "氏名,テスト\r\n"
                           "記録開始日時,2024年05月01日 22時10分05秒\r\n"
                           "ID,000123\r\n"
@@ -241,6 +246,7 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
 TEST_F(Import, SleepApneaLineWithoutItsValueSetsTheRecordingAside)
 {
     Use("2770");
+    Start();
     const char* cases[][2] = {{"C1.csv", "ID,1\r\n記録開始日時\r\n無呼吸低呼吸指数(AHI),5\r\n"},
                               {"C2.csv", "記録開始日時,2024-05-01\r\nID,2\r\n無呼吸低呼吸指数(AHI),5\r\n"},
                               {"C3.csv", "ID\r\n無呼吸低呼吸指数(AHI),5\r\n"},
@@ -273,6 +279,10 @@ TEST_F(Import, SleepApneaSiteItemTable)
                                         "2770010,ESSスコア,,0\r\n"
                                         "2770900,性別,,1\r\n"
                                         "2770901,年齢,,1\r\n")));
+    Start();
+    // Edited while the program runs: it takes effect at the next start only.
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "QZ_DATA2770.DAT",
+                                ToCp932("2770020,身長,cm,0\r\n2770901,年齢,,1\r\n")));
     Drop("R1.csv", "記録開始日時,2024年05月01日 22時10分05秒\r\n"
                    "ID,42\r\n"
                    "身長,172cm\r\n"
@@ -296,7 +306,7 @@ TEST_F(Import, SleepApneaSiteItemTable)
 TEST_F(Import, Df70CarrierWithItsImage)
 {
     Use("3020");
-    Drop("exam1.TXT", " 00123 \r\n20240501\r\n\r\n\r\n../../etc\r\n");
+    Drop("exam1.TXT", " 00123 \r\n20240501\r\n\r\n\r\n../右耳/etc\r\n");
     DropBytes("exam1.jpg", "image");
     Drop("exam2.txt", "42\r\n20240502\r\n");
     DropBytes("only.jpg", "x");
@@ -309,7 +319,8 @@ TEST_F(Import, Df70CarrierWithItsImage)
     EXPECT_EQ(first[15], "HVE");
     const fs::path image = first[16];
     EXPECT_EQ(image.parent_path(), fs::path(h.ctx.jyusinDataPath2));
-    EXPECT_EQ(image.filename().string().rfind("3020-______etc-", 0), 0u) << image;
+    // The name part stays readable, and no separator or ".." of it leaves the folder.
+    EXPECT_EQ(image.filename().string().rfind("3020-右耳etc-", 0), 0u) << image;
     EXPECT_TRUE(fs::exists(image));
     // No image: the line names none.
     EXPECT_EQ(F(h.Files()[1][0])[16], "");

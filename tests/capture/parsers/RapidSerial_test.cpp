@@ -270,6 +270,23 @@ std::vector<std::string> Printout(const std::string& dateLine, const std::vector
     return lines;
 }
 
+// The printout's lines are saved raw under the one stamp of the reception, however long it takes.
+TEST(RapidPrintout, EveryLineSavedUnderTheReceptionsOneStamp)
+{
+    for (const char* code : {"2680", "2900"}) {
+        SCOPED_TRACE(code);
+        Harness h(code);
+        h.ctx.settings.log = "1";
+        int second = 0;
+        h.ctx.process->now = [&] { return capture::LocalTime{2026, 12, 16, 10, 20, second++ % 60}; };
+        h.Run({"Name/ID: 456", "CHOL = 180 mg/dL", "ID:7"});
+        const std::vector<std::string> names = h.RawCopyNames();
+        ASSERT_EQ(names.size(), 3u);
+        for (const std::string& name : names)
+            EXPECT_EQ(name.substr(name.rfind('-') + 1, 14), names[0].substr(names[0].rfind('-') + 1, 14)) << name;
+    }
+}
+
 TEST(CholestechLDX, DateFromThePrintoutAndOneLinePerTest)
 {
     struct Case {

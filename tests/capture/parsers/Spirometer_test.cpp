@@ -123,6 +123,26 @@ struct Spiro {
         }
         return false;
     }
+    // The report cannot be written: none of the reception's lines goes over and no completion is
+    // said; the result file stays unfinished. The report's folder is then as before.
+    void ExpectAReportThatCannotBeWrittenToKeepTheReception()
+    {
+        const std::string side = h.ctx.jyusinDataPath2, log = h.ctx.settings.log;
+        const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+        ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+        h.ctx.jyusinDataPath2 = (blocker / "side").string();
+        h.ctx.settings.log = "0";
+        h.pane.clear();
+        const ParseReport r = h.Run({});
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_FALSE(Logged("出力完了"));
+        h.ctx.jyusinDataPath2 = side;
+        h.ctx.settings.log = log;
+        h.pane.clear();
+        fs::remove(blocker);
+        std::error_code ec;
+        fs::remove_all(fs::path(h.ctx.baseFolder) / "Slog", ec);
+    }
     std::size_t RawCopies() const
     {
         std::size_t n = 0;
@@ -286,6 +306,7 @@ TEST(SP350, ReceptionGivesResultLinesAndReport)
     EXPECT_TRUE(s.Logged("出力完了(Write) -- 0150-123-K77:"));
     EXPECT_EQ(r.kanjyaId, "123");
     EXPECT_EQ(r.entryKey, "K77");
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(SP350, KeywordRecordRules)
@@ -489,6 +510,7 @@ TEST(HI101, ExaminationGivesResultLinesReportAndWaveform)
     ASSERT_TRUE(ReadFileBytes(s.folder / "c230_123_102030_HAKEI.csv", hakei));
     EXPECT_EQ(SplitLines(hakei).size(), 18u);
     EXPECT_EQ(SplitLines(hakei)[3], "65535");
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(HI101, ValueAndPatientRules)
@@ -621,6 +643,7 @@ TEST(HI801, SpirometryReception)
     EXPECT_EQ(SplitLines(hakei).size(), 17u);
     EXPECT_EQ(r.kanjyaId, "123");
     EXPECT_EQ(r.entryKey, "E2");
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(HI801, ErrorLinesPatientsAndCodes)
@@ -841,6 +864,7 @@ TEST(SP370, ReceptionGivesResultLinesAndReport)
                             "QZB-VC-START", "0,0", "0.01,0", "0.02,0", "QZB-VC-END",
                             "QZB-FVC-START(投薬後)", "0,0", "0.2,1", "QZB-FVC-END(投薬後)"}));
     EXPECT_TRUE(s.Logged("出力完了(Write) -- 1150-123-K5:"));
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(SP370, LungAgeRules)
@@ -1147,6 +1171,7 @@ TEST(HI105, ExaminationGivesResultLinesReportAndCurves)
     ASSERT_TRUE(ReadFileBytes(s.folder / "c105_123_102030_HAKEI.csv", dump));
     EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 40);
     EXPECT_TRUE(s.Logged("出力完了(Write) -- 0720-123-E7:"));
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(HI105, KindHeaderAndShortRecords)
@@ -1362,6 +1387,7 @@ TEST(HI302, ExaminationGivesResultLinesReportAndCurves)
             copies.push_back(e.path().filename().string().substr(e.path().filename().string().size() - 12, 4));
     std::sort(copies.begin(), copies.end());
     EXPECT_EQ(copies, (std::vector<std::string>{"0000", "0001"}));
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(HI302, KindBlockHeaderAndShortRecords)
@@ -1527,6 +1553,7 @@ TEST(SP310, ReceptionInBlockOrder)
         EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
     EXPECT_EQ(std::vector<std::string>(side.end() - 5, side.end()),
               (std::vector<std::string>{"QZB-MVV-START", "0,0", "0.02,1", "0.04,2", "QZB-MVV-END"}));
+    s.ExpectAReportThatCannotBeWrittenToKeepTheReception();
 }
 
 TEST(SP310, ListsCurvesAndNothingFromEarlierReceptions)

@@ -138,19 +138,26 @@ TEST(UF1000i, GradeBandsAndSamples)
         EXPECT_EQ(Items(h)[1][3], c.grade) << c.count;
     }
 
-    // Two samples: two files, each with its own header; a header without "U" is no sample.
+    // Two samples: two files, each with its own header. A header without "U" sets no field, and the
+    // entries below it go over on their own under no patient, never under the sample before.
     h.pane.clear();
     h.RunBlocks({Ds44("20261215", "101500", "1", "000", ""), Entries("DP44", {{"0201", "1"}}),
                  Ds44("20261215", "102000", "AB-2", "000", ""), Record(Ds44("20261216", "1", "9", "", "")).At(49, "X"),
                  Entries("DP44", {{"0201", "2"}, {"9999", "5"}}), Entries("DP44", {{"0201", "x"}}).substr(0, 49) + "zz"},
                 5);
-    ASSERT_EQ(h.Files().size(), 2u);
+    ASSERT_EQ(h.Files().size(), 3u);
     EXPECT_EQ(h.Files()[0].size(), 15u + 4u);
-    EXPECT_EQ(h.Files()[1].size(), 15u + 4u);
+    EXPECT_EQ(h.Files()[1].size(), 15u);
+    EXPECT_EQ(h.Files()[2].size(), 4u);
     EXPECT_EQ(FieldsOf(h, 0, 0)[3], "1");
     EXPECT_EQ(FieldsOf(h, 1, 0)[1], "102000");
-    EXPECT_EQ(FieldsOf(h, 1, 18)[3], "AB-2");
-    // One closing line for the reception, naming the last sample's patient.
+    EXPECT_EQ(FieldsOf(h, 1, 14)[3], "AB-2");
+    const std::vector<std::string> headless = FieldsOf(h, 2, 0);
+    EXPECT_EQ(headless[0], "");
+    EXPECT_EQ(headless[3], "0");
+    EXPECT_EQ(headless[7], "1070160");
+    EXPECT_EQ(headless[13], "2");
+    // One closing line for the reception, naming the patient of the last accepted header.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 1070-AB-2-", 0), 0u);

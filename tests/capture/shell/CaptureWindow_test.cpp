@@ -375,13 +375,16 @@ TEST(CaptureWindow, ButtonsAndDateLabelStandAtTheirPlacesAndShowTheirTexts)
         ASSERT_NE(found, nullptr) << text;
         EXPECT_EQ(found->geometry(), QRect(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15)) << text;
     }
-    // The date label from its place, the version under the date.
+    // The date and version on one line, right-aligned and sized to its text from the right edge of
+    // its place.
     QLabel* date = nullptr;
     for (QLabel* l : w.findChildren<QLabel*>())
-        if (l->text().endsWith(QStringLiteral("\nVer ") + kBuildVersion)) date = l;
+        if (l->text().endsWith(QStringLiteral(" Ver ") + kBuildVersion)) date = l;
     ASSERT_NE(date, nullptr);
-    EXPECT_EQ(date->pos(), QPoint(7080 / 15, 120 / 15));
-    EXPECT_EQ(date->text().indexOf('\n'), 10);
+    EXPECT_EQ(date->text().size(), 10 + 5 + QString(kBuildVersion).size());
+    EXPECT_EQ(date->text().indexOf('\n'), -1);
+    EXPECT_EQ(date->y(), 120 / 15);
+    EXPECT_EQ(date->x() + date->width(), (7080 + 900) / 15);
     const std::vector<std::string> faults = qz::test::LayoutFaults(w);
     EXPECT_TRUE(faults.empty()) << faults.front();
 }

@@ -128,6 +128,25 @@ TEST(ChemistryFrames, CutFramesAreReadAsFarAsTheyGo)
     }
     h.Run(Hitachi7180Edit, {whole});
     EXPECT_EQ(h.Lines().size(), 99u);  // blocks past the frame's end are empty results
+
+    // A frame as the loop hands it, with its ETX, claiming three blocks where it holds one: the
+    // blocks it lacks have empty test numbers; no control byte reaches a line or the log.
+    for (const auto& [code, routine] :
+         {std::pair<std::string, qz::parsers::ParserRoutine>{"2140", Hitachi7180Edit}, {"2990", Hitachi3100Edit}}) {
+        SCOPED_TRACE(code);
+        Harness c(code);
+        LoadTables(c);
+        c.Run(routine, {Frame("A1", "121626", "0930", {"  1   6.8 "}, "003") + "\x03"});
+        const std::vector<std::string> lines = c.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(c.Fields(1)[8], "未登録");
+        EXPECT_EQ(c.Fields(2)[8], "未登録");
+        EXPECT_EQ(c.Fields(2)[13], "");
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find('\x03'), std::string::npos) << line;
+        for (const std::string& line : c.pane)
+            EXPECT_EQ(line.find('\x03'), std::string::npos) << line;
+    }
 }
 
 class OrderAnswerTest : public ::testing::Test {

@@ -11,6 +11,29 @@ namespace {
 using namespace qz::capture3;
 using qz::parsers::test::Harness;
 
+// The raw copies of one run share the stamp taken at its start, however long the run takes; a
+// refused record's copy too.
+TEST(NetRawCopies, OneRunSavesEveryPieceUnderOneStamp)
+{
+    const struct {
+        const char* code;
+        qz::parsers::ParserRoutine routine;
+    } cases[] = {{"2321", AQT90_TCPEdit},    {"1762", LC767CRP_TCPEdit},   {"0521", LC660_TCPEdit},
+                 {"1091", AE4020_TCPEdit},   {"2600", MEK9100_ASTMEdit}, {"2550", HemoCueWBCDiffEdit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        h.ctx.settings.log = "1";
+        int second = 0;
+        h.ctx.process->now = [&] { return qz::capture::LocalTime{2026, 12, 16, 10, 20, second++ % 60}; };
+        h.Run(c.routine, {"\x05", "1H|\\^&|||\r", "2L|1|N\r"});
+        const std::vector<std::string> names = h.RawCopyNames();
+        ASSERT_GE(names.size(), 3u); // each piece, and a refused record's copy beside them
+        for (const std::string& name : names)
+            EXPECT_EQ(name.substr(name.rfind('-') + 1, 14), names[0].substr(names[0].rfind('-') + 1, 14)) << name;
+    }
+}
+
 TEST(NetRecords, RecordsFieldsAndRanges)
 {
     EXPECT_EQ(SplitRecords("\x02" "1H|a\rP|1\r\nR|2\n\x03" "4F\r\n"),

@@ -116,6 +116,9 @@ TEST(HorSession, ResultFieldsFromTheDocument) {
                   std::string::npos)
             << c.elements;
     }
+    // A document without its measurement time: date and time are empty, as cut from an empty text.
+    EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs("<VAL V=\"98.0\"/>"))[0]).substr(0, 12),
+              ",,K1,0,1740,");
     // The command line's patient ID rules whatever the document holds.
     l.ctx.patientId = "P9";
     EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs(Pid("5")))[0]).substr(0, 26),

@@ -556,21 +556,34 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
         EXPECT_EQ(box->maxLength(), n) << KeyOf(col);
     }
 
-    // A field's edit alone does not mark the window changed: closing asks nothing, the edit is
-    // dropped and nothing is written.
+    // A field's edit marks the window changed: closing (the close box, Escape) asks, Cancel keeps
+    // the window and the edit, OK drops it and nothing is written.
     auto* name = f->findChild<QLineEdit*>(QString("col%1").arg(Name));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, "KX2");
     EXPECT_EQ(f->table().cell(1, Name), "KX2");
-    EXPECT_EQ(f->table().changed(), "");
+    EXPECT_EQ(f->table().changed(), "1");
+    prompt.answers = {false, false, true};
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->table().cell(1, Name), "KX2");
     f->close();
     EXPECT_FALSE(f->isVisible());
-    EXPECT_TRUE(prompt.questions.empty());
+    ASSERT_EQ(prompt.questions.size(), 3u);
+    EXPECT_EQ(prompt.questions.back(), "変更がありますが画面を閉じてもよろしいですか。");
     EXPECT_EQ(Stored("MC1", "Name"), "KX");
 
-    // An instrument put into a slot does: closing asks, Cancel keeps the window open.
+    // Right after opening nothing asks; an instrument put into a slot asks too.
+    prompt.questions.clear();
     auto g = Form();
+    g->show();
+    g->close();
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_TRUE(prompt.questions.empty());
+    g = Form();
     g->show();
     auto* kiki = g->findChild<QTreeWidget*>("LViewKiki");
     auto items = kiki->findItems("0530", Qt::MatchExactly, 0);

@@ -556,23 +556,24 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
         EXPECT_EQ(box->maxLength(), n) << KeyOf(col);
     }
 
-    // A field's edit marks the window changed: closing (the close box, Escape) asks, Cancel keeps
-    // the window and the edit, OK drops it and nothing is written.
+    // A field's edit marks the window changed: closing asks, Cancel keeps the window and the edit,
+    // OK drops it and nothing is written. Esc is no way of closing: it asks nothing.
     auto* name = f->findChild<QLineEdit*>(QString("col%1").arg(Name));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, "KX2");
     EXPECT_EQ(f->table().cell(1, Name), "KX2");
     EXPECT_EQ(f->table().changed(), "1");
-    prompt.answers = {false, false, true};
+    prompt.answers = {false, true};
     f->close();
     EXPECT_TRUE(f->isVisible());
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(prompt.questions.size(), 1u);
     EXPECT_EQ(f->table().cell(1, Name), "KX2");
     f->close();
     EXPECT_FALSE(f->isVisible());
-    ASSERT_EQ(prompt.questions.size(), 3u);
+    ASSERT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(prompt.questions.back(), "変更がありますが画面を閉じてもよろしいですか。");
     EXPECT_EQ(Stored("MC1", "Name"), "KX");
 

@@ -46,6 +46,23 @@ public:
     }
 };
 
+class SpaceTicker : public QObject {
+public:
+    explicit SpaceTicker(QTreeWidget* list) : QObject(list), list_(list) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Space || k->modifiers() != Qt::NoModifier) return false;
+        QTreeWidgetItem* row = list_->currentItem();
+        if (!row || !(row->flags() & Qt::ItemIsUserCheckable) || !(row->flags() & Qt::ItemIsEnabled)) return false;
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+private:
+    QTreeWidget* list_;
+};
+
 } // namespace
 
 namespace twips {
@@ -117,6 +134,8 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex)
 void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
 
 void KeepOpenOnEscape(QDialog* window) { window->installEventFilter(new EscapeKeeper(window)); }
+
+void TickBySpace(QTreeWidget* list) { list->installEventFilter(new SpaceTicker(list)); }
 
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
 {
@@ -209,6 +228,7 @@ QTreeWidget* TickList(QWidget* parent, QRect r, const std::vector<std::pair<cons
     for (const auto& c : columns) headers << QString::fromUtf8(c.first);
     list->setHeaderLabels(headers);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[static_cast<size_t>(i)].second / 15);
+    TickBySpace(list);
     return list;
 }
 

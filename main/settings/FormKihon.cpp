@@ -311,6 +311,10 @@ void FormKihon::build()
     ui_->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui_->list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { addInstrument(item ? S(item->text(0)) : std::string()); });
+    // Enter on the current row adds it as the double-click does, for an operator on the keys.
+    twips::OnEnter(ui_->list, [this] {
+        if (QTreeWidgetItem* item = ui_->list->currentItem()) addInstrument(S(item->text(0)));
+    });
     for (int n = 1; n <= kSlotCount; ++n) {
         const int top = 240 + 420 * (n - 1);
         ui_->slotButtons[n] = twips::Place<controls::TobrenXPButton>(select, twips::Rect(7800, top, 4815, 330));

@@ -365,7 +365,7 @@ TEST_F(FormKihonTest, TheWindowLoadsUnderTheHourglassAndReportsAnUnreadableInstr
     EXPECT_EQ(f->table().currentSlot(), 1);
 }
 
-TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrument)
+TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrumentAndEnterAddsIt)
 {
     Open("[User]\nMCCnt=0\n");
     auto f = Form();
@@ -381,6 +381,13 @@ TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrument)
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->text(0), "0530");
     EXPECT_TRUE(list->currentItem()->isSelected());
+
+    // Enter puts it into the first free slot as a double-click does, once.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(f->table().inUse(1));
+    EXPECT_EQ(f->table().cell(1, Mcd), "0530");
+    EXPECT_FALSE(f->table().inUse(2));
+    EXPECT_EQ(f->table().changed(), "1");
 }
 
 TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)

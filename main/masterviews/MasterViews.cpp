@@ -175,6 +175,19 @@ PagedBrowser::~PagedBrowser() = default;
 
 void PagedBrowser::opened()
 {
+    // The search boxes come first, in the order they stand, then 検索: the window opens with the
+    // focus in its first box.
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* w : searchFrame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+        if (!first) first = w;
+        last = w;
+    }
+    if (last) {
+        QWidget::setTabOrder(last, searchButton_);
+        first->setFocus();
+    }
     // The hourglass while the window loads its first search.
     qz::WaitPointer wait;
     search();

@@ -8,6 +8,7 @@
 #include "base/foundation/Sqlite.h"
 #include "tests/main/detail/DetailFixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QFontInfo>
@@ -344,6 +345,45 @@ TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)
     check(instruments, "instruments");
     FormMeisyo names(ctx);
     check(names, "names");
+}
+
+// A browser opens with the focus in its first search box; Tab walks the boxes, then 検索.
+TEST_F(ViewTest, ABrowserOpensInItsFirstSearchBoxAndTabReachesSearchAfterTheBoxes)
+{
+    Patients(3);
+    FormKanjyaView patients(ctx);
+    FormOrderView orders(ctx);
+    struct Case {
+        QDialog* form;
+        std::vector<const char*> chain;
+    } cases[] = {
+        {&patients, {"txtKId", "txtName", "txtNameKana", "BtnSearch"}},
+        {&orders, {"txtKId", "txtOId", "DTPicker1"}},   // Tab then walks the date's parts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form->windowTitle().toStdString());
+        c.form->show();
+        c.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form));
+        for (size_t i = 0; i < c.chain.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            // A date box's own editor stands in for it.
+            if (focus->parentWidget() && qobject_cast<QDateEdit*>(focus->parentWidget())) focus = focus->parentWidget();
+            EXPECT_EQ(focus->objectName().toStdString(), c.chain[i]) << i;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        c.form->hide();
+    }
+
+    // By keys alone: the ID, then Enter through the boxes and on 検索, searches.
+    patients.show();
+    patients.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&patients));
+    Child<QLineEdit>(patients, "txtKId")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "0002");
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Shown(patients.list()), "0002..0002 (1)");
 }
 
 TEST_F(ViewTest, EnterInNoBoxOfAnyBrowserPressesAButton)

@@ -215,7 +215,6 @@ void PagedBrowser::showPage(PageRange range)
 {
     list_->setUpdatesEnabled(false);
     list_->clear();
-    qz::ListViewUnsorted(list_);
     QList<QTreeWidgetItem*> items;
     for (int r = range.first; r <= range.last && r <= static_cast<int>(held_.size()); ++r) {
         QStringList cells;
@@ -363,7 +362,6 @@ void FormKikiData::search()
     }
     list_->setUpdatesEnabled(false);
     list_->clear();
-    qz::ListViewUnsorted(list_);
     QList<QTreeWidgetItem*> items;
     for (const InstrumentRow& r : rows) items << new QTreeWidgetItem(QStringList{Q(r.code), Q(r.name), Q(r.line)});
     list_->addTopLevelItems(items);
@@ -468,7 +466,6 @@ void FormMeisyo::showCategory(const std::string& category)
 void FormMeisyo::fillList()
 {
     list_->clear();
-    qz::ListViewUnsorted(list_);
     char number[16];
     int n = 0;
     for (const qz::db::MeisyoEntry& m : editor_.rows()) {

@@ -104,15 +104,23 @@ TEST_F(ViewTest, PatientListPagesOneHundredTwentyRowsFiftyAtATime)
         if (s.button) Click(form, s.button);
         EXPECT_EQ(Shown(form.list()), s.shown) << (s.button ? s.button : "open");
     }
-    // A heading click sorts the page shown only: real clicks, ascending then reversed.
+    // A heading click sorts the page shown only: real clicks, ascending then reversed. The list
+    // stays sorted: the next page, a new search and a delete show their rows in that order.
     form.show();
     qz::test::ClickHeader(form.list(), 0);
     EXPECT_EQ(Shown(form.list()), "0001..0050 (50)");
     qz::test::ClickHeader(form.list(), 0);
     EXPECT_EQ(Shown(form.list()), "0050..0001 (50)");
     Click(form, "BtnNext");
-    EXPECT_EQ(Shown(form.list()), "0051..0100 (50)");
+    EXPECT_EQ(Shown(form.list()), "0100..0051 (50)");
     EXPECT_EQ(form.countText().toStdString(), "120 件抽出");
+    Click(form, "BtnSearch");
+    EXPECT_EQ(Shown(form.list()), "0050..0001 (50)");
+    prompter.answers = {true};
+    SelectRows(form.list(), {0});   // 0050
+    Click(form, "BtnDelete");
+    EXPECT_EQ(form.countText().toStdString(), "119 件抽出");
+    EXPECT_EQ(Shown(form.list()), "0051..0001 (50)");
 }
 
 TEST_F(ViewTest, PatientSearchTrimsItsBoxesAndAFailedSearchKeepsTheList)
@@ -308,11 +316,11 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
         form.list()->topLevelItem(i)->setSelected(form.list()->topLevelItem(i)->text(1) == QStringLiteral("10"));
     form.deleteSelected();
     EXPECT_EQ(prompter.questions.back(), "1件のデータを削除します。");
-    EXPECT_EQ(lines(), "0000:1=田中 0001:2=佐藤二郎");
+    EXPECT_EQ(lines(), "0001:2=佐藤二郎 0000:1=田中");   // refilled, still sorted by the name
     EXPECT_EQ(form.message().toStdString(), "名称データ削除しました。");
 
     QTest::mouseClick(glucose, Qt::LeftButton);
-    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+    EXPECT_EQ(lines(), "0001:9= 0000:1=食前");
     EXPECT_EQ(examiners->ColorScheme(), 0);
 
     // A failed write is shown and no completion is claimed; the list shows what the file holds.
@@ -321,12 +329,12 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     form.update();
     EXPECT_EQ(prompter.last().rfind("名称データを作成できませんでした。", 0), 0u) << prompter.last();
     EXPECT_TRUE(form.message().isEmpty());
-    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+    EXPECT_EQ(lines(), "0001:9= 0000:1=食前");
     db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON T_MEISYO BEGIN SELECT RAISE(ABORT, 'locked'); END");
     form.list()->topLevelItem(0)->setSelected(true);
     form.deleteSelected();
     EXPECT_EQ(prompter.last().rfind("名称データを削除できませんでした。", 0), 0u) << prompter.last();
-    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+    EXPECT_EQ(lines(), "0001:9= 0000:1=食前");
 }
 
 TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)

@@ -23,17 +23,20 @@ namespace {
 
 class EnterFilter : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+    // `typed`: every key that types a character (Enter, Esc and Backspace included), else Enter only.
+    EnterFilter(QObject* parent, std::function<void()> onEnter, bool typed = false)
+        : QObject(parent), onEnter_(std::move(onEnter)), typed_(typed) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
+            if (typed_ ? !k->text().isEmpty() : k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
         }
         return false;
     }
 private:
     std::function<void()> onEnter_;
+    bool typed_;
 };
 
 // Swallows Esc on its way to the window (after every control had its turn at it).
@@ -132,6 +135,11 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex)
 }
 
 void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
+
+void OnKeyTyped(QWidget* box, std::function<void()> onKey)
+{
+    box->installEventFilter(new EnterFilter(box, std::move(onKey), true));
+}
 
 void KeepOpenOnEscape(QDialog* window) { window->installEventFilter(new EscapeKeeper(window)); }
 

@@ -1,6 +1,7 @@
 #include "base/ui/button/XPButton.h"
 
 #include "base/ui/RasterImage.h"
+#include "base/ui/WindowsKeyCode.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -446,7 +447,7 @@ void XPButton::keyPressEvent(QKeyEvent* e)
             Capture();
             if (!in_.mouseHeld) Redraw(Pressed, false);
         }
-        emit KeyDown(e->key(), ShiftOf(e->modifiers()));
+        emit KeyDown(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
         emit KeyPress(' ');
         return;
     }
@@ -467,7 +468,7 @@ void XPButton::keyPressEvent(QKeyEvent* e)
         ReleaseCapture();
         Redraw(RestState(), false);
     }
-    emit KeyDown(e->key(), ShiftOf(e->modifiers()));
+    emit KeyDown(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
     if (!e->text().isEmpty() && e->text()[0].unicode() != 0)
         emit KeyPress(e->text()[0].unicode());
     // Enter and Esc go on to the dialog (default and cancel buttons); the push button's own key
@@ -486,10 +487,10 @@ void XPButton::keyReleaseEvent(QKeyEvent* e)
             spaceHeld_ = false;
             if (!buttonHeld_) click();
         }
-        emit KeyUp(e->key(), ShiftOf(e->modifiers()));
+        emit KeyUp(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
         return;
     }
-    emit KeyUp(e->key(), ShiftOf(e->modifiers()));
+    emit KeyUp(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
     QWidget::keyReleaseEvent(e);
 }
 

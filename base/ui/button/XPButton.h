@@ -88,7 +88,7 @@ signals:
     void MouseMove(int button, int shift, float x, float y);  // moves over the button after the enter
     void MouseEnter();
     void MouseLeave();
-    void KeyDown(int key, int shift);  // every key but the arrows
+    void KeyDown(int key, int shift);  // every key but the arrows; Windows key codes (WindowsKeyCode)
     void KeyPress(int character);      // every character typed
     void KeyUp(int key, int shift);    // every key released
 

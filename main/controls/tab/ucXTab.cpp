@@ -4,6 +4,7 @@
 #include "main/controls/OleColor.h"
 #include "base/paint/ColorMath.h"
 #include "main/controls/tab/TabPaint.h"
+#include "base/ui/WindowsKeyCode.h"
 
 #include <QFileDialog>
 
@@ -646,7 +647,7 @@ void ucXTab::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageUp: model_.KeyDown(tab::TabKey::PageUp, ctrl); break;
     default: tabKey = false; break;
     }
-    emit KeyDown(event->key(), ShiftCode(event->modifiers()));
+    emit KeyDown(WindowsKeyCode(event->key()), ShiftCode(event->modifiers()));
     if (!event->text().isEmpty()) emit KeyPress(event->text().at(0).unicode());
     if (!tabKey) return QWidget::keyPressEvent(event);
     event->accept();
@@ -654,7 +655,7 @@ void ucXTab::keyPressEvent(QKeyEvent* event)
 
 void ucXTab::keyReleaseEvent(QKeyEvent* event)
 {
-    if (hasFocus()) emit KeyUp(event->key(), ShiftCode(event->modifiers()));
+    if (hasFocus()) emit KeyUp(WindowsKeyCode(event->key()), ShiftCode(event->modifiers()));
     QWidget::keyReleaseEvent(event);
 }
 
@@ -690,6 +691,11 @@ void ucXTab::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange && isVisible()) watchWindow();
+    // The control's own Enabled (not a disabled window around it) is a property the holder is told of.
+    if (event->type() == QEvent::EnabledChange && testAttribute(Qt::WA_ForceDisabled) != ownDisabled_) {
+        ownDisabled_ = testAttribute(Qt::WA_ForceDisabled);
+        emit PropertyChanged(QStringLiteral("Enabled"));
+    }
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange) {
         model_.SetHotTab(model_.ActiveTab());
         update();

@@ -187,7 +187,7 @@ signals:
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
-    void KeyDown(int keyCode, int shift);
+    void KeyDown(int keyCode, int shift);   // Windows key codes (WindowsKeyCode): Right 39, Page Down 34
     void KeyUp(int keyCode, int shift);
     void KeyPress(int keyAscii);
     // The window holding the control is being moved ("Form is moving...") or resized ("Form is
@@ -256,6 +256,7 @@ private:
     bool mouseInside_ = false;
     bool inControlBox_ = false;
     bool initCompleted_ = false;
+    bool ownDisabled_ = false;
     QPointer<QWidget> watched_;
     tab::MoveStatus moveStatus_;
     QTimer moveEnd_;

@@ -329,6 +329,13 @@ TEST(QmButtonXPBlue, HeldSpaceBar)
     EXPECT_EQ(ups.count(), 1);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(grabberInClick, nullptr);
+    // The key notices carry Windows key codes: space 32, F2 113, Delete 46.
+    for (auto [k, code] : {std::pair{Qt::Key_F2, 113}, std::pair{Qt::Key_Delete, 46}}) {
+        QTest::keyClick(b, k);
+        EXPECT_EQ(downs.last().at(0).toInt(), code);
+        EXPECT_EQ(ups.last().at(0).toInt(), code);
+    }
+    EXPECT_EQ(downs.first().at(0).toInt(), 32);
 
     // Held space, pointer over the button, then moved out: the leave comes, the face stays pressed.
     auto move = [&](QPoint at) {

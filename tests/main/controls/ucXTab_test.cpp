@@ -197,7 +197,7 @@ TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
     });
     QObject::connect(t.tabs, &ucXTab::MouseUp, [&](int button, int, float, float) { note("up" + std::to_string(button)); });
     QObject::connect(t.tabs, &ucXTab::Click, [&] { note("click"); });
-    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { note(key == Qt::Key_Right ? "right" : "key"); });
+    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { note(key == 39 ? "right" : "key"); });
     QObject::connect(t.tabs, &ucXTab::KeyUp, [&](int, int) { note("keyup"); });
 
     // A right press chooses no tab; a left press is noticed before it chooses its tab.
@@ -212,6 +212,32 @@ TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
     ASSERT_TRUE(t.tabs->setTabCount(1));
     QTest::keyClick(t.tabs, Qt::Key_Right);
     EXPECT_EQ(seen, (std::vector<std::string>{"right@3", "keyup@3", "right@0", "keyup@0"}));
+
+    // The notices carry the Windows key codes.
+    std::vector<int> downs, ups;
+    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { downs.push_back(key); });
+    QObject::connect(t.tabs, &ucXTab::KeyUp, [&](int key, int) { ups.push_back(key); });
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_A, Qt::Key_5, Qt::Key_F1,
+                      Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(t.tabs, k);
+    const std::vector<int> codes{39, 37, 34, 33, 65, 53, 112, 13, 32};
+    EXPECT_EQ(downs, codes);
+    EXPECT_EQ(ups, codes);
+}
+
+// Enabled set on the control itself is a property the holder hears of; a window disabled around it
+// is not.
+TEST(ucXTab, EnabledGivesItsNotice)
+{
+    Tabs t;
+    std::vector<std::string> names;
+    QObject::connect(t.tabs, &ucXTab::PropertyChanged, [&](const QString& n) { names.push_back(n.toStdString()); });
+    t.tabs->setEnabled(false);
+    t.tabs->setEnabled(true);
+    ASSERT_NE(t.tabs->parentWidget(), nullptr);
+    t.tabs->parentWidget()->setEnabled(false);
+    t.tabs->parentWidget()->setEnabled(true);
+    EXPECT_EQ(names, (std::vector<std::string>{"Enabled", "Enabled"}));
 }
 
 TEST(ucXTab, ThemeDetectionHoldsThemeOne)

@@ -218,6 +218,7 @@ void FormKenshin9060::build()
 
     // The four tabs.
     u.tabs = new qz::ucXTab(this);
+    u.tabs->ReadProperties(qz::ucXTab::WindowDesign());
     u.tabs->setObjectName(QStringLiteral("ucXTab11"));
     u.tabs->setTabCount(4);
     outer->addWidget(u.tabs, 1);

@@ -199,6 +199,7 @@ void FormKenshin9080::build()
 
     // Tabs.
     tabs_ = new qz::ucXTab(this);
+    tabs_->ReadProperties(qz::ucXTab::WindowDesign());
     tabs_->setObjectName(QStringLiteral("ucXTab11"));
     tabs_->setTabCount(4);
     QGridLayout* page[4];

@@ -342,6 +342,7 @@ void FormKihon::build()
     common->raise();
 
     ui_->tabs = twips::Place<qz::ucXTab>(page, at(120, 5640, 12855, 4245));
+    ui_->tabs->ReadProperties(qz::ucXTab::WindowDesign());
     ui_->tabs->setObjectName(QStringLiteral("ucXTab5"));
     QWidget* pages[4];
     ui_->tabs->setTabCount(4);

@@ -202,6 +202,7 @@ void FormJdome::build()
 
     // The answer area: seven tabs of question rows.
     u.tabs = new qz::ucXTab(this);
+    u.tabs->ReadProperties(qz::ucXTab::WindowDesign());
     u.tabs->setObjectName(QStringLiteral("ucXTab11"));
     u.tabs->setTabCount(kJdomeTabCount);
     for (int t = 0; t < kJdomeTabCount; ++t) {

@@ -8,6 +8,7 @@
 #include "main/entry/LabelWindows.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/SettingsTables.h"
+#include "base/foundation/Text.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/ResultWindows.h"
 #include "main/settings/SlotRules.h"
@@ -71,8 +72,9 @@ struct EntryState {
 
     std::optional<bool> manualEntry(int slot, const std::string& keyNo)
     {
-        // One modal window when Entry2 is "0"; any other value lets both windows be open at once.
-        if (user("Entry2") == "0") {
+        // One modal window when Entry2 is 0 as a number (a value that is no number counts the
+        // same); any other number lets both windows be open at once.
+        if (qz::Val(user("Entry2")) == 0) {
             std::unique_ptr<FormEntry> form(makeEntry(EntryKind::First, slot, false));
             if (!keyNo.empty()) form->showStored(keyNo);
             form->exec();

@@ -65,6 +65,7 @@ FormDataEdit3::FormDataEdit3(qz::sql::Database& db, DetailSettings settings, con
     auto* outBox = twips::Panel(body, "出力情報", T(6240, 120, 5535, 2235));
     lines_ = Place<QTreeWidget>(outBox, T(0, 360, 5535, 1875));
     lines_->setRootIsDecorated(false);
+    twips::TickBySpace(lines_);
     lines_->setHeaderHidden(true);   // the columns come with the first line
     auto* sendButton = Button(body, "送　信", T(10560, 2415, 1215, 350));
     connect(sendButton, &QPushButton::clicked, this, &FormDataEdit3::send);

@@ -23,17 +23,20 @@ namespace {
 
 class EnterFilter : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+    // `typed`: every key that types a character (Enter, Esc and Backspace included), else Enter only.
+    EnterFilter(QObject* parent, std::function<void()> onEnter, bool typed = false)
+        : QObject(parent), onEnter_(std::move(onEnter)), typed_(typed) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
+            if (typed_ ? !k->text().isEmpty() : k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
         }
         return false;
     }
 private:
     std::function<void()> onEnter_;
+    bool typed_;
 };
 
 // Swallows Esc on its way to the window (after every control had its turn at it).
@@ -44,6 +47,23 @@ public:
     {
         return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
     }
+};
+
+class SpaceTicker : public QObject {
+public:
+    explicit SpaceTicker(QTreeWidget* list) : QObject(list), list_(list) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Space || k->modifiers() != Qt::NoModifier) return false;
+        QTreeWidgetItem* row = list_->currentItem();
+        if (!row || !(row->flags() & Qt::ItemIsUserCheckable) || !(row->flags() & Qt::ItemIsEnabled)) return false;
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+private:
+    QTreeWidget* list_;
 };
 
 } // namespace
@@ -116,7 +136,14 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex)
 
 void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
 
+void OnKeyTyped(QWidget* box, std::function<void()> onKey)
+{
+    box->installEventFilter(new EnterFilter(box, std::move(onKey), true));
+}
+
 void KeepOpenOnEscape(QDialog* window) { window->installEventFilter(new EscapeKeeper(window)); }
+
+void TickBySpace(QTreeWidget* list) { list->installEventFilter(new SpaceTicker(list)); }
 
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
 {
@@ -209,6 +236,7 @@ QTreeWidget* TickList(QWidget* parent, QRect r, const std::vector<std::pair<cons
     for (const auto& c : columns) headers << QString::fromUtf8(c.first);
     list->setHeaderLabels(headers);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[static_cast<size_t>(i)].second / 15);
+    TickBySpace(list);
     return list;
 }
 

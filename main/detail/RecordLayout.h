@@ -58,6 +58,12 @@ QPushButton* PagingButton(QWidget* parent, const char* text, QRect r);
 void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
 void OnEnter(QWidget* box, std::function<void()> onEnter);
+// Runs `onKey` for every key typed in `box` that gives a character (Enter, Esc and Backspace
+// included, not the arrows or Shift); the key still reaches the box.
+void OnKeyTyped(QWidget* box, std::function<void()> onKey);
+// Space ticks or unticks the check box of the list's current row, wherever in the row the operator
+// clicked or the arrow keys left the focus (the box stands in the first column).
+void TickBySpace(QTreeWidget* list);
 // Escape is no way out of `window` (a dialog closes on Esc by default): it closes by its menu or
 // its close box only, so a stray key press does not drop what was typed into it.
 void KeepOpenOnEscape(QDialog* window);

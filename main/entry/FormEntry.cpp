@@ -64,6 +64,7 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu(QStringLiteral("ファイル(&F)"));
     file->addAction(QStringLiteral("終了(&X)"), this, &QDialog::close);
+    qz::detail::twips::KeepOpenOnEscape(this);   // the menu and the close box close it, not Esc
     const int menuHeight = menuBar->sizeHint().height();
     menuBar->setGeometry(0, 0, width(), menuHeight);
 

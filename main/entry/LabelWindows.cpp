@@ -55,6 +55,7 @@ int Frame(QDialog* window, const char* caption, int widthTwips, int heightTwips)
     window->setFixedSize(widthTwips / 15, heightTwips / 15);
     auto* bar = new QMenuBar(window);
     bar->addMenu(QStringLiteral("ファイル(&F)"))->addAction(QStringLiteral("終了(&X)"), window, &QDialog::close);
+    qz::detail::twips::KeepOpenOnEscape(window);   // the menu and the close box close it, not Esc
     const int h = bar->sizeHint().height();
     bar->setGeometry(0, 0, window->width(), h);
     return h;

@@ -60,13 +60,6 @@ void SortOnHeaderClicks(QTreeView* view)
     QObject::connect(header, &QHeaderView::sectionClicked, view, [view](int column) { ListViewSort(view, column); });
 }
 
-void ListViewUnsorted(QTreeView* view)
-{
-    view->setSortingEnabled(false);
-    // Switching sorting off also makes Qt's header unclickable; the list sorts on clicks all the same.
-    view->header()->setSectionsClickable(true);
-}
-
 int PrinterCheck(const QString& deviceName, QPrinter& printer)
 {
     const std::string device = deviceName.toStdString();

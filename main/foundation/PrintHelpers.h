@@ -17,11 +17,9 @@ namespace qz {
 // the reverse of the current order when the view is already sorted by that column.
 void ListViewSort(QTreeView* view, int column);
 void ListViewSort(QTableView* view, int column);
-// Makes every click on the view's header a ListViewSort of that column.
+// Makes every click on the view's header a ListViewSort of that column. Once sorted, the view stays
+// sorted: rows added later take their places in that order.
 void SortOnHeaderClicks(QTreeView* view);
-// Switches the view's sorting off (items keep the order they are added in) until the next header
-// click; the last sort column and order are kept for it.
-void ListViewUnsorted(QTreeView* view);
 
 // 1 when an installed printer has exactly this device name (letter case counts), or the name is a
 // PDF file device (PrintTarget.h); `printer` is then set to it (to the next free file of that name).

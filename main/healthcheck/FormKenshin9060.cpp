@@ -226,6 +226,7 @@ void FormKenshin9060::build()
 
     // The four tabs.
     u.tabs = new qz::ucXTab(this);
+    u.tabs->ReadProperties(qz::ucXTab::WindowDesign());
     u.tabs->setObjectName(QStringLiteral("ucXTab11"));
     u.tabs->setTabCount(4);
     outer->addWidget(u.tabs, 1);
@@ -428,7 +429,15 @@ FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget*
     ui_->tabs->setActiveTab(0);
     wait.restore();
     ui_->focusSelect("TxtKanjyaid");
+    openedWith_ = InputSnapshot(*this);
     loaded_ = true;
+}
+
+void FormKenshin9060::reject()
+{
+    if (loaded_ && InputSnapshot(*this) != openedWith_ && !ui_->prompter->Confirm(kChangedCloseText, kProgramName))
+        return;
+    QDialog::reject();
 }
 
 FormKenshin9060::~FormKenshin9060() = default;
@@ -604,7 +613,15 @@ void FormKenshin9060::store()
         return u.text(field);
     });
     if (failed) {
-        u.message(failed->message, kProgramName, qz::detail::MsgIcon::Error);
+        std::string text = failed->message;
+        // The office list comes from QZ_SEQ.DAT, which a site writes itself: say what it lacks.
+        if (failed->message == "事業所名を選択して下さい。" && office->ListCount() <= 1) {
+            const std::filesystem::path seq = env_.dataFolder / qz::table_rules::SeqList().fileName;
+            std::error_code ec;
+            text += std::filesystem::exists(seq, ec) ? "\n" + seq.string() + " に事業所名の行 (種別 1) がありません。"
+                                                     : "\n" + seq.string() + " がありません。";
+        }
+        u.message(text, kProgramName, qz::detail::MsgIcon::Error);
         u.focusSelect(failed->focus);
         return;
     }
@@ -655,7 +672,7 @@ void FormKenshin9060::store()
     if (result == StoreResult::NoHeader) {
         // The record went while the window was open: nothing was written.
         u.message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
-        reject();
+        QDialog::reject();   // nothing left to keep the entries for
         return;
     }
     u.message(kStoredText, kProgramName, qz::detail::MsgIcon::Information);

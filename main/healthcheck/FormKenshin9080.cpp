@@ -43,7 +43,6 @@ using qz::detail::MsgIcon;
 namespace qz::healthcheck {
 namespace {
 
-constexpr const char* kChangedClose = "変更がありますが画面を閉じてもよろしいですか。";
 constexpr const char* kStoreFailed = "データベースの更新に失敗しました。";
 
 // A click on the record image.
@@ -199,6 +198,7 @@ void FormKenshin9080::build()
 
     // Tabs.
     tabs_ = new qz::ucXTab(this);
+    tabs_->ReadProperties(qz::ucXTab::WindowDesign());
     tabs_->setObjectName(QStringLiteral("ucXTab11"));
     tabs_->setTabCount(4);
     QGridLayout* page[4];
@@ -771,7 +771,7 @@ void FormKenshin9080::reject()
         message("画像編集中は画面を閉じられません。", 2);
         return;
     }
-    if (changed_ && !confirm(kChangedClose))
+    if (changed_ && !confirm(kChangedCloseText))
         return;
     QDialog::reject();
 }

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -31,6 +32,8 @@ namespace qz::healthcheck {
 
 // The program's name: some boxes carry it where the program's title is another ("J-DOME").
 inline constexpr const char* kProgramName = "QZ_Varnet";
+// The question before a window drops entries that changed since it opened.
+inline constexpr const char* kChangedCloseText = "変更がありますが画面を閉じてもよろしいですか。";
 
 inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string S(const QString& s) { return s.toStdString(); }
@@ -82,5 +85,9 @@ std::array<std::string, 15> PatientOf(qz::sql::Database& db, std::string_view id
 
 // At DispX/DispY (pixels) when DispPos is "1", else centred on the screen.
 void PlaceForm(QWidget& form, const Settings& settings);
+
+// What the operator can change on a form, in widget order: every box's text, every check and
+// option button's state and every list's text. Two equal snapshots: nothing was changed between.
+std::vector<QString> InputSnapshot(const QWidget& form);
 
 } // namespace qz::healthcheck

@@ -5,6 +5,7 @@
 #include "main/detail/FormDataEdit2.h"
 #include "main/detail/FormDataEdit3.h"
 #include "base/foundation/Settings.h"
+#include "main/settings/SlotRules.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -26,6 +27,7 @@ qz::lists::ResultWindowHooks ResultWindowHooksFor(qz::sql::Database& db, const q
     // Settings are read when a window opens, so a changed setting counts from the next opening.
     auto detailSettings = [&settings, &gluCodes] {
         qz::detail::DetailSettings s = qz::detail::ReadDetailSettings(settings);
+        s.msgTitle = qz::settings::ProgramTitle(settings);   // "J-DOME" in the registry's mode
         s.gluItems = gluCodes;
         return s;
     };
@@ -48,8 +50,9 @@ qz::lists::ResultWindowHooks ResultWindowHooksFor(qz::sql::Database& db, const q
         dlg.exec();
         return false;   // the time-series view changes no record
     };
-    hooks.error = [parent](const std::string& text) {
-        QMessageBox::critical(parent, QStringLiteral("QZ_Varnet"), QString::fromStdString(text));
+    hooks.error = [parent, &settings](const std::string& text) {
+        QMessageBox::critical(parent, QString::fromStdString(qz::settings::ProgramTitle(settings)),
+                              QString::fromStdString(text));
     };
     return hooks;
 }

@@ -156,6 +156,7 @@ void MasterFileForm::build()
     QAction* exit = menu->addAction(QString::fromUtf8("終了(&X)"));
     exit->setObjectName("menuFileExit");
     connect(exit, &QAction::triggered, this, &QDialog::close);
+    qz::detail::twips::KeepOpenOnEscape(this);   // the menu and the close box close it, not Esc
     auto* box = new controls::XPContainer(this);
     box->setObjectName("XPContainer5");
     box->SetCaption(Q(file.container));
@@ -217,7 +218,7 @@ void MasterFileForm::build()
             qz::LimitTyping(edit, f.maxLength);
             if (f.kind == FieldKind::ReadOnly) edit->setEnabled(false);
             if (static_cast<int>(i) < file.clearMessageFields)
-                connect(edit, &QLineEdit::textEdited, this, [this] { message_->clear(); });
+                qz::detail::twips::OnKeyTyped(edit, [this] { message_->clear(); });
             w = edit;
         }
         w->setObjectName(QString::fromUtf8(f.name.data(), static_cast<int>(f.name.size())));

@@ -37,7 +37,7 @@ std::string TooMany(int limit) { return "抽出件数が" + std::to_string(limit
 std::string BirthText(const std::string& stored)
 {
     std::string shown;
-    if (qz::Trim(stored).size() != 8) return shown;
+    if (qz::Len(qz::Trim(stored)) != 8) return shown;   // characters, not bytes
     return qz::DateEdit(qz::Trim(stored), shown, "1") < 0 ? stored : shown;
 }
 

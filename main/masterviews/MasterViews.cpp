@@ -175,6 +175,19 @@ PagedBrowser::~PagedBrowser() = default;
 
 void PagedBrowser::opened()
 {
+    // The search boxes come first, in the order they stand, then 検索: the window opens with the
+    // focus in its first box.
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* w : searchFrame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+        if (!first) first = w;
+        last = w;
+    }
+    if (last) {
+        QWidget::setTabOrder(last, searchButton_);
+        first->setFocus();
+    }
     // The hourglass while the window loads its first search.
     qz::WaitPointer wait;
     search();
@@ -202,7 +215,6 @@ void PagedBrowser::showPage(PageRange range)
 {
     list_->setUpdatesEnabled(false);
     list_->clear();
-    qz::ListViewUnsorted(list_);
     QList<QTreeWidgetItem*> items;
     for (int r = range.first; r <= range.last && r <= static_cast<int>(held_.size()); ++r) {
         QStringList cells;
@@ -357,7 +369,6 @@ void FormKikiData::search()
     }
     list_->setUpdatesEnabled(false);
     list_->clear();
-    qz::ListViewUnsorted(list_);
     QList<QTreeWidgetItem*> items;
     for (const InstrumentRow& r : rows) items << new QTreeWidgetItem(QStringList{Q(r.code), Q(r.name), Q(r.line)});
     list_->addTopLevelItems(items);
@@ -462,7 +473,6 @@ void FormMeisyo::showCategory(const std::string& category)
 void FormMeisyo::fillList()
 {
     list_->clear();
-    qz::ListViewUnsorted(list_);
     char number[16];
     int n = 0;
     for (const qz::db::MeisyoEntry& m : editor_.rows()) {

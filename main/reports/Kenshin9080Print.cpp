@@ -36,7 +36,7 @@ ReportResult KenshinSheetPrint9080(const ReportContext& ctx, const KenshinSheetT
     const auto fill = Layout9080(table, job.layout, ctx.today, error);
     if (!fill) return Fail(ctx, error);
     const auto image = ChestImage(job.gazouFolder, table.kanjyaId, table.ymd);
-    if (!image) return Fail(ctx, "胸部画像がありません: " + (job.gazouFolder / "gazou.jpg").string());
+    if (!image) return Fail(ctx, ChestImageMissing(job.gazouFolder, table.kanjyaId, table.ymd));
 
     // The template itself is never opened: a dated copy is filled and stays in the folder.
     const fs::path source = ctx.templateFolder / fill->templateName;

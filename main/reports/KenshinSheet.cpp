@@ -128,10 +128,12 @@ std::string SafeNamePart(std::string_view s)
     return out;
 }
 
+constexpr const char* kImageExtensions[] = {".jpg", ".JPG", ".Jpg", ".jpeg", ".JPEG"};
+
 std::optional<fs::path> FileAnyCase(const fs::path& folder, const std::string& stem)
 {
     std::error_code ec;
-    for (const char* ext : {".jpg", ".JPG", ".Jpg", ".jpeg", ".JPEG"}) {
+    for (const char* ext : kImageExtensions) {
         fs::path p = folder / (stem + ext);
         if (fs::is_regular_file(p, ec)) return p;
     }
@@ -256,6 +258,14 @@ std::optional<fs::path> ChestImage(const fs::path& gazou, std::string_view kanjy
 {
     if (auto own = FileAnyCase(gazou, ChestImageStem(kanjyaId, ymd))) return own;
     return FileAnyCase(gazou, "gazou");
+}
+
+std::string ChestImageMissing(const fs::path& gazou, std::string_view kanjyaId, std::string_view ymd)
+{
+    std::string extensions;
+    for (const char* ext : kImageExtensions) extensions += (extensions.empty() ? "" : " ") + std::string(ext);
+    return "胸部画像がありません: " + (gazou / ChestImageStem(kanjyaId, ymd)).string() + ", " +
+           (gazou / "gazou").string() + " (" + extensions + ")";
 }
 
 } // namespace qz::reports

@@ -72,5 +72,7 @@ std::string ChestImageStem(std::string_view kanjyaId, std::string_view ymd);
 // the blank image "gazou.jpg"; nullopt when neither is there. ID and date are made safe name parts.
 std::optional<std::filesystem::path> ChestImage(const std::filesystem::path& gazou, std::string_view kanjyaId,
                                                 std::string_view ymd);
+// The message when ChestImage finds neither: both names looked for, with the extensions tried.
+std::string ChestImageMissing(const std::filesystem::path& gazou, std::string_view kanjyaId, std::string_view ymd);
 
 } // namespace qz::reports

@@ -306,11 +306,17 @@ void FormKihon::build()
     ui_->list = twips::Place<InstrumentList>(select, twips::Rect(120, 375, 6735, 4725));
     ui_->list->setObjectName(QStringLiteral("LViewKiki"));
     ui_->list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
+    ui_->list->header()->setStretchLastSection(false);   // the name column keeps its own width
     ui_->list->setColumnWidth(0, 600 / 15);
+    ui_->list->setColumnWidth(1, 5850 / 15);
     ui_->list->setRootIsDecorated(false);
     ui_->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui_->list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { addInstrument(item ? S(item->text(0)) : std::string()); });
+    // Enter on the current row adds it as the double-click does, for an operator on the keys.
+    twips::OnEnter(ui_->list, [this] {
+        if (QTreeWidgetItem* item = ui_->list->currentItem()) addInstrument(S(item->text(0)));
+    });
     for (int n = 1; n <= kSlotCount; ++n) {
         const int top = 240 + 420 * (n - 1);
         ui_->slotButtons[n] = twips::Place<controls::TobrenXPButton>(select, twips::Rect(7800, top, 4815, 330));
@@ -336,6 +342,7 @@ void FormKihon::build()
     common->raise();
 
     ui_->tabs = twips::Place<qz::ucXTab>(page, at(120, 5640, 12855, 4245));
+    ui_->tabs->ReadProperties(qz::ucXTab::WindowDesign());
     ui_->tabs->setObjectName(QStringLiteral("ucXTab5"));
     QWidget* pages[4];
     ui_->tabs->setTabCount(4);
@@ -609,15 +616,11 @@ void FormKihon::build()
 void FormKihon::edit(int col, const std::string& value)
 {
     table_.edit(col, value);
-    // The order link decides which capture program serves some codes, and so what the line takes.
-    const int n = table_.currentSlot();
-    if (col == OrderXS && n > 0 && table_.inUse(n)) showLists(n);
 }
 
 void FormKihon::showLists(int n)
 {
     const KikiSlotTable::Row& row = table_.row(n);
-    const bool bidirectional = BidirectionalSlot(row[Mcd], row[OrderXS]);
     for (Ui::Box& b : ui_->boxes) {
         const std::string& stored = row[b.col];
         if (!SerialLineColumn(b.col)) {
@@ -626,16 +629,12 @@ void FormKihon::showLists(int n)
             if (b.box->ListIndex() < 1) b.box->setListIndex(b.noMatch);
             continue;
         }
-        // The bidirectional capture program opens the line with these values and refuses "0" and
-        // an empty parity, so such a slot is not offered them. A stored value that no entry shows
-        // is shown as it is, on an entry of its own: the first entry in its place would claim a
-        // setting the slot does not have.
-        std::vector<ChoiceList::Choice> entries;
-        for (const ChoiceList::Choice& c : b.choices->choices())
-            if (!bidirectional || (c.value != "0" && !c.value.empty())) entries.push_back(c);
-        b.shown = ChoiceList(std::move(entries));
+        // Every entry of the list, in its order. A stored value that no entry shows is shown as it
+        // is, on an entry of its own: the first entry in its place would claim a setting the slot
+        // does not have.
+        b.shown = *b.choices;
         if (b.shown.IndexOf(stored) < 0) {
-            entries = b.shown.choices();
+            std::vector<ChoiceList::Choice> entries = b.shown.choices();
             entries.push_back({stored, stored});
             b.shown = ChoiceList(std::move(entries));
         }

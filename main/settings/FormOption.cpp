@@ -82,6 +82,7 @@ void FormOption::build()
     outer->addWidget(container);
     auto* inner = new QVBoxLayout(container);
     tabs_ = new qz::ucXTab(container);
+    tabs_->ReadProperties(qz::ucXTab::WindowDesign());
     tabs_->setObjectName(QStringLiteral("ucXTabO"));
     tabs_->setTabCount(6);
     inner->addWidget(tabs_);

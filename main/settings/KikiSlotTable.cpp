@@ -239,10 +239,13 @@ void KikiSlotTable::setCurrentSlot(int n)
 
 void KikiSlotTable::edit(int col, std::string value)
 {
-    // A free slot's cells are dropped by the save: nothing to edit there. A field's edit alone does
-    // not mark the window changed (only a slot's instrument, reset or clearing does).
+    // A free slot's cells are dropped by the save: nothing to edit there. A field's edit that changes
+    // the cell marks the window changed, so closing asks before it drops the edit.
     if (col <= InUse || col >= ColCount || !inUse(current_)) return;
-    rows_[current_][col] = std::move(value);
+    std::string& c = rows_[current_][col];
+    if (c == value) return;
+    c = std::move(value);
+    changed_ = "1";
 }
 
 int KikiSlotTable::addInstrument(std::string_view code, const std::array<std::string, 51>& master)

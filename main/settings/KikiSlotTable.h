@@ -62,12 +62,12 @@ public:
 
     int currentSlot() const { return current_; }
     void setCurrentSlot(int n);
-    // An edit of the current slot's cell. Ignored while the current slot is free (or none is
-    // current): the save would drop it.
+    // An edit of the current slot's cell. A different value marks the table changed. Ignored while
+    // the current slot is free (or none is current): the save would drop it.
     void edit(int col, std::string value);
 
-    // "" after loading, "1" after an instrument was added, a slot freed or all cleared, "0" after
-    // a save; a cell's edit leaves it as it is.
+    // "" after loading, "1" after an instrument was added, a slot freed, all cleared or a cell
+    // edited, "0" after a save.
     const std::string& changed() const { return changed_; }
 
     // Puts instrument `code` into the first free slot with the line settings and defaults of its

@@ -1,6 +1,7 @@
 #include "main/settings/OptionSettings.h"
 
 #include "base/foundation/Settings.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 #include <filesystem>
@@ -224,7 +225,8 @@ std::vector<FormCheck> OptionSettings::Checks() const
 {
     auto number = [this](Opt opt, const char* message) -> FormCheck {
         return [this, opt, message]() -> std::optional<CheckFailure> {
-            if (!IsNumeric(text(opt))) return refuse(message, opt);
+            // The whole text a number, a sign, a decimal point and an exponent allowed.
+            if (!IsNumeric(text(opt), NumberForm::WithExponent)) return refuse(message, opt);
             return std::nullopt;
         };
     };

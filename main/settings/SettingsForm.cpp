@@ -61,6 +61,7 @@ SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widt
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu(QStringLiteral("ファイル(&F)"));
     file->addAction(QStringLiteral("終了(&X)"), this, &QDialog::reject);
+    qz::detail::twips::KeepOpenOnEscape(this);   // the menu and the close box close it, not Esc
     layout->setMenuBar(menuBar);
     body_ = new QWidget(this);
     layout->addWidget(body_);

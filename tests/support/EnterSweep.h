@@ -3,7 +3,8 @@
 // enabled box that Tab can reach gets the focus in turn and then the Return key. Enter in a box
 // does what the box's own key handling does (a look-up, a move to the next box, nothing) and
 // never presses a button, closes the window or accepts it. A message box or window that a box's
-// key handling opens is closed again with its Cancel answer and named in `opened`.
+// key handling opens is closed again with its Cancel answer and named in `opened`. SweepEscape
+// does the same with Esc, for the windows that close only by their menu and their close box.
 #include "tests/support/MessageBoxAnswer.h"
 
 #include <QAbstractButton>
@@ -44,12 +45,9 @@ inline bool IsBox(const QWidget* w)
            qobject_cast<const QComboBox*>(w);
 }
 
-} // namespace enter_detail
-
-// `pressedByEnter`: buttons whose click a box's Enter runs as its window gives it.
-inline EnterSweep SweepEnter(QWidget& window, const std::vector<const QAbstractButton*>& pressedByEnter = {})
+inline EnterSweep SweepKey(QWidget& window, Qt::Key key, const std::string& keyName,
+                           const std::vector<const QAbstractButton*>& pressedByKey)
 {
-    using enter_detail::Name;
     EnterSweep out;
     window.show();
     window.activateWindow();
@@ -58,17 +56,17 @@ inline EnterSweep SweepEnter(QWidget& window, const std::vector<const QAbstractB
     std::vector<std::string> pressed;
     std::vector<QMetaObject::Connection> spies;
     for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
-        if (std::find(pressedByEnter.begin(), pressedByEnter.end(), b) != pressedByEnter.end()) continue;
+        if (std::find(pressedByKey.begin(), pressedByKey.end(), b) != pressedByKey.end()) continue;
         spies.push_back(QObject::connect(b, &QAbstractButton::clicked, [&pressed, b] { pressed.push_back(Name(b)); }));
     }
     ModalCloser closer(&window);
 
     std::vector<QPointer<QWidget>> boxes;
     for (QWidget* w : window.findChildren<QWidget*>())
-        if (enter_detail::IsBox(w) && w->window() == &window) boxes.emplace_back(w);
+        if (IsBox(w) && w->window() == &window) boxes.emplace_back(w);
     for (const QPointer<QWidget>& box : boxes) {
         if (!box || !box->isVisible() || !box->isEnabled() || !(box->focusPolicy() & Qt::TabFocus)) continue;
-        // The boxes inside another box (a spin box's or a combo box's own editor) have Enter
+        // The boxes inside another box (a spin box's or a combo box's own editor) have the key
         // typed through their owner.
         if (box->focusProxy()) continue;
         box->setFocus(Qt::TabFocusReason);
@@ -76,19 +74,32 @@ inline EnterSweep SweepEnter(QWidget& window, const std::vector<const QAbstractB
         if (!focused) continue;
         const std::string name = Name(box);
         ++out.boxes;
-        QTest::keyClick(focused, Qt::Key_Return);
-        for (const std::string& b : pressed) out.faults.push_back("Enter in " + name + " pressed " + b);
+        QTest::keyClick(focused, key);
+        for (const std::string& b : pressed) out.faults.push_back(keyName + " in " + name + " pressed " + b);
         pressed.clear();
         if (!window.isVisible()) {
-            out.faults.push_back("Enter in " + name + " closed the window");
+            out.faults.push_back(keyName + " in " + name + " closed the window");
             break;
         }
         if (auto* dialog = qobject_cast<QDialog*>(&window); dialog && dialog->result() != 0)
-            out.faults.push_back("Enter in " + name + " accepted the window");
+            out.faults.push_back(keyName + " in " + name + " accepted the window");
     }
     out.opened = closer.opened;
     for (const auto& c : spies) QObject::disconnect(c);
     return out;
+}
+
+} // namespace enter_detail
+
+// `pressedByEnter`: buttons whose click a box's Enter runs as its window gives it.
+inline EnterSweep SweepEnter(QWidget& window, const std::vector<const QAbstractButton*>& pressedByEnter = {})
+{
+    return enter_detail::SweepKey(window, Qt::Key_Return, "Enter", pressedByEnter);
+}
+
+inline EnterSweep SweepEscape(QWidget& window)
+{
+    return enter_detail::SweepKey(window, Qt::Key_Escape, "Esc", {});
 }
 
 } // namespace qz::test

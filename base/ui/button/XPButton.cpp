@@ -1,6 +1,7 @@
 #include "base/ui/button/XPButton.h"
 
 #include "base/ui/RasterImage.h"
+#include "base/ui/WindowsKeyCode.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -446,7 +447,7 @@ void XPButton::keyPressEvent(QKeyEvent* e)
             Capture();
             if (!in_.mouseHeld) Redraw(Pressed, false);
         }
-        emit KeyDown(e->key(), ShiftOf(e->modifiers()));
+        emit KeyDown(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
         emit KeyPress(' ');
         return;
     }
@@ -467,7 +468,7 @@ void XPButton::keyPressEvent(QKeyEvent* e)
         ReleaseCapture();
         Redraw(RestState(), false);
     }
-    emit KeyDown(e->key(), ShiftOf(e->modifiers()));
+    emit KeyDown(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
     if (!e->text().isEmpty() && e->text()[0].unicode() != 0)
         emit KeyPress(e->text()[0].unicode());
     // Enter and Esc go on to the dialog (default and cancel buttons); the push button's own key
@@ -486,10 +487,10 @@ void XPButton::keyReleaseEvent(QKeyEvent* e)
             spaceHeld_ = false;
             if (!buttonHeld_) click();
         }
-        emit KeyUp(e->key(), ShiftOf(e->modifiers()));
+        emit KeyUp(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
         return;
     }
-    emit KeyUp(e->key(), ShiftOf(e->modifiers()));
+    emit KeyUp(WindowsKeyCode(e->key()), ShiftOf(e->modifiers()));
     QWidget::keyReleaseEvent(e);
 }
 
@@ -531,8 +532,8 @@ void XPButton::WindowActivation(bool active)
     if (isEnabled()) Redraw(Normal, showed);
 }
 
-// The window's Enter goes to its default button; a check button that is the default ignores it
-// (Escape never clicks a button here: the dialog rejects).
+// The window's Enter goes to its default button, its Esc to its cancel button; a check button
+// ignores both.
 void XPButton::WatchWindow()
 {
     QWidget* w = window();
@@ -547,11 +548,25 @@ void XPButton::WatchWindow()
 
 bool XPButton::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == watchedWindow_ && e->type() == QEvent::KeyPress && in_.checkBoxMode && isDefault()) {
+    if (watched == watchedWindow_ && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
+        if (in_.checkBoxMode && isDefault() && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) return true;
+        if (cancel_ && k->key() == Qt::Key_Escape) {
+            AccessKey(true);
+            return true;
+        }
     }
     return QPushButton::eventFilter(watched, e);
+}
+
+void XPButton::AccessKey(bool enterOrEsc)
+{
+    // Ignored while disabled; a check button toggles by its caption's key only.
+    if (!isEnabled()) return;
+    if (spaceHeld_) ReleaseCapture();
+    if (enterOrEsc && in_.checkBoxMode) return;
+    buttonHeld_ = false;
+    click();
 }
 
 bool XPButton::event(QEvent* e)
@@ -563,11 +578,8 @@ bool XPButton::event(QEvent* e)
         WindowActivation(e->type() == QEvent::WindowActivate);
     if (e->type() == QEvent::Hide) ReleaseCapture();
     if (e->type() == QEvent::Shortcut) {
-        // The access key clicks (a check button toggles); ignored while disabled.
-        if (!isEnabled()) return true;
-        if (spaceHeld_) ReleaseCapture();
-        buttonHeld_ = false;
-        click();
+        // The access key clicks (a check button toggles).
+        AccessKey(false);
         return true;
     }
     return QPushButton::event(e);

@@ -27,6 +27,10 @@ public:
     void SetButtonShape(int shape);
     void SetCheckBoxMode(bool on);
     bool CheckBoxMode() const { return in_.checkBoxMode; }
+    // The window's cancel button: Esc in its window clicks it (nothing while it is disabled or a
+    // check button) instead of the dialog's own rejection.
+    void SetCancel(bool on) { cancel_ = on; }
+    bool Cancel() const { return cancel_; }
     // In push-button mode a true value clicks the button and reads back false.
     void SetValue(bool value);
     bool Value() const { return in_.value; }
@@ -84,7 +88,7 @@ signals:
     void MouseMove(int button, int shift, float x, float y);  // moves over the button after the enter
     void MouseEnter();
     void MouseLeave();
-    void KeyDown(int key, int shift);  // every key but the arrows
+    void KeyDown(int key, int shift);  // every key but the arrows; Windows key codes (WindowsKeyCode)
     void KeyPress(int character);      // every character typed
     void KeyUp(int key, int shift);    // every key released
 
@@ -119,6 +123,7 @@ private:
     void ApplyPointer();
     void WatchWindow();
     void WindowActivation(bool active);
+    void AccessKey(bool enterOrEsc);
 
     FaceInput in_;
     float pressedShade_;
@@ -128,6 +133,7 @@ private:
     bool buttonHeld_ = false, spaceHeld_ = false;
     bool justEntered_ = false;   // the pointer came in; its first move raises no MouseMove
     bool shownDefault_ = false;  // isDefault() as last seen
+    bool cancel_ = false;
     int lastButton_ = 0;
     QString shownCaption_;
     QImage face_;

@@ -15,9 +15,13 @@ namespace qz::combo {
 // Nearest integer, a half to the even neighbour (the conversion of every computed coordinate).
 inline int N(double v) { return paint::RoundHalfEven(v); }
 inline std::uint32_t Tint(std::uint32_t c, int amount) { return paint::TintColor(c, amount); }
-// A system colour value resolved to RGB; an RGB value unchanged.
-inline std::uint32_t Sys(std::uint32_t c) { return paint::OleToRgb(c); }
 std::uint32_t SystemRgb(int index);
+// With bit 31 set, the system colour of the other bits (black for no such colour); any other value
+// unchanged, whatever its high byte.
+inline std::uint32_t Sys(std::uint32_t c)
+{
+    return (c & 0x80000000u) ? SystemRgb(static_cast<int>(c & 0x7FFFFFFFu)) : c;
+}
 
 enum SystemIndex { kBtnFace = 15, kBtnShadow = 16, kBtnHighlight = 20, kDarkShadow = 21, kLight = 22, kWindow = 5 };
 

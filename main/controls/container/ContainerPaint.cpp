@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 
 namespace qz::controls {
@@ -50,8 +51,10 @@ bool ContainerTheme(int theme, ContainerColors& colors)
 std::vector<std::uint32_t> ContainerGradient(std::uint32_t light, std::uint32_t dark, int n, int extra)
 {
     std::vector<std::uint32_t> rows;
-    if (n < 2) return rows;
-    const paint::Rgb l = paint::SplitRgb(paint::OleToRgb(light)), d = paint::SplitRgb(paint::OleToRgb(dark));
+    // A colour that does not translate draws no gradient, as one of a single row does not.
+    const std::optional<std::uint32_t> lightRgb = paint::TranslateOle(light), darkRgb = paint::TranslateOle(dark);
+    if (n < 2 || !lightRgb || !darkRgb) return rows;
+    const paint::Rgb l = paint::SplitRgb(*lightRgb), d = paint::SplitRgb(*darkRgb);
     const float steps = static_cast<float>(n - 1);
     const float sr = static_cast<float>(l.r - d.r) / steps, sg = static_cast<float>(l.g - d.g) / steps,
                 sb = static_cast<float>(l.b - d.b) / steps;

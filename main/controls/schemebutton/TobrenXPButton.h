@@ -23,6 +23,8 @@ public:
     void SetCaption(const QString& caption);
     int ColorScheme() const { return in_.colorScheme; }
     void SetColorScheme(int scheme);
+    // Prints the caption on the face as it is drawn now (every face paint prints it as well).
+    void PrintCaption() { Redraw(); }
 
     // The pointer over the button by its code (MouseCodes.h; 99 the MouseIcon).
     int MousePointer() const { return mousePointer_; }

@@ -1,5 +1,7 @@
 #include "main/controls/scroll/XPVScroll.h"
 
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -102,6 +104,24 @@ XPVScroll::XPVScroll(QWidget* parent) : QWidget(parent), repeat_(new QTimer(this
 void XPVScroll::Tick()
 {
     repeat_->setInterval(model_.Tick());
+}
+
+void XPVScroll::setSmallChange(int v)
+{
+    if (!model_.SetSmallChange(v)) InvalidValue();
+}
+
+void XPVScroll::setLargeChange(int v)
+{
+    if (!model_.SetLargeChange(v)) InvalidValue();
+    update();
+}
+
+void XPVScroll::InvalidValue()
+{
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), QStringLiteral("Invalid property value"),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void XPVScroll::resizeEvent(QResizeEvent*)

@@ -24,6 +24,11 @@ public:
     void setValue(int v) { model_.SetValue(v); }
     int Max() const { return model_.Max(); }
     void setMax(int v) { model_.SetMax(v); }
+    // 0..32767; another value shows "Invalid property value" (critical icon) and stores 1.
+    int SmallChange() const { return model_.SmallChange(); }
+    void setSmallChange(int v);
+    int LargeChange() const { return model_.LargeChange(); }
+    void setLargeChange(int v);
     QSize sizeHint() const override { return {15, 43}; }
 
 signals:
@@ -39,6 +44,7 @@ protected:
 
 private:
     void Tick();
+    void InvalidValue();
 
     controls::XPVScrollModel model_;
     QTimer* repeat_ = nullptr;

@@ -89,8 +89,10 @@ void DrawFocusRect(paint::Raster& c, const TabRect& r)
 }
 
 // The coloured band along the top of a tab, with its outline recoloured: the focus mark on the active
-// tab (when the focused colour is used), the hover mark elsewhere. Painted over a fresh strip from the
-// state the caller gives, so it never has to be taken away again.
+// tab (when the focused colour is used), the hover mark elsewhere. The band takes the mark's colour;
+// every other stroke is an exclusive-or onto what lies there, so where strokes cross (the lower edge
+// over the outline and the strip) the pixels come out as the strokes make them together. The strip
+// is painted anew from the state each time, so the mark never has to be taken away.
 void DrawTabbedMark(paint::Raster& c, const TabLook& look, const TabRect& r, bool onActive)
 {
     using paint::OffsetColor;
@@ -102,27 +104,32 @@ void DrawTabbedMark(paint::Raster& c, const TabLook& look, const TabRect& r, boo
     const std::uint32_t K = C ^ S;
     const std::uint32_t border = OleToRgb(look.outerBorder);
     const int L = r.left, T = r.top, R = r.right, E = T + (focus ? 4 : 3);
+    auto flip = [&c](int x, int y, std::uint32_t mask) {
+        if (c.Contains(x, y)) c.SetPixel(x, y, c.Pixel(x, y) ^ mask);
+    };
+    auto flipRow = [&flip](int x1, int x2, int y, std::uint32_t mask) {   // columns x1 .. x2 - 1
+        for (int x = x1; x < x2; ++x) flip(x, y, mask);
+    };
 
     for (const Span& s : CurvedRows({L, T + 1, R, E}, C, C, 3, true, true)) Row(c, s);
-    const std::uint32_t edge = OffsetColor(C, -21);
-    c.Line(L + 6, T, R - 5, T, edge);
-    // The inner corners and the lower edge keep the shades the band had over the tab's own start colour.
-    const std::uint32_t corner = S ^ OffsetColor(K, -8);
+    flipRow(L + 6, R - 5, T, border ^ OffsetColor(C, -21));   // the top edge
     for (auto [x, y] : {std::pair{L + 6, T + 1}, {L + 5, T + 1}, {L + 4, T + 2}, {L + 3, T + 3}, {R - 6, T + 1},
                         {R - 5, T + 1}, {R - 4, T + 2}, {R - 3, T + 3}})
-        c.SetPixel(x, y, corner);
-    c.Line(L, E, R, E, S ^ OffsetColor(K, 21));
-    c.SetPixel(L + 5, T, OffsetColor(C, -2));
-    c.SetPixel(R - 5, T, OffsetColor(C, -2));
-    for (auto [x, y] : {std::pair{L + 3, T + 1}, {L + 2, T + 2}, {R - 3, T + 1}, {R - 2, T + 2}}) c.SetPixel(x, y, edge);
-    c.SetPixel(L + 1, T + 3, OffsetColor(C, -32));
-    c.SetPixel(R - 1, T + 3, OffsetColor(C, -32));
+        flip(x, y, OffsetColor(K, -8) ^ K);                    // the inner corners
+    flipRow(L, R, E, OffsetColor(K, 21) ^ K);                  // the lower edge
+    flip(L + 5, T, border ^ OffsetColor(C, -2));
+    flip(R - 5, T, border ^ OffsetColor(C, -2));
+    for (auto [x, y] : {std::pair{L + 3, T + 1}, {L + 2, T + 2}, {R - 3, T + 1}, {R - 2, T + 2}})
+        flip(x, y, border ^ OffsetColor(C, -21));
+    flip(L + 1, T + 3, border ^ OffsetColor(C, -32));
+    flip(R - 1, T + 3, border ^ OffsetColor(C, -32));
     const std::uint32_t highlight = paint::MixColors(0xFFFFFF, border, focus ? 64 : 128);
-    c.SetPixel(L + 4, T, highlight);
-    c.SetPixel(R - 4, T, highlight);
-    const std::uint32_t outside = paint::MixColors(OffsetColor(C, -32), OleToRgb(look.stripBack), 50);
+    flip(L + 4, T, border ^ highlight);
+    flip(R - 4, T, border ^ highlight);
+    const std::uint32_t strip = OleToRgb(look.stripBack);
+    const std::uint32_t outside = paint::MixColors(OffsetColor(C, -32), strip, 50);
     for (auto [x, y] : {std::pair{L + 3, T}, {L + 2, T + 1}, {L + 1, T + 2}, {R - 3, T}, {R - 2, T + 1}, {R - 1, T + 2}})
-        c.SetPixel(x, y, outside);
+        flip(x, y, outside ^ strip);
 }
 
 // A close box: 10 x 10 with rounded corners, a gradient from the active tab's colours (darker when

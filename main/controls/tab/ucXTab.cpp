@@ -4,6 +4,7 @@
 #include "main/controls/OleColor.h"
 #include "base/paint/ColorMath.h"
 #include "main/controls/tab/TabPaint.h"
+#include "base/ui/WindowsKeyCode.h"
 
 #include <QFileDialog>
 
@@ -18,16 +19,6 @@
 namespace qz {
 
 namespace {
-
-// The look the program's windows were designed with: theme 1, both tab heights 25.
-tab::TabLook WindowLook()
-{
-    tab::TabLook look;
-    tab::ApplyTheme(look, 1);
-    look.activeHeight = 25;
-    look.inactiveHeight = 25;
-    return look;
-}
 
 int Pixel(double v) { return paint::RoundHalfEven(v); }
 
@@ -44,7 +35,7 @@ int ShiftCode(Qt::KeyboardModifiers m)
 
 } // namespace
 
-ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
+ucXTab::ucXTab(QWidget* parent) : QWidget(parent)
 {
     // Reached by the Tab key like any control, so that the arrow and page keys work without a click.
     setFocusPolicy(Qt::StrongFocus);
@@ -276,7 +267,135 @@ const char* NameOf(const LookProperty<T> (&table)[N], T tab::TabLook::*field)
     return nullptr;
 }
 
+// The saved look: the keys of the look's colours and heights (their defaults those of a new
+// control, the strip's colour apart), then the switches, with their defaults.
+constexpr LookProperty<int> kLookInts[] = {
+    {&tab::TabLook::tabStyle, "TabStyle"},
+    {&tab::TabLook::pictureAlign, "PictureAlign"},
+    {&tab::TabLook::pictureSize, "PictureSize"},
+};
+struct LookSwitch {
+    bool tab::TabLook::*field;
+    const char* name;
+};
+constexpr LookSwitch kLookSwitches[] = {
+    {&tab::TabLook::useControlBox, "UseControlBox"},
+    {&tab::TabLook::showFocusRect, "ShowFocusRect"},
+    {&tab::TabLook::useFocusedColor, "UseFocusedColor"},
+    {&tab::TabLook::useMaskColor, "UseMaskColor"},
+    {&tab::TabLook::useThemeDetection, "UseThemeDetection"},
+};
+constexpr int kSavedThemeDefault = 1;   // a saved control without a theme has theme 1
+
+tab::TabLook ReadLook(const PropertyBag& bag)
+{
+    const tab::TabLook fresh;
+    tab::TabLook look;
+    for (const auto& p : kLookColors)
+        if (p.field != &tab::TabLook::stripBack)
+            look.*p.field = bag.Read(QString::fromLatin1(p.name), fresh.*p.field).toUInt();
+    for (const auto& p : kLookHeights) look.*p.field = bag.Read(QString::fromLatin1(p.name), fresh.*p.field).toInt();
+    for (const auto& p : kLookInts) look.*p.field = bag.Read(QString::fromLatin1(p.name), fresh.*p.field).toInt();
+    for (const auto& p : kLookSwitches) look.*p.field = bag.Read(QString::fromLatin1(p.name), fresh.*p.field).toBool();
+    look.tabTheme = bag.Read(QStringLiteral("TabTheme"), kSavedThemeDefault).toInt();
+    look.pictureMask = bag.Read(QStringLiteral("PictureMaskColor"), fresh.pictureMask).toUInt();
+    return look;
+}
+
+void WriteLook(const tab::TabLook& look, PropertyBag& bag)
+{
+    const tab::TabLook fresh;
+    for (const auto& p : kLookColors)
+        if (p.field != &tab::TabLook::stripBack) bag.Write(QString::fromLatin1(p.name), look.*p.field, fresh.*p.field);
+    for (const auto& p : kLookHeights) bag.Write(QString::fromLatin1(p.name), look.*p.field, fresh.*p.field);
+    for (const auto& p : kLookInts) bag.Write(QString::fromLatin1(p.name), look.*p.field, fresh.*p.field);
+    for (const auto& p : kLookSwitches) bag.Write(QString::fromLatin1(p.name), look.*p.field, fresh.*p.field);
+    bag.Write(QStringLiteral("TabTheme"), look.tabTheme, kSavedThemeDefault);
+    bag.Write(QStringLiteral("PictureMaskColor"), look.pictureMask, fresh.pictureMask);
+}
+
+QString TabKey(const char* name, int n) { return QString::fromLatin1(name) + "(" + QString::number(n) + ")"; }
+
 } // namespace
+
+void ucXTab::ReadProperties(const PropertyBag& bag)
+{
+    look_ = ReadLook(bag);
+    stripBackSet_ = bag.Contains(QStringLiteral("TabStripBackColor"));
+    if (stripBackSet_) look_.stripBack = bag.Read(QStringLiteral("TabStripBackColor"), 0u).toUInt();
+    // A font not saved is the container's, the active one bold.
+    activeFont_.reset();
+    inactiveFont_.reset();
+    if (bag.Contains(QStringLiteral("ActiveTabFont")))
+        activeFont_ = bag.Read(QStringLiteral("ActiveTabFont"), QFont()).value<QFont>();
+    if (bag.Contains(QStringLiteral("InActiveTabFont")))
+        inactiveFont_ = bag.Read(QStringLiteral("InActiveTabFont"), QFont()).value<QFont>();
+    useWheel_ = bag.Read(QStringLiteral("UseMouseWheelScroll"), true).toBool();
+    const bool enabled = bag.Read(QStringLiteral("Enabled"), true).toBool();
+    ownDisabled_ = !enabled;   // loading gives no notice
+    setEnabled(enabled);
+
+    tab::TabSettings saved;
+    saved.tabCount = bag.Read(QStringLiteral("TabCount"), 3).toInt();
+    saved.activeTab = bag.Read(QStringLiteral("ActiveTab"), 0).toInt();
+    std::vector<QImage> pictures;
+    for (int n = 0; n < saved.tabCount; ++n) {
+        saved.captions.push_back(
+            bag.Read(TabKey("TabCaption", n), QStringLiteral("Tab") + QString::number(n)).toString().toStdU32String());
+        saved.enabled.push_back(bag.Read(TabKey("TabEnabled", n), true).toBool());
+        pictures.push_back(bag.Read(TabKey("TabPicture", n), QImage()).value<QImage>());
+    }
+    model_.Load(saved);
+    const int count = model_.TabCount();
+    while (stack_->count() < count) stack_->addWidget(new QWidget);
+    while (stack_->count() > count) {
+        QWidget* dropped = stack_->widget(stack_->count() - 1);
+        stack_->removeWidget(dropped);
+        dropped->deleteLater();
+    }
+    pictures_.assign(static_cast<std::size_t>(count), Picture{});
+    for (int n = 0; n < count && n < static_cast<int>(pictures.size()); ++n)
+        pictures_[static_cast<std::size_t>(n)].image = pictures[static_cast<std::size_t>(n)];
+    stack_->setCurrentIndex(model_.ActiveTab());
+    hovered_ = -1;
+    boxTab_ = -1;
+    tab::DetectTheme(look_);
+    placePages();
+    update();
+}
+
+void ucXTab::WriteProperties(PropertyBag& bag) const
+{
+    bag.Write(QStringLiteral("TabCount"), TabCount(), 3);
+    for (int n = 0; n < TabCount(); ++n) {
+        bag.Write(TabKey("TabCaption", n), TabCaption(n), QStringLiteral("Tab") + QString::number(n));
+        bag.Write(TabKey("TabEnabled", n), TabEnabled(n), true);
+        bag.Write(TabKey("TabAccessKey", n), static_cast<int>(model_.Tab(n).accessKey), 0);
+        const QImage& picture = pictures_[static_cast<std::size_t>(n)].image;
+        if (picture.isNull()) bag.Write(TabKey("TabPicture", n), QImage(), QImage());
+        else bag.Set(TabKey("TabPicture", n), picture);
+    }
+    bag.Write(QStringLiteral("ActiveTab"), ActiveTab(), 0);
+    WriteLook(look_, bag);
+    // The strip's colour and the fonts are saved only where they differ from the container's.
+    bag.Write(QStringLiteral("TabStripBackColor"), TabStripBackColor(),
+              controls::OleValue(palette().color(QPalette::Window)));
+    if (activeFont_) bag.Set(QStringLiteral("ActiveTabFont"), *activeFont_);
+    if (inactiveFont_) bag.Set(QStringLiteral("InActiveTabFont"), *inactiveFont_);
+    bag.Write(QStringLiteral("Enabled"), !testAttribute(Qt::WA_ForceDisabled), true);
+    bag.Write(QStringLiteral("UseMouseWheelScroll"), useWheel_, true);
+}
+
+PropertyBag ucXTab::WindowDesign()
+{
+    tab::TabLook look;
+    tab::ApplyTheme(look, 1);
+    look.activeHeight = 25;
+    look.inactiveHeight = 25;
+    PropertyBag bag;
+    WriteLook(look, bag);
+    return bag;
+}
 
 void ucXTab::refreshLook()
 {
@@ -646,7 +765,7 @@ void ucXTab::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageUp: model_.KeyDown(tab::TabKey::PageUp, ctrl); break;
     default: tabKey = false; break;
     }
-    emit KeyDown(event->key(), ShiftCode(event->modifiers()));
+    emit KeyDown(WindowsKeyCode(event->key()), ShiftCode(event->modifiers()));
     if (!event->text().isEmpty()) emit KeyPress(event->text().at(0).unicode());
     if (!tabKey) return QWidget::keyPressEvent(event);
     event->accept();
@@ -654,7 +773,7 @@ void ucXTab::keyPressEvent(QKeyEvent* event)
 
 void ucXTab::keyReleaseEvent(QKeyEvent* event)
 {
-    if (hasFocus()) emit KeyUp(event->key(), ShiftCode(event->modifiers()));
+    if (hasFocus()) emit KeyUp(WindowsKeyCode(event->key()), ShiftCode(event->modifiers()));
     QWidget::keyReleaseEvent(event);
 }
 
@@ -690,6 +809,11 @@ void ucXTab::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange && isVisible()) watchWindow();
+    // The control's own Enabled (not a disabled window around it) is a property the holder is told of.
+    if (event->type() == QEvent::EnabledChange && testAttribute(Qt::WA_ForceDisabled) != ownDisabled_) {
+        ownDisabled_ = testAttribute(Qt::WA_ForceDisabled);
+        emit PropertyChanged(QStringLiteral("Enabled"));
+    }
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange) {
         model_.SetHotTab(model_.ActiveTab());
         update();

@@ -12,7 +12,10 @@
 //   connect(tabs, &qz::ucXTab::BeforeTabSwitch, this, [](int next, bool* cancel) { ... });
 //
 // The rules live in tab::TabModel; the strip is painted by tab::PaintTabStrip from the control's
-// state. The windows were designed with theme 1 and tabs 25 pixels high, so that is the start look.
+// state. A new control has the new-instance values (three tabs "Tab 0".."Tab 2", theme 0, tabs 20
+// and 18 pixels high); a window's control is loaded from its saved settings with ReadProperties
+// (WindowDesign: theme 1 and tabs 25 pixels high) and saved with WriteProperties.
+#include "main/controls/PropertyBag.h"
 #include "main/controls/tab/MoveStatus.h"
 #include "main/controls/tab/TabLook.h"
 #include "main/controls/tab/TabModel.h"
@@ -39,6 +42,17 @@ class ucXTab : public QWidget {
 public:
     explicit ucXTab(QWidget* parent = nullptr);
     ~ucXTab() override;
+
+    // Rebuilds the control from saved settings, each key with its default when absent ("TabCount"
+    // 3, captions "Tab0", "Tab1", ..., "TabTheme" 1, heights 20 and 18, the system colours): no
+    // repaint is asked for by the value and no notice is given. A count below 1 loads one tab and an
+    // active tab outside the range tab 0. The access keys come from the captions.
+    void ReadProperties(const PropertyBag& bag);
+    // Writes every setting with its default (the bag leaves out those equal to it).
+    void WriteProperties(PropertyBag& bag) const;
+    // The saved settings the program's windows were designed with: theme 1 with its colours and
+    // both tab heights 25.
+    static PropertyBag WindowDesign();
 
     int ActiveTab() const { return model_.ActiveTab(); }
     // Outside 0 .. TabCount - 1: tab 0. The active index again: nothing at all.
@@ -187,7 +201,7 @@ signals:
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
-    void KeyDown(int keyCode, int shift);
+    void KeyDown(int keyCode, int shift);   // Windows key codes (WindowsKeyCode): Right 39, Page Down 34
     void KeyUp(int keyCode, int shift);
     void KeyPress(int keyAscii);
     // The window holding the control is being moved ("Form is moving...") or resized ("Form is
@@ -256,6 +270,7 @@ private:
     bool mouseInside_ = false;
     bool inControlBox_ = false;
     bool initCompleted_ = false;
+    bool ownDisabled_ = false;
     QPointer<QWidget> watched_;
     tab::MoveStatus moveStatus_;
     QTimer moveEnd_;

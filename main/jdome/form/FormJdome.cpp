@@ -1,5 +1,6 @@
 // First: the detail headers name a member `slots`, which Qt's keyword macro would rewrite.
 #include "main/detail/DetailRules.h"
+#include "main/detail/RecordLayout.h"
 #include "main/healthcheck/FormParts.h"
 
 #include "main/jdome/form/FormJdome.h"
@@ -185,6 +186,7 @@ void FormJdome::build()
     auto* pl = new QVBoxLayout(pastFrame);
     u.past = new QTreeWidget(pastFrame);
     u.past->setObjectName(QStringLiteral("LViewPast"));
+    qz::detail::twips::TickBySpace(u.past);
     u.past->setRootIsDecorated(false);
     u.past->setEditTriggers(QAbstractItemView::NoEditTriggers);
     u.past->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -200,6 +202,7 @@ void FormJdome::build()
 
     // The answer area: seven tabs of question rows.
     u.tabs = new qz::ucXTab(this);
+    u.tabs->ReadProperties(qz::ucXTab::WindowDesign());
     u.tabs->setObjectName(QStringLiteral("ucXTab11"));
     u.tabs->setTabCount(kJdomeTabCount);
     for (int t = 0; t < kJdomeTabCount; ++t) {

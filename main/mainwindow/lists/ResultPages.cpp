@@ -96,6 +96,7 @@ const char* const kStatusEntries[] = {"　", "検査待", "検査中", "検査�
 ResultPages::ResultPages(qz::sql::Database& db, const qz::Settings& settings, QWidget* parent)
     : qz::ucXTab(parent), db_(db), settings_(settings)
 {
+    ReadProperties(WindowDesign());
     setTabCount(5);
     setPage(Today, dayPage(Today, "当日の検査一覧です。", "当日分"));
     setPage(Yesterday, dayPage(Yesterday, "前日の検査一覧です。", "前日検査"));

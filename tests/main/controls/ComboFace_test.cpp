@@ -427,6 +427,16 @@ TEST(ComboFace, ShadedEdges)
 }
 
 // The shared drawing routines on a bare surface.
+// A system colour resolves by its index; any other value comes back as it is, a high byte below
+// 0x80 included.
+TEST(ComboFace, SystemColoursResolveAndOtherValuesStay)
+{
+    EXPECT_EQ(Sys(0x8000000F), SystemRgb(kBtnFace));
+    EXPECT_EQ(Sys(0x80000010), SystemRgb(kBtnShadow));
+    EXPECT_EQ(Sys(0x800000FF), 0u);
+    for (std::uint32_t c : {0x00123456u, 0x01123456u, 0x7FFFFFFFu, 0x40000000u}) EXPECT_EQ(Sys(c), c) << c;
+}
+
 TEST(ComboFace, DrawingRoutines)
 {
     paint::Raster r(100, 21, 0x00FFFFFF);

@@ -80,6 +80,20 @@ TEST(XPContainerFace, WithoutHeaderAndDegenerateSizes)
     const QImage shallow = PaintContainer(Panel(60, 26));
     EXPECT_EQ(At(shallow, 30, 24), (Rgb{236, 233, 216}));
     EXPECT_TRUE(PaintContainer(Panel(0, 0)).isNull());
+
+    // A colour that does not translate (no colour kind, or no such system colour) draws no
+    // gradient: the body and the header stay as an undrawn one does, not black.
+    for (std::uint32_t bad : {0x01FFFFFFu, 0x800000FFu}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(ContainerGradient(bad, 0, 10).empty());
+        EXPECT_TRUE(ContainerGradient(0, bad, 10).empty());
+        ContainerColors odd;
+        odd.backLight = bad;
+        odd.headerDark = bad;
+        const QImage img = PaintContainer(Panel(60, 80, odd));
+        EXPECT_EQ(At(img, 30, 50), (Rgb{236, 233, 216}));
+        EXPECT_EQ(At(img, 20, 5), (Rgb{236, 233, 216}));
+    }
 }
 
 TEST(XPContainerWidget, ThemeCaptionAndMargins)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -328,6 +329,13 @@ TEST(QmButtonXPBlue, HeldSpaceBar)
     EXPECT_EQ(ups.count(), 1);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(grabberInClick, nullptr);
+    // The key notices carry Windows key codes: space 32, F2 113, Delete 46.
+    for (auto [k, code] : {std::pair{Qt::Key_F2, 113}, std::pair{Qt::Key_Delete, 46}}) {
+        QTest::keyClick(b, k);
+        EXPECT_EQ(downs.last().at(0).toInt(), code);
+        EXPECT_EQ(ups.last().at(0).toInt(), code);
+    }
+    EXPECT_EQ(downs.first().at(0).toInt(), 32);
 
     // Held space, pointer over the button, then moved out: the leave comes, the face stays pressed.
     auto move = [&](QPoint at) {
@@ -397,6 +405,56 @@ TEST(QmButtonXPBlue, DefaultButtonOfADialog)
     QTest::keyRelease(other, Qt::Key_Space);
     EXPECT_EQ(otherClicks.count(), 2);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// Esc in a dialog clicks its cancel button, whose click decides; nothing while the button is
+// disabled or a check button, wherever the focus is in the window.
+TEST(QmButtonXPBlue, CancelButtonOfADialog)
+{
+    QDialog dialog;
+    auto* cancel = new QmButtonXPBlue(&dialog);
+    cancel->setCaption(QStringLiteral("キャンセル"));
+    cancel->SetCancel(true);
+    auto* box = new QLineEdit(&dialog);
+    box->move(0, 40);
+    QSignalSpy clicks(cancel, &QmButtonXPBlue::Click);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+
+    struct Case {
+        const char* what;
+        QWidget* focus;
+        bool enabled, checkBox;
+        int clicks;
+    } cases[] = {
+        {"on the button", cancel, true, false, 1},
+        {"in a box", box, true, false, 1},
+        {"disabled", box, false, false, 0},
+        {"a check button", box, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cancel->setEnabled(c.enabled);
+        cancel->SetCheckBoxMode(c.checkBox);
+        c.focus->setFocus();
+        clicks.clear();
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_EQ(clicks.count(), c.clicks);
+        EXPECT_EQ(cancel->Value(), false);
+        EXPECT_EQ(rejected.count(), 0);   // the click's handler closes the dialog, not Esc itself
+        EXPECT_TRUE(dialog.isVisible());
+    }
+
+    // Not the cancel button: Esc is the dialog's own.
+    cancel->SetCheckBoxMode(false);
+    cancel->setEnabled(true);
+    cancel->SetCancel(false);
+    clicks.clear();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(rejected.count(), 1);
 }
 
 // A caption written with setText takes its access key at once, the last "&x" (not the first), also

@@ -346,5 +346,30 @@ TEST(SchemeButton, FontOfTheButtonIsNotDrawn)
     EXPECT_EQ(styled.Face(), plain.Face());
 }
 
+// PrintCaption prints the caption over the face as drawn: with the caption already on it the face
+// stays as it is, and the caption's first line is on it in black (its darkest pixels).
+TEST(SchemeButton, PrintCaptionPrintsOverTheFace)
+{
+    QWidget host;
+    host.setFont(QFont(QStringLiteral("Serif"), 9));
+    TobrenXPButton button(QStringLiteral("WWW"), 0, &host);
+    button.resize(97, 53);
+    host.show();
+    button.grab();
+    const QImage face = button.Face();
+    button.PrintCaption();
+    EXPECT_EQ(button.Face(), face);
+    SchemeFace in;
+    in.caption = QStringLiteral("WWW");
+    in.w = 97;
+    in.h = 53;
+    in.font = host.font();
+    const QRect line = SchemeCaptionLines(in).front();
+    int darkest = 255;
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x) darkest = std::min(darkest, qGray(button.Face().pixel(x, y)));
+    EXPECT_LT(darkest, 96);
+}
+
 } // namespace
 } // namespace qz::controls

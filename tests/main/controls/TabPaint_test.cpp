@@ -241,6 +241,32 @@ TEST(TabPaint, FocusAndHoverMarksFollowTheState)
     }
 }
 
+// Where the mark's lower edge crosses the outline and the strip, its exclusive-or adds up with the
+// others on the same pixel: the hover mark's (L, T + 3) on the strip and (L + 1, T + 3) on the
+// outline, the focus mark's (L, T + 4) on the outline.
+TEST(TabPaint, MarkStrokesAddUpWhereTheyCross)
+{
+    using paint::OffsetColor;
+    StripInput plain = TwoTabs();
+    plain.look.focused = plain.look.activeStart;   // no mark at all
+    const QImage before = PaintTabStrip(plain);
+    const std::uint32_t B = paint::OleToRgb(plain.look.outerBorder);
+
+    StripInput hover = plain;
+    hover.hovered = 1;
+    const QImage hovered = PaintTabStrip(hover);
+    const std::uint32_t C = paint::OleToRgb(hover.look.hover), K = C ^ paint::OleToRgb(hover.look.inactiveStart);
+    const int L = 100, T = 2;   // tab 1, 18 pixels high under a 20-pixel strip
+    ASSERT_EQ(Px(before, L + 1, T + 3), B);
+    EXPECT_EQ(Px(hovered, L, T + 3), Px(before, L, T + 3) ^ OffsetColor(K, 21) ^ K);
+    EXPECT_EQ(Px(hovered, L + 1, T + 3), B ^ OffsetColor(K, 21) ^ K ^ B ^ OffsetColor(C, -32));
+
+    const QImage focused = PaintTabStrip(TwoTabs());
+    const std::uint32_t Cf = 0xEE8269, Kf = Cf ^ 0xFBFDFB;
+    ASSERT_EQ(Px(before, 0, 4), B);
+    EXPECT_EQ(Px(focused, 0, 4), B ^ OffsetColor(Kf, 21) ^ Kf);
+}
+
 TEST(TabPaint, CloseBoxesByStateOnlyUnderThemesOneAndFour)
 {
     struct Case {

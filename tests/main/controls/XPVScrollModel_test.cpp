@@ -1,5 +1,7 @@
 #include "main/controls/scroll/XPVScroll.h"
 
+#include "tests/support/MessageBoxAnswer.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::controls {
@@ -154,6 +156,36 @@ TEST(XPVScroll, ABarLowerThanItsArrowsAndThumbGrowsToThem)
     EXPECT_EQ(bar.Model().Height(), 645);
     bar.resize(15, 100);
     EXPECT_EQ(bar.Model().Height(), 1500);
+}
+
+// SmallChange and LargeChange outside 0..32767 show "Invalid property value" and become 1; the
+// edges themselves are taken without a box.
+TEST(XPVScroll, AChangeOutsideItsRangeShowsItsBoxAndBecomesOne)
+{
+    qz::XPVScroll bar;
+    struct Case {
+        void (qz::XPVScroll::*set)(int);
+        int (qz::XPVScroll::*get)() const;
+        int value;
+        bool box;
+        int stored;
+    } cases[] = {
+        {&qz::XPVScroll::setSmallChange, &qz::XPVScroll::SmallChange, -1, true, 1},
+        {&qz::XPVScroll::setSmallChange, &qz::XPVScroll::SmallChange, 32768, true, 1},
+        {&qz::XPVScroll::setSmallChange, &qz::XPVScroll::SmallChange, 32767, false, 32767},
+        {&qz::XPVScroll::setSmallChange, &qz::XPVScroll::SmallChange, 0, false, 0},
+        {&qz::XPVScroll::setLargeChange, &qz::XPVScroll::LargeChange, 40000, true, 1},
+        {&qz::XPVScroll::setLargeChange, &qz::XPVScroll::LargeChange, -5, true, 1},
+        {&qz::XPVScroll::setLargeChange, &qz::XPVScroll::LargeChange, 10, false, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        (bar.*c.set)(7);
+        qz::test::ModalCloser closer;
+        (bar.*c.set)(c.value);
+        EXPECT_EQ((bar.*c.get)(), c.stored);
+        EXPECT_EQ(closer.opened, c.box ? std::vector<std::string>{"Invalid property value"} : std::vector<std::string>{});
+    }
 }
 
 } // namespace

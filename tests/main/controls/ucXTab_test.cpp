@@ -30,6 +30,7 @@ struct Tabs {
     Tabs()
     {
         window.resize(520, 220);
+        tabs->ReadProperties(ucXTab::WindowDesign());
         tabs->setGeometry(10, 10, 500, 200);
         tabs->setTabCount(5);
         for (int i = 0; i < 5; ++i) tabs->setPage(i, new QLabel(QString("page %1").arg(i)));
@@ -197,7 +198,7 @@ TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
     });
     QObject::connect(t.tabs, &ucXTab::MouseUp, [&](int button, int, float, float) { note("up" + std::to_string(button)); });
     QObject::connect(t.tabs, &ucXTab::Click, [&] { note("click"); });
-    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { note(key == Qt::Key_Right ? "right" : "key"); });
+    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { note(key == 39 ? "right" : "key"); });
     QObject::connect(t.tabs, &ucXTab::KeyUp, [&](int, int) { note("keyup"); });
 
     // A right press chooses no tab; a left press is noticed before it chooses its tab.
@@ -212,6 +213,32 @@ TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
     ASSERT_TRUE(t.tabs->setTabCount(1));
     QTest::keyClick(t.tabs, Qt::Key_Right);
     EXPECT_EQ(seen, (std::vector<std::string>{"right@3", "keyup@3", "right@0", "keyup@0"}));
+
+    // The notices carry the Windows key codes.
+    std::vector<int> downs, ups;
+    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { downs.push_back(key); });
+    QObject::connect(t.tabs, &ucXTab::KeyUp, [&](int key, int) { ups.push_back(key); });
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_A, Qt::Key_5, Qt::Key_F1,
+                      Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(t.tabs, k);
+    const std::vector<int> codes{39, 37, 34, 33, 65, 53, 112, 13, 32};
+    EXPECT_EQ(downs, codes);
+    EXPECT_EQ(ups, codes);
+}
+
+// Enabled set on the control itself is a property the holder hears of; a window disabled around it
+// is not.
+TEST(ucXTab, EnabledGivesItsNotice)
+{
+    Tabs t;
+    std::vector<std::string> names;
+    QObject::connect(t.tabs, &ucXTab::PropertyChanged, [&](const QString& n) { names.push_back(n.toStdString()); });
+    t.tabs->setEnabled(false);
+    t.tabs->setEnabled(true);
+    ASSERT_NE(t.tabs->parentWidget(), nullptr);
+    t.tabs->parentWidget()->setEnabled(false);
+    t.tabs->parentWidget()->setEnabled(true);
+    EXPECT_EQ(names, (std::vector<std::string>{"Enabled", "Enabled"}));
 }
 
 TEST(ucXTab, ThemeDetectionHoldsThemeOne)
@@ -680,6 +707,149 @@ TEST(ucXTab, CaptionFontsFollowTheContainerUntilSet)
     EXPECT_EQ(tabs.ActiveTabFont(), active) << "kept as given, not made bold";
 }
 
+// A new control has the new-instance values; a control loaded from an empty saved state has the
+// read defaults, which differ: captions without the blank and theme 1.
+TEST(ucXTab, NewAndLoadedControlsStartFromTheirOwnValues)
+{
+    QWidget host;
+    ucXTab fresh(&host);
+    EXPECT_EQ(fresh.TabCount(), 3);
+    EXPECT_EQ(fresh.TabCaption(0), QStringLiteral("Tab 0"));
+    EXPECT_EQ(fresh.TabCaption(2), QStringLiteral("Tab 2"));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(fresh.TabEnabled(i)) << i;
+    EXPECT_EQ(fresh.ActiveTab(), 0);
+    EXPECT_EQ(fresh.look().tabTheme, 0);
+    EXPECT_FALSE(fresh.look().useControlBox);
+    EXPECT_EQ(fresh.look().activeHeight, 20);
+    EXPECT_EQ(fresh.look().inactiveHeight, 18);
+    EXPECT_TRUE(fresh.ActiveTabFont().bold());
+    EXPECT_FALSE(fresh.InActiveTabFont().bold());
+
+    // Saved: the caption of tab 0 ("Tab 0" is not its default "Tab0") and theme 0 are kept.
+    PropertyBag saved;
+    fresh.WriteProperties(saved);
+    EXPECT_EQ(saved.Read(QStringLiteral("TabCaption(0)"), QString()).toString(), QStringLiteral("Tab 0"));
+    EXPECT_EQ(saved.Read(QStringLiteral("TabTheme"), -1).toInt(), 0);
+    EXPECT_FALSE(saved.Contains(QStringLiteral("TabCount")));   // 3 is its default
+    EXPECT_FALSE(saved.Contains(QStringLiteral("TabStripBackColor")));
+    ucXTab loaded(&host);
+    QSignalSpy notices(&loaded, &ucXTab::PropertyChanged);
+    loaded.ReadProperties(saved);
+    EXPECT_EQ(loaded.TabCaption(0), QStringLiteral("Tab 0"));
+    EXPECT_EQ(loaded.look().tabTheme, 0);
+    EXPECT_TRUE(notices.isEmpty());
+
+    ucXTab empty(&host);
+    empty.ReadProperties(PropertyBag());
+    EXPECT_EQ(empty.TabCount(), 3);
+    EXPECT_EQ(empty.TabCaption(0), QStringLiteral("Tab0"));
+    EXPECT_EQ(empty.TabCaption(2), QStringLiteral("Tab2"));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(empty.TabEnabled(i)) << i;
+    EXPECT_EQ(empty.look().tabTheme, 1);
+    EXPECT_EQ(empty.look().activeHeight, 20);
+    EXPECT_EQ(empty.look().activeStart, 0x8000000Fu);   // read, not the theme's scheme
+}
+
+// Every value saved comes back as it was, the keys read whatever their letter case; what the
+// control does not keep ("TabContCtrlCnt(n)") is read past and not written again.
+TEST(ucXTab, SavedSettingsLoadBackUnchanged)
+{
+    QWidget host;
+    ucXTab tabs(&host);
+    tabs.setTabCount(4);
+    tabs.setTabCaption(1, QStringLiteral("検査(&K)"));
+    tabs.setTabEnabled(2, false);
+    tabs.setActiveTab(3);
+    tab::TabLook look = tabs.look();
+    look.activeStart = 0x112233;
+    look.hover = 0x445566;
+    look.activeHeight = 27;
+    look.inactiveHeight = 22;
+    look.tabStyle = tab::kPropertyPages;
+    look.useControlBox = true;
+    look.showFocusRect = false;
+    look.pictureAlign = 2;
+    look.pictureMask = 0xFF00FF;
+    tabs.setLook(look);
+    tabs.setTabTheme(4);
+    tabs.setTabStripBackColor(0x0000FF);
+    tabs.setUseMouseWheelScroll(false);
+    tabs.setInActiveTabFont(QFont(QStringLiteral("Serif"), 13));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    tabs.setTabPicture(0, picture);
+    tabs.setEnabled(false);
+
+    PropertyBag saved;
+    tabs.WriteProperties(saved);
+    EXPECT_EQ(saved.Read(QStringLiteral("tabaccesskey(1)"), 0).toInt(), 'K');
+    PropertyBag lower;
+    for (const char* key : {"TabCount", "ActiveTab", "TabCaption(1)", "TabEnabled(2)", "ActiveTabBackStartColor",
+                            "HoverColor", "ActiveTabHeight", "InActiveTabHeight", "TabStyle", "UseControlBox",
+                            "ShowFocusRect", "PictureAlign", "PictureMaskColor", "TabTheme", "TabStripBackColor",
+                            "UseMouseWheelScroll", "InActiveTabFont", "TabPicture(0)", "Enabled"}) {
+        ASSERT_TRUE(saved.Contains(QString::fromLatin1(key))) << key;
+        lower.Set(QString::fromLatin1(key).toLower(), saved.Read(QString::fromLatin1(key), QVariant()));
+    }
+    // The theme's colours were saved as colours; the lower-case copy holds the two changed above.
+    for (const char* key : {"ActiveTabBackEndColor", "InActiveTabBackStartColor", "FocusedColor", "OuterBorderColor"})
+        if (saved.Contains(QString::fromLatin1(key))) lower.Set(QString::fromLatin1(key), saved.Read(QString::fromLatin1(key), {}));
+    lower.Set(QStringLiteral("TabContCtrlCnt(1)"), 5);
+
+    ucXTab back(&host);
+    back.ReadProperties(lower);
+    EXPECT_EQ(back.TabCount(), 4);
+    EXPECT_EQ(back.ActiveTab(), 3);
+    EXPECT_EQ(back.TabCaption(1), QStringLiteral("検査(&K)"));
+    EXPECT_FALSE(back.TabEnabled(2));
+    EXPECT_TRUE(back.TabEnabled(1));
+    EXPECT_EQ(back.look().activeStart, tabs.look().activeStart);
+    EXPECT_EQ(back.look().hover, tabs.look().hover);
+    EXPECT_EQ(back.look().activeHeight, 27);
+    EXPECT_EQ(back.look().inactiveHeight, 22);
+    EXPECT_EQ(back.look().tabStyle, tab::kPropertyPages);
+    EXPECT_TRUE(back.look().useControlBox);
+    EXPECT_FALSE(back.look().showFocusRect);
+    EXPECT_EQ(back.look().pictureAlign, 2);
+    EXPECT_EQ(back.look().tabTheme, 4);
+    EXPECT_EQ(back.TabStripBackColor(), 0x0000FFu);
+    EXPECT_FALSE(back.UseMouseWheelScroll());
+    EXPECT_EQ(back.InActiveTabFont().pointSizeF(), 13);
+    EXPECT_EQ(back.TabPicture(0)->pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_FALSE(back.isEnabled());
+
+    PropertyBag again;
+    back.WriteProperties(again);
+    EXPECT_FALSE(again.Contains(QStringLiteral("TabContCtrlCnt(1)")));
+    EXPECT_EQ(again.Read(QStringLiteral("TabCaption(1)"), {}), saved.Read(QStringLiteral("TabCaption(1)"), {}));
+
+    // A strip colour equal to the container's at saving is not kept: the next load follows the
+    // container again.
+    QPalette green = host.palette();
+    green.setColor(QPalette::Window, QColor(0, 128, 0));
+    host.setPalette(green);
+    ucXTab follows(&host);
+    follows.setTabStripBackColor(0x008000);
+    PropertyBag plain;
+    follows.WriteProperties(plain);
+    EXPECT_FALSE(plain.Contains(QStringLiteral("TabStripBackColor")));
+}
+
+// The program's windows load their tab controls as designed: theme 1 and tabs 25 pixels high.
+TEST(ucXTab, WindowsLoadTheirDesignedLook)
+{
+    QWidget host;
+    ucXTab tabs(&host);
+    tabs.ReadProperties(ucXTab::WindowDesign());
+    tab::TabLook themeOne;
+    tab::ApplyTheme(themeOne, 1);
+    EXPECT_EQ(tabs.look().tabTheme, 1);
+    EXPECT_EQ(tabs.look().activeHeight, 25);
+    EXPECT_EQ(tabs.look().inactiveHeight, 25);
+    EXPECT_EQ(tabs.look().activeStart, themeOne.activeStart);
+    EXPECT_EQ(tabs.look().hover, themeOne.hover);
+}
+
 TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)
 {
     QWidget host;
@@ -687,6 +857,7 @@ TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)
     green.setColor(QPalette::Window, QColor(0, 128, 0));
     host.setPalette(green);
     ucXTab tabs(&host);
+    tabs.ReadProperties(ucXTab::WindowDesign());
     tabs.resize(300, 100);
     QSignalSpy notices(&tabs, &ucXTab::PropertyChanged);
     // The strip's top-left corner lies outside the first tab's rounded corner.

@@ -61,6 +61,43 @@ TEST(FormDataEdit, ShowsTheRecordAndSendsTickedItemsInDisplayOrder)
     if (const char* dir = std::getenv("QZ_SNAPSHOT_DIR")) image.save(QString(dir) + "/FormDataEdit.png");
 }
 
+// A keyboard user ticks the items to send: Space ticks the current row's box, wherever in the row
+// it was clicked, and the arrow keys move to the next row.
+TEST(FormDataEdit, SpaceTicksTheCurrentItemForTheSend)
+{
+    test::DetailDb data;
+    data.AddHead({"00000001", "P1", "20261215", "093000", "0490", "XT-1800", "20", {}});
+    data.AddItem("00000001", "0001", "0490001", "WBC", "6.2");
+    data.AddItem("00000001", "0002", "0490002", "RBC", "4.50");
+    data.AddItem("00000001", "0003", "0490003", "HGB", "14.1");
+    test::FakePrompter prompter;
+    std::vector<std::string> sent;
+    FormDataEdit form(data.db(), DetailSettings{}, "00000001", &prompter,
+                      [&](const std::string&, const std::vector<std::string>& codes) {
+                          sent = codes;
+                          return 0;
+                      });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* tree = form.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const QRect value = tree->visualRect(tree->model()->index(0, 5));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, value.center());
+    ASSERT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_Space);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QTest::keyClick(tree, Qt::Key_Space);   // a second Space unticks
+    const Qt::CheckState expected[] = {Qt::Checked, Qt::Checked, Qt::Unchecked};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tree->topLevelItem(i)->checkState(0), expected[i]) << i;
+    form.send();
+    EXPECT_EQ(sent, (std::vector<std::string>{"0490001", "0490002"}));
+}
+
 TEST(FormDataEdit, EscapeKeepsTheWindowAndWhatWasTyped)
 {
     test::DetailDb data;

@@ -131,9 +131,9 @@ TEST_F(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
 
 TEST_F(EntryRoad, AThirdEntryWindowIsRefusedUnderTheProgramsTitle)
 {
-    // With a J-DOME slot the program's messages carry that title. Entry2 other than "0", even
-    // no number, lets two windows be open.
-    Start("MCCnt=2\nEntry=1\nEntry2=abc\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
+    // With a J-DOME slot the program's messages carry that title. Entry2 other than 0 as a number
+    // lets two windows be open.
+    Start("MCCnt=2\nEntry=1\nEntry2=2\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
           "[MC2]\nMcd=2380\nName=健診\nConnect=0\n",
           {"E01,身長,1,"});
     w->slotAction(1);
@@ -150,6 +150,38 @@ TEST_F(EntryRoad, AThirdEntryWindowIsRefusedUnderTheProgramsTitle)
     w->slotAction(1);
     operatorHand.stop();
     EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("J-DOME|どちらかの画面を閉じて下さい。")}));
+}
+
+// Entry2 0 as a number ("0", "00", "0.0") or no number at all opens the one modal window; another
+// number the modeless ones.
+TEST_F(EntryRoad, Entry2ZeroAsANumberOrNoNumberOpensTheModalWindow)
+{
+    struct Case {
+        const char* entry2;
+        bool modal;
+    } cases[] = {{"0", true}, {"00", true}, {"0.0", true}, {"abc", true}, {"1", false}, {"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry2);
+        if (w) w->close();
+        w.reset();
+        Start(std::string("MCCnt=1\nEntry=1\nEntry2=") + c.entry2 + "\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n",
+              {"E01,身長,1,"});
+        bool sawModal = false;
+        QTimer operatorHand;
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+            if (auto* entry = qobject_cast<qz::entry::FormEntry*>(QApplication::activeModalWidget())) {
+                sawModal = true;
+                entry->close();
+            }
+        });
+        operatorHand.start(20);
+        w->slotAction(1);
+        operatorHand.stop();
+        EXPECT_EQ(sawModal, c.modal);
+        int shownModeless = 0;
+        for (auto* f : w->findChildren<qz::entry::FormEntry*>()) shownModeless += f->isVisible() && !f->isModal();
+        EXPECT_EQ(shownModeless, c.modal ? 0 : 1);
+    }
 }
 
 TEST_F(EntryRoad, ModelessWindowsLabelWindowsAndTheRackWindow)

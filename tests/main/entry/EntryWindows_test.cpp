@@ -16,6 +16,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/MessageBoxAnswer.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QTest>
 #include <QDateEdit>
@@ -69,6 +70,15 @@ protected:
         opt.autoSend = [autoSend] { return autoSend; };
         opt.page = [this](const std::string& p) { pages.push_back(p); };
         return std::make_unique<FormEntry>(ctx, table, kind, opt, &prompter);
+    }
+    // Shown and active, as the main window opens it.
+    std::unique_ptr<FormEntry> Active(EntryKind kind)
+    {
+        auto form = Form(kind);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
     }
     qz::SettingsTable table = ThreeRows();
     FakePrompter prompter;
@@ -266,10 +276,7 @@ TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
     table = VitalRows();
     for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
         SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
-        auto form = Form(kind);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        auto form = Active(kind);
         ASSERT_EQ(QApplication::focusWidget(), form->TxtID);
         prompter.shown.clear();
         Type(QStringLiteral("1234"));
@@ -306,14 +313,19 @@ TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
     EXPECT_EQ(std::count(prompter.shown.begin(), prompter.shown.end(), "データを更新します。"), 0);
 }
 
+<<<<<<< ours
 // A stored set shown by the ID look-up is corrected by keys alone: row 1 takes the focus with its
 // text selected, so what is typed there replaces the stored value.
 TEST_F(EntryWindowTest, AValueTypedOverTheLookedUpSetReplacesRowOne)
+=======
+TEST_F(EntryWindowTest, EscClosesNeitherWindowAndKeepsWhatWasTyped)
+>>>>>>> theirs
 {
     qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
     table = VitalRows();
     for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
         SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
+<<<<<<< ours
         db.exec("DELETE FROM T_KENSABODY");
         db.exec("DELETE FROM T_KENSAHEAD");
         {
@@ -383,6 +395,56 @@ TEST_F(EntryWindowTest, AStoredValueThatIsNoneOfThePullDownsChoicesIsShownAndKep
     form->checkPatient();
     EXPECT_EQ(form->SComboData[2]->ListCount(), 4);
     EXPECT_EQ(form->SComboData[2]->ListIndex(), 3);
+=======
+        auto form = Active(kind);
+        Type(QStringLiteral("1234"));
+        Type(QStringLiteral("158"), Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->TxtData[0]->text(), QStringLiteral("158"));
+        const qz::test::EnterSweep sweep = qz::test::SweepEscape(*form);
+        EXPECT_GE(sweep.boxes, 3);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        EXPECT_EQ(form->TxtData[0]->text(), QStringLiteral("158"));
+        EXPECT_EQ(form->TxtID->text(), QStringLiteral("1234"));
+        EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
+
+        // The menu's 終了 closes it.
+        QAction* exit = nullptr;
+        for (QAction* a : form->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("終了(&X)")) exit = a;
+        ASSERT_NE(exit, nullptr);
+        exit->trigger();
+        EXPECT_FALSE(form->isVisible());
+    }
+>>>>>>> theirs
+}
+
+TEST_F(EntryWindowTest, EscClosesNeitherWindowAndKeepsWhatWasTyped)
+{
+    qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
+    table = VitalRows();
+    for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
+        SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
+        auto form = Active(kind);
+        Type(QStringLiteral("1234"));
+        Type(QStringLiteral("158"), Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->TxtData[0]->text(), QStringLiteral("158"));
+        const qz::test::EnterSweep sweep = qz::test::SweepEscape(*form);
+        EXPECT_GE(sweep.boxes, 3);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        EXPECT_EQ(form->TxtData[0]->text(), QStringLiteral("158"));
+        EXPECT_EQ(form->TxtID->text(), QStringLiteral("1234"));
+        EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
+
+        // The menu's 終了 closes it.
+        QAction* exit = nullptr;
+        for (QAction* a : form->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("終了(&X)")) exit = a;
+        ASSERT_NE(exit, nullptr);
+        exit->trigger();
+        EXPECT_FALSE(form->isVisible());
+    }
 }
 
 TEST_F(EntryWindowTest, AfterACancelledStoreQuestionTheFocusStaysWhereTheOperatorPutsIt)

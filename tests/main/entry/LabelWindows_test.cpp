@@ -197,9 +197,11 @@ TEST_F(LabelWindowsTest, EnterInTheIdGoesOnToTheOutputButtonWithoutPressingIt)
             EXPECT_EQ(c.name->text(), QStringLiteral("検査　花子"));
         }
 
-        const qz::test::EnterSweep sweep = qz::test::SweepEnter(*c.form);
-        EXPECT_GE(sweep.boxes, 1);
-        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        for (const qz::test::EnterSweep& sweep : {qz::test::SweepEnter(*c.form), qz::test::SweepEscape(*c.form)}) {
+            EXPECT_GE(sweep.boxes, 1);
+            EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        }
+        EXPECT_EQ(c.id->text(), QStringLiteral("77"));   // Esc kept what was typed
         EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
         c.form->hide();
     }

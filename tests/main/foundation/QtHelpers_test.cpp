@@ -57,15 +57,16 @@ TEST(PrintHelpers, HeaderClicksSortAndReverse)
     ClickHeader(&tree, 0);
     EXPECT_EQ(ColumnTexts(tree, 0), "c b a");
 
-    // A refill with sorting off keeps the header clickable and the last sort for the next click.
-    ListViewUnsorted(&tree);
-    EXPECT_TRUE(tree.header()->sectionsClickable());
+    // A refill stays sorted by the last sort, and the next click goes on from it.
     tree.clear();
-    for (auto row : {QStringList{"b", "2", "10"}, QStringList{"a", "3", "9"}})
+    for (auto row : {QStringList{"a", "2", "10"}, QStringList{"d", "3", "9"}, QStringList{"b", "1", "8"}})
         tree.addTopLevelItem(new QTreeWidgetItem(row));
-    EXPECT_EQ(ColumnTexts(tree, 0), "b a");
+    EXPECT_EQ(ColumnTexts(tree, 0), "d b a");
+    EXPECT_TRUE(tree.header()->sectionsClickable());
+    ClickHeader(&tree, 0);
+    EXPECT_EQ(ColumnTexts(tree, 0), "a b d");
     ClickHeader(&tree, 1);
-    EXPECT_EQ(ColumnTexts(tree, 1), "2 3");
+    EXPECT_EQ(ColumnTexts(tree, 1), "1 2 3");
 }
 
 TEST(PrintHelpers, PrinterLookupAndCharacterCells)

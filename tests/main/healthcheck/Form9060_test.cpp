@@ -12,6 +12,7 @@
 #include "tests/support/EnterSweep.h"
 #include "tests/main/healthcheck/FormFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 
 namespace qz::healthcheck {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Form9060 : ::testing::Test, test::FormDb {
     std::unique_ptr<FormKenshin9060> form;
@@ -341,6 +344,57 @@ TEST_F(Form9060, EscapeLeavesTheWindowOpenWithWhatWasTyped)
     QTest::keyClick(At<QLineEdit>("TxtKg"), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Text("TxtKg"), "65");
+}
+
+// The office list comes from QZ_SEQ.DAT: with no office to choose, the refusal says what the file
+// lacks (the file itself, or its office rows).
+TEST_F(Form9060, WithoutOfficesTheRefusalSaysWhatTheSettingsFileLacks)
+{
+    const fs::path seq = data / "QZ_SEQ.DAT";
+    struct Case {
+        std::function<void()> arrange;
+        std::string message;
+    } cases[] = {
+        {[&] { fs::remove(seq); }, "事業所名を選択して下さい。\n" + seq.string() + " がありません。"},
+        {[&] { ASSERT_TRUE(qz::WriteTableFile(seq, {"'種別,名称", "3,山田医師"})); },
+         "事業所名を選択して下さい。\n" + seq.string() + " に事業所名の行 (種別 1) がありません。"},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        Open();
+        Complete();
+        form->store();
+        EXPECT_EQ(prompter.last(), c.message);
+        EXPECT_FALSE(form->stored());
+        EXPECT_EQ(HeadValue("00000001", "STATUS"), "30");
+    }
+}
+
+// Closing asks before it drops what was typed: by the close box or the menu's 終了, only when an
+// entry changed since the window opened. Cancel keeps the window and the entries; nothing is stored.
+TEST_F(Form9060, ClosingAfterAnEntryAsksAndCancelKeepsIt)
+{
+    Open();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(prompter.questions.empty());
+
+    Open();
+    At<QLineEdit>("TxtKg")->setFocus();
+    At<QLineEdit>("TxtKg")->selectAll();
+    QTest::keyClicks(At<QLineEdit>("TxtKg"), "65");
+    prompter.answers = {false, true};
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text("TxtKg"), "65");
+    QAction* exit = form->findChild<QAction*>("menuFileExit");
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompter.questions, (std::vector<std::string>{"変更がありますが画面を閉じてもよろしいですか。",
+                                                            "変更がありますが画面を閉じてもよろしいですか。"}));
+    EXPECT_FALSE(form->stored());
+    EXPECT_EQ(HeadValue("00000001", "STATUS"), "30");
 }
 
 TEST_F(Form9060, AnUnansweredQuestionLeavesTheRecordInProgress)

@@ -73,39 +73,46 @@ TEST(ResultWindows, DetailWindowSendsTickedItemsThroughTheGivenSend)
     qz::sql::Statement(db, "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
                            "VALUES ('00000001', '0001', '0490001', 'WBC', '6.2')")
         .run();
-    qz::Settings settings;
-    std::vector<std::string> glu;
-    std::vector<std::string> sent;
-    qz::lists::ResultWindowHooks hooks = qz::mainwindow::ResultWindowHooksFor(
-        db, settings, glu, nullptr, [&](const std::string& keyNo, const std::vector<std::string>& codes) {
-            sent.push_back(keyNo);
-            sent.insert(sent.end(), codes.begin(), codes.end());
-            return 0;
-        });
-
-    // The window ticks its row and presses send; its question and its report are answered with OK.
-    bool pressed = false;
-    std::vector<std::string> boxes;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            boxes.push_back(box->text().toStdString());
-            box->button(QMessageBox::Ok)->click();
-        } else if (auto* form = qobject_cast<qz::detail::FormDataEdit*>(w)) {
-            if (pressed) {
-                form->reject();
-                return;
-            }
-            pressed = true;
-            QTimer::singleShot(0, form, [form] {
-                form->tickItem(0, true);
-                form->send();
+    // The question carries the program's title ("J-DOME" with a registry slot, 2380); the report
+    // its own "確認".
+    for (const char* mcd : {"0490", "2380"}) {
+        SCOPED_TRACE(mcd);
+        qz::Settings settings;
+        settings.Set("MC1", "Mcd", mcd);
+        const std::string title = std::string(mcd) == "2380" ? "J-DOME" : "QZ_Varnet";
+        std::vector<std::string> glu;
+        std::vector<std::string> sent;
+        qz::lists::ResultWindowHooks hooks = qz::mainwindow::ResultWindowHooksFor(
+            db, settings, glu, nullptr, [&](const std::string& keyNo, const std::vector<std::string>& codes) {
+                sent.push_back(keyNo);
+                sent.insert(sent.end(), codes.begin(), codes.end());
+                return 0;
             });
-        }
-    });
-    poll.start(10);
-    EXPECT_FALSE(hooks.detail("00000001"));
-    EXPECT_EQ(sent, (std::vector<std::string>{"00000001", "0490001"}));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"1件のデータを出力します。", "出力完了しました。"}));
+
+        // The window ticks its row and presses send; its question and its report are answered with OK.
+        bool pressed = false;
+        std::vector<std::string> boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                boxes.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString());
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto* form = qobject_cast<qz::detail::FormDataEdit*>(w)) {
+                if (pressed) {
+                    form->reject();
+                    return;
+                }
+                pressed = true;
+                QTimer::singleShot(0, form, [form] {
+                    form->tickItem(0, true);
+                    form->send();
+                });
+            }
+        });
+        poll.start(10);
+        EXPECT_FALSE(hooks.detail("00000001"));
+        EXPECT_EQ(sent, (std::vector<std::string>{"00000001", "0490001"}));
+        EXPECT_EQ(boxes, (std::vector<std::string>{title + "|1件のデータを出力します。", "確認|出力完了しました。"}));
+    }
 }

@@ -357,6 +357,40 @@ TEST_F(MasterFormTest, AStoredValueLongerThanItsBoxIsShownAndKeptWhole)
     form->close();
 }
 
+// The message line goes with any key that types in the first box (Enter, Backspace and Esc
+// included); an arrow there, or typing in another box, leaves it.
+TEST_F(MasterFormTest, AKeyTypedInTheFirstBoxClearsTheMessage)
+{
+    Put(folder / "QZ_HENKAN.DAT", {"'h", "A,a,1,2,0,"});
+    tables.HenkanRead();
+    auto form = MakeMasterForm(HenkanFile(), ctx);
+    ASSERT_TRUE(ShowFocused(*form));
+    auto* first = Child<QLineEdit>(*form, "TxtKensacd");
+    auto* second = Child<QLineEdit>(*form, "TxtKensaName");
+    struct Case {
+        QLineEdit* box;
+        Qt::Key key;
+        bool clears;
+    } cases[] = {
+        {first, Qt::Key_Right, false}, {first, Qt::Key_Shift, false}, {second, Qt::Key_X, false},
+        {first, Qt::Key_Return, true}, {first, Qt::Key_Backspace, true}, {first, Qt::Key_Escape, true},
+        {first, Qt::Key_X, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " key " + std::to_string(c.key));
+        form->selectRows({1});
+        form->loadSelected();
+        QTest::mouseClick(Child<QmButtonXPSilver>(*form, "BtnUpdate"), Qt::LeftButton);
+        ASSERT_EQ(form->message()->text().toStdString(), "変換データ更新しました。");
+        c.box->setFocus();
+        QTest::keyClick(c.box, c.key);
+        EXPECT_EQ(form->message()->text().isEmpty(), c.clears);
+        EXPECT_TRUE(form->isVisible());   // Esc closes no editor
+    }
+    prompter.answers = {true};
+    form->close();
+}
+
 TEST_F(MasterFormTest, EnterFromTheWomensUpperBoundKeepsTheInstrumentCodeUnselected)
 {
     auto form = MakeMasterForm(KijyunFile(), ctx);

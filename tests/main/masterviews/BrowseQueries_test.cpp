@@ -53,11 +53,12 @@ TEST_F(Browse, PatientConditionsAndDisplayForms)
     Patient("10", "田中花子", "ﾀﾅｶ ﾊﾅｺ", "1980010", "2");
     Patient("2", "山本一郎", "ﾔﾏﾓﾄ ｲﾁﾛｳ", "", "0");
     Patient("O'1", "X' OR '1'='1", "ｴｯｸｽ", "20000229", "2");
+    Patient("3", "佐藤次郎", "ｻﾄｳ ｼﾞﾛ", "１９８００１０１", "1");   // eight characters, 24 bytes
     struct Case {
         PatientSearch s;
         const char* ids;
     } cases[] = {
-        {{}, "10 2 9 O'1"},                                   // KANJYAID in text order
+        {{}, "10 2 3 9 O'1"},                                 // KANJYAID in text order
         {{"9", {}, {}}, "9"},                                 // exact ID, no fragment
         {{"1", {}, {}}, ""},
         {{"", {}, {}}, ""},                                   // a box of blanks finds empty IDs only
@@ -75,9 +76,10 @@ TEST_F(Browse, PatientConditionsAndDisplayForms)
         births.push_back(r[3]);
         sexes.push_back(r[4]);
     }
-    // IDs 10, 2, 9, O'1: seven characters and empty show empty.
-    EXPECT_EQ(births, (std::vector<std::string>{"", "", "1980/01/01", "2000/02/29"}));
-    EXPECT_EQ(sexes, (std::vector<std::string>{"女性", "", "男性", "女性"}));
+    // IDs 10, 2, 3, 9, O'1: seven characters and empty show empty; eight characters are split
+    // whatever their bytes.
+    EXPECT_EQ(births, (std::vector<std::string>{"", "", "１９８０/０１/０１", "1980/01/01", "2000/02/29"}));
+    EXPECT_EQ(sexes, (std::vector<std::string>{"女性", "", "男性", "男性", "女性"}));
 }
 
 TEST_F(Browse, OrderConditionsDatesAndDelete)

@@ -8,6 +8,7 @@
 #include "base/foundation/Sqlite.h"
 #include "tests/main/detail/DetailFixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QFontInfo>
@@ -103,15 +104,23 @@ TEST_F(ViewTest, PatientListPagesOneHundredTwentyRowsFiftyAtATime)
         if (s.button) Click(form, s.button);
         EXPECT_EQ(Shown(form.list()), s.shown) << (s.button ? s.button : "open");
     }
-    // A heading click sorts the page shown only: real clicks, ascending then reversed.
+    // A heading click sorts the page shown only: real clicks, ascending then reversed. The list
+    // stays sorted: the next page, a new search and a delete show their rows in that order.
     form.show();
     qz::test::ClickHeader(form.list(), 0);
     EXPECT_EQ(Shown(form.list()), "0001..0050 (50)");
     qz::test::ClickHeader(form.list(), 0);
     EXPECT_EQ(Shown(form.list()), "0050..0001 (50)");
     Click(form, "BtnNext");
-    EXPECT_EQ(Shown(form.list()), "0051..0100 (50)");
+    EXPECT_EQ(Shown(form.list()), "0100..0051 (50)");
     EXPECT_EQ(form.countText().toStdString(), "120 件抽出");
+    Click(form, "BtnSearch");
+    EXPECT_EQ(Shown(form.list()), "0050..0001 (50)");
+    prompter.answers = {true};
+    SelectRows(form.list(), {0});   // 0050
+    Click(form, "BtnDelete");
+    EXPECT_EQ(form.countText().toStdString(), "119 件抽出");
+    EXPECT_EQ(Shown(form.list()), "0051..0001 (50)");
 }
 
 TEST_F(ViewTest, PatientSearchTrimsItsBoxesAndAFailedSearchKeepsTheList)
@@ -314,11 +323,11 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
         form.list()->topLevelItem(i)->setSelected(form.list()->topLevelItem(i)->text(1) == QStringLiteral("10"));
     form.deleteSelected();
     EXPECT_EQ(prompter.questions.back(), "1件のデータを削除します。");
-    EXPECT_EQ(lines(), "0000:1=田中 0001:2=佐藤二郎");
+    EXPECT_EQ(lines(), "0001:2=佐藤二郎 0000:1=田中");   // refilled, still sorted by the name
     EXPECT_EQ(form.message().toStdString(), "名称データ削除しました。");
 
     QTest::mouseClick(glucose, Qt::LeftButton);
-    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+    EXPECT_EQ(lines(), "0001:9= 0000:1=食前");
     EXPECT_EQ(examiners->ColorScheme(), 0);
 
     // A failed write is shown and no completion is claimed; the list shows what the file holds.
@@ -327,12 +336,12 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     form.update();
     EXPECT_EQ(prompter.last().rfind("名称データを作成できませんでした。", 0), 0u) << prompter.last();
     EXPECT_TRUE(form.message().isEmpty());
-    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+    EXPECT_EQ(lines(), "0001:9= 0000:1=食前");
     db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON T_MEISYO BEGIN SELECT RAISE(ABORT, 'locked'); END");
     form.list()->topLevelItem(0)->setSelected(true);
     form.deleteSelected();
     EXPECT_EQ(prompter.last().rfind("名称データを削除できませんでした。", 0), 0u) << prompter.last();
-    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+    EXPECT_EQ(lines(), "0001:9= 0000:1=食前");
 }
 
 TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)
@@ -351,6 +360,45 @@ TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)
     check(instruments, "instruments");
     FormMeisyo names(ctx);
     check(names, "names");
+}
+
+// A browser opens with the focus in its first search box; Tab walks the boxes, then 検索.
+TEST_F(ViewTest, ABrowserOpensInItsFirstSearchBoxAndTabReachesSearchAfterTheBoxes)
+{
+    Patients(3);
+    FormKanjyaView patients(ctx);
+    FormOrderView orders(ctx);
+    struct Case {
+        QDialog* form;
+        std::vector<const char*> chain;
+    } cases[] = {
+        {&patients, {"txtKId", "txtName", "txtNameKana", "BtnSearch"}},
+        {&orders, {"txtKId", "txtOId", "DTPicker1"}},   // Tab then walks the date's parts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form->windowTitle().toStdString());
+        c.form->show();
+        c.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form));
+        for (size_t i = 0; i < c.chain.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            // A date box's own editor stands in for it.
+            if (focus->parentWidget() && qobject_cast<QDateEdit*>(focus->parentWidget())) focus = focus->parentWidget();
+            EXPECT_EQ(focus->objectName().toStdString(), c.chain[i]) << i;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        c.form->hide();
+    }
+
+    // By keys alone: the ID, then Enter through the boxes and on 検索, searches.
+    patients.show();
+    patients.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&patients));
+    Child<QLineEdit>(patients, "txtKId")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "0002");
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Shown(patients.list()), "0002..0002 (1)");
 }
 
 TEST_F(ViewTest, EnterInNoBoxOfAnyBrowserPressesAButton)

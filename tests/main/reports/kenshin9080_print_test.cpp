@@ -134,6 +134,13 @@ TEST_F(Kenshin9080PrintTest, FailuresComeBackUnderTheTitleAndPrintNothing)
         EXPECT_NE(r.message.find(c.fragment), std::string::npos) << r.message;
         EXPECT_TRUE(output.printed.empty());
     }
+    // Without any image the message names both files looked for and the extensions tried, not
+    // "gazou.jpg" alone.
+    SetUp();
+    fs::remove(gazou / "gazou.jpg");
+    const ReportResult none = KenshinSheetPrint9080(ctx, table, job);
+    EXPECT_EQ(none.message, "胸部画像がありません: " + (gazou / ChestImageStem(table.kanjyaId, table.ymd)).string() +
+                                ", " + (gazou / "gazou").string() + " (.jpg .JPG .Jpg .jpeg .JPEG)");
     const ReportResult gone = ExlOutKenshin9080(f.db, ctx, "00000009", job);
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.title, "確認");

@@ -3,7 +3,7 @@
 #include "main/settings/FormKihon.h"
 
 #include "capture/shell/SlotSettingsReader.h"
-#include "capture2/port/PortSettings.h"
+#include <map>
 
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
@@ -235,67 +235,41 @@ std::vector<std::string> Entries(SComboBox& box)
 // The line lists of a slot that the bidirectional capture program serves offer only what that
 // program opens the line with; a stored value no entry shows is shown as it is and kept until the
 // operator picks another.
-TEST_F(FormKihonTest, TheLineListsOfABidirectionalSlotOfferWhatItsProgramTakes)
+TEST_F(FormKihonTest, TheLineListsOfABidirectionalSlotHoldEveryEntryInTableOrder)
 {
     Open("[User]\nMCCnt=2\n"
          "[MC1]\nMcd=0990\nName=Glu\nFullName=Glu\nPort=1\nBaudRate=0\nDataBits=8\nParity=\nStopBits=1\n"
          "Handshake=N\nTimeOut=1000\nIDEntry=0\nOrderPT=0\nOrderPT2=0\n"
          "[MC2]\nMcd=1190\nName=XS\nFullName=XS\nPort=2\nBaudRate=0\nDataBits=0\nParity=n\nStopBits=0\n"
-         "Handshake=N\nTimeOut=0\nOrderXS=0\nIDEntry=0\nOrderPT=0\nOrderPT2=0\n");
+         "Handshake=N\nTimeOut=0\nOrderXS=1\nIDEntry=0\nOrderPT=0\nOrderPT2=0\n");
     auto f = Form();
     f->show();
-    f->showSlot(1);
+    // Slot 1 (0990) and slot 2 (1190 with its order link) are both served by the bidirectional
+    // program; their lists are the tables' lists, "0" and the blank parity included.
     const int lines[] = {BaudRate, DataBits, Parity, StopBits, Handshake, TimeOut};
-    // Every entry but the stored "0" and the stored empty parity is one the program takes.
-    for (int col : lines) {
-        std::vector<std::string> offered = Entries(*BoxOf(*f, col));
-        if (col == BaudRate) {
-            EXPECT_EQ(offered.back(), "0");
-            EXPECT_EQ(BoxOf(*f, col)->ListIndex(), static_cast<int>(offered.size()));
-            offered.pop_back();
-        }
-        if (col == Parity) {
-            EXPECT_EQ(offered.back(), "");
-            EXPECT_EQ(BoxOf(*f, col)->ListIndex(), static_cast<int>(offered.size()));
-            offered.pop_back();
-        }
-        for (const std::string& entry : offered) {
-            capture2::PortKeys keys{"1", "9600", "8", "n", "1", "N", "1000", "0"};
-            std::string* key = col == BaudRate   ? &keys.baudRate
-                               : col == DataBits ? &keys.dataBits
-                               : col == StopBits ? &keys.stopBits
-                               : col == TimeOut  ? &keys.timeOut
-                                                 : nullptr;
-            if (key) *key = entry;
-            else if (col == Parity) keys.parity = entry == "なし" ? "n" : entry == "奇数" ? "o" : entry == "偶数" ? "e"
-                                                  : entry == "マーク" ? "m" : entry == "スペース" ? "s" : "?";
-            else keys.handshake = entry == "なし" ? "N" : entry == "Xon/Xoff" ? "X" : entry == "RTS/CTS" ? "R"
-                                  : entry == "DTR/DSR" ? "D" : "?";
-            capture2::PortChoice choice;
-            EXPECT_TRUE(capture2::SelectPortSettings(keys, choice).empty()) << col << " " << entry;
-        }
-    }
+    std::map<int, std::vector<std::string>> first;
+    f->showSlot(1);
+    for (int col : lines) first[col] = Entries(*BoxOf(*f, col));
+    EXPECT_EQ(first[BaudRate].front(), "0");
+    EXPECT_EQ(BoxOf(*f, BaudRate)->ListIndex(), 1);
+    EXPECT_EQ(first[DataBits].front(), "0");
+    ASSERT_GE(first[Parity].size(), 6u);
+    EXPECT_EQ(first[Parity][5], "");
+    EXPECT_EQ(BoxOf(*f, Parity)->ListIndex(), 6);
     EXPECT_EQ(BoxOf(*f, DataBits)->Text(), QStringLiteral("8"));
     EXPECT_EQ(BoxOf(*f, TimeOut)->Text(), QStringLiteral("1000"));
-
-    // A slot of another program keeps "0" (no serial line) on its place; its order link makes it
-    // bidirectional, and the lists follow at once.
     f->showSlot(2);
-    EXPECT_EQ(Entries(*BoxOf(*f, BaudRate)).front(), "0");
+    for (int col : lines) EXPECT_EQ(Entries(*BoxOf(*f, col)), first[col]) << KeyOf(col);
     EXPECT_EQ(BoxOf(*f, BaudRate)->ListIndex(), 1);
-    GroupOf(*f, OrderXS)->findChildren<QRadioButton*>().at(1)->click();   // する
-    EXPECT_EQ(f->table().cell(2, OrderXS), "1");
-    EXPECT_EQ(Entries(*BoxOf(*f, BaudRate)).front(), "75");
-    EXPECT_EQ(BoxOf(*f, BaudRate)->Text(), QStringLiteral("0"));
 
     // The operator picks a speed on slot 2; slot 1's stored "0" is saved as it stands.
     f->findChild<qz::ucXTab*>("ucXTab5")->setActiveTab(1);
-    ASSERT_TRUE(qz::test::PickEntry(*BoxOf(*f, BaudRate), 10));   // "9600"
-    EXPECT_EQ(f->table().cell(2, BaudRate), "9600");
+    ASSERT_TRUE(qz::test::PickEntry(*BoxOf(*f, BaudRate), 6));   // "1200"
+    EXPECT_EQ(f->table().cell(2, BaudRate), "1200");
     prompt.answers = {true};
     f->findChild<QPushButton*>("BtnUpd")->click();
     ASSERT_TRUE(f->saved()) << prompt.last();
-    EXPECT_EQ(Stored("MC2", "BaudRate"), "9600");
+    EXPECT_EQ(Stored("MC2", "BaudRate"), "1200");
     EXPECT_EQ(Stored("MC2", "DataBits"), "0");
     EXPECT_EQ(Stored("MC1", "BaudRate"), "0");
     EXPECT_EQ(Stored("MC1", "Parity"), "");
@@ -365,13 +339,15 @@ TEST_F(FormKihonTest, TheWindowLoadsUnderTheHourglassAndReportsAnUnreadableInstr
     EXPECT_EQ(f->table().currentSlot(), 1);
 }
 
-TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrument)
+TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrumentAndEnterAddsIt)
 {
     Open("[User]\nMCCnt=0\n");
     auto f = Form();
     f->show();
     auto* list = f->findChild<QTreeWidget*>("LViewKiki");
     ASSERT_GT(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->columnWidth(0), 600 / 15);
+    EXPECT_EQ(list->columnWidth(1), 5850 / 15);
     // A click on the first row's name, then the code typed.
     QTreeWidgetItem* first = list->topLevelItem(0);
     const QRect name = list->visualItemRect(first).adjusted(list->columnWidth(0) + 4, 0, 0, 0);
@@ -381,6 +357,13 @@ TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrument)
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->text(0), "0530");
     EXPECT_TRUE(list->currentItem()->isSelected());
+
+    // Enter puts it into the first free slot as a double-click does, once.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(f->table().inUse(1));
+    EXPECT_EQ(f->table().cell(1, Mcd), "0530");
+    EXPECT_FALSE(f->table().inUse(2));
+    EXPECT_EQ(f->table().changed(), "1");
 }
 
 TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)
@@ -556,21 +539,35 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
         EXPECT_EQ(box->maxLength(), n) << KeyOf(col);
     }
 
-    // A field's edit alone does not mark the window changed: closing asks nothing, the edit is
-    // dropped and nothing is written.
+    // A field's edit marks the window changed: closing asks, Cancel keeps the window and the edit,
+    // OK drops it and nothing is written. Esc is no way of closing: it asks nothing.
     auto* name = f->findChild<QLineEdit*>(QString("col%1").arg(Name));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, "KX2");
     EXPECT_EQ(f->table().cell(1, Name), "KX2");
-    EXPECT_EQ(f->table().changed(), "");
+    EXPECT_EQ(f->table().changed(), "1");
+    prompt.answers = {false, true};
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(f->table().cell(1, Name), "KX2");
     f->close();
     EXPECT_FALSE(f->isVisible());
-    EXPECT_TRUE(prompt.questions.empty());
+    ASSERT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(prompt.questions.back(), "変更がありますが画面を閉じてもよろしいですか。");
     EXPECT_EQ(Stored("MC1", "Name"), "KX");
 
-    // An instrument put into a slot does: closing asks, Cancel keeps the window open.
+    // Right after opening nothing asks; an instrument put into a slot asks too.
+    prompt.questions.clear();
     auto g = Form();
+    g->show();
+    g->close();
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_TRUE(prompt.questions.empty());
+    g = Form();
     g->show();
     auto* kiki = g->findChild<QTreeWidget*>("LViewKiki");
     auto items = kiki->findItems("0530", Qt::MatchExactly, 0);

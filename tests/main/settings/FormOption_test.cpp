@@ -408,15 +408,16 @@ TEST(FormConvertTest, RunsAfterTheQuestionAndReportsTheCount)
     EXPECT_EQ(prompter.titles.back(), "J-DOME");
 }
 
-TEST_F(FormOptionTest, EnterInNoBoxPressesAButtonOrWritesTheFile)
+TEST_F(FormOptionTest, EnterOrEscInNoBoxPressesAButtonClosesOrWritesTheFile)
 {
     const fs::path iniPath = dir.dataFolder() / NtIni::kFileName;
     std::string before;
     ASSERT_TRUE(qz::ReadFileBytes(iniPath, before));
     FormOption form(settings, Env());
-    const qz::test::EnterSweep sweep = qz::test::SweepEnter(form);
-    EXPECT_GE(sweep.boxes, 3);
-    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    for (const qz::test::EnterSweep& sweep : {qz::test::SweepEnter(form), qz::test::SweepEscape(form)}) {
+        EXPECT_GE(sweep.boxes, 3);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    }
     EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
     std::string after;
     ASSERT_TRUE(qz::ReadFileBytes(iniPath, after));

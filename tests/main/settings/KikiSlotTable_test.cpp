@@ -289,7 +289,7 @@ TEST_F(KikiSlotTableTest, AFailedWriteChangesNeitherFileNorMemory)
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(settings.Get("MC1", "Name"), "S");
     EXPECT_EQ(settings.Get("MC2", "Mcd"), "");
-    EXPECT_EQ(t.changed(), "");   // not marked saved ("0"): the flag stays as it was
+    EXPECT_EQ(t.changed(), "1");
 }
 
 } // namespace

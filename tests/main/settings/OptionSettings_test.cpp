@@ -220,6 +220,8 @@ TEST_F(OptionSettingsTest, TheFirstFailingCheckStopsTheSaveWithItsMessage)
         {{text(Opt::LabelStartX, "1,0")}, "ラベル印字位置(X)は数字で入力して下さい。", "LabelStartX"},
         {{text(Opt::LabelStartY, "")}, "ラベル印字位置(Y)を入力して下さい。", "LabelStartY"},
         {{text(Opt::LabelStartY, "y")}, "ラベル印字位置(Y)は数字で入力して下さい。", "LabelStartY"},
+        {{text(Opt::DispX, "1e")}, "画面位置(X)は数字で入力して下さい。", "DispX"},
+        {{text(Opt::BarStartX, "e3")}, "バーコード印字位置(X)は数字で入力して下さい。", "BarStartX"},
     };
     WriteIni(kFresh);
     const std::string before = FileBytes();
@@ -236,13 +238,16 @@ TEST_F(OptionSettingsTest, TheFirstFailingCheckStopsTheSaveWithItsMessage)
     EXPECT_EQ(settings.Get("User", "HospName"), "");
 
     // What the checks let through: the first source needs no folder, an unticked ID0 no folder,
-    // screen output no printer, signed and decimal positions.
+    // screen output no printer, signed and decimal positions and positions with an exponent.
     OptionSettings form;
     form.Load(settings);
     form.setChoice(Opt::Patient, 0);
     form.setText(Opt::DispX, "-12.5");
+    form.setText(Opt::DispY, "1e3");
+    form.setText(Opt::BarStartX, "2.5E-1");
+    form.setText(Opt::LabelStartY, "+1E2");
     form.setText(Opt::ID_Folder, "");
-    EXPECT_EQ(Save(form).result, SaveResult::Saved);
+    EXPECT_EQ(Save(form).result, SaveResult::Saved) << Save(form).message;
 }
 
 TEST_F(OptionSettingsTest, AFileWithoutThePositionKeysIsRefusedNamingTheMissingKey)

@@ -554,16 +554,17 @@ TEST_F(OutputFormsTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
     EXPECT_EQ(settings.Get("SIMAZU", "Output"), "0");
 }
 
-TEST_F(OutputFormsTest, EnterInNoBoxOfAnyWindowPressesAButtonOrWritesTheFile)
+TEST_F(OutputFormsTest, EnterOrEscInNoBoxOfAnyWindowPressesAButtonClosesOrWritesTheFile)
 {
     for (const OutputFormRow& row : OutputForms()) {
         SCOPED_TRACE(row.name);
         WriteIni(kIni);
         const std::string before = FileBytes();
         auto form = Open(row.name.c_str());
-        const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
-        EXPECT_GE(sweep.boxes, 1);
-        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        for (const qz::test::EnterSweep& sweep : {qz::test::SweepEnter(*form), qz::test::SweepEscape(*form)}) {
+            EXPECT_GE(sweep.boxes, 1);
+            EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        }
         EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
         EXPECT_EQ(FileBytes(), before);
     }

@@ -313,19 +313,14 @@ TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
     EXPECT_EQ(std::count(prompter.shown.begin(), prompter.shown.end(), "データを更新します。"), 0);
 }
 
-<<<<<<< ours
 // A stored set shown by the ID look-up is corrected by keys alone: row 1 takes the focus with its
 // text selected, so what is typed there replaces the stored value.
 TEST_F(EntryWindowTest, AValueTypedOverTheLookedUpSetReplacesRowOne)
-=======
-TEST_F(EntryWindowTest, EscClosesNeitherWindowAndKeepsWhatWasTyped)
->>>>>>> theirs
 {
     qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
     table = VitalRows();
     for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
         SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
-<<<<<<< ours
         db.exec("DELETE FROM T_KENSABODY");
         db.exec("DELETE FROM T_KENSAHEAD");
         {
@@ -395,28 +390,6 @@ TEST_F(EntryWindowTest, AStoredValueThatIsNoneOfThePullDownsChoicesIsShownAndKep
     form->checkPatient();
     EXPECT_EQ(form->SComboData[2]->ListCount(), 4);
     EXPECT_EQ(form->SComboData[2]->ListIndex(), 3);
-=======
-        auto form = Active(kind);
-        Type(QStringLiteral("1234"));
-        Type(QStringLiteral("158"), Qt::Key_Escape);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->TxtData[0]->text(), QStringLiteral("158"));
-        const qz::test::EnterSweep sweep = qz::test::SweepEscape(*form);
-        EXPECT_GE(sweep.boxes, 3);
-        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
-        EXPECT_EQ(form->TxtData[0]->text(), QStringLiteral("158"));
-        EXPECT_EQ(form->TxtID->text(), QStringLiteral("1234"));
-        EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
-
-        // The menu's 終了 closes it.
-        QAction* exit = nullptr;
-        for (QAction* a : form->findChildren<QAction*>())
-            if (a->text() == QStringLiteral("終了(&X)")) exit = a;
-        ASSERT_NE(exit, nullptr);
-        exit->trigger();
-        EXPECT_FALSE(form->isVisible());
-    }
->>>>>>> theirs
 }
 
 TEST_F(EntryWindowTest, EscClosesNeitherWindowAndKeepsWhatWasTyped)

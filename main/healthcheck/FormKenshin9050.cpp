@@ -212,15 +212,7 @@ FormKenshin9050::FormKenshin9050(const FormEnv& env, std::string keyNo, QWidget*
     PlaceForm(*this, *env_.settings);
     wait.restore();
     FocusSelect(*this, "TxtKanjyaid");
-    openedWith_ = InputSnapshot(*this);
     loaded_ = true;
-}
-
-void FormKenshin9050::reject()
-{
-    if (loaded_ && InputSnapshot(*this) != openedWith_ && !ui_->prompter->Confirm(kChangedCloseText, env_.msgTitle))
-        return;
-    QDialog::reject();
 }
 
 FormKenshin9050::~FormKenshin9050() = default;
@@ -406,7 +398,7 @@ void FormKenshin9050::store()
     }
     if (result == StoreResult::NoHeader) {
         u.prompter->Message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
-        QDialog::reject();   // nothing left to keep the entries for
+        reject();
         return;
     }
     u.prompter->Message(kStoredText, env_.msgTitle, qz::detail::MsgIcon::Information);

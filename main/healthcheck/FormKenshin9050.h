@@ -10,7 +10,6 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace qz::healthcheck {
 
@@ -31,10 +30,6 @@ public:
     // BMI, standard and upper-limit weight from height and weight (Enter in the weight box).
     void bmiCalc();
 
-    // Every way of closing but the store: when an entry changed since the window opened, asks
-    // "変更がありますが画面を閉じてもよろしいですか。" first; Cancel keeps the window and its entries.
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,7 +45,6 @@ private:
     std::unique_ptr<Ui> ui_;
     bool loaded_ = false;
     bool stored_ = false;
-    std::vector<QString> openedWith_;   // the entries as the window opened
 };
 
 } // namespace qz::healthcheck

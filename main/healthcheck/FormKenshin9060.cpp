@@ -429,15 +429,7 @@ FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget*
     ui_->tabs->setActiveTab(0);
     wait.restore();
     ui_->focusSelect("TxtKanjyaid");
-    openedWith_ = InputSnapshot(*this);
     loaded_ = true;
-}
-
-void FormKenshin9060::reject()
-{
-    if (loaded_ && InputSnapshot(*this) != openedWith_ && !ui_->prompter->Confirm(kChangedCloseText, kProgramName))
-        return;
-    QDialog::reject();
 }
 
 FormKenshin9060::~FormKenshin9060() = default;
@@ -672,7 +664,7 @@ void FormKenshin9060::store()
     if (result == StoreResult::NoHeader) {
         // The record went while the window was open: nothing was written.
         u.message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
-        QDialog::reject();   // nothing left to keep the entries for
+        reject();
         return;
     }
     u.message(kStoredText, kProgramName, qz::detail::MsgIcon::Information);

@@ -12,7 +12,6 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QGridLayout>
@@ -161,18 +160,6 @@ std::array<std::string, 15> PatientOf(qz::sql::Database& db, std::string_view id
     } catch (const std::exception&) {
         return {};
     }
-}
-
-std::vector<QString> InputSnapshot(const QWidget& form)
-{
-    std::vector<QString> values;
-    for (const QWidget* w : form.findChildren<QWidget*>()) {
-        if (const auto* box = qobject_cast<const QLineEdit*>(w)) values.push_back(box->text());
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && button->isCheckable())
-            values.push_back(button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        else if (const auto* list = qobject_cast<const SComboBox*>(w)) values.push_back(list->Text());
-    }
-    return values;
 }
 
 void PlaceForm(QWidget& form, const Settings& settings)

@@ -15,7 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -85,9 +84,5 @@ std::array<std::string, 15> PatientOf(qz::sql::Database& db, std::string_view id
 
 // At DispX/DispY (pixels) when DispPos is "1", else centred on the screen.
 void PlaceForm(QWidget& form, const Settings& settings);
-
-// What the operator can change on a form, in widget order: every box's text, every check and
-// option button's state and every list's text. Two equal snapshots: nothing was changed between.
-std::vector<QString> InputSnapshot(const QWidget& form);
 
 } // namespace qz::healthcheck

@@ -224,26 +224,6 @@ TEST_F(Form9050, EscapeLeavesTheWindowOpenWithWhatWasTyped)
     EXPECT_EQ(Text(5), "80");
 }
 
-// As the 9060 window: closing asks only after an entry changed, and Cancel keeps the entries.
-TEST_F(Form9050, ClosingAfterAnEntryAsksAndCancelKeepsIt)
-{
-    Open();
-    form->close();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(prompter.questions.empty());
-    Open();
-    QTest::keyClicks(Box(5), "80");
-    prompter.answers = {false, true};
-    form->close();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Text(5), "80");
-    form->close();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(prompter.questions, (std::vector<std::string>{"変更がありますが画面を閉じてもよろしいですか。",
-                                                            "変更がありますが画面を閉じてもよろしいですか。"}));
-    EXPECT_FALSE(form->stored());
-}
-
 TEST_F(Form9050, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
 {
     test::ExpectTheHourglassOnlyWhileLoading(

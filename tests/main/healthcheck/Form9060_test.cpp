@@ -370,33 +370,6 @@ TEST_F(Form9060, WithoutOfficesTheRefusalSaysWhatTheSettingsFileLacks)
     }
 }
 
-// Closing asks before it drops what was typed: by the close box or the menu's 終了, only when an
-// entry changed since the window opened. Cancel keeps the window and the entries; nothing is stored.
-TEST_F(Form9060, ClosingAfterAnEntryAsksAndCancelKeepsIt)
-{
-    Open();
-    form->close();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(prompter.questions.empty());
-
-    Open();
-    At<QLineEdit>("TxtKg")->setFocus();
-    At<QLineEdit>("TxtKg")->selectAll();
-    QTest::keyClicks(At<QLineEdit>("TxtKg"), "65");
-    prompter.answers = {false, true};
-    form->close();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Text("TxtKg"), "65");
-    QAction* exit = form->findChild<QAction*>("menuFileExit");
-    ASSERT_NE(exit, nullptr);
-    exit->trigger();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(prompter.questions, (std::vector<std::string>{"変更がありますが画面を閉じてもよろしいですか。",
-                                                            "変更がありますが画面を閉じてもよろしいですか。"}));
-    EXPECT_FALSE(form->stored());
-    EXPECT_EQ(HeadValue("00000001", "STATUS"), "30");
-}
-
 TEST_F(Form9060, AnUnansweredQuestionLeavesTheRecordInProgress)
 {
     Open();

@@ -1,5 +1,7 @@
-// An XML document nested 100,000 levels deep, followed by a good one, through every XML reader of
-// the capture programs: the deep one is refused as malformed (kept, with its log line), nothing
+// XML and HL7 documents that attack their reader, through every reader they reach, each followed by
+// a good one.
+//
+// An XML document nested 100,000 levels deep, through every XML reader of the capture programs: the deep one is refused as malformed (kept, with its log line), nothing
 // of it goes over, the program goes on and the good one behind it is stored.
 //   1410  IDEXX station files in the link folder (the deep file set aside, the file after it read)
 //   3140  vital-signs monitor messages over TCP (the next message read)
@@ -7,6 +9,11 @@
 // The other XML readers hold no tree walk of their own: the main program's patient files (XPath,
 // no recursion) and the glucose link of the socket program (nesting bounded at 32 where the
 // message is read, tests/capturesocket) are tested where they live.
+//
+// A document whose bytes are not of the encoding it declares, and one that declares UTF-8 and
+// holds it, through every reader whose format declares one: an XML declaration (1410 files, 3140
+// messages) or an HL7 header's MSH-18 (2590 and every HL7 link, one decode where the bytes come
+// in). The declared encoding is read; bytes that are not of it are refused with the reason.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -14,9 +21,6 @@
 #include <algorithm>
 
 #include "base/foundation/XmlTree.h"
-#include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/ParseFrame.h"
-#include "capture/parsers/ParserTable.h"
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture3/link/LinkSeams.h"
 
@@ -63,6 +67,13 @@ std::string Observation(const std::string& patient, const std::string& wbc, cons
            "\" U=\"10*9/L\"/>\r\n</OBS>\r\n</PT>\r\n</SVC>\r\n</OBS.R01>\r\n";
 }
 
+std::string Mek(const std::string& charset, const std::string& name, const std::string& unit)
+{
+    return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|C42|P|2.5||||||" + charset,
+                   "PID|1||\"000456\"||" + name, "SPM|1" + std::string(10, '|') + "P",
+                   "OBX|1|NM|WBC^WBC||6.4|" + unit + "^^|3.5-9.0|H^||||F|||||||20261216105959"});
+}
+
 struct Row {
     const char* code;
     const char* what;
@@ -90,22 +101,16 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
-// Two ticks of the code's folder importer: the first sees the files, the second takes them.
-void ImportFolder(LinkRig& rig, const std::vector<std::string>& files)
+// The inputs as the code takes them: files of its link folder, or arrivals on its link.
+void Deliver(LinkRig& rig, const std::vector<std::string>& inputs, bool folder)
 {
-    const std::filesystem::path in = rig.base() / "InData";
-    std::filesystem::create_directories(in);
-    rig.ctx.settings.inData = in.string();
-    for (std::size_t n = 0; n < files.size(); ++n)
-        ASSERT_TRUE(qz::WriteFileAtomic(in / ("r" + std::to_string(n) + ".xml"), files[n]));
-    const qz::parsers::ParserEntry* entry = qz::parsers::FindParser(rig.ctx.Code4());
-    ASSERT_NE(entry, nullptr);
-    qz::parsers::ImportMemory memory;
-    for (int tick = 0; tick < 2; ++tick) {
-        qz::parsers::ParseInput input;
-        input.importMemory = &memory;
-        qz::parsers::RunParser(entry->run, rig.ctx, input);
+    if (folder) {
+        ImportLinkFolder(rig, inputs);
+        return;
     }
+    rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+    ASSERT_TRUE(rig.link);
+    for (const std::string& a : inputs) rig.Feed(a);
 }
 
 } // namespace
@@ -115,15 +120,11 @@ TEST(DeepXml, ADocumentNestedTooDeepIsRefusedAndTheReaderGoesOn)
     for (const Row& row : Rows()) {
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         LinkRig rig(row.code, nullptr);
+        Deliver(rig, row.inputs, row.folder);
         if (row.folder) {
-            ImportFolder(rig, row.inputs);
             // The deep file is set aside, so that it never holds up the files behind it.
             EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / row.code / "r0.xml"));
             EXPECT_FALSE(std::filesystem::exists(rig.base() / "InData" / "r1.xml"));
-        } else {
-            rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
-            ASSERT_TRUE(rig.link);
-            for (const std::string& a : row.inputs) rig.Feed(a);
         }
         EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,
                                           {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
@@ -132,6 +133,79 @@ TEST(DeepXml, ADocumentNestedTooDeepIsRefusedAndTheReaderGoesOn)
         EXPECT_TRUE(std::any_of(rig.pane.begin(), rig.pane.end(),
                                 [&](const std::string& l) { return l.find(reason) != std::string::npos; }))
             << "no log line says why the deep document was refused";
+    }
+}
+
+namespace {
+
+struct EncodingRow {
+    const char* code;
+    const char* what;
+    std::vector<std::string> inputs;  // link-folder files in name order, or the arrivals
+    std::vector<std::string> stored;  // "patient:value:unit" of every stored item, sorted
+    bool refused;                     // a log line says the bytes are not of their encoding
+    bool folder = false;
+};
+
+const std::vector<EncodingRow>& EncodingRows()
+{
+    const std::string sjisNote = qz::ToCp932("<instrument_note>脂血 山田</instrument_note>\r\n");
+    const std::string utf8Note = "<instrument_note>脂血 山田</instrument_note>\r\n";
+    auto declared = [](std::string doc, const char* name) {
+        return qz::ReplaceAll(doc, "encoding=\"UTF-8\"", std::string("encoding=\"") + name + "\"");
+    };
+    static const std::vector<EncodingRow> rows{
+        {"1410", "declares UTF-8, holds Shift_JIS: set aside, the file after it read",
+         {Station("00999", "9.9", sjisNote), Station("00123", "5.2")},
+         {"123:5.2:"},
+         true,
+         true},
+        {"1410", "declares Shift_JIS and holds it: its note read",
+         {declared(Station("00123", "5.2", sjisNote), "Shift_JIS")},
+         {"123:5.2:", "123:脂血 山田:"},
+         false,
+         true},
+        {"1410", "declares UTF-8 and holds it: its note read",
+         {Station("00123", "5.2", utf8Note)},
+         {"123:5.2:", "123:脂血 山田:"},
+         false,
+         true},
+        {"3140", "declares UTF-8, holds Shift_JIS: refused, the next message read",
+         {qz::ReplaceAll(Spot("00999", "199"), "Yamada", qz::ToCp932("山田")), Spot("00123", "128")},
+         {"123:128:mmHg"},
+         true},
+        {"2590", "MSH-18 UNICODE UTF-8 and UTF-8 text: read",
+         {Mek("UNICODE UTF-8", "山田^太郎", "個/視野")},
+         {"456:6.4:個/視野"},
+         false},
+        {"2590", "MSH-18 UNICODE UTF-8, Shift_JIS text: refused, the next message read",
+         {Mek("UNICODE UTF-8", qz::ToCp932("山田^太郎"), "10*3/uL"), Mek("UNICODE UTF-8", "", "10*3/uL")},
+         {"456:6.4:10*3/uL"},
+         true},
+        {"2590", "no MSH-18, Shift_JIS text: read as the instruments' CP932",
+         {Mek("", qz::ToCp932("山田^太郎"), qz::ToCp932("個/視野"))},
+         {"456:6.4:個/視野"},
+         false},
+    };
+    return rows;
+}
+
+} // namespace
+
+TEST(DeclaredEncoding, TheDeclaredEncodingIsReadAndBytesNotOfItAreRefused)
+{
+    for (const EncodingRow& row : EncodingRows()) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        LinkRig rig(row.code, nullptr);
+        Deliver(rig, row.inputs, row.folder);
+        EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,
+                                          {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT", "T_KENSABODY.TANI"}),
+                  row.stored);
+        EXPECT_EQ(std::any_of(rig.pane.begin(), rig.pane.end(),
+                              [](const std::string& l) { return l.find("文字コード不正") != std::string::npos; }),
+                  row.refused);
+        if (row.folder && row.refused)
+            EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / row.code / "r0.xml"));
     }
 }
 

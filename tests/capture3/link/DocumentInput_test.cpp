@@ -6,9 +6,12 @@
 //   1410  IDEXX station files in the link folder (the deep file set aside, the file after it read)
 //   3140  vital-signs monitor messages over TCP (the next message read)
 //   2550  POCT1-A conversation: an observation message of its own beside a good one
-// The other XML readers hold no tree walk of their own: the main program's patient files (XPath,
-// no recursion) and the glucose link of the socket program (nesting bounded at 32 where the
-// message is read, tests/capturesocket) are tested where they live.
+//   1645  CT-1 files, read line by line by their tags (as 2210 and 2340 are): no tree, so the deep
+//         file is read, and so is the file after it
+//   1020  CM-200 files, read by their tags: the same
+// The other XML readers are tested where they live: the main program's patient files (XPath, no
+// recursion) and the glucose link of the socket program (nesting bounded at 32 where the message
+// is read, tests/capturesocket).
 //
 // A document whose bytes are not of the encoding it declares, and one that declares UTF-8 and
 // holds it, through every reader whose format declares one: an XML declaration (1410 files, 3140
@@ -74,12 +77,29 @@ std::string Mek(const std::string& charset, const std::string& name, const std::
                    "OBX|1|NM|WBC^WBC||6.4|" + unit + "^^|3.5-9.0|H^||||F|||||||20261216105959"});
 }
 
+std::string Ct1(const std::string& patient, const std::string& iop, const std::string& inside = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Ophthalmology>\r\n<nsCommon:Common>\r\n"
+           "<nsCommon:ModelName>CT-1P</nsCommon:ModelName>\r\n<nsCommon:Date>2024-05-14</nsCommon:Date>\r\n"
+           "<nsCommon:Time>09:05:00</nsCommon:Time>\r\n<nsCommon:Patient>\r\n<nsCommon:No.>7</nsCommon:No.>\r\n"
+           "<nsCommon:ID>" + patient + "</nsCommon:ID>\r\n</nsCommon:Patient>\r\n</nsCommon:Common>\r\n" + inside +
+           "\r\n<nsTM:Measure type=\"TM\">\r\n<nsTM:R>\r\n<nsTM:Average>\r\n<nsTM:IOP_mmHg unit=\"mmHg\">" + iop +
+           "</nsTM:IOP_mmHg>\r\n</nsTM:Average>\r\n</nsTM:R>\r\n</nsTM:Measure>\r\n</Ophthalmology>\r\n";
+}
+
+std::string Cm200(const std::string& patient, const std::string& sos, const std::string& inside = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Data>\r\n<ID>" + patient +
+           "</ID>\r\n<Date>2024/05/01</Date>\r\n" + inside + "\r\n<SOS>" + sos + "</SOS>\r\n</Data>\r\n";
+}
+
 struct Row {
     const char* code;
     const char* what;
     std::vector<std::string> inputs;  // link-folder files in name order, or the arrivals
     std::vector<std::string> stored;  // "patient:value" of every stored item, sorted
     bool folder = false;
+    bool refused = true;              // the deep one is refused; false: read, as it has no tree
 };
 
 const std::vector<Row>& Rows()
@@ -97,6 +117,18 @@ const std::vector<Row>& Rows()
           "<DST.R01>\r\n<DST/>\r\n</DST.R01>\r\n", Observation("000999", "9.9", Nest("x")),
           Observation("000111", "5.1"), "<EOT.R01>\r\n</EOT.R01>\r\n"},
          {"111:5.1"}},
+        {"1645", "file with the deep elements between its header and its measure, then a good file",
+         {Ct1("00999", "19", Nest("x")), Ct1("00123", "14")},
+         // Each file: the right eye's average and three readings joined by "/", and the comment line
+         // of the measure time.
+         {"123:09:05", "123:14///", "999:09:05", "999:19///"},
+         true,
+         false},
+        {"1020", "file with the deep elements among its values, then a good file",
+         {Cm200("00999", "1600", Nest("x")), Cm200("00123", "1540")},
+         {"123:1540", "999:1600"},
+         true,
+         false},
     };
     return rows;
 }
@@ -123,16 +155,18 @@ TEST(DeepXml, ADocumentNestedTooDeepIsRefusedAndTheReaderGoesOn)
         Deliver(rig, row.inputs, row.folder);
         if (row.folder) {
             // The deep file is set aside, so that it never holds up the files behind it.
-            EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / row.code / "r0.xml"));
+            EXPECT_EQ(std::filesystem::exists(rig.base() / "Quarantine" / row.code / "r0.xml"), row.refused);
+            EXPECT_FALSE(std::filesystem::exists(rig.base() / "InData" / "r0.xml"));
             EXPECT_FALSE(std::filesystem::exists(rig.base() / "InData" / "r1.xml"));
         }
         EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,
                                           {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
                   row.stored);
         const std::string reason = "要素の入れ子が " + std::to_string(qz::kXmlDepthLimit) + " 段を超えています";
-        EXPECT_TRUE(std::any_of(rig.pane.begin(), rig.pane.end(),
-                                [&](const std::string& l) { return l.find(reason) != std::string::npos; }))
-            << "no log line says why the deep document was refused";
+        EXPECT_EQ(std::any_of(rig.pane.begin(), rig.pane.end(),
+                              [&](const std::string& l) { return l.find(reason) != std::string::npos; }),
+                  row.refused)
+            << "a log line says why the deep document was refused, and only then";
     }
 }
 

@@ -468,8 +468,12 @@ std::optional<std::string> HeaderCharset(std::string_view line)
     if (start == std::string_view::npos || line.substr(start, 3) != "MSH" || line.size() < start + 4)
         return std::nullopt;
     const std::vector<std::string> fields = Split(std::string(line.substr(start)), line[start + 3]);
-    // Field 1 is the separator itself: MSH-18 is the 18th piece.
-    return fields.size() > 17 ? Upper(Trim(fields[17])) : std::string();
+    // Field 1 is the separator itself: MSH-18 is the 18th piece; of its repetitions the first names
+    // the character set of the message (the repetition mark is the second of MSH-2's characters).
+    if (fields.size() <= 17)
+        return std::string();
+    const char repeat = fields[1].size() > 1 ? fields[1][1] : '~';
+    return Upper(Trim(fields[17].substr(0, fields[17].find(repeat))));
 }
 
 } // namespace

@@ -13,9 +13,9 @@ bash scripts/install-deps.sh clang
 BUILD_DIR="${QZ_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${JOBS:-3}"
 TARGETS=(fuzz_parsers fuzz_receive fuzz_links fuzz_documents fuzz_import fuzz_charcode fuzz_ini fuzz_patients)
-# The longest input of each target: 64 KiB, and for the XML and HL7 readers room for a document
-# nested 100,000 levels deep (about 700 kB) inside a message of the links' 1 MiB bound.
-declare -A MAX_LEN=([fuzz_documents]=1100000)
+# The longest input of each target: 64 KiB, and for the XML and HL7 readers and the patient files
+# room for a document nested 100,000 levels deep (about 700 kB) inside the links' 1 MiB bound.
+declare -A MAX_LEN=([fuzz_documents]=1100000 [fuzz_patients]=1100000)
 
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_FUZZ=ON \
@@ -98,6 +98,9 @@ printf '000123,ヤマダ タロウ,山田 太郎,1,19600402\r\n"000124","スズ�
 printf '<?xml version="1.0" encoding="UTF-8"?><patients><patient><id>000123</id><name>山田 太郎</name><sex>1</sex><birth>19600402</birth></patient></patients>' \
   > "$BUILD_DIR/seeds/patients.xml"
 seed fuzz_patients "$BUILD_DIR/seeds/patients.csv" "$BUILD_DIR/seeds/patients.xml"
+# A patient file of kind 14 (selector 12: the kind is 2 + the selector) nested 100,000 levels deep.
+{ printf '\014<?xml version="1.0" encoding="UTF-8"?><Data><Patient><Patient.ID>000123</Patient.ID>%s' "$deep"
+  printf '</Patient></Data>'; } > "$BUILD_DIR/corpus/fuzz_patients/seed-kind14-deep"
 mkdir -p "$BUILD_DIR/corpus/fuzz_ini"
 cp tests/fixtures/mainwindow/first_start.ini "$BUILD_DIR/corpus/fuzz_ini/seed-first-start"
 

@@ -365,10 +365,6 @@ std::size_t Cp932Width(std::string_view utf8)
     return ToCp932(utf8).size();
 }
 
-namespace {
-
-// The encoding named by the XML declaration (bytes after any mark), upper-cased; "" when none is
-// named.
 std::string DeclaredEncoding(std::string_view bytes)
 {
     if (bytes.substr(0, 5) != "<?xml")
@@ -389,6 +385,8 @@ std::string DeclaredEncoding(std::string_view bytes)
             c = static_cast<char>(c - 'a' + 'A');
     return name;
 }
+
+namespace {
 
 bool IsShiftJis(const std::string& name)
 {

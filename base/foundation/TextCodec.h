@@ -38,6 +38,10 @@ CheckedText DecodeCp932(std::string_view bytes);
 // UTF-8 bytes, every sequence checked; a leading byte-order mark is dropped.
 CheckedText DecodeUtf8(std::string_view bytes);
 
+// The encoding named by the XML declaration at the start of `bytes` (after any byte-order mark has
+// been taken off), upper-cased; "" when none is named.
+std::string DeclaredEncoding(std::string_view bytes);
+
 // What an XML document is read as when neither a byte-order mark nor its declaration names an
 // encoding: the reader's own format says (the XML rule is UTF-8; the instruments' files that never
 // declare one are Shift_JIS).

@@ -446,10 +446,45 @@ std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
     return std::nullopt;
 }
 
+namespace {
+
+bool IsUtf8Name(const std::string& name) { return name == "UTF-8" || name == "UTF8"; }
+
+// Whether a piece that is an XML document is UTF-8 by its own word: a UTF-8 byte-order mark, or a
+// declaration that names UTF-8 (Shift_JIS, or none, leaves the instruments' CP932).
+bool DeclaresUtf8(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return true;
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && IsUtf8Name(DeclaredEncoding(bytes.substr(start)));
+}
+
+// The character set an HL7 message header names (MSH-18), when `line` is one (behind the frame's
+// VT or FS), upper-cased and trimmed; nullopt for a line that is no message header.
+std::optional<std::string> HeaderCharset(std::string_view line)
+{
+    const std::size_t start = line.find_first_not_of("\x0b\x1c");
+    if (start == std::string_view::npos || line.substr(start, 3) != "MSH" || line.size() < start + 4)
+        return std::nullopt;
+    const std::vector<std::string> fields = Split(std::string(line.substr(start)), line[start + 3]);
+    // Field 1 is the separator itself: MSH-18 is the 18th piece; of its repetitions the first names
+    // the character set of the message (the repetition mark is the second of MSH-2's characters).
+    if (fields.size() <= 17)
+        return std::string();
+    const char repeat = fields[1].size() > 1 ? fields[1][1] : '~';
+    return Upper(Trim(fields[17].substr(0, fields[17].find(repeat))));
+}
+
+} // namespace
+
 void AddCheckedRecord(ParseInput& input, std::string_view bytes)
 {
-    // CR and LF are never the second byte of a Shift_JIS character: the piece is cut into its
-    // lines first, each decoded on its own with its line end.
+    // The format's own word chooses the decode: an XML document's declaration for the whole piece,
+    // an HL7 header's character set for the segments of its message ("UNICODE UTF-8": UTF-8); the
+    // instruments' CP932 otherwise. CR and LF are never part of a multi-byte character in either:
+    // the piece is cut into its lines first, each decoded on its own with its line end.
+    bool utf8 = DeclaresUtf8(bytes);
     std::string kept, keptBytes;
     bool removed = false, keptRecord = false;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -460,7 +495,9 @@ void AddCheckedRecord(ParseInput& input, std::string_view bytes)
             ++end;
         const std::string_view line = bytes.substr(at, end - at);
         at = end;
-        CheckedText text = DecodeCp932(line);
+        if (const std::optional<std::string> charset = HeaderCharset(body))
+            utf8 = *charset == "UNICODE UTF-8";
+        CheckedText text = utf8 ? DecodeUtf8(line) : DecodeCp932(line);
         switch (input.gate.Next(body, text.ok())) {
         case RecordGate::Fate::Read:
             kept += text.text;

@@ -100,7 +100,8 @@ bool GlucoseExchange::RunParse() {
     for (std::size_t m = 0; m < messages.size(); ++m) {
         const std::string& raw = messages[m];
         if (raw.empty()) continue;
-        qz::CheckedText checked = qz::DecodeCp932(raw);
+        // Decoded by the message's own declaration, the analyser's Shift_JIS when it has none.
+        qz::CheckedText checked = qz::DecodeXml(raw, qz::XmlUndeclared::Cp932);
         const std::string& text = texts[m] = std::move(checked.text);
         const int n = numbers[m] = NextRawNumber();
         const std::string& stamp = stamps[m] = ctx_.Now().Stamp();

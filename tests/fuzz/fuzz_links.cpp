@@ -6,8 +6,8 @@
 #include "capture3/link/Link.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/fuzz/LinkStream.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,39 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        }});
     if (!link) return 0;
 
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 1; i < size; ++i) {
-        if (data[i] == 0xFF && parts.size() < 64) parts.emplace_back();
-        else parts.back() += static_cast<char>(data[i]);
-    }
-    std::int64_t now = 0, wake = -1;
-    bool closed = false;
-    const auto take = [&](const LinkOutput& out) {
-        wake = out.wakeAtMs;
-        closed = closed || out.close;
-    };
-    for (const std::string& part : parts) {
-        now += 50;
-        if (wake >= 0 && wake <= now) {
-            LinkOutput out;
-            link->Tick(now, out);
-            take(out);
-        }
-        if (closed) break;
-        LinkOutput out;
-        link->Feed(part, now, out);
-        take(out);
-        if (closed) break;
-    }
-    // The connection then stays quiet: the link's own timers end what it still holds.
-    for (int n = 0; n < 8 && !closed && wake >= 0; ++n) {
-        now = std::max(now, wake);
-        LinkOutput out;
-        link->Tick(now, out);
-        take(out);
-    }
-    for (const auto& file : h.Files())
-        for (const std::string& line : file)
-            if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) std::abort();
+    qz::fuzz::DriveLink(*link, data + 1, size - 1);
+    if (!qz::fuzz::LinesWhole(h)) std::abort();
     return 0;
 }

@@ -7,6 +7,9 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
+#include "base/foundation/TextCodec.h"
+#include "base/foundation/XmlTree.h"
+
 #include <pugixml.hpp>
 
 #include <cstdlib>
@@ -124,6 +127,7 @@ struct Reader {
     // it replaces every patient read, is no other result's.
     HeldSince held{};
     bool refused = false;
+    std::vector<pugi::xml_node> tests{}; // the tests whose elements are being read, innermost last
 
     bool Refuses()
     {
@@ -137,16 +141,20 @@ struct Reader {
         return true;
     }
 
-    void Test(const pugi::xml_node& assay)
+    // A test reads its own unit, value and range from the elements below it: none is taken from
+    // the test before.
+    void TestStart(const pugi::xml_node& assay)
     {
         run.line.KensaName = Trim(RemoveAll(assay.attribute("assay_name").value(), "\t"));
         run.line.KensaCd = TestCode(instrument, run.line.KensaName);
-        // Each test reads its own unit, value and range: none is taken from the test before.
         run.line.Tani.clear();
         run.line.KensaDt.clear();
         run.line.KijyunFrom.clear();
         run.line.KijyunTo.clear();
-        Walk(assay);
+    }
+
+    void TestEnd()
+    {
         if (Refuses())
             return;
         run.line.IjyoFlg.clear();
@@ -182,46 +190,61 @@ struct Reader {
         run.WriteItem();
     }
 
-    void Walk(const pugi::xml_node& parent)
+    static bool IsTest(const pugi::xml_node& node)
     {
-        for (pugi::xml_node node : parent.children()) {
-            if (node.type() != pugi::node_element)
-                continue;
-            const std::string_view name = node.name();
-            if (name == "instrument_note") {
-                Note(node);
-                continue;
-            }
-            if (name == "message" && node.attribute("message_id"))
-                gate = true;
-            if (gate) {
-                if (name == "result") {
-                    held.Patient();
-                    refused = false;
+        return std::string_view(node.name()) == "assay_result" && node.attribute("assay_name");
+    }
+
+    // The elements in document order, without recursion: a note is read whole, a test once the
+    // elements below it are.
+    void Walk(const pugi::xml_node& root)
+    {
+        WalkElements(
+            root, [this](const pugi::xml_node& node) { return Enter(node); },
+            [this](const pugi::xml_node& node) {
+                if (!tests.empty() && tests.back() == node) {
+                    tests.pop_back();
+                    TestEnd();
                 }
-                if (name == "result" && node.attribute("requisition_number") && node.attribute("instrument")) {
-                    instrument = InstrumentName(node.attribute("instrument").value());
-                } else if (name == "run_dt") {
-                    RunTime(run, node.child_value());
-                    held.Dated();
-                } else if (name == "patient" && node.attribute("patient_id")) {
-                    run.SetPatientId(RemoveAll(node.attribute("patient_id").value(), "\""));
-                    held.Named();
-                } else if (name == "assay_result" && node.attribute("assay_name")) {
-                    Test(node);
-                    continue;
-                } else if (name == "result_value_uom_cd") {
-                    run.line.Tani = Text(node);
-                } else if (name == "result_value") {
-                    run.line.KensaDt = Trim(RemoveAll(Text(node), "*"));
-                } else if (name == "low") {
-                    run.line.KijyunFrom = Text(node);
-                } else if (name == "high") {
-                    run.line.KijyunTo = Text(node);
-                }
-            }
-            Walk(node);
+            });
+    }
+
+    bool Enter(const pugi::xml_node& node)
+    {
+        const std::string_view name = node.name();
+        if (name == "instrument_note") {
+            Note(node);
+            return false;
         }
+        if (name == "message" && node.attribute("message_id"))
+            gate = true;
+        if (!gate)
+            return true;
+        if (name == "result") {
+            held.Patient();
+            refused = false;
+        }
+        if (name == "result" && node.attribute("requisition_number") && node.attribute("instrument")) {
+            instrument = InstrumentName(node.attribute("instrument").value());
+        } else if (name == "run_dt") {
+            RunTime(run, node.child_value());
+            held.Dated();
+        } else if (name == "patient" && node.attribute("patient_id")) {
+            run.SetPatientId(RemoveAll(node.attribute("patient_id").value(), "\""));
+            held.Named();
+        } else if (IsTest(node)) {
+            tests.push_back(node);
+            TestStart(node);
+        } else if (name == "result_value_uom_cd") {
+            run.line.Tani = Text(node);
+        } else if (name == "result_value") {
+            run.line.KensaDt = Trim(RemoveAll(Text(node), "*"));
+        } else if (name == "low") {
+            run.line.KijyunFrom = Text(node);
+        } else if (name == "high") {
+            run.line.KijyunTo = Text(node);
+        }
+        return true;
     }
 };
 
@@ -248,11 +271,16 @@ void IDEXXEdit(ParseRun& run)
         run.Defaults();
         run.line.KensaYmd.clear();
         run.line.More = {""}; // field 20, always empty
+        // The station writes no error line: a file that is not its XML is set aside whole, one whose
+        // bytes are not of the encoding it declares (UTF-8 when it declares none) as well.
+        const CheckedText text = DecodeXml(*bytes, XmlUndeclared::Utf8);
+        if (!text.ok()) {
+            cycle.Quarantine(file, "文字コード不正: " + text.error);
+            continue;
+        }
         pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
-        if (!parsed) {
-            // The station writes no error line: a file that is not its XML is set aside whole.
-            cycle.Quarantine(file, std::string("XML不正: ") + parsed.description());
+        if (const std::string error = LoadXmlText(doc, text.text); !error.empty()) {
+            cycle.Quarantine(file, "XML不正: " + error);
             continue;
         }
         run.OpenResultFile();

@@ -4,12 +4,12 @@
 // end-of-topic messages are passed over.
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "base/foundation/XmlTree.h"
 #include "capture3/parsers/Capture3Parsers.h"
 
 #include <pugixml.hpp>
 
 #include <cstring>
-#include <functional>
 
 namespace qz::capture3 {
 
@@ -48,38 +48,33 @@ void Observation(ParseRun& run, const pugi::xml_node& obs, std::string (&absolut
     run.line.Comment.clear();
     // The elements of the observation in document order: a later one sets over an earlier one
     // (a status "X" after a qualitative "A" leaves "rejected").
-    const std::function<void(const pugi::xml_node&)> each = [&](const pugi::xml_node& node) {
-        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element)
-                continue;
-            const std::string name = n.name();
-            if (name == "TRANSLTN") {
-                const std::string observation = V(n);
-                run.line.KensaCd = run.line.KensaName = observation;
-                for (const Item& i : kItems)
-                    if (observation == i.observation) {
-                        run.line.KensaCd = i.code;
-                        run.line.KensaName = i.name;
-                        break;
-                    }
-            } else if (name == "OBS.value") {
-                run.line.KensaDt = V(n);
-                run.line.Tani = V(n, "U");
-                for (std::size_t i = 0; i < kCount; ++i)
-                    if (run.line.KensaName == kItems[i].name) absolute[i] = run.line.KensaDt;
-            } else if (name == "OBS.status_cd") {
-                if (V(n) == "X") run.line.Comment = "rejected";
-            } else if (name == "OBS.interpretation_cd") {
-                const std::string code = V(n);
-                run.line.IjyoFlg = code == "<" ? "L" : code == ">" ? "H" : "";
-                if (code == "A") run.line.Comment = "Abnormal(A)";
-            } else if (name == "OBS.qualitative_value") {
-                if (V(n) == "A") run.line.Comment = "Abnormal(A)";
-            }
-            each(n);
+    WalkElements(obs, [&](const pugi::xml_node& n) {
+        const std::string name = n.name();
+        if (name == "TRANSLTN") {
+            const std::string observation = V(n);
+            run.line.KensaCd = run.line.KensaName = observation;
+            for (const Item& i : kItems)
+                if (observation == i.observation) {
+                    run.line.KensaCd = i.code;
+                    run.line.KensaName = i.name;
+                    break;
+                }
+        } else if (name == "OBS.value") {
+            run.line.KensaDt = V(n);
+            run.line.Tani = V(n, "U");
+            for (std::size_t i = 0; i < kCount; ++i)
+                if (run.line.KensaName == kItems[i].name) absolute[i] = run.line.KensaDt;
+        } else if (name == "OBS.status_cd") {
+            if (V(n) == "X") run.line.Comment = "rejected";
+        } else if (name == "OBS.interpretation_cd") {
+            const std::string code = V(n);
+            run.line.IjyoFlg = code == "<" ? "L" : code == ">" ? "H" : "";
+            if (code == "A") run.line.Comment = "Abnormal(A)";
+        } else if (name == "OBS.qualitative_value") {
+            if (V(n) == "A") run.line.Comment = "Abnormal(A)";
         }
-    };
-    each(obs);
+        return true;
+    });
     run.line.KensaDt = FullWidthSigns(run.line.KensaDt);
     run.WriteItem();
 }
@@ -93,25 +88,23 @@ void Block(ParseRun& run, const pugi::xml_node& svc)
     run.line.KanjyaId = "0";  // the patient-ID rule runs for a patient line only
     std::string absolute[kCount];
     // Header values and observations in document order.
-    const std::function<void(const pugi::xml_node&)> visit = [&](const pugi::xml_node& node) {
-        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-            const std::string name = n.name();
-            if (name == "SVC.observation_dttm") {
-                const std::string when = n.attribute("V").as_string();
-                run.line.KensaYmd = RemoveAll(Mid(when, 1, 10), "-");
-                run.line.KensaHm = RemoveAll(Mid(when, 12, 8), ":");
-            } else if (name == "SVC.sequence_cd" || name == "SVC.sequence_nbr") {
-                run.line.KentaiNo = SampleNo6(V(n));
-            } else if (name == "PT.patient_id") {
-                run.SetPatientId(V(n));
-            } else if (name == "OBS") {
-                Observation(run, n, absolute);
-            } else {
-                visit(n);
-            }
+    WalkElements(svc, [&](const pugi::xml_node& n) {
+        const std::string name = n.name();
+        if (name == "SVC.observation_dttm") {
+            const std::string when = n.attribute("V").as_string();
+            run.line.KensaYmd = RemoveAll(Mid(when, 1, 10), "-");
+            run.line.KensaHm = RemoveAll(Mid(when, 12, 8), ":");
+        } else if (name == "SVC.sequence_cd" || name == "SVC.sequence_nbr") {
+            run.line.KentaiNo = SampleNo6(V(n));
+        } else if (name == "PT.patient_id") {
+            run.SetPatientId(V(n));
+        } else if (name == "OBS") {
+            Observation(run, n, absolute);
+        } else {
+            return true;
         }
-    };
-    visit(svc);
+        return false;
+    });
     const std::optional<double> wbc = chemistry::Measured(absolute[0]);
     if (!wbc)
         return;
@@ -148,29 +141,23 @@ void HemoCueWBCDiffEdit(ParseRun& run)
     // kept raw and logged, and costs only itself.
     const std::vector<std::string>& pieces = run.Input().records;
     int blocks = 0;
-    const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
-        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-            bool skipped = false;
+    const auto walk = [&](const pugi::xml_node& root) {
+        WalkElements(root, [&](const pugi::xml_node& n) {
             for (const char* k : kSkipped)
-                skipped = skipped || std::strcmp(n.name(), k) == 0;
-            if (skipped)
-                continue;
-            if (std::strcmp(n.name(), "SVC") == 0) {
-                Block(run, n);
-                ++blocks;
-            } else {
-                walk(n);
-            }
-        }
+                if (std::strcmp(n.name(), k) == 0) return false;
+            if (std::strcmp(n.name(), "SVC") != 0) return true;
+            Block(run, n);
+            ++blocks;
+            return false;
+        });
     };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         run.RawSaveWithRunStamp(pieces[i], static_cast<int>(i));
         pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_buffer(
-            pieces[i].data(), pieces[i].size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-        if (!parsed) {
+        if (const std::string error = LoadXmlText(doc, pieces[i], pugi::parse_default | pugi::parse_fragment);
+            !error.empty()) {
             run.KeepRaw(pieces[i], static_cast<int>(i));
-            run.LogLine(std::string("受信データ異常(") + parsed.description() + ") -- ");
+            run.LogLine("受信データ異常(" + error + ") -- ");
             continue;
         }
         walk(doc);

@@ -2,12 +2,12 @@
 // Blood pressure and pulse, temperature, SpO2 and its pulse, blood glucose by meal time and ketone;
 // each reading takes the measure time, status and glucose division of its own block.
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/XmlTree.h"
 #include "capture3/parsers/Capture3Parsers.h"
 
 #include <pugixml.hpp>
 
 #include <cstring>
-#include <functional>
 
 namespace qz::capture3 {
 
@@ -71,37 +71,35 @@ void ReadBlock(const pugi::xml_node& block, std::vector<Reading>& out)
 {
     std::string ymd, hm, status, division;
     std::vector<Reading> readings;
-    const std::function<void(const pugi::xml_node&)> visit = [&](const pugi::xml_node& node) {
-        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element || SkippedValueType(n)) continue;
-            auto add = [&](int row) { readings.push_back({row, Text(n), {}, {}, {}, {}}); };
-            if (Is(n, "MeasureTime")) {
-                const std::string when = Text(n);
-                ymd = RemoveAll(Left(when, 10), "/");
-                hm = RemoveAll(Right(when, 8), ":");
-            } else if (Is(n, "Status")) {
-                status = Text(n);
-            } else if (Is(n, "Division")) {
-                division = Text(n);
-            } else if (Is(block, "NIBP") && Is(n, "SYS")) {
-                add(1);
-            } else if (Is(block, "NIBP") && Is(n, "DIA")) {
-                add(2);
-            } else if (Is(block, "NIBP") && Is(n, "PR")) {
-                add(3);
-            } else if (Is(block, "SpO2") && Is(n, "PR")) {
-                add(6);
-            } else if (Is(n, "Value") && !n.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; })) {
-                if (Is(block, "SpO2")) add(5);
-                else if (Is(block, "Temp")) add(4);
-                else if (Is(block, "BloodGlucose")) add(7);
-                else if (Is(block, "Ketone")) add(17);
-            } else {
-                visit(n);
-            }
+    WalkElements(block, [&](const pugi::xml_node& n) {
+        if (SkippedValueType(n)) return false;
+        auto add = [&](int row) { readings.push_back({row, Text(n), {}, {}, {}, {}}); };
+        if (Is(n, "MeasureTime")) {
+            const std::string when = Text(n);
+            ymd = RemoveAll(Left(when, 10), "/");
+            hm = RemoveAll(Right(when, 8), ":");
+        } else if (Is(n, "Status")) {
+            status = Text(n);
+        } else if (Is(n, "Division")) {
+            division = Text(n);
+        } else if (Is(block, "NIBP") && Is(n, "SYS")) {
+            add(1);
+        } else if (Is(block, "NIBP") && Is(n, "DIA")) {
+            add(2);
+        } else if (Is(block, "NIBP") && Is(n, "PR")) {
+            add(3);
+        } else if (Is(block, "SpO2") && Is(n, "PR")) {
+            add(6);
+        } else if (Is(n, "Value") && !n.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; })) {
+            if (Is(block, "SpO2")) add(5);
+            else if (Is(block, "Temp")) add(4);
+            else if (Is(block, "BloodGlucose")) add(7);
+            else if (Is(block, "Ketone")) add(17);
+        } else {
+            return true;
         }
-    };
-    visit(block);
+        return false;
+    });
     for (Reading& r : readings) {
         r.ymd = ymd;
         r.hm = hm;
@@ -126,29 +124,23 @@ void HBP1600Edit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-    if (!parsed) {
+    if (const std::string error = LoadXmlText(doc, text, pugi::parse_default | pugi::parse_fragment); !error.empty()) {
         // A message that is not whole gives no reading, not even those before the fault (a value
         // cut short among them): it is kept as it came.
         run.KeepRaw(text);
-        run.LogLine(std::string("受信データ異常(") + parsed.description() + ") -- ");
+        run.LogLine("受信データ異常(" + error + ") -- ");
         return;
     }
     std::string patient;
     std::vector<Reading> readings;
-    const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
-        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element) continue;
-            if (Is(n, "Patient") && n.attribute("ID"))
-                patient = Trim(n.attribute("ID").as_string());
-            if (Is(n, "NIBP") || Is(n, "SpO2") || Is(n, "Temp") || Is(n, "BloodGlucose") || Is(n, "Ketone"))
-                ReadBlock(n, readings);
-            else
-                walk(n);
-        }
-    };
-    walk(doc);
+    WalkElements(doc, [&](const pugi::xml_node& n) {
+        if (Is(n, "Patient") && n.attribute("ID"))
+            patient = Trim(n.attribute("ID").as_string());
+        if (!(Is(n, "NIBP") || Is(n, "SpO2") || Is(n, "Temp") || Is(n, "BloodGlucose") || Is(n, "Ketone")))
+            return true;
+        ReadBlock(n, readings);
+        return false;
+    });
     if (readings.empty()) {
         run.LogLine("検査データなし -- ");
         return;

@@ -1,6 +1,6 @@
 // Folder imports killed between handing an input's results over and letting the input go (removed,
 // moved with its index, or recorded as taken): the restarted Ostrel finishes that step and never
-// hands the results over a second time.
+// hands the results over a second time. An input that would end the program never locks the slot.
 #include "tests/capture/parsers/OstrelRun.h"
 #include "base/foundation/Text.h"
 
@@ -135,6 +135,31 @@ TEST(ImportRestart, SpotCheckPairKilledAfterItsHandOverGoesOverOnceWithItsIndex)
         EXPECT_FALSE(Exists(pvitl / "INDEX" / "s1.idx"));
         EXPECT_EQ(FilesIn(f.out).size(), 1u);
     }
+}
+
+// An IDEXX station file nested 100,000 levels deep once ended the program at every start, so the
+// files behind it were never read: the running program sets it aside and reads the good one.
+TEST(ImportRestart, ADeeplyNestedStationFileIsSetAsideAndTheFileBehindItRead)
+{
+    LinkFolder f("Analyser");
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<x>";
+    for (int i = 0; i < 100000; ++i) deep += "</x>";
+    const auto station = [](const std::string& patient, const std::string& inside) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<message message_id=\"1\">\r\n"
+               "<result requisition_number=\"7\" instrument=\"ProCyte_Dx\">\r\n"
+               "<run_dt>12/15/2026 12:45:10 PM</run_dt>\r\n<patient patient_id=\"" + patient + "\"/>\r\n" + inside +
+               "<assay_result assay_name=\"RBC\"><result_value>5.2</result_value></assay_result>\r\n"
+               "</result>\r\n</message>\r\n";
+    };
+    qz::WriteFileAtomic(f.in / "a.xml", station("00999", deep));
+    qz::WriteFileAtomic(f.in / "z.xml", station("00123", ""));
+    EXPECT_TRUE(RunUntil(f.Args("1410"), [&] {
+        return Exists(f.data / "Quarantine" / "1410" / "a.xml") && !Exists(f.in / "z.xml") && FilesIn(f.work).empty();
+    }));
+    const auto results = FilesIn(f.out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(qz::Split(qz::FromCp932(qz::test::ReadBytes(results.front())), ',').at(3), "123");
 }
 
 // The electrolyte meter's CSV stays and grows; each line taken is recorded in QZ_OPTION1570.DAT.

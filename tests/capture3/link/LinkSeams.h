@@ -9,6 +9,9 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/ParserTable.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture3/link/LinkRig.h"
@@ -146,6 +149,25 @@ inline const std::vector<Seam>& Seams()
          200},
     };
     return seams;
+}
+
+// The files in the link folder of the context (r0.xml, r1.xml, ...), taken by two ticks of the
+// code's folder importer: the first sees them, the second reads them.
+inline void ImportLinkFolder(LinkRig& rig, const std::vector<std::string>& files)
+{
+    const std::filesystem::path in = rig.base() / "InData";
+    std::filesystem::create_directories(in);
+    rig.ctx.settings.inData = in.string();
+    for (std::size_t n = 0; n < files.size(); ++n)
+        ASSERT_TRUE(qz::WriteFileAtomic(in / ("r" + std::to_string(n) + ".xml"), files[n]));
+    const qz::parsers::ParserEntry* entry = qz::parsers::FindParser(rig.ctx.Code4());
+    ASSERT_NE(entry, nullptr);
+    qz::parsers::ImportMemory memory;
+    for (int tick = 0; tick < 2; ++tick) {
+        qz::parsers::ParseInput input;
+        input.importMemory = &memory;
+        qz::parsers::RunParser(entry->run, rig.ctx, input);
+    }
 }
 
 // The code's link with the program's parser, and the item table the 2360 parser reads.

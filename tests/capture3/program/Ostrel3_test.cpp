@@ -1,8 +1,9 @@
 // Ostrel3 as a program: a port in use and an unserved code end it with a non-zero status; an HL7
 // client library gets one acknowledgement per message; on the road the main program starts it for
 // an Afinion slot, the scripted analyser is acknowledged and its result reaches the database; an
-// HL7 client library's message, an unframed ASTM stream, a vital-signs monitor's message and a
-// result record continued over ETB frames each end as stored results.
+// HL7 client library's message, an HL7 message in UTF-8 as its header declares, an unframed ASTM
+// stream, a vital-signs monitor's message (also after one nested too deep to be read) and a result
+// record continued over ETB frames each end as stored results.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -141,12 +142,24 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
     const std::string msh = "MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5\r";
     const std::string hl7 = "\x0b" + msh + "PID|1||000456\rSPM|1" + std::string(10, '|') +
                             "P\rOBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F\rOBX|2|NM|HGB||13.2|g/dL|12-16|\r\x1c\r";
+    // The header names UTF-8 (MSH-18), and the patient's name is UTF-8 that is no Shift_JIS.
+    const std::string utf8 = "\x0bMSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|2|P|2.5||||||UNICODE UTF-8\r"
+                             "PID|1||000456||山田^太郎\rSPM|1" + std::string(10, '|') +
+                             "P\rOBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F\r\x1c\r";
     const std::string astm = "H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r"
                              "P|1||| 12-34 \rO|1||^^0012^B||||||||N\rR|1|^^^^RBC^1|10|/uL||N\rL|1|N\r";
-    const std::string vitals = "<?xml version=\"1.0\"?>\n<Spot>\n<Data Type=\"SendVitals\">\n"
-                               "<Patient ID=\"00123\">Yamada</Patient>\n<NIBP>\n<Value Type=\"0\">\n"
-                               "<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">76</DIA>\n"
-                               "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
+    const auto spot = [](const std::string& patient, const std::string& inside) {
+        return "<?xml version=\"1.0\"?>\n<Spot>\n<Data Type=\"SendVitals\">\n<Patient ID=\"" + patient +
+               "\">Yamada</Patient>\n" + inside + "<NIBP>\n<Value Type=\"0\">\n"
+               "<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">76</DIA>\n"
+               "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
+    };
+    const std::string vitals = spot("00123", "");
+    // A message nested 100,000 levels deep once ended the program: it is refused with its log line,
+    // and the message after it is stored.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<x>";
+    for (int i = 0; i < 100000; ++i) deep += "</x>";
     // A result record continued over ETB frames.
     using qz::serial::test::AstmFrame;
     const std::string etb = "\x05" + AstmFrame(1, "H|\\^&|||LC-767|||||||P|E1394-97|20261216101500") +
@@ -158,10 +171,14 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
         std::string answer;  // how the peer's answer ends ("" none)
         std::vector<std::string> stored;
         std::string items = {};  // the stored items' code prefix; empty: the instrument code
+        std::string logged = {}; // a text the program's log must hold
     } cases[] = {
         {"2590", hl7, true, "", {"2590010=6.4", "2590030=13.2"}},
+        {"2590", utf8, false, "MSA|AA|2\x1c\r", {"2590010=6.4"}},
         {"2490", astm, false, "", {"2490010=10", "2490015=1.8"}},
         {"3140", vitals, false, "</Spot>", {"3140010=128", "3140020=76"}},
+        {"3140", spot("00999", deep) + vitals, false, "</Spot>", {"3140010=128", "3140020=76"}, {},
+         "要素の入れ子が 20000 段を超えています"},
         {"1762", etb, false, "\x06\x06\x06\x06\x06", {"1760010=6.5"}, "1760"},
     };
     const auto escaped = PeerBytes;
@@ -194,6 +211,7 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
         EXPECT_EQ(program.Wait(), 0);
         EXPECT_EQ(road.Import(c.code), 1);
         EXPECT_EQ(road.Stored(c.items.empty() ? c.code : c.items), c.stored);
+        EXPECT_NE(log().find(c.logged), std::string::npos) << log();
     }
 }
 

@@ -370,6 +370,27 @@ TEST(HorSession, AResultNotShiftJisIsRefusedAloneKeptRawAndTheNextStored) {
     EXPECT_TRUE(keptRaw);
 }
 
+TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    Link l;
+    // UTF-8 as declared, then Shift_JIS under a UTF-8 declaration (refused with its reason), then
+    // Shift_JIS with no declaration.
+    const auto unit = [](const std::string& pid) {
+        return "<PID V=\"" + pid + "\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98.0\"/>\r\n<UNIT V=\"単位\"/>\r\n";
+    };
+    l.session->OnStream(declared + Obs(unit("45")) + declared + qz::ToCp932(Obs(unit("46"))) +
+                        qz::ToCp932(Obs(unit("47"))) + kEnd);
+    l.RunTimers();
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_NE(results[0].find(",45,1740,"), std::string::npos) << results[0];
+    EXPECT_NE(results[0].find(",単位,"), std::string::npos) << results[0];
+    EXPECT_EQ(results[1].rfind("ERROR:受信データ異常。", 0), 0u) << results[1];
+    EXPECT_NE(results[2].find(",47,1740,"), std::string::npos) << results[2];
+    EXPECT_NE(results[2].find(",単位,"), std::string::npos) << results[2];
+    EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("文字コード不正: UTF-8"), std::string::npos);
+}
+
 TEST(HorSession, SendRecordsItsStepsAndCountsEvenAnEmptyText) {
     Link l;
     // "Z" builds no frame: the step, an empty text record, no status line, and the count moves on.

@@ -1,0 +1,25 @@
+#pragma once
+// XML documents read from outside: parsed with a bound on their nesting, and walked without
+// recursion, so that no document, however deep, can use up the stack.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace qz {
+
+// No instrument or site writes documents nested anywhere near this deep; a deeper one is malformed.
+inline constexpr int kXmlDepthLimit = 20000;
+
+// Parses UTF-8 text into `doc` (pugixml's `options`, read as UTF-8 whatever a declaration says).
+// Returns "" when it is read, or why it is refused: the parser's own description, or a nesting
+// deeper than kXmlDepthLimit (the document is then left empty).
+std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned options = pugi::parse_default);
+
+// The elements below `root` in document order, without recursion. `enter` says whether to go
+// below an element; `leave`, when given, runs for each element entered once its elements are done.
+void WalkElements(const pugi::xml_node& root, const std::function<bool(const pugi::xml_node&)>& enter,
+                  const std::function<void(const pugi::xml_node&)>& leave = {});
+
+} // namespace qz

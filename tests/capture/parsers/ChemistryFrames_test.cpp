@@ -274,11 +274,6 @@ TEST(Triage, OneFilePerPatientRecord)
                 10);
     auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
-    // A patient without an order record of its own would take the date and time of another
-    // patient's order: its result is refused, in an error file of its own.
-    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2030,Analyser"});
-    EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), "MYO"));
-    files.erase(files.begin());
     ASSERT_EQ(files[0].size(), 3u);
     auto f = Split(files[0][0], ',');
     EXPECT_EQ(f[7], "2030010");
@@ -293,6 +288,12 @@ TEST(Triage, OneFilePerPatientRecord)
     EXPECT_EQ(f[7], "^TNI");
     EXPECT_EQ(f[13], "＜0.05");
     EXPECT_EQ(f[0], "20240531");
+    // A patient without an order record of its own: the date and time of the last one of sequence 1.
+    ASSERT_EQ(files[1].size(), 1u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[7], "2030020");
+    EXPECT_EQ(Cells(f, {1, 2}), (std::vector<std::string>{"20240531", "091500"}));
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "L|1", "\x04"}, 3);
     EXPECT_TRUE(r.handedOver.empty());

@@ -125,6 +125,12 @@ const Row kRows[] = {
      {"", "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\rPID|1||00123^^^^MR\r"
           "OBX|1|NM|12^CRE|1|0.82|mg/dL||H||||||20261216081500\rPID|2||456^^^^MR\rOBX|1|NM|12^CRE|1|1.10|mg/dL||L\r\x1c"},
      {"20261216:123:0.82", "20261216:456:1.10"}, 0, false},
+    // One that brings its own keeps it.
+    {"2360", "a later patient's result with an analysis time of its own", qz::capture3::BiOLiS30iEdit, Feed::Blocks,
+     {"", "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\rPID|1||00123^^^^MR\r"
+          "OBX|1|NM|12^CRE|1|0.82|mg/dL||H||||||20261216081500\rPID|2||456^^^^MR\r"
+          "OBX|1|NM|12^CRE|1|1.10|mg/dL||L||||||20261217091000\rOBX|2|NM|3^ALT|1|25|U/L\r\x1c"},
+     {"20261216:123:0.82", "20261217:456:1.10", "20261217:456:25"}, 0, false},
     // A segment the reading passes over gives no line and no error line; its bytes are kept.
     {"2970", "a result segment that ends before its value", qz::capture3::ImmunoReader2_TCPEdit, Feed::Text,
      {"MSH|^~\\&|AG2||||20261216103000||ORU^R01\rOBR|1|12345\rOBX|1|ST|1^FluA||+\rOBX|2|ST|2^FluB\r"

@@ -59,10 +59,9 @@ void IRMAEdit(ParseRun& run)
         } else if (r.type == 'R') {
             // A quality-control run gives no line: it takes nothing.
             const bool otherDate = (!ymd.empty() || !hm.empty()) && held.DatedBefore();
-            if (!qc && ((!sample.empty() && held.OrderedBefore()) || otherDate)) {
-                refused.Refuse(run, r, "オーダーレコードのない結果レコード");
+            if (refused.RefuseIfItWouldTake(run, r, (!sample.empty() && held.OrderedBefore()) || otherDate, !qc,
+                                            "オーダーレコードのない結果レコード"))
                 continue;
-            }
             const auto test = Components(r.Field(3), '^');
             rows.push_back({test.size() >= 4 ? test[3] : std::string(), Trim(r.Field(4)), Trim(r.Field(5)),
                             Trim(r.Field(7)), ymd, hm, patient, sample, qc ? "QC" : ""});

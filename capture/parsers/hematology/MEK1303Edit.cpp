@@ -112,11 +112,10 @@ void MEK1303Edit(ParseRun& run)
             // A result without a value writes no line (a "<" or ">" flag gives it one), so it takes
             // nothing of another patient's order and is not refused.
             const char bound = r.Field(7).empty() ? '\0' : r.Field(7)[0];
-            if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore() &&
-                (!Trim(r.Field(4)).empty() || bound == '<' || bound == '>')) {
-                refused.Refuse(run, r, "オーダレコードのない結果レコード");
+            if (refused.RefuseIfItWouldTake(run, r, (!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore(),
+                                            !Trim(r.Field(4)).empty() || bound == '<' || bound == '>',
+                                            "オーダレコードのない結果レコード"))
                 continue;
-            }
             results = true;
             row.r.value = Trim(r.Field(4));
             if (const auto unit = Components(r.Field(5), '^'); unit.size() >= 2)

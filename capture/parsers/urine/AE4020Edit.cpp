@@ -103,6 +103,7 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     // error file of its own). Each message starts a sample, and so does each order after the
     // first of its message: what comes before a message's first order belongs to it.
     HeldSince held;
+    RefusedRecords refusal; // its results are refused alone
     bool ordered = false;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
@@ -160,14 +161,11 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             r.flag = f[6];
             // A result that writes no line takes nothing of another sample: it stays as it is.
             const bool givesLine = GivesLine(r);
-            if (givesLine && held.OrderedBefore() && !run.CommandLinePatientApplies()) {
-                run.Refused("オーダレコードのない結果レコード: " + line);
+            if (refusal.RefuseIfItWouldTake(run, 'R', held.OrderedBefore() && !run.CommandLinePatientApplies(), givesLine,
+                                            "オーダレコードのない結果レコード: " + line) ||
+                refusal.RefuseIfItWouldTake(run, 'R', held.DatedBefore() && (!ymd.empty() || !hm.empty()), givesLine,
+                                            "日時のない結果レコード: " + line))
                 continue;
-            }
-            if (givesLine && held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
-                run.Refused("日時のない結果レコード: " + line);
-                continue;
-            }
             r.kanjyaId = kanjyaId;
             r.ymd = ymd;
             r.hm = hm;

@@ -43,6 +43,27 @@ struct Row {
     bool kept;                      // something of the reception was kept raw (the slot keeps no log)
 };
 
+// A Lumipulse sample record: sample number 4, patient 7, item 14, concentration 16, unit 19, date
+// and time 25 and 26.
+std::string LumipulseRecord(const std::string& sample, const std::string& patient, const std::string& value)
+{
+    std::vector<std::string> f(26);
+    f[0] = "\x02" "1D";
+    f[1] = "1";
+    f[2] = "N";
+    f[3] = sample;
+    f[6] = patient;
+    f[13] = "0012";
+    f[15] = value;
+    f[18] = "U/mL";
+    f[24] = "20261215";
+    f[25] = "101010";
+    std::string record;
+    for (const std::string& field : f)
+        record += (record.empty() ? "" : "|") + field;
+    return record;
+}
+
 const std::string kMekOrder = "O|1||13" + std::string(19, '|') + "20261215093000";
 const std::string kDxhWbc = "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045";
 
@@ -131,6 +152,28 @@ const Row kRows[] = {
           "OBX|1|NM|12^CRE|1|0.82|mg/dL||H||||||20261216081500\rPID|2||456^^^^MR\r"
           "OBX|1|NM|12^CRE|1|1.10|mg/dL||L||||||20261217091000\rOBX|2|NM|3^ALT|1|25|U/L\r\x1c"},
      {"20261216:123:0.82", "20261217:456:1.10", "20261217:456:25"}, 0, false},
+    // A record whose reading would fail (a header line without its content, a test field of too few
+    // components, a sample record short of its date) is refused alone, beside the good results.
+    {"0601", "a later sample's date line without its content", nullptr, Feed::Records,
+     {"q 15/07/31 09h05mn42s", "s 123", "u 0045", "!   6.5 H", "q", "s 124", "!   7.7 H"}, {"20150731:45:6.5"}, 1, true},
+    {"3000", "a result whose test field has three components", nullptr, Feed::Records,
+     {"\x05", X(1, "H|\\^&"), X(2, "P|1|111"), X(3, "O|1|12" + std::string(20, '|') + "20261215093000"),
+      X(4, "R|1|^^^101/2|5.5|mg/dL"), X(5, "R|2|^^|7.7|mg/dL"), X(6, "L|1"), "\x04"},
+     {"20261215:111:5.5"}, 1, true},
+    {"2910", "a result whose test field has three components", nullptr, Feed::Records,
+     {"\x05", X(1, "H|\\^&"), X(2, "P|1"), X(3, "O|1|00123^|0014"), X(4, "R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103"),
+      X(5, "R|2|^^ValueHbA1c|7.7|%"), X(6, "L|1"), "\x04"},
+     {"20200312:123:9.0"}, 1, true},
+    {"2460", "a result whose range has three components", nullptr, Feed::Blocks,
+     {"\x05", "H|\\^&", "O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905",
+      "R|2|^^^GLU|98|mg/dL|^^70|N|||||202405310905", "\x04"},
+     {"20240531:123:5.5"}, 1, true},
+    {"2810", "a sample record of seven fields", nullptr, Feed::Records,
+     {"\x05", LumipulseRecord("12", "00123", "5.60"), "\x02" "2D|1|N|13|||00456", "\x04"}, {"20261215:123:5.60"}, 1, true},
+    {"1240", "a result whose test field has no components", nullptr, Feed::Blocks,
+     {"\x05", "A7\x02" "1H|\\^&|||ABL800", "A7\x02" "2P|1||111", "A7\x02" "3O|1||101||||20261215093000",
+      "A7\x02" "4R|1|^^^Glu|5.5|mmol/L", "A7\x02" "5R|2|Lac|1.1|mmol/L", "\x04"},
+     {"20261215:111:5.5"}, 1, true},
     // A segment the reading passes over gives no line and no error line; its bytes are kept.
     {"2970", "a result segment that ends before its value", qz::capture3::ImmunoReader2_TCPEdit, Feed::Text,
      {"MSH|^~\\&|AG2||||20261216103000||ORU^R01\rOBR|1|12345\rOBX|1|ST|1^FluA||+\rOBX|2|ST|2^FluB\r"

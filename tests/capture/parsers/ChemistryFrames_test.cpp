@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/PaneClosing.h"
+#include "tests/capture/parsers/ResultColumns.h"
 
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
@@ -689,26 +690,8 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
 
 TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
 {
-    auto record = [](const char* sample, const char* id, const std::vector<const char*>& values, const char* e1,
-                     const char* e2, const char* kind = "N") {
-        std::vector<std::string> f(26);
-        f[0] = "\x02" "3D";
-        f[2] = kind;
-        f[3] = sample;
-        f[6] = id;
-        f[13] = "0012";
-        for (std::size_t i = 0; i < 4; ++i)
-            f[14 + i] = values[i];
-        f[18] = "U/mL";
-        f[19] = e1;
-        f[20] = e2;
-        f[24] = "20240531";
-        f[25] = "091500";
-        std::string out;
-        for (std::size_t i = 0; i < f.size(); ++i)
-            out += (i ? "|" : "") + f[i];
-        return out;
-    };
+    auto record = [](const char* sample, const char* id, const std::vector<std::string>& values, const char* e1,
+                     const char* e2, const char* kind = "N") { return LumipulseRecord(3, sample, id, values, e1, e2, kind); };
     Harness h("2810");
     h.Run({"\x05", record("12", "000456", {"12345", "5.60", "12340", "5.62"}, "Fc    ", "N     "),
            record("", "", {"", "<0.1", "", "0"}, "Tp", "nbtp  "), "\x02" "4D|x|Q|1",

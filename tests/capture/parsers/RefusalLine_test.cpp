@@ -43,27 +43,6 @@ struct Row {
     bool kept;                      // something of the reception was kept raw (the slot keeps no log)
 };
 
-// A Lumipulse sample record: sample number 4, patient 7, item 14, concentration 16, unit 19, date
-// and time 25 and 26.
-std::string LumipulseRecord(const std::string& sample, const std::string& patient, const std::string& value)
-{
-    std::vector<std::string> f(26);
-    f[0] = "\x02" "1D";
-    f[1] = "1";
-    f[2] = "N";
-    f[3] = sample;
-    f[6] = patient;
-    f[13] = "0012";
-    f[15] = value;
-    f[18] = "U/mL";
-    f[24] = "20261215";
-    f[25] = "101010";
-    std::string record;
-    for (const std::string& field : f)
-        record += (record.empty() ? "" : "|") + field;
-    return record;
-}
-
 const std::string kMekOrder = "O|1||13" + std::string(19, '|') + "20261215093000";
 const std::string kDxhWbc = "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045";
 
@@ -169,7 +148,7 @@ const Row kRows[] = {
       "R|2|^^^GLU|98|mg/dL|^^70|N|||||202405310905", "\x04"},
      {"20240531:123:5.5"}, 1, true},
     {"2810", "a sample record of seven fields", nullptr, Feed::Records,
-     {"\x05", LumipulseRecord("12", "00123", "5.60"), "\x02" "2D|1|N|13|||00456", "\x04"}, {"20261215:123:5.60"}, 1, true},
+     {"\x05", Lumipulse(1, "12", "00123", "5.60"), "\x02" "2D|1|N|13|||00456", "\x04"}, {"20240531:123:12345", "20240531:123:5.60"}, 1, true},
     {"1240", "a result whose test field has no components", nullptr, Feed::Blocks,
      {"\x05", "A7\x02" "1H|\\^&|||ABL800", "A7\x02" "2P|1||111", "A7\x02" "3O|1||101||||20261215093000",
       "A7\x02" "4R|1|^^^Glu|5.5|mmol/L", "A7\x02" "5R|2|Lac|1.1|mmol/L", "\x04"},

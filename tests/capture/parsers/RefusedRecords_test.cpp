@@ -247,26 +247,6 @@ const std::string kA1c = "H|\\^&|||A1c|||||||P|1|20261215101010";
 std::string A1c(const std::string& value) { return "R|1|^^^^HbA1c%|" + value + "|%||N"; }
 std::string Crp(const std::string& value) { return "R|1|^^^CRP|" + value + "|mg/dL|^^^0.0^0.3|N|||||202612151020"; }
 const std::string k19(19, '|');
-// A Lumipulse sample record: sample number, patient and the concentration.
-std::string Lumipulse(int n, const std::string& sample, const std::string& id, const std::string& value)
-{
-    std::vector<std::string> f(26);
-    f[0] = "\x02" + std::to_string(n % 8) + "D";
-    f[2] = "N";
-    f[3] = sample;
-    f[6] = id;
-    f[13] = "0012";
-    f[14] = "12345";
-    f[15] = value;
-    f[18] = "U/mL";
-    f[24] = "20240531";
-    f[25] = "091500";
-    std::string out;
-    for (std::size_t i = 0; i < f.size(); ++i)
-        out += (i ? "|" : "") + f[i];
-    return out;
-}
-
 const Pair kPairs[] = {
     {"1190", "the second patient", {"", X(1, kXsHeader), X(2, "P|1|||0012-34|^Jim"),
       X(3, "O|1||^^  000042^B|^^^^WBC|||||||N"), X(4, "R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000")},

@@ -79,12 +79,13 @@ void MEK9100_ASTMEdit(ParseRun& run)
     // the refused record, or 0.
     char refused = 0;
     // A result or comment of a patient record without an order of its own would take the sample
-    // number and date of another patient's order: one that gives a line is refused, a result with
-    // its comments. A row without a value gives none and stays, for the split by patient.
+    // number of another patient's order: one that gives a line is refused, a result with its
+    // comments. A row without a value gives none and stays, for the split by patient. The date and
+    // time held date it, as every row after them in the message.
     HeldSince held;
     RefusedRecords refusal;
     auto refusedIfCarried = [&](char type, const std::string& value, const std::string& reason) {
-        return refusal.RefuseIfItWouldTake(run, type, (!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore(),
+        return refusal.RefuseIfItWouldTake(run, type, !sample.empty() && held.OrderedBefore(),
                                            !value.empty(), reason);
     };
     auto refuse = [&](char level, const std::string& what, const std::string& text) {

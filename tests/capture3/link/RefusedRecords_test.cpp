@@ -206,6 +206,22 @@ TEST(LinkRefusedRecords, ALaterSampleResultThatWritesNoLineIsNotRefused)
     ExpectNothingRefused(rows, "");
 }
 
+// A later patient without an order of its own, while the order before named no sample, takes
+// nothing of another sample but the date and time the message holds: it goes over under its own
+// patient, without an error file.
+TEST(LinkRefusedRecords, ALaterPatientWithoutAnOrderTakesTheDateHeldWhereNoSampleNumberIs)
+{
+    const std::vector<Row> rows{
+        {"2600", "a result of the second patient without an order, no sample number held",
+         Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
+                       "O|1|||^^^WBC" + std::string(18, '|') + "20261216131500",
+                       "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|",
+                       "L|1|N"}),
+         {"456:6.4", "789:9.9"}, ""},
+    };
+    ExpectNothingRefused(rows, "");
+}
+
 // A reception whose only record is refused still hands its error file over.
 TEST(LinkRefusedRecords, AReceptionOfNothingButARefusedRecordHandsItsErrorFileOver)
 {

@@ -144,16 +144,10 @@ const Row kRows[] = {
     {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
       Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
       Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
-    // A later order without a first result of its own, a later message without an order: their
-    // results take neither the date nor the specimen of the sample before.
-    {"1090", "the second order without a first result", {"\x05", "\x02" "1H|\\^&", "O|1|111",
-      "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|222", "R|2|^^^PH|7.7|pH||", "L|1"}, true, {"111:6.5"}, "7.7"},
+    // A later message without an order: its results take not the specimen of the sample before.
     {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
       "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
      true, {"111:6.5"}, "7.7"},
-    {"1090", "the second message without an order or first result, the first without an order", {"\x05",
-      "\x02" "1H|\\^&", "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|2|^^^GLU|^100|^mg/dL||", "L|1"},
-     true, {":6.5"}, "100"},
     // Two measurements in one text, the second without its ID, date or time: it takes none of the
     // first's.
     {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","

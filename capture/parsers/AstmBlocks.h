@@ -56,6 +56,19 @@ public:
             Refuse(run, type, reason);
         return held;
     }
+    // A result that would go over under a sample number, date or patient that a record of another
+    // sample gave (`held`) is refused as Refuse says only when it gives a line: one that writes no
+    // line (no value, a quality-control run, an item not listed: `givesLine` false, as the reading
+    // decides) takes nothing of that sample and goes by as the reading passes it over. True when it
+    // was refused.
+    bool RefuseIfItWouldTake(ParseRun& run, const AstmRecord& record, bool held, bool givesLine, const std::string& why)
+    {
+        return RefuseIfHeld(run, record, held && givesLine, why);
+    }
+    bool RefuseIfItWouldTake(ParseRun& run, char type, bool held, bool givesLine, const std::string& reason)
+    {
+        return RefuseIfHeld(run, type, held && givesLine, reason);
+    }
 
 private:
     int held_ = -1; // level of the refused record; -1: none

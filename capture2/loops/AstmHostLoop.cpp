@@ -49,6 +49,9 @@ struct HostRow {
     // A look-up that failed (the order database could not be read) is answered all the same, with
     // an order of no test: the analyser that asked goes on with its sample instead of waiting (0980).
     bool answersFailedLookUp = false;
+    // Components a query's field of keys holds at least: one that ends before the last key its
+    // answer repeats is refused by the code's parser, and goes unanswered (1660).
+    std::size_t queryKeys = 0;
 };
 
 constexpr std::size_t kFrameText = 240;
@@ -61,7 +64,7 @@ const HostRow kHostRows[] = {
     {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
      false, true, true},
     {"1660", Cobas6000Edit, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
-     "問合情報送信完了(Edit/ETX) -- ", false},
+     "問合情報送信完了(Edit/ETX) -- ", false, false, false, false, 9},
     {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- ",
      true},
 };
@@ -443,7 +446,7 @@ HostLoop::Step HostLoop::AnswerQueries()
     // Answers this message pre-empted (contention) go out after its own, while the line is free.
     std::deque<AstmQuery> answers;
     answers.swap(answers_);
-    if (const std::optional<AstmQuery> q = FindQuery(records_, &echo_, row_.lastDecides))
+    if (const std::optional<AstmQuery> q = FindQuery(records_, &echo_, row_.lastDecides); q && q->ids.size() >= row_.queryKeys)
         answers.push_front(*q);
     while (!answers.empty()) {
         const Step s = Answer(answers.front());

@@ -76,7 +76,9 @@ struct AnalyserRules {
     bool testNumberByComponent;  // test number: component 3 of the test field (else before "/")
     bool rangeAndCompletion;     // reference range and completion time of the R record are read
     // An order record without its date field or sample field, and a result record without its test
-    // field, are refused (an order with its results) rather than read with those fields empty.
+    // field, are refused (an order with its results) rather than read with those fields empty; so
+    // is a query whose field of keys ends before the last key the answer repeats: it is not
+    // answered.
     bool cutRecordsRefused;
 };
 
@@ -151,6 +153,11 @@ void CobasEdit(ParseRun& run, const AnalyserRules& rules, std::string (*testName
             if (rec.type == 'R' && rec.Field(3).empty()) {
                 query = false;
                 refused.Refuse(run, rec, "検査項目のない結果レコード");
+                continue;
+            }
+            if (rec.type == 'Q' && qz::Split(rec.Field(3), '^').size() <= rules.queryComponents[5]) {
+                query = false;
+                refused.Refuse(run, rec, "問合せレコードの成分数不正");
                 continue;
             }
         }

@@ -67,10 +67,9 @@ void ABL5Edit(ParseRun& run)
                 refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
                 continue;
             }
-            if ((!sample.empty() || !kind.empty()) && held.OrderedBefore() && Measured(Trim(r.Field(4)))) {
-                refused.Refuse(run, r, "オーダレコードのない結果レコード");
+            if (refused.RefuseIfItWouldTake(run, r, (!sample.empty() || !kind.empty()) && held.OrderedBefore(),
+                                            Measured(Trim(r.Field(4))), "オーダレコードのない結果レコード"))
                 continue;
-            }
             if (const std::string& started = r.Field(12); !started.empty()) {
                 ymd = qz::Left(started, 8);
                 hm = qz::Mid(started, 9, 6);

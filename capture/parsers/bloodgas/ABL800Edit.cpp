@@ -31,8 +31,9 @@ void ABL800Edit(ParseRun& run)
     std::vector<ResultRow> rows;
     // An order record cut before the specimen ID or the date it is read by would leave its results
     // the sample number or date of the order before (another sample's): it is refused with them.
-    // So is a result of a patient record without an order of its own while the sample number or
-    // date held is another patient's.
+    // So is a result of a patient record without an order of its own while the sample number held
+    // is another patient's; the date and time held date it, as every result after them in the
+    // reception.
     RefusedRecords refused;
     HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
@@ -45,8 +46,6 @@ void ABL800Edit(ParseRun& run)
             held.Patient();
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);
-            if (r.Count() >= 8)
-                held.Dated();
             if (r.Count() >= 3)
                 sample = Trim(r.Field(3));
             held.Ordered();
@@ -54,17 +53,14 @@ void ABL800Edit(ParseRun& run)
             const std::optional<std::string> test = TestName(run, r);
             if (!test)
                 continue;
-            const bool dates = r.Field(2) == "1" && r.Count() >= 12;
-            const bool otherDate = !dates && (!ymd.empty() || !hm.empty()) && held.DatedBefore();
-            if ((!sample.empty() && held.OrderedBefore()) || otherDate) {
+            if (!sample.empty() && held.OrderedBefore()) {
                 refused.Refuse(run, r, "オーダーレコードのない結果レコード");
                 continue;
             }
-            if (dates) {
+            if (r.Field(2) == "1" && r.Count() >= 12) {
                 const std::string started = Trim(r.Field(12));
                 ymd = qz::Left(started, 8);
                 hm = qz::Mid(started, 9, 4) + "00";
-                held.Dated();
             }
             rows.push_back({qz::ReplaceAll(*test, ",", "."), RemoveAll(Trim(r.Field(4)), "?"), Trim(r.Field(5)),
                             Trim(r.Field(7)), ymd, hm, patient, sample});

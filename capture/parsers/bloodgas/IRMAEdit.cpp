@@ -29,8 +29,9 @@ void IRMAEdit(ParseRun& run)
     std::vector<ResultRow> rows;
     // An order record cut before its date would leave its results the date of the order before
     // (another sample's): it is refused with them. So is a result of a patient record without an
-    // order of its own while the sample number or date held is another patient's. A
-    // quality-control run gives no line, so nothing of it is refused.
+    // order of its own while the sample number held is another patient's; the date and time held
+    // date it, as every result after them in the reception. A quality-control run gives no line,
+    // so nothing of it is refused.
     RefusedRecords refused;
     HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {
@@ -54,15 +55,11 @@ void IRMAEdit(ParseRun& run)
             OrderDateTime(r, ymd, hm);
             sample = Trim(r.Field(4));
             held.Ordered();
-            if (r.Count() >= 8)
-                held.Dated();
         } else if (r.type == 'R') {
             // A quality-control run gives no line: it takes nothing.
-            const bool otherDate = (!ymd.empty() || !hm.empty()) && held.DatedBefore();
-            if (!qc && ((!sample.empty() && held.OrderedBefore()) || otherDate)) {
-                refused.Refuse(run, r, "オーダーレコードのない結果レコード");
+            if (refused.RefuseIfItWouldTake(run, r, !sample.empty() && held.OrderedBefore(), !qc,
+                                            "オーダーレコードのない結果レコード"))
                 continue;
-            }
             const auto test = Components(r.Field(3), '^');
             rows.push_back({test.size() >= 4 ? test[3] : std::string(), Trim(r.Field(4)), Trim(r.Field(5)),
                             Trim(r.Field(7)), ymd, hm, patient, sample, qc ? "QC" : ""});

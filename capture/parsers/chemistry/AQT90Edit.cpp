@@ -43,8 +43,9 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
     bool patientRecord = false;
     std::vector<Item> items;
     RefusedRecords refused;
-    // A result of a patient record without an order of its own would take the date and sample of
-    // another patient's order: it is refused.
+    // A result of a patient record without an order of its own would take the sample number of
+    // another patient's order: it is refused. The date and time held date it, as every result
+    // after them in the reception.
     HeldSince held;
     for (const std::string& text : lines) {
         const AstmRecord r = LineRecord(text);
@@ -84,7 +85,7 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
                 run.Refused("検査名なし -- " + text);
                 continue;
             }
-            if ((!ymd.empty() || !hm.empty() || !sample.empty()) && held.OrderedBefore()) {
+            if (!sample.empty() && held.OrderedBefore()) {
                 refused.Refuse(run, type, "オーダーレコードのない結果レコード -- " + text);
                 continue;
             }

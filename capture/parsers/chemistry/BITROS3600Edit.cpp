@@ -49,8 +49,12 @@ void BITROS3600Edit(ParseRun& run)
     // patient; when the order cannot (it lacks that field, or results come first), the patient
     // record is refused with what hangs on it, and so is an order record without that field that
     // would start a sample after results: nothing of that sample goes over under the patient
-    // before it, nor under no patient.
+    // before it. With no patient named before it in the reception, such a record keeps no other
+    // sample's patient: it is read, and its results go over under no patient ("0"); so it is where
+    // the command line's patient replaces every patient read.
     RefusedRecords cut;
+    bool named = false; // a patient or order record of the reception named a patient
+    const bool patientsRead = !run.CommandLinePatientApplies();
     std::optional<AstmRecord> unnamed; // the patient record without its ID field, while its order is awaited
     AstmAssembler assembler(run);
     const auto& frames = run.Input().records;
@@ -62,26 +66,28 @@ void BITROS3600Edit(ParseRun& run)
         if (cut.Takes(rec))
             continue;
         if (unnamed && (rec.type == 'R' || (rec.type == 'O' && rec.Count() < 3))) {
-            cut.Refuse(run, *unnamed, "患者レコード不足");
+            const bool refused = cut.RefuseIfHeld(run, *unnamed, named && patientsRead, "患者レコード不足");
             unnamed.reset();
-            continue; // this record hangs on it
+            if (refused)
+                continue; // this record hangs on it
         }
         if (rec.type == 'P' && rec.Count() < 3) {
             nextSample();
             unnamed = rec;
-        } else if (rec.type == 'O' && rec.Count() < 3 && resultsSince) {
-            cut.Refuse(run, rec, "オーダーレコード不足");
+        } else if (rec.type == 'O' && rec.Count() < 3 && resultsSince &&
+                   cut.RefuseIfHeld(run, rec, named && patientsRead, "オーダーレコード不足")) {
+            continue;
         } else if (rec.type == 'P') {
             unnamed.reset();
             nextSample();
             patients.back() = Trim(rec.Field(3));
-            patientSet = true;
+            patientSet = named = true;
         } else if (rec.type == 'O' && rec.Count() >= 3 && (!patientSet || resultsSince)) {
             if (resultsSince)
                 nextSample();
             const std::string& f = rec.Field(3);
             patients.back() = f.find('^') != std::string::npos ? Components(f, '^').front() : Trim(f);
-            patientSet = true;
+            patientSet = named = true;
             unnamed.reset();
         } else if (rec.type == 'R' && rec.Count() >= 3) {
             std::vector<std::string> test = Components(rec.Field(3), '^');

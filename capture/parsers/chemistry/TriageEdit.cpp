@@ -3,7 +3,6 @@
 // hold until the next one; a record too short to read is refused with what hangs on it.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
-#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -30,10 +29,9 @@ void TriageEdit(ParseRun& run)
     std::vector<Item> items;
     // A record without a field it is read by is refused with what hangs on it: a patient record its
     // orders and results, an order record of sequence 1 its results, a result record itself alone.
-    // So is a result of a patient record without an order of its own while the date held is
-    // another patient's.
+    // The date and time of an order of sequence 1 date every result after it in the reception, a
+    // later patient's without such an order of its own too.
     RefusedRecords refused;
-    HeldSince held;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             const AstmRecord r = LineRecord(text);
@@ -48,7 +46,6 @@ void TriageEdit(ParseRun& run)
                     continue;
                 }
                 patient = Trim(RemoveAll(field(3), "-"));
-                held.Patient();
             } else if (type == 'O' && field(2) == "1") {
                 if (r.Count() < 23) {
                     refused.Refuse(run, r, "オーダレコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
@@ -57,16 +54,9 @@ void TriageEdit(ParseRun& run)
                 const std::string when = Trim(field(23));
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
-                held.Dated();
             } else if (type == 'R') {
                 if (r.Count() < 5) {
                     refused.Refuse(run, r, "結果レコードの項目数不正(" + std::to_string(r.Count()) + "項目)");
-                    continue;
-                }
-                // Only an order record of sequence 1 dates its patient's results: one of a later
-                // patient with none (no order, or orders of other sequences only) has no date of its own.
-                if ((!ymd.empty() || !hm.empty()) && held.DatedBefore()) {
-                    refused.Refuse(run, r, "日時のない結果レコード");
                     continue;
                 }
                 items.push_back({Trim(field(3)), Trim(field(4)), Trim(field(5)), patient, ymd, hm, order});

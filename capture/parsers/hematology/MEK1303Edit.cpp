@@ -63,8 +63,9 @@ void MEK1303Edit(ParseRun& run)
     AstmRecord r;
     // A record without a field it is read by is refused with what hangs on it (a patient record its
     // orders and results, an order its results): nothing of it goes over under another patient.
-    // Nor does a result of a patient record without an order of its own take the sample number and
-    // date of another patient's order: it is refused.
+    // Nor does a result of a patient record without an order of its own take the sample number of
+    // another patient's order: it is refused. The date and time held date it, as every result after
+    // them in the reception.
     RefusedRecords refused;
     HeldSince held;
     const auto& frames = run.Input().records;
@@ -112,11 +113,10 @@ void MEK1303Edit(ParseRun& run)
             // A result without a value writes no line (a "<" or ">" flag gives it one), so it takes
             // nothing of another patient's order and is not refused.
             const char bound = r.Field(7).empty() ? '\0' : r.Field(7)[0];
-            if ((!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore() &&
-                (!Trim(r.Field(4)).empty() || bound == '<' || bound == '>')) {
-                refused.Refuse(run, r, "オーダレコードのない結果レコード");
+            if (refused.RefuseIfItWouldTake(run, r, !sample.empty() && held.OrderedBefore(),
+                                            !Trim(r.Field(4)).empty() || bound == '<' || bound == '>',
+                                            "オーダレコードのない結果レコード"))
                 continue;
-            }
             results = true;
             row.r.value = Trim(r.Field(4));
             if (const auto unit = Components(r.Field(5), '^'); unit.size() >= 2)

@@ -97,12 +97,14 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     // A record without a field it is read by is refused (raw copy, log line, an error file of its
     // own): an order record takes its results with it, up to the next order, patient or message.
     bool orderRefused = false;
-    // The date is read from a message's first result and the patient from its order, and both are
-    // held on: a result of a later order without a first result of its own, or of a later message
-    // without an order, would take another sample's. It is refused alone (raw copy, log line, an
-    // error file of its own). Each message starts a sample, and so does each order after the
-    // first of its message: what comes before a message's first order belongs to it.
+    // The date is read from a first result and the patient from an order, and both are held on:
+    // a result of a later message without an order would take another sample's patient. It is
+    // refused alone (raw copy, log line, an error file of its own). A result without a first result
+    // of its own before it takes the date and time held, as every result after them in the
+    // reception. Each message starts a sample, and so does each order after the first of its
+    // message: what comes before a message's first order belongs to it.
     HeldSince held;
+    RefusedRecords refusal; // its results are refused alone
     bool ordered = false;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
@@ -149,7 +151,6 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
                 const std::string when = Trim(f[11]);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 4) + "00";
-                held.Dated();
             }
             if (test.back().empty())
                 continue;
@@ -160,14 +161,9 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             r.flag = f[6];
             // A result that writes no line takes nothing of another sample: it stays as it is.
             const bool givesLine = GivesLine(r);
-            if (givesLine && held.OrderedBefore() && !run.CommandLinePatientApplies()) {
-                run.Refused("オーダレコードのない結果レコード: " + line);
+            if (refusal.RefuseIfItWouldTake(run, 'R', held.OrderedBefore() && !run.CommandLinePatientApplies(), givesLine,
+                                            "オーダレコードのない結果レコード: " + line))
                 continue;
-            }
-            if (givesLine && held.DatedBefore() && (!ymd.empty() || !hm.empty())) {
-                run.Refused("日時のない結果レコード: " + line);
-                continue;
-            }
             r.kanjyaId = kanjyaId;
             r.ymd = ymd;
             r.hm = hm;

@@ -79,11 +79,14 @@ void MEK9100_ASTMEdit(ParseRun& run)
     // the refused record, or 0.
     char refused = 0;
     // A result or comment of a patient record without an order of its own would take the sample
-    // number and date of another patient's order: one that gives a line is refused, a result with
-    // its comments. A row without a value gives none and stays, for the split by patient.
+    // number of another patient's order: one that gives a line is refused, a result with its
+    // comments. A row without a value gives none and stays, for the split by patient. The date and
+    // time held date it, as every row after them in the message.
     HeldSince held;
-    auto carried = [&](const std::string& value) {
-        return !value.empty() && (!sample.empty() || !ymd.empty() || !hm.empty()) && held.OrderedBefore();
+    RefusedRecords refusal;
+    auto refusedIfCarried = [&](char type, const std::string& value, const std::string& reason) {
+        return refusal.RefuseIfItWouldTake(run, type, !sample.empty() && held.OrderedBefore(),
+                                           !value.empty(), reason);
     };
     auto refuse = [&](char level, const std::string& what, const std::string& text) {
         refused = level;
@@ -150,9 +153,8 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 if (row.name.rfind("HIST", 0) == 0)
                     continue;
                 row.value = field(4);
-                if (carried(row.value)) {
+                if (refusedIfCarried('R', row.value, "オーダーレコードのない結果レコード -- " + text)) {
                     refused = 'R';
-                    run.Refused("オーダーレコードのない結果レコード -- " + text);
                     continue;
                 }
                 row.unit = Trim(Components(r.Field(5), '^')[0]);
@@ -170,10 +172,8 @@ void MEK9100_ASTMEdit(ParseRun& run)
                     continue;
                 Row row;
                 row.value = Trim(c[2]);
-                if (carried(row.value)) {
-                    run.Refused("オーダーレコードのないコメントレコード -- " + text);
+                if (refusedIfCarried('C', row.value, "オーダーレコードのないコメントレコード -- " + text))
                     continue;
-                }
                 row.name = "コメント" + std::to_string(++comments);
                 store(std::move(row));
             }

@@ -33,9 +33,11 @@ void BiOLiS30iEdit(ParseRun& run)
 {
     run.Defaults();
     std::vector<Row> rows;
-    // What a patient's results share: the patient and the sample's carrier; the first analysis time
-    // of the message is every result's.
+    // What a patient's results share: the patient, the sample's carrier and the first analysis time
+    // of its results. A patient whose results bring no analysis time keeps the one before it in the
+    // message.
     std::string patient, ymd, hm, carrier1, carrier2;
+    bool timeOwn = false; // ymd and hm came from this patient's results
     // A PID without PID-3, or a later one that names no patient in PID-3 or PID-2, is refused with
     // its orders and results: none goes over under the patient before it. The command line's
     // patient, where it replaces every patient, is no other sample's: there such a PID is read.
@@ -66,11 +68,11 @@ void BiOLiS30iEdit(ParseRun& run)
                     refused.Refuse(run, s.Type(), "PIDセグメント不足 -- " + s.Text());
                     continue;
                 }
-                // The first analysis time of the message dates every later patient's results too.
                 if (id != patient) {
                     patient = id;
                     carrier1.clear();
                     carrier2.clear();
+                    timeOwn = false;
                 }
             } else if (s.Type() == "SAC") {
                 if (s.FieldCount() >= 11) {
@@ -94,6 +96,11 @@ void BiOLiS30iEdit(ParseRun& run)
                     run.KeepUnread(s.Text());
                 const std::string when = RemoveAll(s.Field(14), " ");
                 if (!when.empty()) {
+                    if (!timeOwn) {
+                        ymd.clear();
+                        hm.clear();
+                        timeOwn = true;
+                    }
                     if (ymd.empty()) ymd = Left(when, 8);
                     if (hm.empty()) hm = Mid(when, 9, 6);
                 }

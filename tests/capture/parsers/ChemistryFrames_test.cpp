@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/PaneClosing.h"
+#include "tests/capture/parsers/ResultColumns.h"
 
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
@@ -274,11 +275,6 @@ TEST(Triage, OneFilePerPatientRecord)
                 10);
     auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
-    // A patient without an order record of its own would take the date and time of another
-    // patient's order: its result is refused, in an error file of its own.
-    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2030,Analyser"});
-    EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), "MYO"));
-    files.erase(files.begin());
     ASSERT_EQ(files[0].size(), 3u);
     auto f = Split(files[0][0], ',');
     EXPECT_EQ(f[7], "2030010");
@@ -293,6 +289,12 @@ TEST(Triage, OneFilePerPatientRecord)
     EXPECT_EQ(f[7], "^TNI");
     EXPECT_EQ(f[13], "＜0.05");
     EXPECT_EQ(f[0], "20240531");
+    // A patient without an order record of its own: the date and time of the last one of sequence 1.
+    ASSERT_EQ(files[1].size(), 1u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[7], "2030020");
+    EXPECT_EQ(Cells(f, {1, 2}), (std::vector<std::string>{"20240531", "091500"}));
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "L|1", "\x04"}, 3);
     EXPECT_TRUE(r.handedOver.empty());
@@ -691,26 +693,8 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
 
 TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
 {
-    auto record = [](const char* sample, const char* id, const std::vector<const char*>& values, const char* e1,
-                     const char* e2, const char* kind = "N") {
-        std::vector<std::string> f(26);
-        f[0] = "\x02" "3D";
-        f[2] = kind;
-        f[3] = sample;
-        f[6] = id;
-        f[13] = "0012";
-        for (std::size_t i = 0; i < 4; ++i)
-            f[14 + i] = values[i];
-        f[18] = "U/mL";
-        f[19] = e1;
-        f[20] = e2;
-        f[24] = "20240531";
-        f[25] = "091500";
-        std::string out;
-        for (std::size_t i = 0; i < f.size(); ++i)
-            out += (i ? "|" : "") + f[i];
-        return out;
-    };
+    auto record = [](const char* sample, const char* id, const std::vector<std::string>& values, const char* e1,
+                     const char* e2, const char* kind = "N") { return LumipulseRecord(3, sample, id, values, e1, e2, kind); };
     Harness h("2810");
     h.Run({"\x05", record("12", "000456", {"12345", "5.60", "12340", "5.62"}, "Fc    ", "N     "),
            record("", "", {"", "<0.1", "", "0"}, "Tp", "nbtp  "), "\x02" "4D|x|Q|1",

@@ -130,14 +130,6 @@ const Row kRows[] = {
     {"2510", "the second patient without an order", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
       Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400|||N|||||20240105134512"), Whole(5, "P|2||222"),
       Whole(6, "R|1|^^^pH|7.77|||N|||||20240105140000"), "\x04"}, false, {"111:7.400"}, "7.77"},
-    {"2030", "the second patient without an order", {"\x05", "H|\\^&", "P|1|111",
-      "O|1|x" + std::string(20, '|') + "20240531091500", "R|1|CKMB|5.0|ng/mL", "P|2|222", "R|1|MYO|77.7|ng/mL", "\x04"},
-     true, {"111:5.0"}, "77.7"},
-    // Only an order of sequence 1 dates a patient's results.
-    {"2030", "the second patient with an order of sequence 2 only", {"\x05", "H|\\^&", "P|1|111",
-      "O|1|x" + std::string(20, '|') + "20240531091500", "R|1|CKMB|5.0|ng/mL", "P|2|222",
-      "O|2|y" + std::string(20, '|') + "20240531101500", "R|1|MYO|77.7|ng/mL", "\x04"},
-     true, {"111:5.0"}, "77.7"},
     {"2580", "the second patient without an order", {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"),
       Whole(3, "O|1||13" + std::string(19, '|') + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|"),
       Whole(5, "P|2|||000222"), Whole(6, "R|1|^^^WBC|7.7|10*3/uL^x|3.5-9.0|"), "\x04"}, false, {"111:6.3"}, "7.7"},
@@ -152,16 +144,10 @@ const Row kRows[] = {
     {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
       Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
       Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
-    // A later order without a first result of its own, a later message without an order: their
-    // results take neither the date nor the specimen of the sample before.
-    {"1090", "the second order without a first result", {"\x05", "\x02" "1H|\\^&", "O|1|111",
-      "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|222", "R|2|^^^PH|7.7|pH||", "L|1"}, true, {"111:6.5"}, "7.7"},
+    // A later message without an order: its results take not the specimen of the sample before.
     {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
       "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
      true, {"111:6.5"}, "7.7"},
-    {"1090", "the second message without an order or first result, the first without an order", {"\x05",
-      "\x02" "1H|\\^&", "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|2|^^^GLU|^100|^mg/dL||", "L|1"},
-     true, {":6.5"}, "100"},
     // Two measurements in one text, the second without its ID, date or time: it takes none of the
     // first's.
     {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
@@ -255,26 +241,6 @@ const std::string kA1c = "H|\\^&|||A1c|||||||P|1|20261215101010";
 std::string A1c(const std::string& value) { return "R|1|^^^^HbA1c%|" + value + "|%||N"; }
 std::string Crp(const std::string& value) { return "R|1|^^^CRP|" + value + "|mg/dL|^^^0.0^0.3|N|||||202612151020"; }
 const std::string k19(19, '|');
-// A Lumipulse sample record: sample number, patient and the concentration.
-std::string Lumipulse(int n, const std::string& sample, const std::string& id, const std::string& value)
-{
-    std::vector<std::string> f(26);
-    f[0] = "\x02" + std::to_string(n % 8) + "D";
-    f[2] = "N";
-    f[3] = sample;
-    f[6] = id;
-    f[13] = "0012";
-    f[14] = "12345";
-    f[15] = value;
-    f[18] = "U/mL";
-    f[24] = "20240531";
-    f[25] = "091500";
-    std::string out;
-    for (std::size_t i = 0; i < f.size(); ++i)
-        out += (i ? "|" : "") + f[i];
-    return out;
-}
-
 const Pair kPairs[] = {
     {"1190", "the second patient", {"", X(1, kXsHeader), X(2, "P|1|||0012-34|^Jim"),
       X(3, "O|1||^^  000042^B|^^^^WBC|||||||N"), X(4, "R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000")},

@@ -661,5 +661,17 @@ TEST_F(LoopAstm, AnAnalyserThatAwaitsTheAnswerToItsEotGetsNakWhenNothingWasKept)
     }
 }
 
+// A cobas 6000 query whose field of keys ends before the last key the answer repeats (eight
+// components of nine) is no query the host can answer: its parser refuses it with an error file of
+// its own, and no answer begins after the analyser's EOT.
+TEST_F(LoopAstm, AQueryOf1660CutBeforeItsLastKeyIsRefusedAndNotAnswered)
+{
+    order(kToday, "1", "1660", "S5", "", "1", {"989"});
+    Play(Message({"Q|1|^^S5^7^R1^3^^SER||\r"}));
+    EXPECT_EQ(Run("1660"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck}));
+    EXPECT_EQ(HandedOver(ctx), 1u);
+}
+
 } // namespace
 } // namespace qz::capture2::test

@@ -78,6 +78,12 @@ const Row kRows[] = {
     {"1660", "a result without its test", Cobas6000Edit,
      {"H|\\^&", "O|1|111|5" + kBars + "20261215101010", "R|1|^^^4211/|4.1|g/dL||N", "R|3", "L|1|N"},
      {"111:20261215:4.1"}, "R|3"},
+    // A query whose field of keys ends before the last key its answer repeats: refused, alone or
+    // after results, which go over.
+    {"1660", "a query of eight key components", Cobas6000Edit, {"H|\\^&", "Q|1|^^S5^7^R1^3^^SER||", "L|1|N"}, {}, "S5"},
+    {"1660", "a query of eight key components after results", Cobas6000Edit,
+     {"H|\\^&", "O|1|111|5" + kBars + "20261215101010", "R|1|^^^4211/|4.1|g/dL||N", "Q|1|^^S5^7^R1^3^^SER||", "L|1|N"},
+     {"111:20261215:4.1"}, "S5"},
     {"1190", "the second patient", XS800iHostEdit,
      {kXs, "P|1", "O|1||^^123456^B|^^^^WBC", "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509", "P|2|~",
       "O|1||^^654321^B|^^^^WBC", "R|1|^^^^WBC^1|9.9|10*3/uL||N||||||20240501111111", "L|1|N"},

@@ -105,8 +105,6 @@ const std::vector<Row>& Rows()
         {"1091", "the second order", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
           "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456|" + kBad, "R|1|^^^PH|7.0|pH|||||||20261216141623",
           "L|1|N"}), {"123:6.5"}, "456"},
-        {"1091", "the second order without a first result", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
-          "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456", "R|2|^^^PH|7.7|pH||", "L|1|N"}), {"123:6.5"}, "7.7"},
         {"2450", "the second patient", Transmission({"H|\\^&|||H630|||||||P|LIS2-A2|20261216", "P|1||00-12-3",
           "R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|H||||||20261216101010", "P|2||00-45-6|" + kBad,
           "R|1|^^^WBC|9.9|10&S&3/uL|3.5-9.0|H||||||20261216101010", "L|1|N"}), {"123:6.4"}, "456"},
@@ -202,6 +200,24 @@ TEST(LinkRefusedRecords, ALaterSampleResultThatWritesNoLineIsNotRefused)
          Transmission({"H|\\^&|||AE-4020", "O|1|00-123", "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456",
                        "R|2|^^^TURB|1.0|mg/dL||", "L|1|N", "H|\\^&|||AE-4020", "R|2|^^^GLU|^|^||", "L|1|N"}),
          {"123:6.5"}, ""},
+    };
+    ExpectNothingRefused(rows, "");
+}
+
+// A later sample whose results bring no date of their own takes nothing of another sample but the
+// date and time the reception holds: a patient without an order while the order before named no
+// sample, an order without a first result. It goes over under its own patient, without an error file.
+TEST(LinkRefusedRecords, ALaterSampleWithoutADateOfItsOwnTakesTheDateHeld)
+{
+    const std::vector<Row> rows{
+        {"1091", "the second order without a first result", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
+          "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456", "R|2|^^^PH|7.7|pH||", "L|1|N"}), {"123:6.5", "456:7.7"}, ""},
+        {"2600", "a result of the second patient without an order, no sample number held",
+         Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
+                       "O|1|||^^^WBC" + std::string(18, '|') + "20261216131500",
+                       "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|",
+                       "L|1|N"}),
+         {"456:6.4", "789:9.9"}, ""},
     };
     ExpectNothingRefused(rows, "");
 }

@@ -63,9 +63,9 @@ TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
                             "20261216,081500,K,123,2360,Analyser,000000,2360120,CRE,H,,,,0.82,mg/dL,HVM,,,,,,,,,,,27,4",
                             "20261216,081500,K,123,2360,Analyser,000000,2360030,ALT(GPT),,,,,25,U/L,HVM,,,,,,,,,,,27,4",
                             "20261216,081500,K,123,2360,Analyser,000000,NEW,NEW,,,,,1.0,,HVM,,,,,,,,,,,27,4"}));
-    // The first analysis time of the message dates the later patient's results too.
+    // The later patient's results carry its own analysis time and carrier.
     EXPECT_EQ(files[1], (std::vector<std::string>{
-                            "20261216,081500,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
+                            "20261216,091000,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
     // After every move, one closing line for the message.
     std::vector<std::string> closing;
     for (const std::string& l : h.pane)

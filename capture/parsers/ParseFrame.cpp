@@ -354,7 +354,7 @@ struct ImportStopped {};
 
 bool ImportStopping(const CaptureContext& ctx, const ParseInput& input)
 {
-    return input.importMemory && ctx.process && ctx.process->stopFlag.load(std::memory_order_relaxed);
+    return input.importMemory && ctx.process && ctx.process->ending.load(std::memory_order_relaxed);
 }
 
 } // namespace

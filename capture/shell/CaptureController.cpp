@@ -64,6 +64,7 @@ CaptureController::~CaptureController()
 {
     stop_.Set();
     pollEnd_.Set();
+    process_.ending = true;
     process_.stopFlag = true;
     JoinSerial();
     JoinPolling();
@@ -287,6 +288,7 @@ void CaptureController::AskImportToStop()
 {
     // An import in progress holds the parse lock until it returns: it is told to stop first, so
     // that the end line (which takes that lock) does not wait for a whole input to be imported.
+    process_.ending = true;
     process_.stopFlag = true;
 }
 

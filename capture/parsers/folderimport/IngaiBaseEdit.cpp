@@ -128,7 +128,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         std::string why;
         try {
             readable = EachFileLine(file, TextCode::Cp932, [&](std::string&& line) {
-                if (run.Ctx().Process().stopFlag.load())
+                if (run.Ctx().Process().ending.load())
                     throw Ended{};
                 const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
                 ++lineNo;

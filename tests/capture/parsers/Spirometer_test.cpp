@@ -1906,6 +1906,33 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
     EXPECT_FALSE(fs::exists(in / "0000012345_1.csv"));
 }
 
+// A technician CSV still being written is not read: its PDF waits until the CSV has stood still over
+// a tick, and then takes the whole name.
+TEST(MostGraph, APdfWaitsForItsTechnicianCsvToStandStill)
+{
+    Harness h("2800");
+    h.ctx.settings.mostCSV = "1";
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    h.ctx.settings.inData = in.string();
+    fs::create_directories(in);
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
+    h.Tick();
+    const fs::path csv = in / "0000012345_1.csv";
+    ASSERT_TRUE(WriteFileAtomic(csv, ToCp932("ID,検査技師\r\n1,\"山")));
+    EXPECT_TRUE(h.Tick().handedOver.empty()); // the CSV is new
+    ASSERT_TRUE(WriteFileAtomic(csv, ToCp932("ID,検査技師\r\n1,\"山田\"\r\n")));
+    EXPECT_TRUE(h.Tick().handedOver.empty()); // the CSV changed since
+    EXPECT_TRUE(fs::exists(in / "0000012345.pdf"));
+    EXPECT_TRUE(fs::exists(csv));
+    const ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    const auto f = Cut(h.Files()[0][0]);
+    ASSERT_EQ(f.size(), 19u);
+    const std::string name = fs::path(f[16]).filename().string();
+    EXPECT_EQ(name.substr(0, name.find('-', 5) + 1), "2800-山田-");
+    EXPECT_FALSE(fs::exists(csv));
+}
+
 // A PDF taken away after the listing is passed over without a word; the copy of a PDF is on disk
 // (flushed with its result file) while the PDF is still in the link folder.
 TEST(MostGraph, APdfGoneBeforeItsTurnIsPassedOverAndACopyIsDurableBeforeItsPdfGoes)

@@ -147,7 +147,11 @@ void CaptureController::StartSerial(const StartRow& row)
         loop.SetParserLookup(findParser_);
         const ReceiveLoop::End end = loop.Run();
         replyMode_ = ec.ReplyMode;  // receive routines may have changed it; the next start keeps it
-        // The port is the stop button's to close; here the worker that owns it does it.
+        // The port is the stop button's to close; here the worker that owns it does it. A loop that
+        // returned by itself (an instrument no parser serves) leaves the port open until then.
+        if (end == ReceiveLoop::End::Unsupported)
+            while (waiter.Sleep(60000) == serial::WaitResult::Ok) {
+            }
         try {
             ec.COMnClose(ec.COMn());
         } catch (...) {

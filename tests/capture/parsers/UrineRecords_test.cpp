@@ -1,5 +1,6 @@
 // Urine strip readers that send one comma-separated record: Clinitek Status and both VisualReaders.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,17 @@ TEST(ClinitekStatus, HcgErrorsAndEmptyRecords)
     EXPECT_TRUE(h.Files().empty());
     ASSERT_FALSE(h.pane.empty());
     EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- ", 0), 0u);
+
+    // An hCG record cut before its result is refused and kept raw whole, not as its sample number.
+    h.Run({"12,2026-12-15,10:00,x,77,x,x,x,x,Clinitest hCG,hCG"});
+    EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データ異常。,0120,Analyser"});
+    bool keptWhole = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog")) {
+        std::string raw;
+        if (e.is_regular_file() && qz::ReadFileBytes(e.path(), raw))
+            keptWhole = keptWhole || raw.find("12,2026-12-15,10:00,x,77,x,x,x,x,Clinitest hCG,hCG") != std::string::npos;
+    }
+    EXPECT_TRUE(keptWhole);
 
     // A short record is no message and no log line.
     const std::size_t logged = h.pane.size();

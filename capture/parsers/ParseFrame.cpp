@@ -581,7 +581,9 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     work.clear();
-    if (file.empty && empty == EmptyFile::DeleteLoggedAsWritten)
+    // A file without a line never goes over, also where the rule hands files over as they are: no
+    // input gives an empty result (the reception is kept raw with its own line instead).
+    if (file.empty && (empty == EmptyFile::DeleteLoggedAsWritten || empty == EmptyFile::HandOver))
         return true; // nothing to write: no file is made
     capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
     if (!written.ok) {

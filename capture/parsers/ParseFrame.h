@@ -120,7 +120,7 @@ struct ParseReport {
 
 // What happens to a result file without any line at hand-over.
 enum class EmptyFile {
-    HandOver,            // moved like any other file
+    HandOver,            // moved like any other file; one without a line is logged as written, not made
     Delete,              // deleted, logged "Size=0のため出力なし -- "
     KeepInWork,          // left in the work folder, logged "Size=0のため出力なし -- "
     DeleteLoggedAsWritten // deleted, logged with the ordinary "出力完了(Write) -- " line

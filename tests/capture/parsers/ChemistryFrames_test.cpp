@@ -333,8 +333,7 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
     EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 検査名なし -- R|3|^^TnT|5|ng/L||L"));
 
     ParseReport r = h.RunBlocks({"\x05", "\x04"}, 1);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
 }
 
 // The second sample of a message lacks its patient ID field, its date field or its sample number:
@@ -529,8 +528,7 @@ TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
     EXPECT_EQ(f[9], "H");
 
     ParseReport r = h.RunBlocks({"\x05", "\x05", "\x04"}, 2);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
 }
 
 TEST(PATHFAST, ResultsGroupedByPatientWithRemarks)

@@ -537,8 +537,7 @@ TEST(DCA, RefusedHeadersAndAnEmptyReception)
     ASSERT_EQ(h.Lines().size(), 1u);
     EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
     r = h.RunBlocks({"\x05"}, 1, "c410_1");
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
     // A first result record that ends before its field 12 keeps the header's date and time.
     h.RunBlocks({"\x05", "H|\\^&|||DCA Vantage^1|||||||20240531090500", "R|1|^^^HbA1c|6.0|%", "\x04"}, 3, "c410_1");
     EXPECT_EQ(Cells(h.Fields(0), {1, 2}), (std::vector<std::string>{"20240531", "090500"}));

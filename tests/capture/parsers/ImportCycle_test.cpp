@@ -286,7 +286,8 @@ TEST(ParserFrameFiles, EmptyFileRules)
         std::size_t handed;
         const char* log;
     } cases[] = {
-        {EmptyFile::HandOver, 1, "出力完了(Write) -- "},
+        // Moved like any other file, but one without a line is not made: no empty result goes over.
+        {EmptyFile::HandOver, 0, "出力完了(Write) -- "},
         {EmptyFile::Delete, 0, "Size=0のため出力なし -- "},
         {EmptyFile::DeleteLoggedAsWritten, 0, "出力完了(Write) -- "},
     };

@@ -149,10 +149,9 @@ TEST(VisualReader, TwoLinesPerItemAndTheMark)
     h.Run({"S#,0012,x,2019"});
     EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データなし。,0250,Analyser"});
 
-    // A mark without items: the empty file is handed over all the same.
+    // A mark without items: no line, and no empty result goes over.
     ParseReport r = h.Run({"SN#,0012,x,2019,04,16"});
-    EXPECT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty());
 }
 
 TEST(VisualReader, RecordsCarryNothingOfTheOneBefore)
@@ -163,7 +162,7 @@ TEST(VisualReader, RecordsCarryNothingOfTheOneBefore)
     h.Run({VisualReader("000123", "GLU,NEG,NEG")});
     EXPECT_EQ(h.Fields(0)[3], "");
     h.Run({"SN#"});
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(h.Files().empty());
     h.Run({"SN#,,,,,,,,,,,,,,GLU,1+,50"});
     auto f = h.Fields(0);
     EXPECT_EQ(f[0], "");

@@ -747,6 +747,14 @@ TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
     h.Run({"\x05", record("7", "000789", {"1", "", "", ""}, "", "", "N "), "\x04"});
     EXPECT_EQ(Cells(h.Fields(0), {4, 8, 14}), (std::vector<std::string>{"789", "0012010", "1"}));
 
+    // A sample whose values are all empty gives no line: its closing line names its own patient,
+    // not the next sample's.
+    h.ctx.entryKey = "K1";
+    h.pane.clear();
+    h.Run({"\x05", record("1", "11", {"", "", "", ""}, "", ""), record("2", "22", {"1", "", "", ""}, "", ""), "\x04"});
+    EXPECT_EQ(HandOverLinesOf(h.pane),
+              (std::vector<std::string>{"Size=0のため出力なし -- 2810-11-0", "出力完了(Write) -- 2810-22-K1"}));
+
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_FALSE(r.deletedEmpty);

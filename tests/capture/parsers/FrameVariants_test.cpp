@@ -86,7 +86,7 @@ TEST(FrameVariants, EmptyReceptionOfTheCoagulationAndBloodGasParsers)
         {"1970", Outcome::NoDataLine}, // SB-1430
         // The others leave an empty file, which their hand-over deletes, or stop at their record test.
         {"2510", Outcome::Deleted},        // ABL5
-        {"2500", Outcome::Deleted, false}, // DCV-2006: no patient before a patient record
+        {"2500", Outcome::Deleted},        // DCV-2006: no patient before a patient record, logged as "0"
         {"2880", Outcome::Deleted},        // DxH 500
         {"2780", Outcome::Nothing},        // CA-600
         {"0650", Outcome::Nothing},        // blood gas 348

@@ -397,7 +397,12 @@ TEST(HLC723G11RP, EverySampleWithItsOperator)
     };
     const std::string rec02 = Record(20).At(2, "02").At(16, "  12");
     const std::string rec03 = Record(112).At(2, "03").At(107, "  5.6 ");
+    h.ctx.entryKey = "E1";
+    h.pane.clear();
     h.Run({rec01("0000012345", "TANAKA"), rec02, Record(10).At(2, "05"), rec03, rec01("678", ""), rec02, rec03});
+    // Each file's closing line names its own sample's patient, the last one's too.
+    EXPECT_EQ(ClosingLinesOf(h.pane),
+              (std::vector<std::string>{"出力完了(Write) -- 1695-12345-E1", "出力完了(Write) -- 1695-678-E1"}));
     auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
     ASSERT_EQ(files[0].size(), 2u);

@@ -101,10 +101,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         return;
     }
     if (!cycle.Ready().empty() && (pos[KensaYmd] == 0 || pos[KanjyaId] == 0)) {
-        // The column order has no date or patient: no line can be placed. The inputs wait.
-        ImportError(run, "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
-        run.Report().notice = "SEQデータに検査日またはカルテIDの順番がありません。";
-        return;
+        // The site's column order has no date or patient: no line can be placed, and the program
+        // ends abnormally until the file is set right. The inputs stay where they are.
+        capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
     }
     cycle.KeepList(WorkListName(run));
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));

@@ -90,7 +90,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     // The lines said before any line is taken (a missing folder, no data) name patient and key "0".
     run.Defaults();
 
-    ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
     if (!cycle.FolderUsable()) {
         // A run-once import would otherwise say "no data" for a folder that is not there: it ends
         // abnormally after the routine's own line. A polled one, reported once by the cycle, goes

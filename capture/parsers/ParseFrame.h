@@ -116,6 +116,9 @@ struct ParseReport {
     // A folder import's outcome for the user ("処理完了しました。"); the shell shows it, titled
     // "QZ_Varnet", after a run-once import.
     std::string notice;
+    // What a run-once import told the user on the way, one box each, shown in order before the
+    // outcome and each waiting for OK.
+    std::vector<std::string> messages;
 };
 
 // What happens to a result file without any line at hand-over.

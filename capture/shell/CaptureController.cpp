@@ -226,7 +226,7 @@ void CaptureController::RunOneShot(const StartRow& row)
         const parsers::ParseReport report = RunImporter(ctx, name, missing, true);
         QMetaObject::invokeMethod(
             this,
-            [this, missing, ctx, notice = report.notice] {
+            [this, missing, ctx, notice = report.notice, messages = report.messages] {
                 if (ended_) return;
                 ctx_.curKanjyaId = ctx.curKanjyaId;
                 ctx_.curEntryKey = ctx.curEntryKey;
@@ -235,6 +235,9 @@ void CaptureController::RunOneShot(const StartRow& row)
                     process_.abnormalEnd = true;
                 } else {
                     process_.abnormalEnd = false;
+                    // What the import told on the way comes first, one box each (already logged).
+                    for (const std::string& told : messages)
+                        emit outcome(QString::fromStdString(told));
                     if (!notice.empty()) {
                         // An outcome of several sentences, one per line, is logged line by line.
                         for (const std::string& line : qz::Split(notice, '\n'))

@@ -1901,13 +1901,20 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
     EXPECT_EQ(left, std::vector<std::string>{"777_2.csv"});
 }
 
-TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
+// The link folder of a slot that reads the technician CSVs, made.
+fs::path TechnicianLinkFolder(Harness& h)
 {
-    Harness h("2800");
     h.ctx.settings.mostCSV = "1";
     const fs::path in = fs::path(h.ctx.baseFolder) / "in";
     h.ctx.settings.inData = in.string();
     fs::create_directories(in);
+    return in;
+}
+
+TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
+{
+    Harness h("2800");
+    const fs::path in = TechnicianLinkFolder(h);
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,検査技師\r\n1,山") + "\x81\x20" + "\r\n"));
     h.Tick();
@@ -1926,10 +1933,7 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
 TEST(MostGraph, APdfWaitsForItsTechnicianCsvToStandStill)
 {
     Harness h("2800");
-    h.ctx.settings.mostCSV = "1";
-    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
-    h.ctx.settings.inData = in.string();
-    fs::create_directories(in);
+    const fs::path in = TechnicianLinkFolder(h);
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
     h.Tick();
     const fs::path csv = in / "0000012345_1.csv";

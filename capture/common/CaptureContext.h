@@ -46,6 +46,10 @@ struct CaptureProcess {
     std::atomic<std::int32_t> fileCounter{0};
     // Set by the stop button, the end handlers and the fatal exit; every wait checks it.
     std::atomic<bool> stopFlag{false};
+    // Set once the program is ending (the end button, SIGTERM, the fatal exit): a link-folder import
+    // stops where it is. The stop button only ends the port's work and a folder listing; an input
+    // being imported when it is pressed is still imported whole.
+    std::atomic<bool> ending{false};
     // When set, the program's end is logged as an abnormal end.
     std::atomic<bool> abnormalEnd{false};
     // The HI-302 parser family's loop counter: the raw copies of an HI-302 examination are stamped

@@ -298,6 +298,7 @@ void ErrEnd(const CaptureContext& ctx, std::string_view errText) {
     const std::string text = AbnormalEndText(ctx, errText);
     p.SetEndReason(text);
     LogPaneAndFile(ctx, text, text);
+    p.ending = true;
     p.stopFlag = true;
     if (p.endProgram) p.endProgram();
     throw ProgramEnd(std::string(errText));

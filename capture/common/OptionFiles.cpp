@@ -10,26 +10,28 @@ namespace fs = std::filesystem;
 namespace qz::capture {
 
 namespace {
-SettingsTable Load(const fs::path& base, const char* file, std::size_t rows, int columns, bool comments = false) {
-    return LoadSettingsTable(base / file, TableSpec{rows, columns, comments});
+// Every option table grows with its file: a row past the size the sites' files used to stop at is
+// kept and found like any other, so no look-up runs past the table or misses a row the site wrote.
+SettingsTable Load(const fs::path& base, const char* file, int columns, bool comments = false) {
+    return LoadSettingsTable(base / file, TableSpec{0, columns, comments});
 }
 } // namespace
 
-SettingsTable OptionLoad9000(const fs::path& base) { return Load(base, "QZ_OPTION9000.DAT", 1000, 2); }
-SettingsTable OptionLoad9000_2(const fs::path& base) { return Load(base, "QZ_OPTION9000_2.DAT", 1000, 3); }
-SettingsTable OptionLoad9030(const fs::path& base) { return Load(base, "QZ_OPTION9030.DAT", 1000, 7); }
-SettingsTable OptionLoad1350(const fs::path& base) { return Load(base, "QZ_OPTION1350.DAT", 1000, 2); }
-SettingsTable OptionLoad1380(const fs::path& base) { return Load(base, "QZ_OPTION1380.DAT", 1000, 2); }
-SettingsTable OptionLoad1720(const fs::path& base) { return Load(base, "QZ_OPTION1720.DAT", 200, 2); }
-SettingsTable OptionLoad2190(const fs::path& base) { return Load(base, "QZ_OPTION2190.DAT", 200, 3); }
-SettingsTable OptionLoad9010(const fs::path& base) { return Load(base, "QZ_OPTION9010.DAT", 20000, 14); }
-SettingsTable OptionLoad9050(const fs::path& base) { return Load(base, "QZ_OPTION9050.DAT", 20000, 9, true); }
-SettingsTable OptionLoad9060(const fs::path& base) { return Load(base, "QZ_OPTION9060.DAT", 20000, 14); }
+SettingsTable OptionLoad9000(const fs::path& base) { return Load(base, "QZ_OPTION9000.DAT", 2); }
+SettingsTable OptionLoad9000_2(const fs::path& base) { return Load(base, "QZ_OPTION9000_2.DAT", 3); }
+SettingsTable OptionLoad9030(const fs::path& base) { return Load(base, "QZ_OPTION9030.DAT", 7); }
+SettingsTable OptionLoad1350(const fs::path& base) { return Load(base, "QZ_OPTION1350.DAT", 2); }
+SettingsTable OptionLoad1380(const fs::path& base) { return Load(base, "QZ_OPTION1380.DAT", 2); }
+SettingsTable OptionLoad1720(const fs::path& base) { return Load(base, "QZ_OPTION1720.DAT", 2); }
+SettingsTable OptionLoad2190(const fs::path& base) { return Load(base, "QZ_OPTION2190.DAT", 3); }
+SettingsTable OptionLoad9010(const fs::path& base) { return Load(base, "QZ_OPTION9010.DAT", 14); }
+SettingsTable OptionLoad9050(const fs::path& base) { return Load(base, "QZ_OPTION9050.DAT", 9, true); }
+SettingsTable OptionLoad9060(const fs::path& base) { return Load(base, "QZ_OPTION9060.DAT", 14); }
 
 SettingsTable OptionLoad2140(const fs::path& base) {
     const fs::path file = base / "QZ_OPTION2140.DAT";
     std::error_code ec;
-    if (fs::exists(file, ec) || ec) return Load(base, "QZ_OPTION2140.DAT", 1000, 3);
+    if (fs::exists(file, ec) || ec) return Load(base, "QZ_OPTION2140.DAT", 3);
     return Option2140BuiltIn();
 }
 

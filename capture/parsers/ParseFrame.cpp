@@ -354,7 +354,7 @@ struct ImportStopped {};
 
 bool ImportStopping(const CaptureContext& ctx, const ParseInput& input)
 {
-    return input.importMemory && ctx.process && ctx.process->stopFlag.load(std::memory_order_relaxed);
+    return input.importMemory && ctx.process && ctx.process->ending.load(std::memory_order_relaxed);
 }
 
 } // namespace
@@ -618,7 +618,9 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     work.clear();
-    if (file.empty && empty == EmptyFile::DeleteLoggedAsWritten)
+    // A file without a line never goes over, also where the rule hands files over as they are: no
+    // input gives an empty result (the reception is kept raw with its own line instead).
+    if (file.empty && (empty == EmptyFile::DeleteLoggedAsWritten || empty == EmptyFile::HandOver))
         return true; // nothing to write: no file is made
     capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
     if (!written.ok) {

@@ -116,11 +116,14 @@ struct ParseReport {
     // A folder import's outcome for the user ("処理完了しました。"); the shell shows it, titled
     // "QZ_Varnet", after a run-once import.
     std::string notice;
+    // What a run-once import told the user on the way, one box each, shown in order before the
+    // outcome and each waiting for OK.
+    std::vector<std::string> messages;
 };
 
 // What happens to a result file without any line at hand-over.
 enum class EmptyFile {
-    HandOver,            // moved like any other file
+    HandOver,            // moved like any other file; one without a line is logged as written, not made
     Delete,              // deleted, logged "Size=0のため出力なし -- "
     KeepInWork,          // left in the work folder, logged "Size=0のため出力なし -- "
     DeleteLoggedAsWritten // deleted, logged with the ordinary "出力完了(Write) -- " line

@@ -64,6 +64,7 @@ CaptureController::~CaptureController()
 {
     stop_.Set();
     pollEnd_.Set();
+    process_.ending = true;
     process_.stopFlag = true;
     JoinSerial();
     JoinPolling();
@@ -146,7 +147,11 @@ void CaptureController::StartSerial(const StartRow& row)
         loop.SetParserLookup(findParser_);
         const ReceiveLoop::End end = loop.Run();
         replyMode_ = ec.ReplyMode;  // receive routines may have changed it; the next start keeps it
-        // The port is the stop button's to close; here the worker that owns it does it.
+        // The port is the stop button's to close; here the worker that owns it does it. A loop that
+        // returned by itself (an instrument no parser serves) leaves the port open until then.
+        if (end == ReceiveLoop::End::Unsupported)
+            while (waiter.Sleep(60000) == serial::WaitResult::Ok) {
+            }
         try {
             ec.COMnClose(ec.COMn());
         } catch (...) {
@@ -221,7 +226,7 @@ void CaptureController::RunOneShot(const StartRow& row)
         const parsers::ParseReport report = RunImporter(ctx, name, missing, true);
         QMetaObject::invokeMethod(
             this,
-            [this, missing, ctx, notice = report.notice] {
+            [this, missing, ctx, notice = report.notice, messages = report.messages] {
                 if (ended_) return;
                 ctx_.curKanjyaId = ctx.curKanjyaId;
                 ctx_.curEntryKey = ctx.curEntryKey;
@@ -230,6 +235,9 @@ void CaptureController::RunOneShot(const StartRow& row)
                     process_.abnormalEnd = true;
                 } else {
                     process_.abnormalEnd = false;
+                    // What the import told on the way comes first, one box each (already logged).
+                    for (const std::string& told : messages)
+                        emit outcome(QString::fromStdString(told));
                     if (!notice.empty()) {
                         // An outcome of several sentences, one per line, is logged line by line.
                         for (const std::string& line : qz::Split(notice, '\n'))
@@ -287,6 +295,7 @@ void CaptureController::AskImportToStop()
 {
     // An import in progress holds the parse lock until it returns: it is told to stop first, so
     // that the end line (which takes that lock) does not wait for a whole input to be imported.
+    process_.ending = true;
     process_.stopFlag = true;
 }
 

@@ -518,7 +518,9 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
         const auto index = static_cast<std::size_t>(&f - frames.data());
         const std::string hex = HexText(receive::AstmFrame(number, f.text, f.last));
         if (!row_.oneText) {
-            Trace("[Send]    ", std::to_string(number) + (opened[index].empty() ? f.text : opened[index]));
+            // The trace shows the frame text as the records are written, "@" for each CR sent.
+            Trace("[Send]    ",
+                  qz::ReplaceAll(std::to_string(number) + (opened[index].empty() ? f.text : opened[index]), "\r", "@"));
             Detail("005", hex);
         } else {
             // One text: the whole answer is traced after each frame; a single frame is detailed

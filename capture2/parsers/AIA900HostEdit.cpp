@@ -15,9 +15,9 @@ namespace {
 using qz::parsers::AstmRecord;
 using qz::parsers::ParseRun;
 
-// An R record of five fields or fewer was cut by the framing: the next record continues it. A cut
-// record at the end of the transmission never got its continuation: it is kept raw with a log
-// line and nothing of it is read.
+// A cut result record is continued by the next record. A cut record at the end of the
+// transmission never got its continuation: it is kept raw with a log line and nothing of it is
+// read.
 std::vector<AstmRecord> JoinCutResults(ParseRun& run, const std::vector<AstmRecord>& received)
 {
     std::vector<AstmRecord> out;
@@ -28,7 +28,7 @@ std::vector<AstmRecord> JoinCutResults(ParseRun& run, const std::vector<AstmReco
         const std::vector<AstmRecord> joined = AstmRecordsOf(text);
         if (joined.empty())
             continue;
-        if (joined.front().type == 'R' && joined.front().Count() <= 5)
+        if (CutResult(joined.front()))
             held = text;
         else
             out.push_back(joined.front());
@@ -50,7 +50,7 @@ void AIA900HostEdit(ParseRun& run)
     const qz::capture::LocalTime now = run.Ctx().Now();
     std::string ymd = now.Ymd(), hm = now.Stamp().substr(8);
     int order = 0; // each order record's results go over in a result file of their own
-    for (const AstmRecord& rec : JoinCutResults(run, ReadTransmission(run, true))) {
+    for (const AstmRecord& rec : JoinCutResults(run, ReadTransmission(run, true, RawCopies::Records))) {
         if (rec.type == 'H') {
             const std::string& sender = rec.Field(5);
             if (sender.rfind("AIA-", 0) != 0) {

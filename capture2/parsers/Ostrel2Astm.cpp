@@ -50,9 +50,13 @@ std::vector<AstmRecord> AstmRecordsOf(const std::string& text)
     return records;
 }
 
-std::vector<AstmRecord> ReadTransmission(ParseRun& run, bool stopAtGap)
+bool CutResult(const AstmRecord& rec) { return rec.type == 'R' && rec.Count() <= 5; }
+
+std::vector<AstmRecord> ReadTransmission(ParseRun& run, bool stopAtGap, RawCopies copies)
 {
     std::string joined;
+    // A cut result record and the text of the blocks that hold it, until a block completes it.
+    std::string heldRecord, heldBlocks;
     for (int n = 1; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = Ostrel2BlockFile(run, n);
         std::string bytes;
@@ -61,11 +65,30 @@ std::vector<AstmRecord> ReadTransmission(ParseRun& run, bool stopAtGap)
                 break;
             continue;
         }
-        run.RawSaveFile(file, n, "txt");
+        if (copies == RawCopies::Blocks)
+            run.RawSaveFile(file, n, "txt");
         // The writer's own line end goes: the pieces join as they were received.
         if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
             bytes.resize(bytes.size() - 2);
         joined += bytes;
+        if (copies == RawCopies::Records) {
+            // The block's lines joined make its record text, a cut result's with the block before.
+            heldBlocks += qz::ReplaceAll(qz::ReplaceAll(bytes, "\r", ""), "\n", "");
+            const std::vector<AstmRecord> own = AstmRecordsOf(bytes);
+            const std::string record = heldRecord + (own.empty() ? std::string() : qz::parsers::RecordText(own.front()));
+            const std::vector<AstmRecord> whole = AstmRecordsOf(record);
+            if (!own.empty() && !whole.empty() && CutResult(whole.front())) {
+                heldRecord = record;
+                continue;
+            }
+            // The text is saved as it came; one that is not Shift_JIS text is copied as its block.
+            if (const std::optional<std::string> text = qz::FromCp932Strict(heldBlocks))
+                run.RawSaveWithRunStamp(*text, n);
+            else
+                run.RawSaveFile(file, n, "txt");
+            heldRecord.clear();
+            heldBlocks.clear();
+        }
     }
     std::vector<AstmRecord> records;
     // A record whose continuation never came is kept raw with a log line by the run.

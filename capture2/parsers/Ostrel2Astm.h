@@ -10,9 +10,18 @@
 
 namespace qz::capture2 {
 
+// How a transmission's raw copies are made (the slot's Log decides): a copy of each block file, or
+// each complete record text (a block's lines joined, a cut result record with the block that
+// continues it) under the block number that completed it.
+enum class RawCopies { Blocks, Records };
+
 // Reads blocks 1 to the input's block count - 1 (a missing one is skipped, or with `stopAtGap`
-// ends the reading), keeps a raw copy of each and returns the records in order.
-std::vector<qz::parsers::AstmRecord> ReadTransmission(qz::parsers::ParseRun& run, bool stopAtGap = false);
+// ends the reading), keeps raw copies as `copies` says and returns the records in order.
+std::vector<qz::parsers::AstmRecord> ReadTransmission(qz::parsers::ParseRun& run, bool stopAtGap = false,
+                                                      RawCopies copies = RawCopies::Blocks);
+
+// A result record of five fields or fewer was cut by the framing: the next record continues it.
+bool CutResult(const qz::parsers::AstmRecord& rec);
 
 // The records of a received text (the joined pieces of a transmission).
 std::vector<qz::parsers::AstmRecord> AstmRecordsOf(const std::string& text);

@@ -7,6 +7,8 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 
+#include <functional>
+
 namespace qz::capture2 {
 namespace {
 
@@ -24,7 +26,7 @@ std::string WithoutEtx(const std::string& record)
 
 // One call of a tympanometer routine on some of the message's records, in a run of its own; what
 // it handed over and logged is added to the message's report.
-void RunOnRecords(ParseRun& run, qz::parsers::ParserRoutine routine, std::vector<std::string> records)
+void RunOnRecords(ParseRun& run, const std::function<void(ParseRun&)>& routine, std::vector<std::string> records)
 {
     ParseInput input;
     input.records = std::move(records);
@@ -65,8 +67,11 @@ void RSM1HostEdit(ParseRun& run)
             RunOnRecords(run, qz::parsers::hearing::RSM1_2FullEdit, {records[i]});
             ++i;
         } else if (kind == "M") {
-            // The first reflex record starts a run that takes in the rest of the message.
-            RunOnRecords(run, qz::parsers::hearing::RSM1MRunEdit, {records.begin() + static_cast<std::ptrdiff_t>(i), records.end()});
+            // The first reflex record starts a run that takes in the rest of the message. The
+            // message's entries count from 1.
+            const int firstEntry = static_cast<int>(i) + 1;
+            RunOnRecords(run, [firstEntry](ParseRun& r) { qz::parsers::hearing::RSM1MRunEdit(r, firstEntry); },
+                         {records.begin() + static_cast<std::ptrdiff_t>(i), records.end()});
             break;
         } else {
             // A record of no known kind is no result: kept raw with a line, the others read on.

@@ -72,7 +72,11 @@ std::string PatientBeforeRecords(ParseRun& run)
 {
     run.line.KanjyaId.clear();
     run.ApplyCommandLinePatient();
-    return run.line.KanjyaId;
+    const std::string patient = run.line.KanjyaId;
+    // The log lines name the start value "0" until a patient record names one.
+    if (run.line.KanjyaId.empty())
+        run.line.KanjyaId = "0";
+    return patient;
 }
 
 std::string PatientAsSent(ParseRun& run, const std::string& field)

@@ -35,7 +35,7 @@ struct ResultRow {
 };
 
 // The patient of results that come before any patient record: none, or the command line's when it
-// replaces every patient.
+// replaces every patient. The line's KanjyaId, which the log lines name, is left at "0" for none.
 std::string PatientBeforeRecords(ParseRun& run);
 
 // A patient ID kept as sent (trimmed, no number form), or the command line's when it replaces

@@ -111,6 +111,9 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
 {
     // The file link never writes the operator's entry key.
     run.Ctx().entryKey = "0";
+    // The tick starts from the start values: a missing folder is said under patient "0".
+    run.Defaults();
+    run.line.KensaHm = "000000";
     const bool sa = run.Code() == "1850";
     // Every file of the folder is listed; only the link's csv files are read.
     ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive,

@@ -91,6 +91,9 @@ void LumipulseEdit(ParseRun& run)
             continue;
         }
         auto field = [&](std::size_t i) { return Trim(r.Field(i)); };
+        // The sample's file is started before its fields are set: a sample before it that gave
+        // no line is closed (and said) under its own patient, not this one's.
+        run.OpenResultFile();
         run.Defaults();
         const std::string sample = field(4);
         run.line.KentaiNo = sample.empty() ? "000000" : SampleNo6(sample);
@@ -106,7 +109,6 @@ void LumipulseEdit(ParseRun& run)
                     comment += (comment.empty() ? "" : "|") + text;
             }
         }
-        run.OpenResultFile();
         const std::string item = field(14);
         for (const auto& l : kLines) {
             const std::string value = field(l.field);

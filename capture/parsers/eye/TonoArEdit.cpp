@@ -238,12 +238,22 @@ void AR330Edit(ParseRun& run)
 {
     bool any = false;
     run.NameClosingLinesAtEnd();
+    // The closing lines name the patient and entry key of the last file that gave record lines (the
+    // presets "0" when none did): a file of another model leaves them as they were.
+    std::string lastId = "0", lastKey = "0";
     ImportEyeFiles(run, [&](std::string&& bytes) {
         any = true;
         const Ar a = ReadAr(bytes);
         run.Defaults();
         run.OpenResultFile();
         WriteAr(run, a);
+        if (a.model.rfind("AR-", 0) == 0) {
+            lastId = run.line.KanjyaId;
+            lastKey = run.line.EntryKey;
+        } else {
+            run.line.KanjyaId = lastId;
+            run.line.EntryKey = lastKey;
+        }
         return true;
     });
     EndInIdModeTwo(run, any);

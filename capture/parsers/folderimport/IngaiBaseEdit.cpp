@@ -90,7 +90,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     // The lines said before any line is taken (a missing folder, no data) name patient and key "0".
     run.Defaults();
 
-    ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
     if (!cycle.FolderUsable()) {
         // A run-once import would otherwise say "no data" for a folder that is not there: it ends
         // abnormally after the routine's own line. A polled one, reported once by the cycle, goes
@@ -101,10 +101,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         return;
     }
     if (!cycle.Ready().empty() && (pos[KensaYmd] == 0 || pos[KanjyaId] == 0)) {
-        // The column order has no date or patient: no line can be placed. The inputs wait.
-        ImportError(run, "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
-        run.Report().notice = "SEQデータに検査日またはカルテIDの順番がありません。";
-        return;
+        // The site's column order has no date or patient: no line can be placed, and the program
+        // ends abnormally until the file is set right. The inputs stay where they are.
+        capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
     }
     cycle.KeepList(WorkListName(run));
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
@@ -128,7 +127,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         std::string why;
         try {
             readable = EachFileLine(file, TextCode::Cp932, [&](std::string&& line) {
-                if (run.Ctx().Process().stopFlag.load())
+                if (run.Ctx().Process().ending.load())
                     throw Ended{};
                 const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
                 ++lineNo;

@@ -16,7 +16,7 @@ void IngaiEdit(ParseRun& run)
     MedisRules rules;
     rules.patient = MedisRules::Patient::At9;
     rules.columns = kOption9010Columns;
-    rules.unmatched = MedisRules::Unmatched::WriteSummed;
+    rules.unmatched = MedisRules::Unmatched::WriteShown;
     rules.backupEnding = ".txt";
     rules.empty = EmptyFile::HandOver;
     rules.routine = "IngaiEdit";
@@ -35,12 +35,11 @@ void IngaiEdit(ParseRun& run)
         run.Report().notice = "出力データがありません。";
         return;
     }
+    // Each item the option table lacks is told in a box of its own, before the outcome.
+    run.Report().messages = out.unknownItems;
     if (out.handedOver > 0)
         run.LogLine("出力完了(Write) -- ");
     run.Report().notice = "処理完了しました。";
-    // The codes the option table lacks are told once, after the import, not one box per item.
-    if (!out.unknownCodes.empty())
-        run.Report().notice += "\n" + UnknownCodesText(out.unknownCodes);
 }
 
 } // namespace qz::parsers::folderimport

@@ -88,8 +88,10 @@ public:
         run_.Defaults();
         l_.More = {""};
         l_.KensaHm = "000000";
+        // The marks are looked for once the quotes are gone: a quoted column may split one.
+        const std::string unquoted = RemoveAll(text, "\"");
         for (auto [mark, hm] : {std::pair{"ERCP 2h後", "020000"}, {"ERCP4h後", "040000"}, {"ERCP6h後", "060000"}})
-            if (text.find(mark) != std::string::npos)
+            if (unquoted.find(mark) != std::string::npos)
                 l_.KensaHm = hm;
         const CsvColumns cols(text);
         run_.OpenResultFile();

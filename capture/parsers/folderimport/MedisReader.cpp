@@ -130,12 +130,11 @@ struct Pass {
                 l.KijyunFrom.clear();
                 l.KijyunTo.clear();
                 l.More.assign(6, std::string());
-                const std::string text = "検査コードが存在してません -- ID:" + patient + "-CD:" + slot.code + "-:" +
-                                         run.Ctx().Now().LogText();
+                const std::string told = "検査コードが存在してません -- ID:" + patient + "-CD:" + slot.code;
+                const std::string text = told + "-:" + run.Ctx().Now().LogText();
                 run.LogTexts(text, text);
-                if (rules.unmatched == MedisRules::Unmatched::WriteSummed &&
-                    std::find(out.unknownCodes.begin(), out.unknownCodes.end(), slot.code) == out.unknownCodes.end())
-                    out.unknownCodes.push_back(slot.code);
+                if (rules.unmatched == MedisRules::Unmatched::WriteShown)
+                    out.unknownItems.push_back(told);
             }
             if (rec.Size() >= 249)
                 l.IjyoFlg = rec.Flag(n);
@@ -264,14 +263,6 @@ std::vector<MedisRecord> CutMedisRecords(std::string_view bytes)
     for (std::size_t at = 0; at < text.size(); at += MedisRecord::kCut)
         records.emplace_back(text.substr(at, MedisRecord::kRead));
     return records;
-}
-
-std::string UnknownCodesText(const std::vector<std::string>& codes)
-{
-    std::string text = "検査コードが存在してません -- CD:";
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        text += (i ? "," : "") + codes[i];
-    return text;
 }
 
 MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, const MedisRules& rules)

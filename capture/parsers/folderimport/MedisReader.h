@@ -78,10 +78,10 @@ struct MedisRules {
     // Patient ID at 9-18 trimmed, or at 23-28 cleaned ("001234" -> "1234", blank -> "0").
     enum class Patient { At9, At23 } patient = Patient::At9;
     MedisColumns columns;
-    // An item without an option row: written with the laboratory's code and one log line each, its
-    // codes also gathered once each for the user (MedisOutcome::unknownCodes); written with one log
-    // line each; or left out without a word.
-    enum class Unmatched { WriteSummed, WriteLogged, Drop } unmatched = Unmatched::WriteSummed;
+    // An item without an option row: written with the laboratory's code and one log line each, and
+    // told to the user one box each (MedisOutcome::unknownItems); written with one log line each; or
+    // left out without a word.
+    enum class Unmatched { WriteShown, WriteLogged, Drop } unmatched = Unmatched::WriteShown;
     // The copy of each input in the slot's OutPath: none, or named by the time with this ending
     // when the slot's OutFile is empty.
     std::string backupEnding;
@@ -98,15 +98,13 @@ struct MedisOutcome {
     bool found = false;                    // "*.dat" files were there, read or not yet still
     int inputs = 0;                        // inputs read
     int handedOver = 0;                    // inputs whose result files went over (and were removed)
-    std::vector<std::string> unknownCodes; // the laboratory's codes without an option row, once each
+    // For each item without an option row, in order: "検査コードが存在してません -- ID:" patient "-CD:" code.
+    std::vector<std::string> unknownItems;
 };
 
 // One pass: every "*.dat" below the link folder, one result file per run of records of one patient
 // and date within an input, each input removed once its result files went over. The files go over
 // without a "出力完了(Write) -- " line each: the caller closes the pass with its own line.
 MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, const MedisRules& rules);
-
-// "検査コードが存在してません -- CD:" and the codes, for the log and the user.
-std::string UnknownCodesText(const std::vector<std::string>& codes);
 
 } // namespace qz::parsers::folderimport

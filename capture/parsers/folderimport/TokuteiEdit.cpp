@@ -102,6 +102,9 @@ void TokuteiEdit(ParseRun& run)
     capture::LogRefusedLines(run.Ctx(), options);
     std::string notice;
     const auto tell = [&](const char* text) { notice += (notice.empty() ? "" : "\n") + std::string(text); };
+    // The record fields start from their start values: the lines said before any record is read
+    // (a missing folder, no laboratory data) name patient "0" and entry key "0".
+    run.Defaults();
 
     MedisRules rules;
     rules.patient = MedisRules::Patient::At9;

@@ -75,8 +75,17 @@ void HLC723G11RPEdit(ParseRun& run)
     run.OpenResultFile();
     std::string position, operatorName;
     bool written = false;
+    // A sample's values are cleared when the next entry comes, so that the last file's closing line
+    // still names its sample's patient.
+    bool sampleDone = false;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (sampleDone) {
+            fresh();
+            position.clear();
+            operatorName.clear();
+            sampleDone = false;
+        }
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         const Columns c(entries[k]);
         const std::string type = Trim(c.Mid(2, 2));
@@ -99,9 +108,7 @@ void HLC723G11RPEdit(ParseRun& run)
                 run.line.KensaDt = FullWidthSigns(operatorName);
                 run.WriteItem();
             }
-            fresh();
-            position.clear();
-            operatorName.clear();
+            sampleDone = true;
         }
     }
     run.HandOver();

@@ -20,8 +20,10 @@ void RSM1Edit(ParseRun& run);   // 1670 both ears
 void RSM1_2Edit(ParseRun& run); // 1670 one ear
 void RSM1_2FullEdit(ParseRun& run); // one ear with the two-ear curve's 1001 points (1671)
 void RSM1MEdit(ParseRun& run);  // 1670 acoustic reflex
-// 1671 acoustic reflex: a run of records of any length, an ear block at the first record of each ear
-void RSM1MRunEdit(ParseRun& run);
+// 1671 acoustic reflex: a run of records of any length, an ear block at the first record of each ear;
+// `firstEntry` is the message's entry number (from 1) of the run's first record, which numbers the
+// raw copies.
+void RSM1MRunEdit(ParseRun& run, int firstEntry);
 void RS22Edit(ParseRun& run);   // 0390, 0950, 0955, 0960: nothing is read
 void DF70Edit(ParseRun& run);   // 3020, link folder
 

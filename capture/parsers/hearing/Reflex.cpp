@@ -37,11 +37,12 @@ constexpr const char* kSections[] = {"0500", "1000", "2000", "4000"};
 
 double Num(const std::string& s) { return qz::CStrtod(Trim(s).c_str(), nullptr); }
 
-void ReflexEdit(ParseRun& run, const ReflexModel& m)
+// `firstNumber`: the number of the first record's raw copy; the others count on from it.
+void ReflexEdit(ParseRun& run, const ReflexModel& m, int firstNumber = 0)
 {
     const auto& records = run.Input().records;
     for (std::size_t i = 0; i < records.size(); ++i)
-        run.RawSave(records[i], static_cast<int>(i));
+        run.RawSave(records[i], firstNumber + static_cast<int>(i));
     const std::string& first = run.Record(0);
     run.OpenResultFile();
     const Columns c0(first);
@@ -146,6 +147,6 @@ void ReflexEdit(ParseRun& run, const ReflexModel& m)
 
 void RS33MEdit(ParseRun& run) { ReflexEdit(run, kRS33Reflex); }
 void RSM1MEdit(ParseRun& run) { ReflexEdit(run, kRSM1Reflex); }
-void RSM1MRunEdit(ParseRun& run) { ReflexEdit(run, kRSM1RunReflex); }
+void RSM1MRunEdit(ParseRun& run, int firstEntry) { ReflexEdit(run, kRSM1RunReflex, firstEntry); }
 
 } // namespace qz::parsers::hearing

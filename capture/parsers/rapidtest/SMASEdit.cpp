@@ -129,7 +129,8 @@ void DataLine(ParseRun& run, const std::string& text)
 
 void SMASEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // A link folder that is not there ends the tick without a word.
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
     // Every file's closing line names the sample read last.
     run.NameClosingLinesAtEnd();
     int number = 0;

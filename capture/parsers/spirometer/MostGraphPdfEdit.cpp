@@ -41,12 +41,14 @@ std::pair<std::string, std::string> ChangedAt(const fs::path& file)
 
 struct Technician {
     std::string name;
-    fs::path csv;  // the CSV that named it, removed once the result is handed over
+    fs::path csv;         // the CSV that named it, removed once the result is handed over
+    bool waiting = false; // a CSV of the key is still being written: the PDF waits for it
 };
 
 // The technician of the PDF with match key `key`: from the first CSV of the link folder whose name
 // up to its first "_" is the key. `column` is the run's technician column. A CSV holding a byte
-// that is not Shift_JIS names no one: it is set aside to Quarantine with that reason.
+// that is not Shift_JIS names no one: it is set aside to Quarantine with that reason. A CSV of the
+// key that is not yet still (held by its writer, or changed since the last tick) is read by no one.
 Technician TechnicianOf(ParseRun& run, ImportCycle& cycle, const fs::path& folder, const std::string& key, int n,
                         std::size_t& column)
 {
@@ -59,6 +61,8 @@ Technician TechnicianOf(ParseRun& run, ImportCycle& cycle, const fs::path& folde
         const std::string stem = csv.stem().string();
         if (stem.substr(0, stem.find('_')) != key)
             continue;
+        if (!cycle.CompanionReady(csv))
+            return {{}, {}, true};
         std::string bytes;
         if (!ReadFileBytes(csv, bytes))
             continue;
@@ -105,17 +109,20 @@ void MostGraph_PDFEdit(ParseRun& run)
         // A PDF gone since the listing is passed over without a word.
         if (!fs::exists(pdf, ec))
             continue;
+        const std::string key = Trim(Left(pdf.filename().string(), 10));
+        Technician tech;
+        if (run.Ctx().settings.mostCSV == "1") {
+            tech = TechnicianOf(run, cycle, folder, key, n, column);
+            if (tech.waiting)
+                continue; // the PDF and its CSV are read together at a later tick
+        }
         const auto [ymd, hms] = ChangedAt(pdf);
         run.RawSaveFile(pdf, n, "pdf");
-        const std::string key = Trim(Left(pdf.filename().string(), 10));
         run.Defaults();
         run.line.KensaYmd = ymd;
         run.line.KensaHm = hms;
         run.line.Kaisya = "HVE";
         run.SetPatientId(key);
-        Technician tech;
-        if (run.Ctx().settings.mostCSV == "1")
-            tech = TechnicianOf(run, cycle, folder, key, n, column);
         // The name stands in the attachment's file name: no separator and no "..".
         std::string middle = tech.name;
         const capture::NameResult attach =

@@ -115,7 +115,13 @@ void MeasurementBlock(Reception& r, const fs::path& file, const std::string& num
             SkipWithLog(run, "c150_" + number + " 測定値不足", file, r.stamp, number, "txt");
             break;
         }
-        const std::string name = i == 0 ? FirstGroupName(fields[0], {"FVC", "VC", "MVV", "FRC", "VI"}) : Trim(fields[i]);
+        const std::optional<std::string> first =
+            i == 0 ? FirstGroupName(fields[0], {"FVC", "VC", "MVV", "FRC", "VI"}) : std::optional<std::string>();
+        if (i == 0 && !first) {
+            SkipWithLog(run, "c150_" + number + " 測定項目名不正", file, r.stamp, number, "txt");
+            break;
+        }
+        const std::string name = i == 0 ? *first : Trim(fields[i]);
         const std::string unit = Trim(fields[i + 1]);
         const std::string p = capture::NumericPart(fields[i + 2]);
         std::string m = capture::NumericPart(fields[i + 3]);

@@ -200,7 +200,16 @@ void MeasurementRecords(ParseRun& run, SideFile& side, const std::vector<std::st
             break;
         }
         ItemGroup g;
-        g.name = k == 0 ? FirstGroupName(fields[0], {"FVC", "VC", "MVV"}) : Trim(capture::UnitPart(fields[k]));
+        if (k == 0) {
+            const std::optional<std::string> first = FirstGroupName(fields[0], {"FVC", "VC", "MVV"});
+            if (!first) {
+                skip("測定項目名不正");
+                break;
+            }
+            g.name = *first;
+        } else {
+            g.name = Trim(capture::UnitPart(fields[k]));
+        }
         g.value[1] = Trim(fields[k + 1]);
         for (int i = 2; i <= 7; ++i)
             g.value[i] = capture::NumericPart(fields[k + i]);

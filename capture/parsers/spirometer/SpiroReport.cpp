@@ -666,17 +666,19 @@ std::vector<std::string> TabCommaFields(std::string_view line)
     return Split(ReplaceAll(line, "\t", ","), ',');
 }
 
-std::string FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words)
+std::optional<std::string> FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words)
 {
     for (std::string_view word : words) {
         if (field0.size() < word.size() || field0.substr(field0.size() - word.size()) != word)
             continue;
         const std::size_t at = field0.find(word);
-        if (at > 0 && field0[at - 1] >= '0' && field0[at - 1] <= '9')
+        if (at == 0)
+            return std::nullopt;
+        if (field0[at - 1] >= '0' && field0[at - 1] <= '9')
             return std::string(word);
-        return {};
+        return std::string();
     }
-    return {};
+    return std::string();
 }
 
 std::string_view CommentLabel(std::string_view number, bool lungAge)

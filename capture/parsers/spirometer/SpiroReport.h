@@ -259,7 +259,9 @@ void KeepTextBlock(ParseRun& run, const std::filesystem::path& block, std::strin
 std::vector<std::string> TabCommaFields(std::string_view line);
 // The name of a table's first group: the first of `words` (longer words first) that field 0 ends
 // with, when a digit (the end of the block number) stands right before its first occurrence.
-std::string FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words);
+// nullopt when that word stands at the very start of field 0: the block's header is missing, so the
+// table cannot be read.
+std::optional<std::string> FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words);
 // The report label of comment block `number` ("0102" 技師コメント, "0103" 判読コメント, "0105"
 // COPDコメント, and with `lungAge` "0106" 肺年齢コメント); empty for any other block.
 std::string_view CommentLabel(std::string_view number, bool lungAge = false);

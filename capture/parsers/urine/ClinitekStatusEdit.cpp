@@ -59,7 +59,8 @@ void Fixed(ParseRun& run, const char* code, const std::string& name, const std::
 }
 
 // Lines up to the strip groups; false when the record ended there (an error or the hCG test).
-bool Header(ParseRun& run, const CsvFields& f)
+// `record` is the whole record, kept raw when it is refused.
+bool Header(ParseRun& run, const std::string& record, const CsvFields& f)
 {
     if (!IsNumber(f[0])) {
         run.WriteErrorLine("検査機器が違います。 " + f[0]);
@@ -71,7 +72,7 @@ bool Header(ParseRun& run, const CsvFields& f)
     run.SetPatientId(f[4]);
     if (Trim(f[9]) == "Clinitest hCG") {
         if (!f.Has(11))
-            run.Malformed(f[0], "結果のないhCGレコード");
+            run.Malformed(record, "結果のないhCGレコード");
         else
             Fixed(run, "0120170", f[10], Trim(f[11]));
         return false;
@@ -121,7 +122,7 @@ void ClinitekStatusEdit(ParseRun& run)
     run.Defaults();
     run.OpenResultFile();
     const CsvFields f(record);
-    if (Header(run, f)) {
+    if (Header(run, record, f)) {
         const bool site3394 = run.Ctx().hospCD == "3394";
         for (std::size_t j = 12; j + 1 < f.Count(); j += 3)
             Group(run, f[j], f[j + 1], f[j + 2], site3394);

@@ -183,7 +183,7 @@ void AD6904AEdit(ParseRun& run)
             });
         }
         untaken.Keep("行");
-        run.RawSaveFile(*data, number, "csv");
+        run.RawSaveFile(*data, number, "csv", ParseRun::RawNumber::InStampToo);
         cycle.RemoveWith(*data);
         cycle.HandOverAndRemove(control, EmptyFile::HandOver);
     }

@@ -57,14 +57,34 @@ TEST(OptionFiles, CommentsOnlyIn9050AndReloadStartsEmpty) {
     EXPECT_EQ(OptionLoad2190(f.base()).Count(), 0);
 }
 
-TEST(OptionFiles, RowLimitKeepsCountWithinTable) {
-    CaptureFixture f;
-    std::string text;
-    for (int i = 1; i <= 205; ++i) text += "item" + std::to_string(i) + ",1\r\n";
-    WriteCp932(f.base() / "QZ_OPTION1720.DAT", text);
-    const SettingsTable t = OptionLoad1720(f.base());
-    EXPECT_EQ(t.Count(), 200);
-    EXPECT_EQ(t.FindRow(1, "item201"), 0);
+// A site's table longer than the rows the tables used to hold is read whole: the row after the old
+// last one is stored and found, so a look-up never runs past the table or misses the site's row.
+TEST(OptionFiles, TablesGrowPastTheirOldRowCounts) {
+    struct Case {
+        const char* file;
+        SettingsTable (*load)(const fs::path&);
+        int oldRows;
+    };
+    const Case cases[] = {
+        {"QZ_OPTION9000.DAT", OptionLoad9000, 1000},    {"QZ_OPTION9000_2.DAT", OptionLoad9000_2, 1000},
+        {"QZ_OPTION9030.DAT", OptionLoad9030, 1000},    {"QZ_OPTION1350.DAT", OptionLoad1350, 1000},
+        {"QZ_OPTION1380.DAT", OptionLoad1380, 1000},    {"QZ_OPTION1720.DAT", OptionLoad1720, 200},
+        {"QZ_OPTION2190.DAT", OptionLoad2190, 200},     {"QZ_OPTION2140.DAT", OptionLoad2140, 1000},
+        {"QZ_OPTION9010.DAT", OptionLoad9010, 20000},   {"QZ_OPTION9050.DAT", OptionLoad9050, 20000},
+        {"QZ_OPTION9060.DAT", OptionLoad9060, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CaptureFixture f;
+        std::string text;
+        for (int i = 1; i <= c.oldRows + 5; ++i) text += "item" + std::to_string(i) + ",1,2\r\n";
+        WriteCp932(f.base() / c.file, text);
+        const SettingsTable t = c.load(f.base());
+        EXPECT_EQ(t.Count(), c.oldRows + 5);
+        const std::string next = "item" + std::to_string(c.oldRows + 1);
+        EXPECT_EQ(t.FindRow(1, next), c.oldRows + 1);
+        EXPECT_EQ(t.Cell(c.oldRows + 1, 2), "1");
+    }
 }
 
 TEST(OptionFiles, History1570RemembersAndAppends) {

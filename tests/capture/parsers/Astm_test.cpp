@@ -96,8 +96,8 @@ TEST(AstmXS800i, CommandLinePatientAndEmptyReceptions)
     for (const auto& file : h.Files())
         EXPECT_EQ(Split(file.at(0), ',').at(3), "");
     ParseReport r = h.RunBlocks({}, 1);
-    ASSERT_EQ(r.handedOver.size(), 1u); // an empty file is handed over
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no empty result goes over
+    EXPECT_TRUE(h.Files().empty());
 }
 
 std::vector<std::string> PentraReception(bool act)

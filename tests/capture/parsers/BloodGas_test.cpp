@@ -72,8 +72,7 @@ TEST(ABL800, RecordOverTwoFramesCommandLinePatientAndEmptyReception)
     EXPECT_EQ(Column(h, 3), std::vector<std::string>{"777"});
 
     auto r = h.RunBlocks({"", ""}, 1);
-    ASSERT_EQ(r.handedOver.size(), 1u); // handed over also when empty
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
 }
 
 // A later order record cut before its specimen ID would leave its results the sample number of the

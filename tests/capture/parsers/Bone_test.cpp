@@ -931,6 +931,21 @@ TEST(Aos100e, SerialBlocksUnderTheItemCodesOfTheFileLink)
 namespace qz::parsers::test {
 namespace {
 
+// A link folder that is not there is said with the start values of the tick: patient and entry key "0".
+TEST_F(BoneLinkFolder, Aos100MissingFolderIsSaidWithTheStartValues)
+{
+    const std::pair<const char*, const char*> cases[] = {{"1850", "AOS100SA_LANEdit"}, {"1910", "AOS100E_LANEdit"}};
+    for (const auto& [code, routine] : cases) {
+        SCOPED_TRACE(code);
+        Harness h(code);
+        h.ctx.settings.inData = (fs::path(h.ctx.baseFolder) / "nowhere").string();
+        h.Tick();
+        const std::string said = std::string("対象となるフォルダが指定されていません(") + routine + ") -- Error=0:" + code + "-0-0:";
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.rfind(said, 0) == 0; }))
+            << ::testing::PrintToString(h.pane);
+    }
+}
+
 // The raw copy carries its file's place in the listing twice, and a listed file that is passed
 // over still takes its place.
 TEST_F(BoneLinkFolder, Aos100RawCopiesCarryTheListedNumberTwice)

@@ -335,8 +335,7 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
     EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 検査名なし -- R|3|^^TnT|5|ng/L||L"));
 
     ParseReport r = h.RunBlocks({"\x05", "\x04"}, 1);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
 }
 
 // The second sample of a message lacks its patient ID field, its date field or its sample number:
@@ -531,8 +530,7 @@ TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
     EXPECT_EQ(f[9], "H");
 
     ParseReport r = h.RunBlocks({"\x05", "\x05", "\x04"}, 2);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
 }
 
 TEST(PATHFAST, ResultsGroupedByPatientWithRemarks)
@@ -735,6 +733,14 @@ TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
     // The kind field is read trimmed: "N " is a sample record.
     h.Run({"\x05", record("7", "000789", {"1", "", "", ""}, "", "", "N "), "\x04"});
     EXPECT_EQ(Cells(h.Fields(0), {4, 8, 14}), (std::vector<std::string>{"789", "0012010", "1"}));
+
+    // A sample whose values are all empty gives no line: its closing line names its own patient,
+    // not the next sample's.
+    h.ctx.entryKey = "K1";
+    h.pane.clear();
+    h.Run({"\x05", record("1", "11", {"", "", "", ""}, "", ""), record("2", "22", {"1", "", "", ""}, "", ""), "\x04"});
+    EXPECT_EQ(HandOverLinesOf(h.pane),
+              (std::vector<std::string>{"Size=0のため出力なし -- 2810-11-0", "出力完了(Write) -- 2810-22-K1"}));
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());

@@ -107,7 +107,7 @@ TEST(VetScan, BothLayoutsRangesAndNoonHours)
     EXPECT_EQ(h.Fields(2)[9], "");
 
     h.Run({"", layout1("12", "AM", {})});
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(h.Files().empty()); // no line: no empty result goes over
 
     // The first two parts of a range are its limits; a million is written in digits.
     h.Run({"", layout1("09", "AM", {block1("GLU", "120", "70-110-x"), block1("BUN", "99", "0-1000000")})});

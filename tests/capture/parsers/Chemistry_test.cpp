@@ -178,7 +178,7 @@ TEST(FDC3500, KindsAndEmptyRecords)
     h.Run({Dry("STAT", {})});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:測定種別エラー。str=STAT,0760,Analyser"});
     r = h.Run({Dry("NORMAL", {})});
-    EXPECT_EQ(r.handedOver.size(), 1u); // an empty file goes over for this family
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
     h.Run({Dry("NORMAL", {DryItem("GLU-W", "=", "98", "mg/dL")})});
     EXPECT_EQ(h.Fields(0)[7], "0180370");
     EXPECT_EQ(h.Fields(0)[4], "0760");
@@ -357,11 +357,10 @@ TEST(Dimension, ResultMessageTestsErrorsAndComputedLines)
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back(), "測定結果以外｡タイプ = P-- 1270-0-0:2026-12-16 10:20:30");
 
-    // A result message that ends at its group count holds no tests: an empty file, no error.
+    // A result message that ends at its group count holds no tests: no error, and no empty result.
     r = h.Run({"1R\x1c" "x\x1c" "1\x1c" "2\x1c" "a\x1c" "b\x1c" "c\x1c" "302010151226\x1c" "3"});
     EXPECT_FALSE(r.errorLine);
-    ASSERT_EQ(h.Files().size(), 1u);
-    EXPECT_TRUE(h.Files()[0].empty());
+    EXPECT_TRUE(h.Files().empty());
 
     r = h.Run({"1R\x1c" "x\x1c" "1\x1c" "2\x1c" "a\x1c" "b\x1c" "c\x1c" "302010151226\x1c" "3\x1c" "1\x1c" "1\x1c" "GLU"});
     EXPECT_FALSE(r.failed);

@@ -188,7 +188,7 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
                          5);
          },
          2, {"出力完了(Write) -- 2460-AB-1-5" + kTail}},
-        {"SD-4810, ENQ and EOT alone", "2460", [](Harness& h) { h.RunBlocks({"\x05", "\x05", "\x04"}, 2); }, 1,
+        {"SD-4810, ENQ and EOT alone", "2460", [](Harness& h) { h.RunBlocks({"\x05", "\x05", "\x04"}, 2); }, 0,
          {"出力完了(Write) -- 2460-0-0" + kTail}},
         {"LABOSPECT 003, two samples", "3000",
          [](Harness& h) {

@@ -681,6 +681,19 @@ TEST_F(EyeImport, AR330MedianOnlyInTheSetOneEarChooses)
     }
 }
 
+// The closing lines of a run name the patient and entry key of its last file that gave record
+// lines: a last file of another model does not put the presets in their place.
+TEST_F(EyeImport, AR330ClosingLinesNameTheLastFileWithRecordLines)
+{
+    Use("2650");
+    h.ctx.entryKey = "K01";
+    Drop("a1.xml", Ar330({}));
+    Drop("a2.xml", "<Data>\r\n<ModelName>RM-9</ModelName>\r\n</Data>\r\n");
+    h.pane.clear();
+    ASSERT_EQ(Import().handedOver.size(), 2u);
+    EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(2, "出力完了(Write) -- 2650-123-K01"));
+}
+
 TEST_F(EyeImport, AR330InIdModeTwoTakesTheOperatorsPatientAndEnds)
 {
     Use("2650");

@@ -86,14 +86,16 @@ TEST(Nv350, CommandLinePatientAppliesWithOrWithoutTheDataNumber)
     }
 }
 
-TEST(Nv350, EmptyTransmissionAndOneWithoutItemsStillGoOver)
+// An empty transmission gets its no-data line; one without items gives no line and hands over no
+// empty result.
+TEST(Nv350, EmptyTransmissionGetsItsLineAndOneWithoutItemsNoEmptyResult)
 {
     Harness h("2540");
     h.Run({""});
     EXPECT_EQ(h.Lines(), (Row{"ERROR:受信データなし。,2540,Analyser"}));
     h.Run({Etb({"AANV-350", "AB1", "AC2016/04/05 10:30", "ZZ9", "A"})});
-    EXPECT_TRUE(h.Lines().empty());
-    EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 0u);
 }
 
 TEST(Nv300, SingleLetterKeysSampleNumberAndNoValueMark)

@@ -118,6 +118,7 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
 {
     Drop("result.dat", "x\r\n");
     Drop("report.Csv", Line("20240305", "1", "K1", "AST", "", "30"));
+    Drop("reporttxt", Line("20240305", "1", "K1", "AST", "", "33"));
     Drop("sub/deep.TXT", Line("20240305", "1", "K1", "AST", "", "31"));
     Drop("second.csv", Line("20240305", "1", "K1", "AST", "", "32"));
     Drop("empty.csv", "");
@@ -127,9 +128,11 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
     EXPECT_EQ(r.handedOver.size(), 2u);
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "empty.csv"));
-    // Only the endings "csv", "CSV", "txt" and "TXT" are read: "report.Csv" stays untouched.
+    // Only the endings "csv", "CSV", "txt" and "TXT" are read: "report.Csv" stays untouched. Only
+    // names with a "." are listed: "reporttxt" stays too.
     EXPECT_TRUE(Exists("result.dat"));
     EXPECT_TRUE(Exists("report.Csv"));
+    EXPECT_TRUE(Exists("reporttxt"));
     EXPECT_TRUE(fs::is_directory(in / "sub"));
     for (const char* gone : {"sub/deep.TXT", "second.csv", "empty.csv"})
         EXPECT_FALSE(Exists(gone)) << gone;

@@ -18,8 +18,7 @@ enum class Outcome {
     NoDataLine, // a file holding only "ERROR:受信データなし。," code "," name, logged as written
     Deleted,    // no file anywhere, logged "Size=0のため出力なし -- "
     Nothing,    // the parser stops before its result file: no file, no log line
-    Moved,      // an empty file handed over, logged as written
-    LoggedOnly, // no file started, the closing line logged all the same
+    LoggedOnly, // no file goes over (none is started, or it has no line), the closing line logged all the same
 };
 
 struct Case {
@@ -61,11 +60,6 @@ void Check(const Case& c, bool blockFiles = false)
         EXPECT_TRUE(h.Files().empty());
         EXPECT_TRUE(h.pane.empty());
         break;
-    case Outcome::Moved:
-        ASSERT_EQ(h.Files().size(), 1u);
-        EXPECT_TRUE(h.Files()[0].empty());
-        logged("出力完了(Write) -- ");
-        break;
     case Outcome::LoggedOnly:
         EXPECT_TRUE(h.Files().empty());
         logged("出力完了(Write) -- ");
@@ -92,7 +86,7 @@ TEST(FrameVariants, EmptyReceptionOfTheCoagulationAndBloodGasParsers)
         {"1970", Outcome::NoDataLine}, // SB-1430
         // The others leave an empty file, which their hand-over deletes, or stop at their record test.
         {"2510", Outcome::Deleted},        // ABL5
-        {"2500", Outcome::Deleted, false}, // DCV-2006: no patient before a patient record
+        {"2500", Outcome::Deleted},        // DCV-2006: no patient before a patient record, logged as "0"
         {"2880", Outcome::Deleted},        // DxH 500
         {"2780", Outcome::Nothing},        // CA-600
         {"0650", Outcome::Nothing},        // blood gas 348
@@ -125,16 +119,16 @@ TEST(FrameVariants, EmptyReceptionOfTheChemistryParsersB)
 TEST(FrameVariants, EmptyReceptionOfTheBlockFileParsers)
 {
     const Case cases[] = {
-        {"1240", Outcome::Moved},                   // ABL800: always one file
-        {"2350", Outcome::Moved},                   // i-STAT
-        {"0860", Outcome::Moved, true, "-0"},       // OPTICCA: no patient without a patient record
+        {"1240", Outcome::LoggedOnly},                   // ABL800: always one file
+        {"2350", Outcome::LoggedOnly},                   // i-STAT
+        {"0860", Outcome::LoggedOnly, true, "-0"},       // OPTICCA: no patient without a patient record
         {"1200", Outcome::LoggedOnly},              // IRMA: a file per sample, the line once at the end
         {"1900", Outcome::Deleted},                 // XN-350
-        {"0740", Outcome::Moved},                   // HA-8160
-        {"2460", Outcome::Moved},                   // SD-4810
-        {"0410", Outcome::Moved},                   // DCA 2000
-        {"0550", Outcome::Moved},                   // DCA Vantage
-        {"2320", Outcome::Moved},                   // AQT90
+        {"0740", Outcome::LoggedOnly},                   // HA-8160
+        {"2460", Outcome::LoggedOnly},                   // SD-4810
+        {"0410", Outcome::LoggedOnly},                   // DCA 2000
+        {"0550", Outcome::LoggedOnly},                   // DCA Vantage
+        {"2320", Outcome::LoggedOnly},                   // AQT90
         {"1540", Outcome::Deleted},                 // A1c iGear
         {"1541", Outcome::Deleted},
         {"1960", Outcome::Deleted},                 // BITROS ECiQ

@@ -8,6 +8,8 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/SeqLoad.h"
+#include "capture/common/StartTables.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,10 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             sql::Database db(std::filesystem::path(h.ctx.baseFolder) / "QZ_Varnet.hvm");
             db::CreateResultsSchema(db);
         }
+        // The program loads the column order of the sorted outside-lab imports at start (written
+        // with its built-in rows when missing).
+        if (entry.code == "9017" || entry.code == "9018")
+            h.ctx.Tables().seq = capture::SeqLoad(h.ctx);
         for (int round = 0; round < 60; ++round) {
             ParseReport r;
             if (entry.input == ParserInput::LinkFolder) {

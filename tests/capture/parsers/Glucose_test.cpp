@@ -409,7 +409,12 @@ TEST(HLC723G11RP, EverySampleWithItsOperator)
     };
     const std::string rec02 = Record(20).At(2, "02").At(16, "  12");
     const std::string rec03 = Record(112).At(2, "03").At(107, "  5.6 ");
+    h.ctx.entryKey = "E1";
+    h.pane.clear();
     h.Run({rec01("0000012345", "TANAKA"), rec02, Record(10).At(2, "05"), rec03, rec01("678", ""), rec02, rec03});
+    // Each file's closing line names its own sample's patient, the last one's too.
+    EXPECT_EQ(ClosingLinesOf(h.pane),
+              (std::vector<std::string>{"出力完了(Write) -- 1695-12345-E1", "出力完了(Write) -- 1695-678-E1"}));
     auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
     ASSERT_EQ(files[0].size(), 2u);
@@ -549,8 +554,7 @@ TEST(DCA, RefusedHeadersAndAnEmptyReception)
     ASSERT_EQ(h.Lines().size(), 1u);
     EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
     r = h.RunBlocks({"\x05"}, 1, "c410_1");
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
     // A first result record that ends before its field 12 keeps the header's date and time.
     h.RunBlocks({"\x05", "H|\\^&|||DCA Vantage^1|||||||20240531090500", "R|1|^^^HbA1c|6.0|%", "\x04"}, 3, "c410_1");
     EXPECT_EQ(Cells(h.Fields(0), {1, 2}), (std::vector<std::string>{"20240531", "090500"}));

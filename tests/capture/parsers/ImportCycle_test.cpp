@@ -71,8 +71,16 @@ TEST_F(LinkFolder, AStopEndsTheListingAndTheFileWaitsForTheNextRun)
 // The program ends (SIGTERM, the end button) while an input is being imported: the import stops
 // there, nothing of that input goes over, and the input stays whole for the next start, which then
 // hands over all of it. The end may come while the lines are written or when the files go over.
-void TwoFilesAnInput(ParseRun& run, bool endWhileWriting)
+// The stop button only sets the stop flag for a moment: an input listed before it is imported whole.
+template <bool ProgramEnds>
+void TwoFilesAnInput(ParseRun& run, bool stopWhileWriting)
 {
+    capture::CaptureProcess& process = run.Ctx().Process();
+    const auto stop = [&process] {
+        process.stopFlag = true;
+        if (ProgramEnds)
+            process.ending = true;
+    };
     ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);
     for (const std::filesystem::path& file : cycle.Ready()) {
         for (const char* name : {"first", "second"}) {
@@ -81,10 +89,10 @@ void TwoFilesAnInput(ParseRun& run, bool endWhileWriting)
             run.line.KensaYmd = "20261216";
             run.line.KensaName = name;
             run.WriteItem();
-            if (endWhileWriting)
-                run.Ctx().Process().stopFlag = true;
+            if (stopWhileWriting)
+                stop();
         }
-        run.Ctx().Process().stopFlag = true;
+        stop();
         cycle.HandOverAndRemove(file);
     }
 }
@@ -95,16 +103,35 @@ TEST_F(LinkFolder, AnEndDuringAnImportLeavesTheInputWholeForTheNextStart)
         SCOPED_TRACE(whileWriting ? "while writing" : "at the hand-over");
         Append(in / "RT001.csv", "a");
         Tick(); // first sight
-        const ParseReport r = h.Tick(whileWriting ? +[](ParseRun& run) { TwoFilesAnInput(run, true); }
-                                                  : +[](ParseRun& run) { TwoFilesAnInput(run, false); });
+        const ParseReport r = h.Tick(whileWriting ? +[](ParseRun& run) { TwoFilesAnInput<true>(run, true); }
+                                                  : +[](ParseRun& run) { TwoFilesAnInput<true>(run, false); });
         EXPECT_TRUE(r.handedOver.empty());
         EXPECT_TRUE(h.Files().empty());
         EXPECT_TRUE(fs::exists(in / "RT001.csv"));
         EXPECT_TRUE(fs::is_empty(h.ctx.jyusinWKPath)) << "no work file is left to be taken for a result";
         h.ctx.Process().stopFlag = false;
+        h.ctx.Process().ending = false;
         ASSERT_EQ(Tick().handedOver.size(), 1u);
         EXPECT_EQ(h.Files().size(), 1u);
         EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+    }
+}
+
+TEST_F(LinkFolder, AStopButtonDuringAnImportStillImportsTheListedInputWhole)
+{
+    for (const bool whileWriting : {true, false}) {
+        SCOPED_TRACE(whileWriting ? "while writing" : "at the hand-over");
+        Append(in / "RT001.csv", "a");
+        Tick(); // first sight
+        const ParseReport r = h.Tick(whileWriting ? +[](ParseRun& run) { TwoFilesAnInput<false>(run, true); }
+                                                  : +[](ParseRun& run) { TwoFilesAnInput<false>(run, false); });
+        EXPECT_EQ(r.handedOver.size(), 2u);
+        EXPECT_EQ(h.Files().size(), 2u);
+        EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+        h.ctx.Process().stopFlag = false;
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(h.ctx.jyusinDataPath, ec))
+            fs::remove(f.path(), ec);
     }
 }
 
@@ -259,7 +286,8 @@ TEST(ParserFrameFiles, EmptyFileRules)
         std::size_t handed;
         const char* log;
     } cases[] = {
-        {EmptyFile::HandOver, 1, "出力完了(Write) -- "},
+        // Moved like any other file, but one without a line is not made: no empty result goes over.
+        {EmptyFile::HandOver, 0, "出力完了(Write) -- "},
         {EmptyFile::Delete, 0, "Size=0のため出力なし -- "},
         {EmptyFile::DeleteLoggedAsWritten, 0, "出力完了(Write) -- "},
     };

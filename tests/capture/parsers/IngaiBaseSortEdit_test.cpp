@@ -61,19 +61,27 @@ TEST_F(SortedQzBase, ColumnsGoToTheFirstNameAtTheirPosition)
     EXPECT_EQ(Cells(F(h.Lines()[0]), {4, 8, 9, 14, 15}), (std::vector<std::string>{"7", "K1", "", "42", "U/L"}));
 }
 
-TEST_F(SortedQzBase, WithoutDateOrPatientColumnTheInputsWait)
+// A column order without the date or the patient is the site's settings at fault: the program ends
+// abnormally with the reason, and the inputs stay where they are.
+TEST_F(SortedQzBase, WithoutDateOrPatientColumnTheProgramEnds)
 {
     Seq({"検査コード,5", "カルテID,2"});
     Drop("a.csv", "20240305,7,x,x,K1\r\n");
     const ParseReport r = h.Tick();
-    EXPECT_EQ(r.notice, "SEQデータに検査日またはカルテIDの順番がありません。");
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(h.ctx.Process().abnormalEnd.load());
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.rfind("プログラム異常終了 -- 【 QZ_SEQ.DATに検査日またはカルテIDの順番がありません", 0) == 0;
+    })) << ::testing::PrintToString(h.pane);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(fs::exists(in / "a.csv"));
+}
 
+TEST_F(SortedQzBase, ALineShorterThanThePatientsColumnSetsItsFileAside)
+{
     // A line shorter than the patient's column cannot be placed: the file is set aside.
     Seq({"検査日,1", "カルテID,4"});
     Drop("b.csv", "20240305,7\r\n");
-    fs::remove(in / "a.csv");
     EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018" / "b.csv"));
 }

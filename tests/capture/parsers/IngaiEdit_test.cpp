@@ -123,9 +123,10 @@ TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
     EXPECT_FALSE(Exists("a.dat"));
     EXPECT_FALSE(Exists("sub/b.DAT"));
     EXPECT_TRUE(Exists("note.txt"));
-    EXPECT_EQ(r.notice, "処理完了しました。\n検査コードが存在してません -- CD:ZZ9");
-    // Each unknown item is logged with its patient; the user is told the codes once.
+    EXPECT_EQ(r.notice, "処理完了しました。");
+    // Each unknown item is logged with its patient and told in a box of its own, before the outcome.
     EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:ZZ9-:2026-12-16 10:20:30"));
+    EXPECT_EQ(r.messages, std::vector<std::string>{"検査コードが存在してません -- ID:123-CD:ZZ9"});
 }
 
 TEST_F(Ingai, OneBackupUnderOutFileAndTheWorkFiles)

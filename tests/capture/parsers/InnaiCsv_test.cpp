@@ -71,6 +71,23 @@ TEST_F(InnaiCsv, SampleLinesWithCommentsItemsAndRounds)
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9000-0-0:"));
 }
 
+// The round marks are looked for in the line without its double quotes: a mark that quotes cut in
+// two still sets the time; the same text without its blank does not.
+TEST_F(InnaiCsv, RoundMarksAreFoundOnceTheQuotesAreRemoved)
+{
+    Drop("lab.csv", std::string(kHeader) + Sample("20261217,13,x,77,", "", "\"ERCP\"4h後", "", "TP,7.0") +
+                        Sample("20261217,14,x,78,", "", "ERCP\" \"2h後", "", "TP,7.0") +
+                        Sample("20261217,15,x,79,", "", "ERCP2h後", "", "TP,7.0"));
+    ASSERT_EQ(TwoTicks().handedOver.size(), 3u);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    const char* const want[] = {"040000", "020000", "000000"};
+    for (std::size_t n = 0; n < 3; ++n) {
+        ASSERT_FALSE(files[n].empty()) << n;
+        EXPECT_EQ(Cells(F(files[n].back()), {2, 9, 14}), (std::vector<std::string>{want[n], "TP", "7.0"})) << n;
+    }
+}
+
 TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
 {
     Drop("header.CSV", kHeader);

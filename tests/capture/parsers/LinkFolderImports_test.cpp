@@ -141,6 +141,22 @@ TEST_F(Import, UniteaRatioWidthsAndRegistration)
     EXPECT_EQ(h.pane, (std::vector<std::string>{missing, missing}));
 }
 
+// With the slot's Log the data file is copied under the stamp followed by its number, "_" and the
+// number again.
+TEST_F(Import, Ad6904aRawCopyCarriesItsNumberInTheStampToo)
+{
+    Use("2270");
+    h.ctx.settings.log = "1";
+    Drop("kekka01.csv", "2024/05/01,09:30,42,1101,170.5\r\n");
+    DropBytes("kekka01.ctl", "");
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+    const std::vector<std::string> names = h.RawCopyNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("2270-")) << names[0];
+    EXPECT_TRUE(names[0].ends_with("0001_0001.csv")) << names[0];
+    EXPECT_EQ(names[0].size(), std::string("2270-01-202612161020300001_0001.csv").size()) << names[0];
+}
+
 TEST_F(Import, Ad6904aPairsAndControlFiles)
 {
     Use("2270");

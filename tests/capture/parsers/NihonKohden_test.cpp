@@ -120,8 +120,12 @@ TEST(NihonKohdenRecords, LayoutsItemsAndTheirRules)
             EXPECT_TRUE(h.pane.empty());
             continue;
         }
-        ASSERT_EQ(r.handedOver.size(), 1u);
         EXPECT_EQ(r.resultLines, c.lines);
+        // A record that gave no line hands over no empty result.
+        const bool nothing = c.lines == 0 && !r.errorLine;
+        ASSERT_EQ(r.handedOver.size(), nothing ? 0u : 1u);
+        if (nothing)
+            continue;
         if (c.record.empty()) {
             EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。," + c.code + ",Analyser"});
         }

@@ -48,8 +48,8 @@ TEST(EsrRecords, QuickEyeFourItemsClockDateAndShortRecords)
     EXPECT_EQ(h.Fields(0)[14], "");
 
     ParseReport r = h.Run({Esr("", ",,,")});
-    EXPECT_EQ(r.handedOver.size(), 1u); // handed over although empty
-    EXPECT_EQ(h.Lines().size(), 0u);
+    EXPECT_TRUE(r.handedOver.empty()); // no empty result goes over
+    EXPECT_TRUE(h.Files().empty());
 
     h.ctx.settings.log = "0";
     r = h.Run({"1,2,3,4,5,6,7,8,9,10,11,12,13,14"});

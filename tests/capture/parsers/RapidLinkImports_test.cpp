@@ -130,6 +130,16 @@ struct Smas : LinkFolderImport {
     }
 };
 
+// A link folder that is not there ends the pass without a word, and is not made.
+TEST_F(Smas, AMissingLinkFolderIsPassedOverSilently)
+{
+    fs::remove_all(in);
+    h.Tick();
+    h.Tick();
+    EXPECT_TRUE(h.pane.empty()) << ::testing::PrintToString(h.pane);
+    EXPECT_FALSE(fs::exists(in));
+}
+
 TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
 {
     Drop("s1.csv", "header 1\r\nheader 2\r\n"

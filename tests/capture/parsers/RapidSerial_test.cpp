@@ -90,7 +90,7 @@ TEST(SL4720, ErrorLinesEmptyMessagesAndNoStart)
          {"ERROR:イベント無効(X)。str=ALARM,1180,Analyser"}},
         {{Frame(1, "X|1|INTERNAL_INFO|"), Frame(2, "Y|1|ITEM_INFO|"), Frame(3, "Z|1")},
          {"ERROR:測定ヘッダーエラー(Z)。,1180,Analyser"}},
-        // Items without a result, and a message without any item (handed over empty).
+        // Items without a result, and a message without any item (no empty result goes over).
         {{Frame(1, "H|\\^&|||SL-4720^1|"), Frame(2, "X|1|INTERNAL_INFO|"), Frame(3, "Y|1|ITEM_INFO|"),
           Frame(4, "Z|1|ITEM_NAME^ITEM03-A|")},
          {",,,,1180,Analyser,000000,1180060,StrepA,,,,,,,HVM,,,"}},
@@ -100,8 +100,10 @@ TEST(SL4720, ErrorLinesEmptyMessagesAndNoStart)
         Harness h("1180");
         const auto blocks = Sl4720(c.frames);
         ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
-        ASSERT_EQ(r.handedOver.size(), 1u);
-        EXPECT_EQ(h.Lines(), c.lines);
+        // A message that gave no line hands over no empty result.
+        ASSERT_EQ(r.handedOver.size(), c.lines.empty() ? 0u : 1u);
+        if (!c.lines.empty())
+            EXPECT_EQ(h.Lines(), c.lines);
     }
     {
         // A section head without its name is refused with the data under it; the items around it
@@ -150,7 +152,7 @@ TEST(SL4720, ARecordWhoseContinuationNeverCameTakesWhatHangsOnIt)
                               Frame(3, "Z|1|ITEM_NAME^ITEM01-A|"), Frame(4, "Z|2|RSLT^0.5|"),
                               Frame(5, "Y|2|MEAS_INFO|"), STX + "6Z|1|ID^00" + ETB + "4F"});
     cut.RunBlocks(head, static_cast<int>(head.size()) - 1);
-    EXPECT_TRUE(cut.Lines().empty());
+    EXPECT_TRUE(cut.Files().empty());
     EXPECT_FALSE(cut.RawCopyNames().empty());
 
     // Cut in the head of the next item: the item before it is whole and goes over; nothing of the

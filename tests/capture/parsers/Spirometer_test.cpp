@@ -351,24 +351,23 @@ TEST(SP350, MeasurementGroupsAndDamagedBlocksGoOn)
     s.Text("c150_0102.txt", "short");
     s.Text("c150_0201.txt", TextBlock("0201", "FEV1\tL\t3.0\t2.1\t70\t\t\tFEV1%G\t%\t\t\t\t\t\tPEFR\tL/s\t5"));
     s.Text("c150_0202.txt", TextBlock("0202", "FVC\tL\t4\t0\t\t\t\tF(%VC)\t\t\t5\t\t\t"));
-    s.Text("c150_0203.txt", "VC\tL\t1\t2\t3");  // no block number before the name
+    s.Text("c150_0203.txt", "VC\tL\t1\t2\t3");  // no block number before the name: not read
     s.Bytes("c150_0301.dat", std::string(40000, '\x01'));
     s.Bytes("c150_0303.dat", Sp350Curve(2, 0, 0, 0, 48, {1, 2}));
     ParseReport r = s.Run();
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_FALSE(r.failed);
-    EXPECT_EQ(s.Side(), (std::vector<std::string>{"AGE,61,", ",2.1,3.0,70,L", "FEV1%G,,,,%", "FVC,0,4,,L", "F(%VC),,,,",
-                                                  ",2,1,3,L"}));
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{"AGE,61,", ",2.1,3.0,70,L", "FEV1%G,,,,%", "FVC,0,4,,L", "F(%VC),,,,"}));
     const auto lines = s.h.Lines();
     ASSERT_EQ(lines.size(), 2u);
     // An empty value still gives its line; a measured 0 stays 0.
     EXPECT_EQ(s.h.Fields(0)[8], "FEV1.0%G");
     EXPECT_EQ(s.h.Fields(0)[13], "");
     EXPECT_EQ(s.h.Fields(1)[13], "0");
-    for (const char* what : {"HEIGHT", "c150_0102", "c150_0201", "c150_0301", "c150_0303"})
+    for (const char* what : {"HEIGHT", "c150_0102", "c150_0201", "c150_0203 測定項目名不正", "c150_0301", "c150_0303"})
         EXPECT_TRUE(s.Logged(what)) << what;
     // What was passed over is kept as raw data although the slot keeps none.
-    EXPECT_EQ(s.RawCopies(), 5u);
+    EXPECT_EQ(s.RawCopies(), 6u);
 }
 
 TEST(SP350, CurveSections)
@@ -402,7 +401,7 @@ TEST(SP350, CurveSections)
     s.Run();
     EXPECT_EQ(s.Side(), (std::vector<std::string>{"QZB-MVV-START", "QZB-MVV-END"}));
     EXPECT_FALSE(fs::exists(s.folder / "c150_0303.dat"));
-    EXPECT_EQ(s.h.Lines(), std::vector<std::string>{});
+    EXPECT_TRUE(s.h.Files().empty()); // no line: no empty result goes over
 }
 
 TEST(SP350, ControlFileAndCode0400)
@@ -421,7 +420,7 @@ TEST(SP350, ControlFileAndCode0400)
         s.Text("c150_0000.txt", "old line\r\n" + Control(list));
         s.h.ctx.settings.log = "1";
         ParseReport r = s.Run();
-        EXPECT_EQ(r.handedOver.size(), 1u);
+        EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
         EXPECT_EQ(s.RawCopies(), 1u);
     }
     {
@@ -597,7 +596,7 @@ TEST(HI101, WaveformScansKeepTheirCaps)
     s.Text("c230_0001.txt", Fields(Hi101Record(10)));
     s.Bytes("c230_0003.dat", block);
     s.h.ctx.patientId = "../x/y";
-    ASSERT_EQ(s.Run().handedOver.size(), 1u);
+    EXPECT_TRUE(s.Run().handedOver.empty()); // no line: no empty result goes over
     const auto side = s.Side();
     EXPECT_EQ(Section(side, "QZB-VC-START", "QZB-VC-END").size(), 900u);
     EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"), std::vector<std::string>{"0,0"});
@@ -924,8 +923,8 @@ TEST(SP370, ItemGroupsAndRatios)
         s.Text("c1150_0201.txt", Table370("0201", groups));
         s.Run();
         std::vector<std::string> items;
-        for (std::size_t i = 0; i < s.h.Lines().size(); ++i) {
-            const auto f = s.h.Fields(i);
+        for (std::size_t i = 0; i < s.h.AllLines().size(); ++i) {
+            const auto f = s.h.AllFields(i);
             items.push_back(f[7] + "," + f[8] + "," + f[13] + "," + f[14]);
         }
         EXPECT_EQ(items, c.items) << c.groups.front().name;
@@ -961,13 +960,13 @@ TEST(SP370, ControlListAndDamagedBlocks)
         s.Text("c1150_0203.txt", TextBlock("0203", "VC\tL\t3\t2\t1"));
         s.Bytes("c1150_0301.dat", std::string(40000, '\x01'));
         ParseReport r = s.Run();
-        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
         EXPECT_EQ(s.Side(), (std::vector<std::string>{"AGE,61,"}));
         for (const char* what : {"HEIGHT 値なし", "c1150_0102", "c1150_0203", "c1150_0301"})
             EXPECT_TRUE(s.Logged(what)) << what;
         EXPECT_FALSE(fs::exists(s.folder / "c1150_0302.dat"));
         // Without date or time in the keyword block the lines carry none of an earlier reception.
-        EXPECT_TRUE(s.h.Lines().empty());
+        EXPECT_TRUE(s.h.Files().empty());
     }
 }
 
@@ -1057,6 +1056,22 @@ TEST(SP390, ReceptionGivesResultLinesReportAndDump)
     EXPECT_EQ(report, golden);
 }
 
+// A measurement block whose first name stands at the very start of its line (its header is
+// missing) cannot be read: it is passed over with a log line and kept raw, and a reception that
+// gave nothing else hands over no empty result.
+TEST(SP390, ATableWithoutItsHeaderIsKeptRawAndNoEmptyResultGoesOver)
+{
+    Spiro s("3120", "c3120");
+    s.Text("c3120_0000.txt", Control("01010201"));
+    s.Text("c3120_0101.txt", TextBlock("0101", "IDNO.\t\t0042DATE\t\t2024-06-03TIME\t\t14:05"));
+    s.Text("c3120_0201.txt", "VC\tL\t3.85\t3.20\t83\t\t\t");
+    const ParseReport r = s.Run();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(s.h.Files().empty());
+    EXPECT_TRUE(s.Logged("c3120_0201 測定項目名不正"));
+    EXPECT_TRUE(s.KeptRaw("VC\tL\t3.85\t3.20\t83"));
+}
+
 // The SP-370 and the SP-390Rhino: every result line carries the subject block's patient.
 TEST(ListSpirometers, NoSubjectBlockNoExamination)
 {
@@ -1090,7 +1105,7 @@ TEST(ListSpirometers, NoSubjectBlockNoExamination)
         s.Text(c0 + "_0102.txt", TextBlock("0102", "early"));
         s.Text(c0 + "_0103.txt", TextBlock("0103", "late"));
         ParseReport r = s.Run();
-        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
         EXPECT_FALSE(r.errorLine);
         EXPECT_EQ(s.Side(), (std::vector<std::string>{",,", ",,", "DATE,2024-06-03,", "判読コメント,late"}));
         EXPECT_TRUE(s.Logged(c0 + "_0102 患者情報前"));
@@ -1189,7 +1204,7 @@ TEST(HI105, KindHeaderAndShortRecords)
         s.Run();
         if (k.error.empty()) {
             EXPECT_EQ(s.Side().at(1), "IDNO.,7,") << k.block1;
-            EXPECT_TRUE(s.h.Lines().empty());
+            EXPECT_TRUE(s.h.Files().empty()); // no line: no empty result goes over
         } else {
             EXPECT_TRUE(s.Side().empty()) << k.block1;
             EXPECT_EQ(s.h.Lines(), std::vector<std::string>{k.error});
@@ -1407,9 +1422,9 @@ TEST(HI302, KindBlockHeaderAndShortRecords)
         // A header too short for its patient ID: no MACHINE line, no ID.
         s.Text("c2250_2.txt", "0,0,2024,12,1,10,20,30,x");
         ParseReport r = s.Run();
-        ASSERT_EQ(r.handedOver.size(), 1u);
+        ASSERT_EQ(r.handedOver.size(), c.error.empty() ? 0u : 1u); // no empty result goes over
         if (c.error.empty()) {
-            EXPECT_TRUE(s.h.Lines().empty()) << c.block1;
+            EXPECT_TRUE(s.h.Files().empty()) << c.block1;
             EXPECT_TRUE(s.Side().empty());
             EXPECT_TRUE(s.Logged("出力完了(Write) -- 2250-0-0:"));
         } else {
@@ -1574,12 +1589,12 @@ TEST(SP310, ListsCurvesAndNothingFromEarlierReceptions)
         fvc += Words({400, 0});
         s.Bytes("c310_0620.dat", fvc);
         ParseReport r = s.Run();
-        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_TRUE(r.handedOver.empty()); // no line: no empty result goes over
         EXPECT_EQ(s.Side(), (std::vector<std::string>{"QZB-VC-START", "0,0", "0.2,1", "0.4,2", "QZB-VC-END",
                                                       "QZB-FVC-START", "1,0", "0,-14.34", "QZB-FVC-END",
                                                       "QZB-MVV-START", "QZB-MVV-END"}));
         EXPECT_FALSE(fs::exists(s.folder / "c310_0630.dat"));
-        EXPECT_TRUE(s.h.Lines().empty());
+        EXPECT_TRUE(s.h.Files().empty());
         // The listed 999 runs the finishing step a second time: it moves nothing and says the
         // completion line again.
         std::vector<std::string> closing;
@@ -1619,7 +1634,7 @@ TEST(SP310, ListsCurvesAndNothingFromEarlierReceptions)
         EXPECT_EQ(s.h.Fields(0)[3], "0");
         // A count that is not a number lists no block.
         s.Text("c310_0000.txt", "\x01" + std::string(66, ' ') + "00x1210     ");
-        EXPECT_EQ(s.Run().handedOver.size(), 1u);
+        EXPECT_TRUE(s.Run().handedOver.empty());
         EXPECT_TRUE(s.Side().empty());
     }
 }
@@ -1913,13 +1928,20 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
     EXPECT_EQ(left, std::vector<std::string>{"777_2.csv"});
 }
 
-TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
+// The link folder of a slot that reads the technician CSVs, made.
+fs::path TechnicianLinkFolder(Harness& h)
 {
-    Harness h("2800");
     h.ctx.settings.mostCSV = "1";
     const fs::path in = fs::path(h.ctx.baseFolder) / "in";
     h.ctx.settings.inData = in.string();
     fs::create_directories(in);
+    return in;
+}
+
+TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
+{
+    Harness h("2800");
+    const fs::path in = TechnicianLinkFolder(h);
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,検査技師\r\n1,山") + "\x81\x20" + "\r\n"));
     h.Tick();
@@ -1931,6 +1953,30 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
     EXPECT_EQ(fs::path(f[16]).filename().string().substr(0, 7), "2800-Z-");
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2800" / "0000012345_1.csv"));
     EXPECT_FALSE(fs::exists(in / "0000012345_1.csv"));
+}
+
+// A technician CSV still being written is not read: its PDF waits until the CSV has stood still over
+// a tick, and then takes the whole name.
+TEST(MostGraph, APdfWaitsForItsTechnicianCsvToStandStill)
+{
+    Harness h("2800");
+    const fs::path in = TechnicianLinkFolder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
+    h.Tick();
+    const fs::path csv = in / "0000012345_1.csv";
+    ASSERT_TRUE(WriteFileAtomic(csv, ToCp932("ID,検査技師\r\n1,\"山")));
+    EXPECT_TRUE(h.Tick().handedOver.empty()); // the CSV is new
+    ASSERT_TRUE(WriteFileAtomic(csv, ToCp932("ID,検査技師\r\n1,\"山田\"\r\n")));
+    EXPECT_TRUE(h.Tick().handedOver.empty()); // the CSV changed since
+    EXPECT_TRUE(fs::exists(in / "0000012345.pdf"));
+    EXPECT_TRUE(fs::exists(csv));
+    const ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    const auto f = Cut(h.Files()[0][0]);
+    ASSERT_EQ(f.size(), 19u);
+    const std::string name = fs::path(f[16]).filename().string();
+    EXPECT_EQ(name.substr(0, name.find('-', 5) + 1), "2800-山田-");
+    EXPECT_FALSE(fs::exists(csv));
 }
 
 // A PDF taken away after the listing is passed over without a word; the copy of a PDF is on disk

@@ -93,7 +93,8 @@ TEST_F(Tokutei, MissingLinkFolderEndsAbnormally)
     const ParseReport r = h.Tick();
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(h.ctx.Process().abnormalEnd);
-    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(TokuteiEdit) -- Error=0:"));
+    // Said with the start values of the record fields: patient and entry key "0".
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(TokuteiEdit) -- Error=0:9060-0-0:"));
     // The abnormal end of a missing folder carries no description of its own.
     EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9060-"));
     EXPECT_FALSE(PaneHas("出力データなし"));

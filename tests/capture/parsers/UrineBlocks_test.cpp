@@ -266,19 +266,19 @@ TEST(AE4020, MessagesItemsAndMarks)
     EXPECT_EQ(FieldsOf(h, 0, 2)[18], "異常発色");
     EXPECT_EQ(FieldsOf(h, 0, 0)[18], "");
 
-    // Two terminators write the message once; results without one are written at the end.
+    // Two terminators write the message once (the second gives no line, and no empty result goes
+    // over); results without one are written at the end.
     h.RunBlocks({"\x05", "H|x", "O|1|AB-12", AeResult("1", "^^^GLU", "-^", "", ""), "L|1", "L|1", "H|x",
                  AeResult("1", "^^^KET", "+^", "", ""), "O|1|CD-34", AeResult("1", "^^^BLD", "+^", "", "")},
                 9);
-    ASSERT_EQ(h.Files().size(), 4u);
+    ASSERT_EQ(h.Files().size(), 3u);
     EXPECT_EQ(h.Files()[0].size(), 1u);
     EXPECT_EQ(FieldsOf(h, 0, 0)[3], "AB12");
-    EXPECT_TRUE(h.Files()[1].empty());
     // A message without an order of its own would take the specimen of the message before: its
     // result is refused, in an error file of its own.
-    EXPECT_EQ(h.Files()[2], std::vector<std::string>{"ERROR:受信データ異常。,1090,Analyser"});
-    EXPECT_EQ(Items(h, 3), (std::vector<Row>{{"1090200", "BLD(定性)", "", "+", ""}}));
-    EXPECT_EQ(FieldsOf(h, 3, 0)[3], "CD34");
+    EXPECT_EQ(h.Files()[1], std::vector<std::string>{"ERROR:受信データ異常。,1090,Analyser"});
+    EXPECT_EQ(Items(h, 2), (std::vector<Row>{{"1090200", "BLD(定性)", "", "+", ""}}));
+    EXPECT_EQ(FieldsOf(h, 2, 0)[3], "CD34");
 
     // A message whose terminator never came before the next message's header is refused whole
     // (raw copy, log line, error file); the next message goes over.
@@ -343,7 +343,7 @@ TEST(AX4280, ReportLinesAndItems)
     h.RunBlocks({Record(20).At(2, "VAX-4030"), line2}, 1);
     EXPECT_EQ(h.Lines(), Lines{"ERROR:測定種別エラー。str=VAX,1210,Analyser"});
     ParseReport r = h.RunBlocks({}, 0);
-    EXPECT_EQ(r.handedOver.size(), 1u); // an empty reception's file goes over all the same
+    EXPECT_TRUE(r.handedOver.empty()); // an empty reception hands over no empty result
 }
 
 std::string UsRecord(const std::string& id, const std::string& sample, const std::string& error,

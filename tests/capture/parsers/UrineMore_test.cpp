@@ -102,6 +102,9 @@ TEST(RM805, KindsBlocksAndValueTables)
     EXPECT_EQ(h.Lines(), Lines{"ERROR:転送コードエラー。CD=02,0910,Analyser"});
     h.Run({""});
     EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データなし。,0910,Analyser"});
+    // A record whose blocks give no line hands over no empty result.
+    EXPECT_TRUE(h.Run({Rm805("01", "")}).handedOver.empty());
+    EXPECT_TRUE(h.Files().empty());
 
     Harness g("0911");
     g.Run({Record(23).At(4, "190416").At(10, "777").At(13, "00000678").str() + "@xxxxx4x"});

@@ -1,5 +1,6 @@
 // Urine strip readers that send one comma-separated record: Clinitek Status and both VisualReaders.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,17 @@ TEST(ClinitekStatus, HcgErrorsAndEmptyRecords)
     ASSERT_FALSE(h.pane.empty());
     EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- ", 0), 0u);
 
+    // An hCG record cut before its result is refused and kept raw whole, not as its sample number.
+    h.Run({"12,2026-12-15,10:00,x,77,x,x,x,x,Clinitest hCG,hCG"});
+    EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データ異常。,0120,Analyser"});
+    bool keptWhole = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog")) {
+        std::string raw;
+        if (e.is_regular_file() && qz::ReadFileBytes(e.path(), raw))
+            keptWhole = keptWhole || raw.find("12,2026-12-15,10:00,x,77,x,x,x,x,Clinitest hCG,hCG") != std::string::npos;
+    }
+    EXPECT_TRUE(keptWhole);
+
     // A short record is no message and no log line.
     const std::size_t logged = h.pane.size();
     r = h.Run({"12,1,2,3"});
@@ -137,10 +149,9 @@ TEST(VisualReader, TwoLinesPerItemAndTheMark)
     h.Run({"S#,0012,x,2019"});
     EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データなし。,0250,Analyser"});
 
-    // A mark without items: the empty file is handed over all the same.
+    // A mark without items: no line, and no empty result goes over.
     ParseReport r = h.Run({"SN#,0012,x,2019,04,16"});
-    EXPECT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(r.handedOver.empty());
 }
 
 TEST(VisualReader, RecordsCarryNothingOfTheOneBefore)
@@ -151,7 +162,7 @@ TEST(VisualReader, RecordsCarryNothingOfTheOneBefore)
     h.Run({VisualReader("000123", "GLU,NEG,NEG")});
     EXPECT_EQ(h.Fields(0)[3], "");
     h.Run({"SN#"});
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(h.Files().empty());
     h.Run({"SN#,,,,,,,,,,,,,,GLU,1+,50"});
     auto f = h.Fields(0);
     EXPECT_EQ(f[0], "");

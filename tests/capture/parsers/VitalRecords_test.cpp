@@ -289,7 +289,7 @@ TEST(Bf220, PositionsBodyTypeAndQuotes)
     h.Run({"24/03/15,09:30,9,2,x,y,,65.4"});
     ExpectItems(h, {{"2480010", "体型", "アスリート", ""}, {"2480020", "身長", "", "cm"}, {"2480030", "体重", "65.4", "kg"}});
     h.Run({"24/03/15,09:30,9"});
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(h.Files().empty()); // no line: no empty result goes over
 }
 
 TEST(Dc217a, KeysOfBothModelsAndLastField)

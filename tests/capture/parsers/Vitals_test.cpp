@@ -150,7 +150,7 @@ TEST(HeightWeight, Ad6228pTaggedElements)
     h.Run({"XX,1"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。XX,0610,Analyser"});
     h.Run({"US,+0060.5 kg"});
-    EXPECT_EQ(h.Files().at(0).size(), 0u);
+    EXPECT_TRUE(h.Files().empty()); // no line: no empty result goes over
 }
 
 TEST(HeightWeight, Wb510Positions)
@@ -165,7 +165,7 @@ TEST(HeightWeight, Wb510Positions)
     EXPECT_EQ(h.Fields(4)[13], "-4.9");
     EXPECT_EQ(h.Fields(4)[14], "%");
     h.Run({"24/05/01,10:30,1"});
-    EXPECT_EQ(h.Files().at(0).size(), 0u);
+    EXPECT_TRUE(h.Files().empty()); // no line: no empty result goes over
 }
 
 TEST(HeightWeight, AdScaleSigns)

@@ -215,6 +215,29 @@ TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
     EXPECT_EQ(finished, std::vector<int>{0});
 }
 
+// A run-once import that told two things on the way.
+void ImportThatTells(parsers::ParseRun& run)
+{
+    run.Report().messages = {"検査コードが存在してません -- ID:1-CD:A", "検査コードが存在してません -- ID:2-CD:B"};
+    run.Report().notice = "処理完了しました。";
+}
+
+TEST_F(ControllerTest, ARunOnceImportShowsABoxForEachThingToldThenItsOutcome)
+{
+    auto c = Make("9010");
+    c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
+        return n == "IngaiEdit" ? &ImportThatTells : nullptr;
+    });
+    std::vector<QString> boxes;
+    QObject::connect(c.get(), &CaptureController::outcome, [&](const QString& t) { boxes.push_back(t); });
+    c->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, 60000));
+    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("検査コードが存在してません -- ID:1-CD:A"),
+                                           QStringLiteral("検査コードが存在してません -- ID:2-CD:B"),
+                                           QStringLiteral("処理完了しました。")}));
+    EXPECT_EQ(finished, std::vector<int>{0});
+}
+
 // An import that runs until it is told to stop: whether it was told while it ran.
 std::atomic<bool> g_importRunning{false}, g_importToldToStop{false};
 void ImportUntilStopped(parsers::ParseRun& run)

@@ -273,6 +273,46 @@ bool Has(const std::vector<std::string>& files, std::size_t i, const std::string
     return i < files.size() && files[i].find(part) != std::string::npos;
 }
 
+// A code that no parser serves: after its first reception the program says so and stays open with
+// the port still open; only its end closes the port.
+TEST(OstrelProgram, AnUnservedCodeLeavesThePortOpenUntilTheProgramEnds)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\nask <ENQ> | <ACK>\nframe 1 H|\\^&|||X\n"
+                                                        "expect <ACK>\nframe 2 L|1|N\nexpect <ACK>\nsend <EOT>\n"
+                                                        "closed 60000\n");
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + (data / "out").string() + "\r\nJyusinWKPath=" +
+                                    (data / "work").string() + "\r\n[MC1]\r\nName=Analyser\r\nPort=" + sim.Device() +
+                                    "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=0\r\n"));
+    const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), "3170", "0", "1", data.string(), "", "0", "K1"});
+    ASSERT_GT(pid, 0);
+    const fs::path log = data / "OstrelAPP3170.log";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("受信開始(Wait) -- 3170") != std::string::npos; }))
+        << ReadText(log);
+    sim.Go();
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("システムエラー：未対応機器 -- 3170") != std::string::npos; }))
+        << ReadText(log);
+    const auto portOpen = [&] {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+             !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code lec;
+            if (fs::read_symlink(it->path(), lec) == fs::path(sim.Device()))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(portOpen());
+    // Nothing closes it by itself: looked at for a while, it stays open.
+    EXPECT_FALSE(WaitFor([&] { return !portOpen(); }, std::chrono::seconds(2)));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid), 0) << ReadText(log);
+    EXPECT_EQ(sim.Finish(), 0) << ReadText(log);
+}
+
 // The instrument closes a message and opens the next at once: EOT and ENQ leave in one write, and
 // the ENQ gets one try only (an instrument would wait its 15 s reply timer before a second).
 TEST(OstrelProgram, TwoMessagesBackToBackAreBothStored)

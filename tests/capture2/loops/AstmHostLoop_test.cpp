@@ -420,7 +420,8 @@ TEST_F(LoopAstm, TraceKeepsRepliesAndFramesWhenLogIsOn)
     const auto month = std::filesystem::path(ctx.baseFolder) / "Trace" / "202612";
     std::string trace;
     ASSERT_TRUE(qz::ReadFileBytes(month / ("1160-" + kStamp + ".txt"), trace));
-    EXPECT_EQ(trace, kAck + "\r\n1H|\\^&\r\r\n" + kAck + "\r\n2L|1\r\r\n" + kAck + "\r\n");
+    // A frame's text as the records are written: "@" for the CR that ends each record.
+    EXPECT_EQ(trace, kAck + "\r\n1H|\\^&@\r\n" + kAck + "\r\n2L|1@\r\n" + kAck + "\r\n");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(month))
         ++files;
@@ -541,9 +542,11 @@ TEST_F(LoopAstm, TraceOf1730KeepsACutRecordWholeThenItsRest)
     for (std::size_t at = 0; (at = trace.find("[Send]    ", at)) != std::string::npos; at += 10)
         sent.push_back(trace.substr(at + 10, trace.find("\r\n[", at) - at - 10));
     ASSERT_EQ(sent.size(), 5u) << trace;
-    EXPECT_EQ(sent[2], "3" + o);
-    EXPECT_EQ(sent[3], "4" + o.substr(236));
-    EXPECT_EQ(sent[4], "5L|1|F\r");
+    // The traced texts show "@" for the CR that ends each record.
+    const std::string traced = o.substr(0, o.size() - 1) + "@";
+    EXPECT_EQ(sent[2], "3" + traced);
+    EXPECT_EQ(sent[3], "4" + traced.substr(236));
+    EXPECT_EQ(sent[4], "5L|1|F@");
 }
 
 TEST_F(LoopAstm, DetailAndTraceOfAnAnswerInSeveralFrames)

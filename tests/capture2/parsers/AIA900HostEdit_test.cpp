@@ -52,6 +52,29 @@ TEST(AIA900HostEdit, ARecordCutByTheFramingIsJoined)
     EXPECT_EQ(h.Fields(0)[11], "4.00");
 }
 
+// With the slot's Log the raw copies are the complete record texts, each under the number of the
+// block that completed it: a cut result is saved once, joined with its continuation.
+TEST(AIA900HostEdit, RawCopiesAreTheCompleteRecordsUnderTheirBlockNumbers)
+{
+    Harness h("1160");
+    h.ctx.settings.log = "1";
+    Transmit(h, AIA900HostEdit,
+             {"\x05", AstmFrame(1, kHeader), AstmFrame(2, "O|1|7"), AstmFrame(3, "R|1|^^^021|3.2"),
+              AstmFrame(4, "5|ng/mL|0.00to4.00|N||||||20240501101509"), AstmFrame(5, "L|1|N")});
+    const std::vector<std::string> names = h.RawCopyNames();
+    ASSERT_EQ(names.size(), 5u) << ::testing::PrintToString(names);
+    const char* const numbers[] = {"_0001.txt", "_0002.txt", "_0003.txt", "_0005.txt", "_0006.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(names[i].ends_with(numbers[i])) << names[i];
+    std::string joined;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.path().filename().string().ends_with("_0005.txt"))
+            ASSERT_TRUE(qz::ReadFileBytes(e.path(), joined));
+    EXPECT_NE(joined.find("R|1|^^^021|3.2"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("5|ng/mL|0.00to4.00"), std::string::npos) << joined;
+    EXPECT_EQ(joined.find("\r\n"), joined.size() - 2) << "one text, one line";
+}
+
 TEST(AIA900HostEdit, AnotherSenderGivesTheErrorLineOnly)
 {
     Harness h("1160");

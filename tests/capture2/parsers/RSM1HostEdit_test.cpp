@@ -85,6 +85,19 @@ TEST(RSM1HostEdit, AMessageOfPairsSingleEarsAndAReflexRun)
     EXPECT_EQ(lines[9], "0004,4110250,4,1,2,0250,0.25,-0.6");
     EXPECT_EQ(lines.back(), "QZB-1000-R-END");
     EXPECT_EQ(lines.size(), 11u);
+
+    // With the slot's Log the reflex record is kept raw under its entry number in the message (5).
+    Harness logged("1671");
+    logged.ctx.settings.log = "1";
+    logged.Run(qz::capture2::RSM1HostEdit, {Tympanogram("R", "1", "1700"), Tympanogram("L", "1", "1700"),
+                                            Tympanogram("L", "2", "1700"), "  X unknown\x03", record, ""});
+    bool reflexAsFive = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(logged.ctx.baseFolder) / "Slog")) {
+        std::string kept;
+        if (e.path().filename().string().ends_with("_0005.txt") && qz::ReadFileBytes(e.path(), kept))
+            reflexAsFive = kept.find(",a,b,c,4110250,e") != std::string::npos;
+    }
+    EXPECT_TRUE(reflexAsFive);
 }
 
 // A reflex run opens an ear block at the first record of each ear, whatever its place in the run;

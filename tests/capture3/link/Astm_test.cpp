@@ -349,7 +349,9 @@ TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
     EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
 }
 
-TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)
+// A patient whose results hold no value gives no line: no empty result goes over for it, the next
+// patient's result does.
+TEST(AfinionEdit, APatientWithoutValuesHandsOverNoEmptyFile)
 {
     LinkRig rig("2100", &AfinionEdit);
     rig.ctx.jyusinWKPath = (rig.base() / "wk").string();
@@ -358,9 +360,6 @@ TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)
                                                   Frame(3, "P|2||6"), Frame(4, "R|1|^^^CRP|1.0|mg/L"), EOT})
         rig.Feed(a);
     const auto files = Files(rig.ctx.jyusinDataPath);
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(ReadText(files[0]), "");
-    EXPECT_NE(ReadText(files[1]).find(",6,2100,NET-1,000000,2100080,CRP,,,,,1.0,mg/L,HVM,,,\r\n"), std::string::npos);
-    EXPECT_TRUE(files[0].filename().string().ends_with("00003~QZB.csv")) << files[0];
-    EXPECT_TRUE(files[1].filename().string().ends_with("00004~QZB.csv")) << files[1];
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(ReadText(files[0]).find(",6,2100,NET-1,000000,2100080,CRP,,,,,1.0,mg/L,HVM,,,\r\n"), std::string::npos);
 }

@@ -326,6 +326,11 @@ bool ImportCycle::CompanionReady(const fs::path& file) const
     return steady_.count(file.string()) && !capture::FileInUse(file);
 }
 
+bool ImportCycle::IsInput(const fs::path& file) const
+{
+    return NameLike(file.filename().string(), pattern_);
+}
+
 void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std::vector<fs::path>& all, int depth)
 {
     std::error_code ec;

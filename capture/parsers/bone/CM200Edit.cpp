@@ -137,7 +137,11 @@ void Import(ParseRun& run, bool cm300)
         std::string image = value("ImageFileName");
         if (cm300)
             image = outPtn == "0" ? image + ".pdf" : outPtn == "1" ? image + ".jpg" : std::string();
-        const fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
+        fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
+        if (!image.empty() && (report.empty() || cycle.IsInput(report))) {
+            ImportError(run, "レポートファイル名が不正なため添付しません: " + image);
+            report.clear();
+        }
         std::error_code ec;
         if (!report.empty() && IsPlainFile(report)) {
             if (outPtn == "0" || outPtn == "1")

@@ -77,6 +77,10 @@ void HandyRefKImageEdit(ParseRun& run)
         std::string middle = parts.size() >= 6 ? capture::SafeNamePart(parts[5]) : std::string();
         const capture::NameResult name =
             capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
+        if (name.tooLong) {
+            cycle.Quarantine(file, name.error);  // no later tick makes the name either
+            continue;
+        }
         if (!name.ok) {
             ImportError(run, "画像の保存先を作れません: " + name.error);
             continue;

@@ -16,10 +16,17 @@ namespace qz::parsers::eye {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The inputs of the link folder: a file that a CSV lists to go with it is never one of them.
+constexpr std::string_view kInputs = "*.csv";
+
+} // namespace
+
 void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
                     const std::function<CsvDone(const std::vector<BracketLine>&, const fs::path&)>& read)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    ImportCycle cycle(run, std::string(kInputs), ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.
     run.NameClosingLinesAtEnd();
@@ -141,12 +148,16 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
     const fs::path folder = csv.parent_path();
     int position = 0;
     for (const Attachment& entry : entries) {
-        if (!BareFileName(entry.file)) {
+        if (!BareFileName(entry.file) || NameLike(entry.file, kInputs)) {
             ImportError(run, "添付ファイル名が不正なため取り込みません: " + entry.file);
             continue;
         }
         std::string label = entry.label;
         capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
+        if (name.tooLong) {
+            ImportError(run, "添付ファイル名が不正なため取り込みません: " + entry.file + " " + name.error);
+            continue;
+        }
         if (!name.ok) {
             AttachmentFailed(run, csv, "添付ファイルの保存先を作れません: " + name.error);
             return;

@@ -45,6 +45,12 @@ void DF70Edit(ParseRun& run)
         if (image) {
             std::string middle = line(5);
             const capture::NameResult target = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
+            if (target.tooLong) {
+                // No later tick makes the name either: the pair goes aside.
+                cycle.Quarantine(text, target.error);
+                cycle.Quarantine(*image, target.error);
+                continue;
+            }
             if (!CopyAttachment(run, *image, target.path, target.error))
                 continue;
             run.line.GazouFile = target.path.string();

@@ -3,7 +3,9 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "capture/recovery/WorkFolderRecovery.h"
+#include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
@@ -400,6 +402,96 @@ TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
     EXPECT_EQ(again, 0u);
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // the note went with the input
+}
+
+
+// A name that an input gives for the file that goes with it. Every importer that moves or copies a
+// file named by its input, member by member: a name of another waiting input (or of the input
+// itself) takes nothing, and both inputs go over as themselves; a name longer than a file name can
+// be sets the input aside once with its reason, instead of being tried again at every tick.
+TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
+{
+    const std::string longText(300, 'x');
+    const std::string marker225(225, 'm');
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<std::pair<std::string, std::string>> files;  // dropped into the link folder
+        std::vector<std::string> patients;                       // of the result files that go over
+        std::vector<std::string> quarantined;                    // set aside
+        const char* logged;                                      // said, and not again at later ticks
+        std::vector<std::string> left = {};                      // left alone in the link folder
+        ParserRoutine routine = nullptr;                         // when not the code's first
+    } cases[] = {
+        {"1020: the report names another waiting XML", "1020",
+         {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>z.xml</ImageFileName>\r\n"},
+          {"z.xml", "<ID>99999</ID>\r\n<Height>160</Height>\r\n"}},
+         {"1003", "99999"}, {}, "レポートファイル名が不正なため添付しません: z.xml"},
+        {"1020: the report names its own XML", "1020",
+         {{"a.xml", "<ID>1004</ID>\r\n<Height>150</Height>\r\n<ImageFileName>a.xml</ImageFileName>\r\n"}},
+         {"1004"}, {}, "レポートファイル名が不正なため添付しません: a.xml"},
+        {"2690: a listed file is another waiting CSV", "2690",
+         {{"a.csv", ToCp932("[PT_ID],1\r\n[ST_DT],12/31/2023\r\n[ST_TM],12:10:00 PM\r\n[PD],62\r\n[FILE],b.csv,1,R\r\n")},
+          {"b.csv", ToCp932("[PT_ID],2\r\n[ST_DT],12/31/2023\r\n[ST_TM],12:10:00 PM\r\n[PD],63\r\n")}},
+         {"1", "2"}, {}, "添付ファイル名が不正なため取り込みません: b.csv"},
+        {"2690: a label of 300 characters", "2690",
+         {{"a.csv", ToCp932("[PT_ID],1\r\n[ST_DT],12/31/2023\r\n[ST_TM],12:10:00 PM\r\n[PD],62\r\n[FILE],p.jpg,1," +
+                            longText + "\r\n")},
+          {"p.jpg", "JPEG"}},
+         {"1"}, {}, "ファイル名が長すぎます", {"p.jpg"}},
+        {"2920: a marker of 225 characters", "2920",
+         {{"123_20240115_103015_a_b_" + marker225 + ".jpg", "JPEG"}, {"456_20240115_103015.jpg", "JPEG"}},
+         {"456"}, {"123_20240115_103015_a_b_" + marker225 + ".jpg"}, "ファイル名が長すぎます", {},
+         eye::HandyRefKImageEdit},
+        {"2800: a technician of 300 characters", "2800",
+         {{"0000000003_x.pdf", "%PDF"}, {"0000000003_1.csv", ToCp932("ID,検査技師\r\n1," + longText + "\r\n")},
+          {"0000000004_y.pdf", "%PDF"}},
+         {"4"}, {"0000000003_x.pdf", "0000000003_1.csv"}, "ファイル名が長すぎます"},
+        {"3020: an image title of 300 characters", "3020",
+         {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\n" + longText + "\r\n")}, {"a.jpg", "JPEG"}},
+         {}, {"a.txt", "a.jpg"}, "ファイル名が長すぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(c.code);
+        h.ctx.settings.outPtn = "0";
+        h.ctx.settings.mostCSV = "1";
+        const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        for (const auto& [name, bytes] : c.files)
+            std::ofstream(in / name, std::ios::binary) << bytes;
+        h.Tick(c.routine);
+        h.Tick(c.routine);
+        std::vector<std::string> patients;
+        for (const auto& file : h.Files())
+            if (!file.empty())
+                patients.push_back(Split(file[0], ',')[3]);
+        std::sort(patients.begin(), patients.end());
+        EXPECT_EQ(patients, c.patients);
+        for (const std::string& name : c.quarantined)
+            EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / c.code / name)) << name;
+        // Nothing stays in the link folder to be tried again, and the next ticks say nothing more.
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(in))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, c.left);
+        const auto said = [&] {
+            return std::count_if(h.pane.begin(), h.pane.end(),
+                                 [&](const std::string& l) { return l.find(c.logged) != std::string::npos; });
+        };
+        const auto first = said();
+        EXPECT_GE(first, 1);
+        h.Tick(c.routine);
+        h.Tick(c.routine);
+        EXPECT_EQ(said(), first);
+        // Nothing in the side folder is an input of the link folder.
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2, ec)) {
+            const std::string ext = e.path().extension().string();
+            EXPECT_TRUE(ext != ".xml" && ext != ".csv") << e.path().filename();
+        }
+    }
 }
 
 } // namespace

@@ -104,7 +104,7 @@ void BCubeEdit(ParseRun& run)
             ImportError(run, "画像ファイルの保存先を作れません: " + attach.error);
             continue;
         }
-        if (const std::error_code ec = MoveFileTo(image, attach.path)) {
+        if (const std::error_code ec = MoveFileToFreeName(image, attach.path)) {
             ImportError(run, "画像ファイルを移動できません " + image.string() + ": " + ec.message());
             continue;
         }

@@ -190,7 +190,7 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         // The line first, then its file; a listed file that is not there keeps its line.
         std::error_code ec;
         if (IsPlainFile(listed)) {
-            if ((ec = MoveFileTo(listed, name.path))) {
+            if ((ec = MoveFileToFreeName(listed, name.path))) {
                 AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
                 run.line.KensaKikiCd = run.Code();
                 return;

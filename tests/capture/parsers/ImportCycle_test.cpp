@@ -7,6 +7,7 @@
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +493,101 @@ TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
             EXPECT_TRUE(ext != ".xml" && ext != ".csv") << e.path().filename();
         }
     }
+}
+
+
+// A kill at each step of an attachment's hand-over, importer by importer: the restarted program
+// (start-up recovery, fresh memory) hands the result over once, naming a copy that holds the
+// attachment, and nothing of the input stays in the link folder.
+TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::size_t field;    // of the result line that names the attachment, 0-based
+        const char* content;  // the attachment's bytes
+        ParserRoutine routine = nullptr;
+    } cases[] = {
+        {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
+                  {"r.pdf", "%PDF-1003"}}, 16, "%PDF-1003"},
+        {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit},
+    };
+    for (const Case& c : cases)
+        for (const char* step : {"attachment-placed", "image-placed", "handed-over", "input-gone"}) {
+            if ((std::string(step) == "attachment-placed") != (std::string(c.code) == "1020") &&
+                (std::string(step) == "image-placed") != (std::string(c.code) == "2920"))
+                continue;  // each importer's own placing step, and the hand-over's steps
+            SCOPED_TRACE(std::string(c.code) + " " + step);
+            Harness h(c.code);
+            h.ctx.settings.outPtn = "0";
+            const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+            fs::create_directories(in);
+            h.ctx.settings.inData = in.string();
+            for (const auto& [name, bytes] : c.files)
+                ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
+            h.Tick(c.routine);
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                setenv("QZ_TEST_KILL_AT", step, 1);
+                h.Tick(c.routine);
+                _exit(0);  // not reached when the kill point works
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+            // What went over before the kill and at the recovery, then at each tick (a tick
+            // clears the hand-over folder first).
+            h.memory = ImportMemory{};
+            capture::RecoverWorkFolder(h.ctx);
+            std::vector<std::string> lines;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(h.HandOverFolder(), ec)) {
+                std::string bytes;
+                ReadFileBytes(e.path(), bytes);
+                for (const std::string& l : TextLines(FromCp932(bytes)))
+                    if (!l.empty())
+                        lines.push_back(l);
+            }
+            for (int tick = 0; tick < 3; ++tick) {
+                h.Tick(c.routine);
+                for (const auto& file : h.Files())
+                    lines.insert(lines.end(), file.begin(), file.end());
+            }
+            ASSERT_EQ(lines.size(), 1u) << "the result went over once";
+            const std::string named = Split(lines[0], ',')[c.field];
+            ASSERT_FALSE(named.empty());
+            std::string attached;
+            EXPECT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / fs::path(named).filename(), attached));
+            EXPECT_EQ(attached, c.content);
+            EXPECT_TRUE(fs::is_empty(in));
+        }
+}
+
+// An image that cannot be taken, sorted among or after a group, goes aside alone once the group
+// went over: the group's images are not set aside with it.
+TEST(AttachmentHandOver, HandyRefKImageRefusedBesideAGroupLeavesTheGroupWhole)
+{
+    Harness h("2920");
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    for (const char* name : {"123_20240115_103015.jpg", "123_20240115_103020.jpg", "123_bad.jpg"})
+        ASSERT_TRUE(WriteFileAtomic(in / name, name));
+    h.Tick(eye::HandyRefKImageEdit);
+    const ParseReport r = h.Tick(eye::HandyRefKImageEdit);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].size(), 2u);
+    EXPECT_TRUE(fs::is_empty(in));
+    const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine" / "2920";
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(quarantine))
+        aside.push_back(e.path().filename().string());
+    EXPECT_EQ(aside, std::vector<std::string>{"123_bad.jpg"});
+    EXPECT_FALSE(std::any_of(h.pane.begin(), h.pane.end(),
+                             [](const std::string& l) { return l.find("取り込める結果がありません") != std::string::npos; }));
 }
 
 } // namespace

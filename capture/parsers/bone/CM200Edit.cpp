@@ -10,7 +10,6 @@
 #include "capture/parsers/bone/MachineReport.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
-#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
@@ -154,7 +153,6 @@ void Import(ParseRun& run, bool cm300)
                 if (CopyAttachment(run, report, attach.path, {})) {
                     run.line.GazouFile = attach.path.string();
                     cycle.RemoveWith(report);
-                    KillPointForTests("attachment-placed");
                 } else {
                     // Nothing goes over without its report: the XML stays for a later tick.
                     run.Report().failed = true;

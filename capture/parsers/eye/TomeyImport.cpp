@@ -4,6 +4,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeText.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/Text.h"
@@ -187,18 +188,17 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         run.line.Extra.clear();
         run.line.Comment.clear();
         run.WriteItem(how.kikiName);
-        // The line first, then its file; a listed file that is not there keeps its line.
+        // The line first, then its file, copied beside the results and durable with them; the listed
+        // file leaves the link folder with the CSV, so a kill at any step never parts the line from
+        // its file. A listed file that is not there keeps its line.
         std::error_code ec;
         if (IsPlainFile(listed)) {
-            if ((ec = MoveFileToFreeName(listed, name.path))) {
-                AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
+            if (!CopyAttachment(run, listed, name.path, {})) {
+                AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string());
                 run.line.KensaKikiCd = run.Code();
                 return;
             }
-            run.UndoIfDropped([&run, listed, to = name.path] {
-                if (const std::error_code back = MoveFileTo(to, listed))
-                    ImportError(run, "添付ファイルを戻せません: " + to.string() + " " + back.message());
-            });
+            run.LeavesWithInput(listed);
         } else if (fs::exists(fs::symlink_status(listed, ec))) {
             ReportLeftEntry(listed);
         }

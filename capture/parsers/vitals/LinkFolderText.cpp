@@ -4,6 +4,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -221,6 +222,7 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
             std::error_code ignored;
             fs::remove(to, ignored);
         });
+        KillPointForTests("attachment-placed");
         return true;
     }
     ImportError(run, capture::FileStepFailed(capture::kStepCopy, from,

@@ -507,16 +507,17 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
         std::size_t field;    // of the result line that names the attachment, 0-based
         const char* content;  // the attachment's bytes
         ParserRoutine routine = nullptr;
+        std::vector<const char*> steps = {"attachment-placed", "handed-over", "input-gone"};
     } cases[] = {
         {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
                   {"r.pdf", "%PDF-1003"}}, 16, "%PDF-1003"},
-        {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit},
+        {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit,
+         {"attachment-placed", "image-placed", "handed-over", "input-gone"}},
+        {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},
+        {"3020", {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\nT\r\n")}, {"a.jpg", "JPEG-777"}}, 16, "JPEG-777"},
     };
     for (const Case& c : cases)
-        for (const char* step : {"attachment-placed", "image-placed", "handed-over", "input-gone"}) {
-            if ((std::string(step) == "attachment-placed") != (std::string(c.code) == "1020") &&
-                (std::string(step) == "image-placed") != (std::string(c.code) == "2920"))
-                continue;  // each importer's own placing step, and the hand-over's steps
+        for (const char* step : c.steps) {
             SCOPED_TRACE(std::string(c.code) + " " + step);
             Harness h(c.code);
             h.ctx.settings.outPtn = "0";

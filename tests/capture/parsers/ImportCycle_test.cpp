@@ -515,6 +515,7 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
          {"attachment-placed", "image-placed", "handed-over", "input-gone"}},
         {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},
         {"3020", {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\nT\r\n")}, {"a.jpg", "JPEG-777"}}, 16, "JPEG-777"},
+        {"1490", {{"00123_20120508103015.JPG", "JPEG-123"}}, 16, "JPEG-123"},
     };
     for (const Case& c : cases)
         for (const char* step : c.steps) {

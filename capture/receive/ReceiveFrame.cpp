@@ -315,18 +315,22 @@ WaitResult SettledRecord(const capture::CaptureContext& ctx, serial::Ec& ec, std
                          RecordWait wait, serial::Ec::Controls controls)
 {
     bytes.clear();
-    WaitResult r = wait.pauseMs > 0 ? ec.WaitMs(wait.pauseMs) : WaitResult::Ok;
-    if (r != WaitResult::Ok)
-        return r;
-    r = ec.WaitBytes(waitMs);
-    if (r == WaitResult::Ok)
-        r = SettleQueue(ec, wait.settleMs);
-    if (r != WaitResult::Ok)
-        return r;
-    auto line = ec.ReadLine(true, controls);
-    if (waitMs < 0 && CutByTimeOut(line)) {
-        KeepStray(ctx, line.bytes);  // no message waits for it: text before or between messages
-        return WaitResult::Ok;
+    serial::Ec::Line line;
+    for (;;) {
+        WaitResult r = wait.pauseMs > 0 ? ec.WaitMs(wait.pauseMs) : WaitResult::Ok;
+        if (r != WaitResult::Ok)
+            return r;
+        r = ec.WaitBytes(waitMs);
+        if (r == WaitResult::Ok)
+            r = SettleQueue(ec, wait.settleMs);
+        if (r != WaitResult::Ok)
+            return r;
+        line = ec.ReadLine(true, controls);
+        if (waitMs >= 0 || !CutByTimeOut(line))
+            break;
+        // A wait without limit has no message in hand: the cut text stood before or between
+        // messages, and the wait goes on for a record.
+        KeepStray(ctx, line.bytes);
     }
     if (KeptCut(ctx, line))
         return WaitResult::Idle;

@@ -143,8 +143,8 @@ serial::WaitResult SettleQueue(serial::Ec& ec, int stepMs);
 // have settled, it is read up to its delimiter, the port's read time-out counting from the last byte
 // that came. Ok with the record (possibly empty), or how the wait ended; a stop in the middle of
 // the read leaves in `bytes` what of the record was read. A record whose end did not come within
-// the read time-out is no record (KeptCut): Idle then, as if nothing had come in time, or, where the
-// wait has no limit (`waitMs` < 0), Ok with an empty record, the bytes kept as KeepStray keeps them.
+// the read time-out is no record (KeptCut): Idle then, as if nothing had come in time; where the
+// wait has no limit (`waitMs` < 0) its bytes are kept as KeepStray keeps them and the wait goes on.
 // `controls`: how EOT and ENQ end a record (the port module's record read).
 serial::WaitResult SettledRecord(const capture::CaptureContext& ctx, serial::Ec& ec, std::int64_t waitMs,
                                  std::string& bytes, RecordWait wait,

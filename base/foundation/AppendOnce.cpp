@@ -1,6 +1,7 @@
 #include "base/foundation/AppendOnce.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,23 +129,37 @@ bool WriteWhole(int fd, std::string_view bytes, std::size_t* written)
 
 bool AppendWhole(int fd, std::string_view bytes, FileSync sync)
 {
+    // Every writer of the program appends under the file's lock, the capture logs as the output
+    // files, across programs and slots: no line of theirs lands among this append's bytes, so what
+    // a cut-back takes is this append's alone.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     struct stat before {};
-    if (::fstat(fd, &before) != 0) return false;
+    if (::fstat(fd, &before) != 0) {
+        const int err = errno;
+        ::flock(fd, LOCK_UN);
+        errno = err;
+        return false;
+    }
     std::size_t written = 0;
-    if (WriteWhole(fd, bytes, &written) && (sync != FileSync::Durable || ::fsync(fd) == 0)) return true;
+    const bool ok = WriteWhole(fd, bytes, &written) && (sync != FileSync::Durable || ::fsync(fd) == 0);
     const int err = errno;
-    // Cut back only what this append added, and only while the file is its old length and those
-    // bytes alone: another writer's lines that came meanwhile are never cut (nothing written, or
-    // bytes of another behind them, stay as they are). The cut made durable too, or a crash could
-    // bring the part back. When the cut fails as well nothing more can be done here: the write's
-    // failure is the one reported.
-    struct stat now {};
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (written > 0 && ::fstat(fd, &now) == 0 && now.st_size == end &&
-        end == before.st_size + static_cast<off_t>(written) && ::ftruncate(fd, before.st_size) == 0)
-        ::fsync(fd);
+    if (!ok) {
+        // Cut back what this append added, while its bytes are still the file's last ones: a line
+        // that an outside writer (one that takes no lock) added before them stays, and one added
+        // behind them is never cut (nothing is). The cut made durable too, or a crash could bring
+        // the part back. When the cut fails as well nothing more can be done here: the write's
+        // failure is the one reported.
+        struct stat now {};
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        const off_t from = end - static_cast<off_t>(written);
+        if (written > 0 && from >= before.st_size && ::fstat(fd, &now) == 0 && now.st_size == end &&
+            ::ftruncate(fd, from) == 0)
+            ::fsync(fd);
+    }
+    ::flock(fd, LOCK_UN);
     errno = err;
-    return false;
+    return ok;
 }
 
 bool AppendToFile(const fs::path& file, std::string_view bytes, std::string* error, const AppendOptions& options)

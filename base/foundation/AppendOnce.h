@@ -44,7 +44,9 @@ bool WriteWhole(int fd, std::string_view bytes, std::size_t* written = nullptr);
 // `sync` says so, or nothing: a write cut short (a full disk, an I/O error) or a flush that fails
 // is cut back to the length the file had before, so that no part of them stays for the next
 // append to be joined to (a receiver would read one line of two records); what another writer
-// added meanwhile is never cut. false with errno that of the write.
+// added meanwhile is never cut. The write and its cut-back hold the file's lock (flock), which
+// every writer of the programs takes, so no other line of theirs lands among these bytes; the
+// lock is let go before the return. false with errno that of the write.
 bool AppendWhole(int fd, std::string_view bytes, FileSync sync);
 
 // Adds `bytes` to the end of `file`: an existing regular file gets them in place, in one append

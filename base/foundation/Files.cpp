@@ -385,17 +385,25 @@ bool UnsafeImportFolder(const fs::path& folder, const fs::path& dataFolder)
     return false;
 }
 
-std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
+namespace {
+
+std::error_code MoveFile(const fs::path& from, const fs::path& to, OnExisting existing)
 {
     std::error_code ec;
-    fs::rename(from, to, ec);
+    if (existing == OnExisting::Keep) {
+        if (const int err = RenameNoReplace(from, to); err != 0)
+            ec = std::error_code(err, std::generic_category());
+    } else {
+        fs::rename(from, to, ec);
+    }
     if (ec != std::errc::cross_device_link) return ec;
     // Across file systems: the copy is complete and on disk before the source goes, and when the
     // source cannot go the copy is taken back, so the file is never in both places or in neither.
     if (fs::exists(to, ec)) return std::make_error_code(std::errc::file_exists);
     std::string bytes;
     if (!ReadFileBytes(from, bytes)) return std::make_error_code(std::errc::io_error);
-    if (!WriteFileAtomic(to, bytes)) return std::make_error_code(std::errc::io_error);
+    if (!WriteFileAtomic(to, bytes, nullptr, FileSync::Durable, existing))
+        return std::make_error_code(errno == EEXIST ? std::errc::file_exists : std::errc::io_error);
     ec.clear();
     if (!fs::remove(from, ec)) {
         if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -403,6 +411,15 @@ std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
         fs::remove(to, ignored);
     }
     return ec;
+}
+
+} // namespace
+
+std::error_code MoveFileTo(const fs::path& from, const fs::path& to) { return MoveFile(from, to, OnExisting::Replace); }
+
+std::error_code MoveFileToFreeName(const fs::path& from, const fs::path& to)
+{
+    return MoveFile(from, to, OnExisting::Keep);
 }
 
 fs::path FreeNameIn(const fs::path& folder, const fs::path& name)

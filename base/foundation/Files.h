@@ -98,6 +98,9 @@ bool UnsafeImportFolder(const std::filesystem::path& folder, const std::filesyst
 // copy and then the removal of the source, the copy taken back when the source cannot be removed);
 // the target must not exist. Returns the error, empty when the file was moved.
 std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for a name that another program may take meanwhile (a numbered name two processes pick
+// alike): a file of that name is never replaced, the error is then file_exists.
+std::error_code MoveFileToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".
 std::filesystem::path FreeNameIn(const std::filesystem::path& folder, const std::filesystem::path& name);

@@ -28,6 +28,8 @@ using BuildName = std::function<std::string(const std::string& stamp, const std:
 // Names are unique per process by the counter; another program of the same slot may name a file in
 // the same second with the same counter, so a name that is taken is skipped, never replaced.
 constexpr int kMaxNameTries = 100000;
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
 
 // What a failure line says of the folder it was on.
 constexpr const char* kNoOutputFolder = "出力フォルダが指定されていません";
@@ -73,6 +75,12 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
     const std::string stamp = ctx.Now().Stamp();
     for (int i = 0; i < kMaxNameTries; ++i) {
         const fs::path p = folder / build(stamp, Counter5(++ctx.Process().fileCounter));
+        if (p.filename().native().size() > kMaxNameBytes) {
+            r.tooLong = true;
+            r.error = "ファイル名が長すぎます(" + std::to_string(p.filename().native().size()) + "バイト) " +
+                      p.filename().string();
+            return r;
+        }
         std::error_code ec;
         if (look != Look::NameAndFolder || !fs::exists(fs::symlink_status(p, ec))) {
             r.ok = true;

@@ -37,6 +37,9 @@ struct NameResult {
     bool ok = false;
     std::filesystem::path path;  // empty for an attachment kind that makes no name
     std::string error;
+    // The name that the input's text makes is longer than a file name can be: no later try makes
+    // it, so the caller refuses what it was for rather than try again.
+    bool tooLong = false;
 };
 
 // Each raises the process's counter, creates the folder's last level when missing, and returns a

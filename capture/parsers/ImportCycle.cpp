@@ -156,6 +156,7 @@ void ImportCycle::NextInput()
     report.failed = false;
     resultsBefore_ = report.resultLines;
     with_.clear();
+    run_.TakeLeavingWith();
 }
 
 void ImportError(ParseRun& run, const std::string& text) { run.LogLine("取込エラー【 " + text + " 】 -- "); }
@@ -326,6 +327,11 @@ bool ImportCycle::CompanionReady(const fs::path& file) const
     return steady_.count(file.string()) && !capture::FileInUse(file);
 }
 
+bool ImportCycle::IsInput(const fs::path& file) const
+{
+    return NameLike(file.filename().string(), pattern_);
+}
+
 void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std::vector<fs::path>& all, int depth)
 {
     std::error_code ec;
@@ -390,6 +396,8 @@ bool ImportCycle::HandOverAndRecord(const fs::path& input, const capture::HandOv
 
 bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empty)
 {
+    for (fs::path& file : run_.TakeLeavingWith())
+        RemoveWith(file);
     // A result file without a line is no result: it never goes over, whatever else the input gave
     // (a blank first line that moved a reader's line count on, say). It is deleted, said
     // "Size=0のため出力なし".

@@ -104,6 +104,10 @@ public:
     // report) is ready on the same terms: no writer holds it and it has not changed since the last
     // tick.
     bool CompanionReady(const std::filesystem::path& file) const;
+    // Whether a file of that name is an input of this cycle (its pattern), there or not yet: a
+    // name an input gives for a file that goes with it (its report, its attachment) never takes
+    // another input, nor the input itself.
+    bool IsInput(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
     // is otherwise kept for the next tick. Returns true when the input was removed. A result file

@@ -281,6 +281,11 @@ public:
     // A file the run made for its result files outside them (an attachment copied out of the link
     // folder): made durable with them at the next hand-over, before their input may go.
     void SyncWith(const std::filesystem::path& file) { alsoDurable_.push_back(file); }
+    // A file of the link folder that goes with the input at hand (an attachment copied beside the
+    // results): it leaves the link folder with the input, in the step a restart finishes
+    // (ImportCycle::RemoveWith), for readers that have no hold of the cycle.
+    void LeavesWithInput(const std::filesystem::path& file) { leavingWith_.push_back(file); }
+    std::vector<std::filesystem::path> TakeLeavingWith() { return std::exchange(leavingWith_, {}); }
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
@@ -344,6 +349,7 @@ private:
     // Gives `together` the files made beside the run's result files (SyncWith).
     void SyncWithFiles(qz::SyncTogether& together);
     std::vector<std::filesystem::path> alsoDurable_;
+    std::vector<std::filesystem::path> leavingWith_;
 
     CaptureContext ctx_;
     const ParseInput& input_;

@@ -5,6 +5,7 @@
 #include "capture/receive/FrameCheck.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,27 @@ private:
         return false;
     }
 
+    // The line stayed quiet where the message's next block was due. A message stored at its
+    // terminator frame is done (only its EOT went missing); on a row that a quiet line ends the
+    // message is complete; any other message never got its end and is given up. Nothing: the
+    // message is given up, and the next one is waited for.
+    std::optional<Outcome> QuietEnd(bool idleRow, bool settled)
+    {
+        if (settled) {
+            call_.out.stored = Stored::Kept;  // stored and acknowledged
+            return Outcome::Complete;
+        }
+        if (idleRow) {
+            if (row_.idleEndAck)  // answered whatever the row's gate says
+                return EndAnswered();
+            if (!Finish())
+                return std::nullopt;
+            return Outcome::Complete;
+        }
+        LogGaveUp(ec_, ctx_, call_.out);
+        return std::nullopt;
+    }
+
     // How EOT and ENQ end a record: rows of the EOT exchange leave the next message's ENQ queued
     // behind the EOT (or join it to the EOT's record where that continues the reception).
     const serial::Ec::Controls controls_ = row_.enqFollowUp ? serial::Ec::Controls::EndRecordJoinEnq
@@ -287,6 +309,10 @@ Outcome BlockSession::Run()
                 return End(Check(line.end));
             if (line.bytes.empty())
                 continue;
+            if (row_.start != StartOn::Enq && CutByTimeOut(line)) {
+                KeepStray(ctx_, line.bytes);  // no message opens with a record that never got its end
+                continue;
+            }
             if (row_.start == StartOn::Enq && line.bytes[0] != '\x05') {
                 if (row_.logNonEnq) {
                     const std::string text = "受信データ[ENQ]以外 -- " + ctx_.Code4() + " 0000 : " + ctx_.Now().LogText();
@@ -346,19 +372,9 @@ Outcome BlockSession::Run()
                 s = Step::Idle;
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
-            if (s == Step::Idle && settled) {
-                call_.out.stored = Stored::Kept;  // stored and acknowledged; only its EOT went missing
-                return Outcome::Complete;
-            }
             if (s == Step::Idle) {
-                if (idleRow) {  // the line stayed quiet: the message is complete
-                    if (row_.idleEndAck)  // answered whatever the row's gate says
-                        return EndAnswered();
-                    if (!Finish())
-                        break;
-                    return Outcome::Complete;
-                }
-                LogGaveUp(ec_, ctx_, call_.out);
+                if (const auto o = QuietEnd(idleRow, settled))
+                    return *o;
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
@@ -367,6 +383,13 @@ Outcome BlockSession::Run()
             const auto line = ec_.ReadLine(true, controls_);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));
+            if (KeptCut(ctx_, line)) {
+                // The line went quiet inside a record, which is kept raw: the message ends as at
+                // any quiet line, with its whole blocks alone.
+                if (const auto o = QuietEnd(idleRow, settled))
+                    return *o;
+                break;
+            }
             if (enqRestarts && !settled && first[0] == '\x05' && line.bytes.size() == 1 && line.bytes[0] == '\x05') {
                 LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
                 KeepReceived(ctx_, call_.out);

@@ -311,23 +311,49 @@ WaitResult SettleQueue(serial::Ec& ec, int stepMs)
     }
 }
 
-WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, RecordWait wait,
-                         serial::Ec::Controls controls)
+WaitResult SettledRecord(const capture::CaptureContext& ctx, serial::Ec& ec, std::int64_t waitMs, std::string& bytes,
+                         RecordWait wait, serial::Ec::Controls controls)
 {
     bytes.clear();
-    WaitResult r = wait.pauseMs > 0 ? ec.WaitMs(wait.pauseMs) : WaitResult::Ok;
-    if (r != WaitResult::Ok)
-        return r;
-    r = ec.WaitBytes(waitMs);
-    if (r == WaitResult::Ok)
-        r = SettleQueue(ec, wait.settleMs);
-    if (r != WaitResult::Ok)
-        return r;
-    auto line = ec.ReadLine(true, controls);
+    serial::Ec::Line line;
+    for (;;) {
+        WaitResult r = wait.pauseMs > 0 ? ec.WaitMs(wait.pauseMs) : WaitResult::Ok;
+        if (r != WaitResult::Ok)
+            return r;
+        r = ec.WaitBytes(waitMs);
+        if (r == WaitResult::Ok)
+            r = SettleQueue(ec, wait.settleMs);
+        if (r != WaitResult::Ok)
+            return r;
+        line = ec.ReadLine(true, controls);
+        if (waitMs >= 0 || !CutByTimeOut(line))
+            break;
+        // A wait without limit has no message in hand: the cut text stood before or between
+        // messages, and the wait goes on for a record.
+        KeepStray(ctx, line.bytes);
+    }
+    if (KeptCut(ctx, line))
+        return WaitResult::Idle;
     bytes = std::move(line.bytes);
     if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
         return line.end;
     return WaitResult::Ok;
+}
+
+bool CutByTimeOut(const serial::Ec::Line& line)
+{
+    // Bytes that hold an end mark of their own (a frame's ETX or ETB, its trailer, a closing EOT)
+    // or control bytes alone are whole as they are: no delimiter follows them.
+    return line.end == WaitResult::Idle && !line.bytes.empty() &&
+           line.bytes.find_first_of("\x03\x04\x17") == std::string::npos && CarriesText(line.bytes);
+}
+
+bool KeptCut(const capture::CaptureContext& ctx, const serial::Ec::Line& line)
+{
+    if (!CutByTimeOut(line))
+        return false;
+    capture::KeepUntaken(ctx, line.bytes, "受信タイムアウト：終了コードのないデータを保存しました -- ");
+    return true;
 }
 
 bool StopEndsQuietTime(serial::Ec& ec, WaitResult r, const QuietTimer& quiet, std::string_view partial)
@@ -335,13 +361,13 @@ bool StopEndsQuietTime(serial::Ec& ec, WaitResult r, const QuietTimer& quiet, st
     return r == WaitResult::Stopped && quiet.Armed() && partial.empty() && ec.InBuffer() == 0;
 }
 
-WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wait, std::string_view everyPass,
-                       serial::Ec::Controls controls)
+WaitResult FirstRecord(const capture::CaptureContext& ctx, serial::Ec& ec, std::string& bytes, RecordWait wait,
+                       std::string_view everyPass, serial::Ec::Controls controls)
 {
     for (;;) {
         if (!everyPass.empty())
             ec.Delimiter(everyPass);
-        const WaitResult r = SettledRecord(ec, -1, bytes, wait, controls);
+        const WaitResult r = SettledRecord(ctx, ec, -1, bytes, wait, controls);
         if (r != WaitResult::Ok)
             return r;
         if (!bytes.empty())

@@ -142,14 +142,24 @@ serial::WaitResult SettleQueue(serial::Ec& ec, int stepMs);
 // One record: after the pause, as soon as bytes are there (within `waitMs`, < 0 without limit) and
 // have settled, it is read up to its delimiter, the port's read time-out counting from the last byte
 // that came. Ok with the record (possibly empty), or how the wait ended; a stop in the middle of
-// the read leaves in `bytes` what of the record was read.
+// the read leaves in `bytes` what of the record was read. A record whose end did not come within
+// the read time-out is no record (KeptCut): Idle then, as if nothing had come in time; where the
+// wait has no limit (`waitMs` < 0) its bytes are kept as KeepStray keeps them and the wait goes on.
 // `controls`: how EOT and ENQ end a record (the port module's record read).
-serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, RecordWait wait,
+serial::WaitResult SettledRecord(const capture::CaptureContext& ctx, serial::Ec& ec, std::int64_t waitMs,
+                                 std::string& bytes, RecordWait wait,
                                  serial::Ec::Controls controls = serial::Ec::Controls::AsData);
 // The record that opens a message, read again (after the pause again) until it is not empty.
 // `everyPass` names a delimiter set before each pass.
-serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wait, std::string_view everyPass = {},
+serial::WaitResult FirstRecord(const capture::CaptureContext& ctx, serial::Ec& ec, std::string& bytes, RecordWait wait,
+                               std::string_view everyPass = {},
                                serial::Ec::Controls controls = serial::Ec::Controls::AsData);
+// True for a record that the port's read time-out ended before its delimiter came (Idle with
+// bytes): it never got its end. Bytes that hold an end mark of their own (ETX, ETB, EOT) or
+// control bytes alone are whole so.
+bool CutByTimeOut(const serial::Ec::Line& line);
+// Such a record of a message is kept raw with a log line and never taken as whole: true then.
+bool KeptCut(const capture::CaptureContext& ctx, const serial::Ec::Line& line);
 // The record the last read returned (`kept`) with the line ends that stood between its bytes: under
 // an end byte such as ETX the port module drops every CR and LF, which would join the lines of a
 // record that spans several into one. Line ends before its first byte and after its last, and the

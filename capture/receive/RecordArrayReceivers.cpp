@@ -57,7 +57,7 @@ Outcome Jyusin0070(ReceiveCall& call)
     const auto& ctx = call.ctx;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes, kFirst);
+        WaitResult r = FirstRecord(ctx, ec, bytes, kFirst);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -80,7 +80,7 @@ Outcome Jyusin0070(ReceiveCall& call)
         int i = 0;
         bool complete = true;
         while (i < lines) {
-            r = SettledRecord(ec, kReceiveTimeoutMs, bytes, kLater);
+            r = SettledRecord(ctx, ec, kReceiveTimeoutMs, bytes, kLater);
             if (r == WaitResult::Idle) {
                 complete = false;
                 break;
@@ -110,7 +110,7 @@ Outcome Jyusin1680(ReceiveCall& call)
     const auto& ctx = call.ctx;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes, kFirst);
+        WaitResult r = FirstRecord(ctx, ec, bytes, kFirst);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -131,7 +131,7 @@ Outcome Jyusin1680(ReceiveCall& call)
         }
         int i = 0;
         for (;;) {
-            r = SettledRecord(ec, kReceiveTimeoutMs, bytes, kLater);
+            r = SettledRecord(ctx, ec, kReceiveTimeoutMs, bytes, kLater);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)
@@ -158,7 +158,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     ec.ReplyMode = 0;
     ec.Delimiter("CR");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, bytes, kFirst);
+    WaitResult r = FirstRecord(ctx, ec, bytes, kFirst);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     BlockStore log(ctx, "", "");
@@ -169,7 +169,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
+        r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
         if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
             break;
         if (r != WaitResult::Ok) {
@@ -204,7 +204,7 @@ Outcome Jyusin1270(ReceiveCall& call)
     ec.ReplyMode = 2;
     ec.Delimiter("ETX");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, bytes, kFirst);
+    WaitResult r = FirstRecord(call.ctx, ec, bytes, kFirst);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     KeepRecord(call.out, 0, bytes);
@@ -227,7 +227,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     ec.ReplyMode = 2;
     ec.Delimiter("CRLF");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, bytes, kFirst);
+    WaitResult r = FirstRecord(ctx, ec, bytes, kFirst);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     BlockStore log(ctx, "", "");
@@ -239,7 +239,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
+        r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
         if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
             break;
         if (r != WaitResult::Ok) {
@@ -285,7 +285,7 @@ Outcome Jyusin1330(ReceiveCall& call)
     for (;;) {
         std::string bytes;
         n = 0;
-        WaitResult r = FirstRecord(ec, bytes, kFirst, "CRLF");
+        WaitResult r = FirstRecord(ctx, ec, bytes, kFirst, "CRLF");
         if (r != WaitResult::Ok) {
             endLine();
             return Ended(ec, r);
@@ -297,7 +297,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
+            r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
             if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
                 break;
             if (r != WaitResult::Ok) {

@@ -20,12 +20,12 @@ Outcome Jyusin0160(ReceiveCall& call)
         std::string bytes;
         WaitResult r = WaitResult::Ok;
         if (n == 1) {
-            r = FirstRecord(ec, bytes, kEvery);
+            r = FirstRecord(ctx, ec, bytes, kEvery);
         } else {
             // A message whose closing block never comes is given up.
             const std::int64_t giveUpAt = ec.NowMs() + kEvery.pauseMs + kReceiveTimeoutMs;
             do
-                r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - kEvery.pauseMs - ec.NowMs()), bytes, kEvery);
+                r = SettledRecord(ctx, ec, std::max<std::int64_t>(0, giveUpAt - kEvery.pauseMs - ec.NowMs()), bytes, kEvery);
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
@@ -79,10 +79,10 @@ Outcome Jyusin0740(ReceiveCall& call)
     for (;;) {
         std::string bytes;
         if (n == 0) {
-            r = FirstRecord(ec, bytes, kRecord);
+            r = FirstRecord(ctx, ec, bytes, kRecord);
         } else {
             do
-                r = SettledRecord(ec, kReceiveTimeoutMs, bytes, kRecord);
+                r = SettledRecord(ctx, ec, kReceiveTimeoutMs, bytes, kRecord);
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
@@ -127,7 +127,7 @@ Outcome Jyusin2290(ReceiveCall& call)
     constexpr RecordWait kRecord{1000, 10};
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes, kRecord);
+        WaitResult r = FirstRecord(ctx, ec, bytes, kRecord);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         BlockStore store(ctx, "c2290", "c2290");
@@ -180,7 +180,7 @@ Outcome Jyusin2220(ReceiveCall& call)
     constexpr RecordWait kFirst{100, 100}, kLater{0, 100};
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes, kFirst);
+        WaitResult r = FirstRecord(ctx, ec, bytes, kFirst);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -199,7 +199,7 @@ Outcome Jyusin2220(ReceiveCall& call)
         quiet.Arm(ec, memory.frendIdleMs);
         for (;;) {
             // An empty read leaves the quiet time off: the next message is waited for without limit.
-            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
+            r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
             // A stop in the quiet time ends the reception as the quiet time would: every reading in
             // it was answered, and the analyser holds them as delivered.
             if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))

@@ -78,7 +78,7 @@ WaitResult StartPhase(serial::Ec& ec, const capture::CaptureContext& ctx, std::s
 {
     for (;;) {
         // The ENQ is a record of its own: it is answered at once, also under a delimiter it lacks.
-        WaitResult r = FirstRecord(ec, header, RecordWait{1000, 100}, {}, serial::Ec::Controls::EndRecord);
+        WaitResult r = FirstRecord(ctx, ec, header, RecordWait{1000, 100}, {}, serial::Ec::Controls::EndRecord);
         if (r != WaitResult::Ok)
             return r;
         const auto c = Chars(DecodeRecord(header));
@@ -187,10 +187,14 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                     return Ended(ec, line.end);
+                if (KeptCut(ctx, line))
+                    break;  // a block without its end: the examination is given up
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);
-                    if (c[0] != kEot && !list.Lists(number)) {
+                    // A header that lists no block takes every block that names itself.
+                    const bool named = list.entries.empty() ? !Trimmed(number).empty() : list.Lists(number);
+                    if (c[0] != kEot && !named) {
                         // A text that names no block of the list came before the block the answer
                         // asked for: taken as that block, it would have the block purged behind it
                         // and the examination read without it, under no patient and no date. It
@@ -374,6 +378,8 @@ Outcome Jyusin0310(ReceiveCall& call)
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                     return Ended(ec, line.end);
+                if (KeptCut(ctx, line))
+                    break;  // a block without its end: the examination is given up
                 if (!line.bytes.empty() && value == 100 && !Sp310HeaderDated(Chars(DecodeRecord(line.bytes)))) {
                     // The examination header names its date (characters 4 to 13): a text without it
                     // came before the header, which would be purged behind it and every later
@@ -442,6 +448,13 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
             const auto line = ec.ReadLine();
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return Ended(ec, line.end);
+            if (KeptCut(ctx, line)) {
+                // A block without its end: the series in progress is given up with it.
+                if (n > 0)
+                    LogGaveUp(ec, ctx, call.out);
+                n = 0;
+                continue;
+            }
             if (line.bytes.empty())
                 continue;
             // Text before the series would take its first block's place and push every block into

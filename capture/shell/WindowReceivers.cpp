@@ -127,7 +127,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             bytes = std::move(restart);
             restart.clear();
         } else {
-            const WaitResult r = receive::SettledRecord(ec, -1, bytes, {kStartPauseMs, x.settleMs}, x.controls);
+            const WaitResult r = receive::SettledRecord(ctx, ec, -1, bytes, {kStartPauseMs, x.settleMs}, x.controls);
             if (r != WaitResult::Ok) return receive::Ended(ec, r);
         }
         frames.Start(!bytes.empty() && bytes[0] == kEnq ? 1 : -1);
@@ -178,7 +178,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     while (!ended) {
         if (x.laterEveryRecord) ec.Delimiter(x.later);
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
-        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, {0, x.settleMs}, x.controls);
+        const WaitResult r = receive::SettledRecord(ctx, ec, receive::kReceiveTimeoutMs, bytes, {0, x.settleMs}, x.controls);
         if (r == WaitResult::Idle && settled) {
             call.out.stored = receive::Stored::Kept;  // stored and answered; only its EOT went missing
             return Outcome::Complete;
@@ -299,7 +299,7 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
         std::string bytes;
         for (;;) {
             const WaitResult r =
-                receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes, {0, 200});
+                receive::SettledRecord(ctx, ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes, {0, 200});
             if (r == WaitResult::Idle) {
                 receive::LogGaveUp(ec, ctx, call.out);
                 again = true;

@@ -97,22 +97,17 @@ void BCubeEdit(ParseRun& run)
             continue;
         run.RawSaveFile(image, ++number, "jpg");
         run.Defaults();
-        // The image is in place under its attachment name before its line goes over; an image that
+        // A copy of the image is in place under its attachment name, durable with its line, before
+        // the line goes over; the image leaves the link folder after it, in the step a restart
+        // finishes, so a kill at any step keeps the line and its image together. An image that
         // stays opens no result file.
         const capture::NameResult attach = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, "1");
         if (!attach.ok) {
             ImportError(run, "画像ファイルの保存先を作れません: " + attach.error);
             continue;
         }
-        if (const std::error_code ec = MoveFileTo(image, attach.path)) {
-            ImportError(run, "画像ファイルを移動できません " + image.string() + ": " + ec.message());
+        if (!CopyAttachment(run, image, attach.path, {}))
             continue;
-        }
-        // A result file that cannot be written brings the image back, to be taken again.
-        run.UndoIfDropped([&run, image, to = attach.path] {
-            if (const std::error_code back = MoveFileTo(to, image))
-                ImportError(run, "画像ファイルを戻せません " + to.string() + ": " + back.message());
-        });
         run.OpenResultFile();
         const std::vector<std::string> parts = Split(image.stem().string(), '_');
         run.SetPatientId(Trim(parts[0]));
@@ -123,7 +118,7 @@ void BCubeEdit(ParseRun& run)
         run.line.KensaName = "画像ファイル用";
         run.line.KensaDt = "JPG";
         run.WriteItem();
-        run.HandOver(EmptyFile::HandOver, [](const std::vector<fs::path>&) { return true; });
+        cycle.HandOverAndRemove(image, EmptyFile::HandOver);
     }
 }
 

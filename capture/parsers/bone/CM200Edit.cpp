@@ -110,6 +110,7 @@ fs::path ReportIn(const fs::path& folder, const std::string& name)
 void Import(ParseRun& run, bool cm300)
 {
     ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    run.CloseFilesQuietly();
     const std::string& outPtn = run.Ctx().settings.outPtn;
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
@@ -133,26 +134,28 @@ void Import(ParseRun& run, bool cm300)
         run.line.KensaHm.clear();
         run.OpenResultFile();
 
-        // The report goes to its attachment name first: a result never names a file not there yet.
+        // The report is copied to its attachment name first, made durable with the results: a result
+        // never names a file not there yet. The report leaves the link folder with the XML, in the
+        // step a restart finishes, so a kill at any point never parts the results from it.
         std::string image = value("ImageFileName");
         if (cm300)
             image = outPtn == "0" ? image + ".pdf" : outPtn == "1" ? image + ".jpg" : std::string();
-        const fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
-        std::error_code ec;
+        fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
+        if (!image.empty() && (report.empty() || cycle.IsInput(report))) {
+            ImportError(run, "レポートファイル名が不正なため添付しません: " + image);
+            report.clear();
+        }
         if (!report.empty() && IsPlainFile(report)) {
             if (outPtn == "0" || outPtn == "1")
                 run.RawSaveFile(report, number, outPtn == "0" ? "PDF" : "JPG");
             const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);
             if (attach.ok && !attach.path.empty()) {
-                if (const std::error_code moved = MoveFileTo(report, attach.path)) {
-                    ImportError(run, "レポートファイルを移動できません " + report.string() + ": " + moved.message());
-                } else {
+                if (CopyAttachment(run, report, attach.path, {})) {
                     run.line.GazouFile = attach.path.string();
-                    // Back beside the XML should its results not go over (the XML is read again).
-                    run.UndoIfDropped([&run, report, to = attach.path] {
-                        if (const std::error_code back = MoveFileTo(to, report))
-                            ImportError(run, "レポートファイルを戻せません " + to.string() + ": " + back.message());
-                    });
+                    cycle.RemoveWith(report);
+                } else {
+                    // Nothing goes over without its report: the XML stays for a later tick.
+                    run.Report().failed = true;
                 }
             }
         }
@@ -173,8 +176,9 @@ void Import(ParseRun& run, bool cm300)
             chemistry::WriteComputed(run, ItemCode(run.Code(), static_cast<int>(10 * (i + 1))), item.name,
                                      FrameValue(text), cm300 ? item.unit300 : item.unit200);
         }
-        RegisterLog(run);
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+        // Registered once its results are over; the pair is its only log.
+        if (cycle.HandOverAndRemove(file, EmptyFile::HandOver))
+            RegisterLog(run);
     }
 }
 

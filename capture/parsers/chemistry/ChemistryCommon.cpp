@@ -146,10 +146,6 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
     return blocks;
 }
 
-namespace {
-
-// Takes out the seams of frames joined in one line (ETB up to the next STX and its frame number).
-// True when the text ends inside a record that goes on in the next line.
 bool CloseSeams(std::string& text)
 {
     for (std::size_t etb; (etb = text.find('\x17')) != std::string::npos;) {
@@ -165,8 +161,6 @@ bool CloseSeams(std::string& text)
     }
     return false;
 }
-
-} // namespace
 
 namespace {
 

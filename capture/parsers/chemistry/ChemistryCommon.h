@@ -80,6 +80,11 @@ private:
 // a terminator record left so stays.
 std::vector<Block> JoinEtbReads(ParseRun& run, const std::vector<Block>& blocks);
 
+// Takes out the seams of frames joined in one text (ETB, the checksum, the next STX and its frame
+// number). True when the text ends inside a record that goes on in the next frame (its last ETB,
+// and what follows it, taken out too).
+bool CloseSeams(std::string& text);
+
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
 // and cut at CR and at the end of each frame, frame tails passed over, a record continued over an ETB frame joined without the
 // characters of the seam.

@@ -36,8 +36,9 @@ std::string BytesWithoutA0(const std::string& bytes)
     return out;
 }
 
-// The text a frame carries: what follows STX and the frame number up to ETX or ETB; a text
-// without STX is taken whole (up to ETX/ETB). `continues` tells that the frame ended in ETB.
+// The text a block's frames carry: what follows STX and the frame number up to ETX or the last
+// ETB, the seams of frames continued within the block taken out; a text without STX is taken whole
+// (up to ETX/ETB). `continues` tells that the last frame ended in ETB.
 std::string FrameText(std::string text, bool& continues)
 {
     text = RemoveAll(RemoveAll(text, "\r\n"), "\n");
@@ -46,11 +47,9 @@ std::string FrameText(std::string text, bool& continues)
         if (!text.empty() && text[0] >= '0' && text[0] <= '7')
             text.erase(0, 1);
     }
-    continues = false;
-    if (std::size_t end = text.find_first_of("\x03\x17"); end != std::string::npos) {
-        continues = text[end] == '\x17';
+    continues = CloseSeams(text);
+    if (std::size_t end = text.find('\x03'); end != std::string::npos)
         text.erase(end);
-    }
     return text;
 }
 

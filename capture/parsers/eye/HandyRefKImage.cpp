@@ -36,6 +36,9 @@ void HandyRefKImageEdit(ParseRun& run)
     int number = 0;
     int waiting = 0; // images past the tenth of their group, left for the next tick
     std::vector<std::filesystem::path> placed; // the group's images whose copies its lines name
+    // Images that cannot be taken go aside once every group went over: set aside in the middle of
+    // a group, they would take the group's place as the input at hand.
+    std::vector<std::pair<std::filesystem::path, std::string>> refused;
     // The group's result file goes over with its first placed image as the input and the others
     // removed with it; a group whose result file cannot go over keeps its images, to be taken again.
     const auto close = [&] {
@@ -53,7 +56,7 @@ void HandyRefKImageEdit(ParseRun& run)
         run.RawSaveFile(file, ++number, "jpg");
         const std::vector<std::string> parts = qz::Split(file.stem().string(), '_');
         if (parts.size() < 3) {
-            cycle.Quarantine(file, "画像ファイル名を解釈できません");
+            refused.emplace_back(file, "画像ファイル名を解釈できません");
             continue;
         }
         if (!open || parts[0] != patient || parts[1] != date) {
@@ -77,6 +80,10 @@ void HandyRefKImageEdit(ParseRun& run)
         std::string middle = parts.size() >= 6 ? capture::SafeNamePart(parts[5]) : std::string();
         const capture::NameResult name =
             capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
+        if (name.tooLong) {
+            refused.emplace_back(file, name.error);  // no later tick makes the name either
+            continue;
+        }
         if (!name.ok) {
             ImportError(run, "画像の保存先を作れません: " + name.error);
             continue;
@@ -96,6 +103,8 @@ void HandyRefKImageEdit(ParseRun& run)
         run.WriteItem(run.Name() + "(画像)");
     }
     close();
+    for (const auto& [file, reason] : refused)
+        cycle.Quarantine(file, reason);
     if (waiting > 0)
         run.LogTexts("1組11枚目以降の画像" + std::to_string(waiting) + "件は次回に取り込みます -- " + run.Ctx().Tail(),
                      "1組11枚目以降の画像" + std::to_string(waiting) + "件は次回に取り込みます -- " + run.Ctx().Tail());

@@ -4,6 +4,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeText.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/Text.h"
@@ -16,10 +17,17 @@ namespace qz::parsers::eye {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The inputs of the link folder: a file that a CSV lists to go with it is never one of them.
+constexpr std::string_view kInputs = "*.csv";
+
+} // namespace
+
 void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
                     const std::function<CsvDone(const std::vector<BracketLine>&, const fs::path&)>& read)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    ImportCycle cycle(run, std::string(kInputs), ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.
     run.NameClosingLinesAtEnd();
@@ -141,12 +149,16 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
     const fs::path folder = csv.parent_path();
     int position = 0;
     for (const Attachment& entry : entries) {
-        if (!BareFileName(entry.file)) {
+        if (!BareFileName(entry.file) || NameLike(entry.file, kInputs)) {
             ImportError(run, "添付ファイル名が不正なため取り込みません: " + entry.file);
             continue;
         }
         std::string label = entry.label;
         capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
+        if (name.tooLong) {
+            ImportError(run, "添付ファイル名が不正なため取り込みません: " + entry.file + " " + name.error);
+            continue;
+        }
         if (!name.ok) {
             AttachmentFailed(run, csv, "添付ファイルの保存先を作れません: " + name.error);
             return;
@@ -176,18 +188,17 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         run.line.Extra.clear();
         run.line.Comment.clear();
         run.WriteItem(how.kikiName);
-        // The line first, then its file; a listed file that is not there keeps its line.
+        // The line first, then its file, copied beside the results and durable with them; the listed
+        // file leaves the link folder with the CSV, so a kill at any step never parts the line from
+        // its file. A listed file that is not there keeps its line.
         std::error_code ec;
         if (IsPlainFile(listed)) {
-            if ((ec = MoveFileTo(listed, name.path))) {
-                AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
+            if (!CopyAttachment(run, listed, name.path, {})) {
+                AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string());
                 run.line.KensaKikiCd = run.Code();
                 return;
             }
-            run.UndoIfDropped([&run, listed, to = name.path] {
-                if (const std::error_code back = MoveFileTo(to, listed))
-                    ImportError(run, "添付ファイルを戻せません: " + to.string() + " " + back.message());
-            });
+            run.LeavesWithInput(listed);
         } else if (fs::exists(fs::symlink_status(listed, ec))) {
             ReportLeftEntry(listed);
         }

@@ -47,6 +47,12 @@ void DF70Edit(ParseRun& run)
             // The name part stays readable (Japanese included), confined to its folder.
             const capture::NameResult target =
                 capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle, true);
+            if (target.tooLong) {
+                // No later tick makes the name either: the pair goes aside.
+                cycle.Quarantine(text, target.error);
+                cycle.Quarantine(*image, target.error);
+                continue;
+            }
             if (!CopyAttachment(run, *image, target.path, target.error))
                 continue;
             run.line.GazouFile = target.path.string();

@@ -127,6 +127,13 @@ void MostGraph_PDFEdit(ParseRun& run)
         std::string middle = tech.name;
         const capture::NameResult attach =
             capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "0", middle, true);
+        if (attach.tooLong) {
+            // No later tick makes the name either: the PDF goes aside with the CSV that named it.
+            cycle.Quarantine(pdf, attach.error);
+            if (!tech.csv.empty())
+                cycle.Quarantine(tech.csv, attach.error);
+            continue;
+        }
         // The copy is made durable with its result file, before the PDF leaves the link folder.
         std::string bytes;
         if (!attach.ok || !ReadFileBytes(pdf, bytes) ||

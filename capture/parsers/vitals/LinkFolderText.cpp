@@ -4,6 +4,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -204,9 +205,16 @@ std::string Between(std::string_view text, std::string_view open, std::string_vi
 
 bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, const std::string& nameError)
 {
+    // The copy takes its name only when it is free: a file another slot named alike is never
+    // replaced (the input stays, to take the next name at a later tick).
     std::error_code ec;
-    if (nameError.empty() && !to.empty())
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    std::string bytes, why;
+    if (nameError.empty() && !to.empty()) {
+        if (!ReadFileBytes(from, bytes))
+            ec = std::make_error_code(std::errc::io_error);
+        else if (!WriteFileAtomic(to, bytes, &why, FileSync::ReaderSafeOnly, OnExisting::Keep))
+            ec = std::make_error_code(errno == EEXIST ? std::errc::file_exists : std::errc::io_error);
+    }
     if (nameError.empty() && !to.empty() && !ec) {
         run.SyncWith(to); // on disk with the result files, before the input goes
         // The input read again makes its copy again: this one goes should its results not go over.
@@ -214,6 +222,7 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
             std::error_code ignored;
             fs::remove(to, ignored);
         });
+        KillPointForTests("attachment-placed");
         return true;
     }
     ImportError(run, capture::FileStepFailed(capture::kStepCopy, from,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,34 @@ TEST(AtomicFile, AnAppendCutShortNeverCutsWhatAnotherWriterAdded)
         else
             EXPECT_NE(bytes.find(other), std::string::npos) << bytes;
     }
+}
+
+// The program's writers of one file append under its lock: while an append runs out of room and
+// cuts its part back, no other writer of the program can add a line (the lock is held), so the cut
+// takes this append's bytes alone; the lock is let go with the return.
+TEST(AtomicFile, AnAppendWritesAndCutsBackUnderTheFilesLock)
+{
+    namespace fs = std::filesystem;
+    test::TempDataDir dir;
+    const fs::path file = dir.root() / "WOLF.txt";
+    ASSERT_TRUE(WriteFileAtomic(file, "one\r\n"));
+    const auto locked = [&] {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return held;
+    };
+    bool heldWhenFull = false;
+    {
+        FullDiskForTests full(dir.root(), 3, [&] { heldWhenFull = locked(); });
+        EXPECT_FALSE(AppendToFile(file, "two,2026/12/16,5.2\r\n"));
+    }
+    EXPECT_TRUE(heldWhenFull);
+    EXPECT_FALSE(locked());
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, "one\r\n");
 }
 
 } // namespace qz

@@ -229,4 +229,19 @@ TEST(Files, MovesAcrossFileSystemsByCopyThenRemove)
     EXPECT_EQ(bytes, "1,2,3\r\n");
 }
 
+TEST(Files, AMoveToAFreeNameNeverReplacesAFileThatTookTheName)
+{
+    // Two processes may pick one numbered name: the second move leaves the first file as it is.
+    test::TempDataDir dir;
+    const fs::path first = dir.root() / "a.pdf", second = dir.root() / "b.pdf", to = dir.root() / "1020-1~QZB.pdf";
+    ASSERT_TRUE(WriteFileAtomic(first, "first"));
+    ASSERT_TRUE(WriteFileAtomic(second, "second"));
+    EXPECT_FALSE(MoveFileToFreeName(first, to));
+    EXPECT_EQ(MoveFileToFreeName(second, to), std::errc::file_exists);
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(to, bytes));
+    EXPECT_EQ(bytes, "first");
+    EXPECT_TRUE(fs::exists(second));
+}
+
 } // namespace qz

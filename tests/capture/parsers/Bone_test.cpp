@@ -689,6 +689,36 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
     }));
 }
 
+// The registration pair is the one log of a file, said once its results are over; a hand-over
+// that fails says no registration, and the XML stays with its report for a later tick.
+TEST_F(BoneLinkFolder, Cm200SaysItsRegistrationOnceTheResultsAreOver)
+{
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "hand-over fails" : "hand-over works");
+        Harness h("1020");
+        Use(h);
+        h.ctx.settings.outPtn = "0";
+        Put("a.xml", "<ID>5</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n");
+        Put("r.pdf", "%PDF");
+        if (blocked) {
+            ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "blocker", ""));
+            h.ctx.jyusinDataPath = (fs::path(h.ctx.baseFolder) / "blocker" / "out").string();
+        }
+        h.Tick();
+        h.Tick();
+        const auto count = [&](const std::string& text) {
+            return std::count_if(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+        };
+        EXPECT_EQ(count("登録完了(QZ_Base) -- 1020:"), blocked ? 0 : 1);
+        EXPECT_EQ(count("出力完了(Write) -- "), 0);
+        EXPECT_EQ(fs::exists(in / "a.xml"), blocked);
+        EXPECT_EQ(fs::exists(in / "r.pdf"), blocked) << "the report stays with its XML";
+        if (!blocked)
+            EXPECT_TRUE(fs::is_empty(in));
+        fs::remove_all(in);
+    }
+}
+
 // Date, patient, item, value and unit of each line the CM-300 import hands over in two ticks.
 std::vector<std::string> Cm300Items(Harness& h)
 {

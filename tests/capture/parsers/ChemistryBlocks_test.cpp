@@ -130,8 +130,27 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
     EXPECT_TRUE(r.deletedEmpty);
 }
 
+TEST(CobasE411, ARecordContinuedWithinOneBlockIsJoinedWithoutItsSeam)
+{
+    // The continuation frame stands in the same block as the ETB frame it continues: the record is
+    // joined without the seam (ETB, checksum, STX, frame number), and the next block is a record of
+    // its own.
+    Harness h("1730");
+    h.ctx.Tables().data1730 = capture::DataLoad1730(h.ctx.baseFolder);
+    h.RunBlockBytes({"\x05",
+                     "\x02" "1H|\\^&|||cobas-e411\r\x03" "00\r\n",
+                     "00\x02" "2O|1|00123^|12^1^2|||20261215101010\r\x03" "00\r\n",
+                     "00\x02" "5R|2|^^^1^1|7.7\x17" "AB\r\n\x02" "6|uIU/mL||H|||||20261215102030\r\x03" "00\r\n",
+                     "00\x02" "7L|1\r\x03" "00\r\n",
+                     "\x04"},
+                    6);
+    ASSERT_EQ(h.AllLines().size(), 1u);
+    EXPECT_EQ(Cells(h.AllFields(0), {4, 8, 9, 10, 14, 15}),
+              (std::vector<std::string>{"123", "1730010", "TSH", "H", "7.7", "uIU/mL"}));
+}
+
 // Results ahead of every order record belong to no patient, whatever the command line says; a
-// site table row gives its item code and its name as it stands, an empty one too.
+// site table row gives its item code, and its name where it has one (the code where it has none).
 TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndARowWithoutNameGivesItsCode)
 {
     Harness h("1730");

@@ -3,8 +3,11 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "capture/recovery/WorkFolderRecovery.h"
+#include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +431,193 @@ TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
     EXPECT_EQ(again, 0u);
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // the note went with the input
+}
+
+
+// A name that an input gives for the file that goes with it. Every importer that moves or copies a
+// file named by its input, member by member: a name of another waiting input (or of the input
+// itself) takes nothing, and both inputs go over as themselves; a name longer than a file name can
+// be sets the input aside once with its reason, instead of being tried again at every tick.
+TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
+{
+    const std::string longText(300, 'x');
+    const std::string marker225(225, 'm');
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<std::pair<std::string, std::string>> files;  // dropped into the link folder
+        std::vector<std::string> patients;                       // of the result files that go over
+        std::vector<std::string> quarantined;                    // set aside
+        const char* logged;                                      // said, and not again at later ticks
+        std::vector<std::string> left = {};                      // left alone in the link folder
+        ParserRoutine routine = nullptr;                         // when not the code's first
+    } cases[] = {
+        {"1020: the report names another waiting XML", "1020",
+         {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>z.xml</ImageFileName>\r\n"},
+          {"z.xml", "<ID>99999</ID>\r\n<Height>160</Height>\r\n"}},
+         {"1003", "99999"}, {}, "レポートファイル名が不正なため添付しません: z.xml"},
+        {"1020: the report names its own XML", "1020",
+         {{"a.xml", "<ID>1004</ID>\r\n<Height>150</Height>\r\n<ImageFileName>a.xml</ImageFileName>\r\n"}},
+         {"1004"}, {}, "レポートファイル名が不正なため添付しません: a.xml"},
+        {"2690: a listed file is another waiting CSV", "2690",
+         {{"a.csv", ToCp932("[PT_ID],1\r\n[ST_DT],12/31/2023\r\n[ST_TM],12:10:00 PM\r\n[PD],62\r\n[FILE],b.csv,1,R\r\n")},
+          {"b.csv", ToCp932("[PT_ID],2\r\n[ST_DT],12/31/2023\r\n[ST_TM],12:10:00 PM\r\n[PD],63\r\n")}},
+         {"1", "2"}, {}, "添付ファイル名が不正なため取り込みません: b.csv"},
+        {"2690: a label of 300 characters", "2690",
+         {{"a.csv", ToCp932("[PT_ID],1\r\n[ST_DT],12/31/2023\r\n[ST_TM],12:10:00 PM\r\n[PD],62\r\n[FILE],p.jpg,1," +
+                            longText + "\r\n")},
+          {"p.jpg", "JPEG"}},
+         {"1"}, {}, "ファイル名が長すぎます", {"p.jpg"}},
+        {"2920: a marker of 225 characters", "2920",
+         {{"123_20240115_103015_a_b_" + marker225 + ".jpg", "JPEG"}, {"456_20240115_103015.jpg", "JPEG"}},
+         {"456"}, {"123_20240115_103015_a_b_" + marker225 + ".jpg"}, "ファイル名が長すぎます", {},
+         eye::HandyRefKImageEdit},
+        {"2800: a technician of 300 characters", "2800",
+         {{"0000000003_x.pdf", "%PDF"}, {"0000000003_1.csv", ToCp932("ID,検査技師\r\n1," + longText + "\r\n")},
+          {"0000000004_y.pdf", "%PDF"}},
+         {"4"}, {"0000000003_x.pdf", "0000000003_1.csv"}, "ファイル名が長すぎます"},
+        {"3020: an image title of 300 characters", "3020",
+         {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\n" + longText + "\r\n")}, {"a.jpg", "JPEG"}},
+         {}, {"a.txt", "a.jpg"}, "ファイル名が長すぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(c.code);
+        h.ctx.settings.outPtn = "0";
+        h.ctx.settings.mostCSV = "1";
+        const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        for (const auto& [name, bytes] : c.files)
+            std::ofstream(in / name, std::ios::binary) << bytes;
+        h.Tick(c.routine);
+        h.Tick(c.routine);
+        std::vector<std::string> patients;
+        for (const auto& file : h.Files())
+            if (!file.empty())
+                patients.push_back(Split(file[0], ',')[3]);
+        std::sort(patients.begin(), patients.end());
+        EXPECT_EQ(patients, c.patients);
+        for (const std::string& name : c.quarantined)
+            EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / c.code / name)) << name;
+        // Nothing stays in the link folder to be tried again, and the next ticks say nothing more.
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(in))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, c.left);
+        const auto said = [&] {
+            return std::count_if(h.pane.begin(), h.pane.end(),
+                                 [&](const std::string& l) { return l.find(c.logged) != std::string::npos; });
+        };
+        const auto first = said();
+        EXPECT_GE(first, 1);
+        h.Tick(c.routine);
+        h.Tick(c.routine);
+        EXPECT_EQ(said(), first);
+        // Nothing in the side folder is an input of the link folder.
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2, ec)) {
+            const std::string ext = e.path().extension().string();
+            EXPECT_TRUE(ext != ".xml" && ext != ".csv") << e.path().filename();
+        }
+    }
+}
+
+
+// A kill at each step of an attachment's hand-over, importer by importer: the restarted program
+// (start-up recovery, fresh memory) hands the result over once, naming a copy that holds the
+// attachment, and nothing of the input stays in the link folder.
+TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::size_t field;    // of the result line that names the attachment, 0-based
+        const char* content;  // the attachment's bytes
+        ParserRoutine routine = nullptr;
+        std::vector<const char*> steps = {"attachment-placed", "handed-over", "input-gone"};
+    } cases[] = {
+        {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
+                  {"r.pdf", "%PDF-1003"}}, 16, "%PDF-1003"},
+        {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit,
+         {"attachment-placed", "image-placed", "handed-over", "input-gone"}},
+        {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},
+        {"3020", {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\nT\r\n")}, {"a.jpg", "JPEG-777"}}, 16, "JPEG-777"},
+        {"1490", {{"00123_20120508103015.JPG", "JPEG-123"}}, 16, "JPEG-123"},
+    };
+    for (const Case& c : cases)
+        for (const char* step : c.steps) {
+            SCOPED_TRACE(std::string(c.code) + " " + step);
+            Harness h(c.code);
+            h.ctx.settings.outPtn = "0";
+            const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+            fs::create_directories(in);
+            h.ctx.settings.inData = in.string();
+            for (const auto& [name, bytes] : c.files)
+                ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
+            h.Tick(c.routine);
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                setenv("QZ_TEST_KILL_AT", step, 1);
+                h.Tick(c.routine);
+                _exit(0);  // not reached when the kill point works
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+            // What went over before the kill and at the recovery, then at each tick (a tick
+            // clears the hand-over folder first).
+            h.memory = ImportMemory{};
+            capture::RecoverWorkFolder(h.ctx);
+            std::vector<std::string> lines;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(h.HandOverFolder(), ec)) {
+                std::string bytes;
+                ReadFileBytes(e.path(), bytes);
+                for (const std::string& l : TextLines(FromCp932(bytes)))
+                    if (!l.empty())
+                        lines.push_back(l);
+            }
+            for (int tick = 0; tick < 3; ++tick) {
+                h.Tick(c.routine);
+                for (const auto& file : h.Files())
+                    lines.insert(lines.end(), file.begin(), file.end());
+            }
+            ASSERT_EQ(lines.size(), 1u) << "the result went over once";
+            const std::string named = Split(lines[0], ',')[c.field];
+            ASSERT_FALSE(named.empty());
+            std::string attached;
+            EXPECT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / fs::path(named).filename(), attached));
+            EXPECT_EQ(attached, c.content);
+            EXPECT_TRUE(fs::is_empty(in));
+        }
+}
+
+// An image that cannot be taken, sorted among or after a group, goes aside alone once the group
+// went over: the group's images are not set aside with it.
+TEST(AttachmentHandOver, HandyRefKImageRefusedBesideAGroupLeavesTheGroupWhole)
+{
+    Harness h("2920");
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    for (const char* name : {"123_20240115_103015.jpg", "123_20240115_103020.jpg", "123_bad.jpg"})
+        ASSERT_TRUE(WriteFileAtomic(in / name, name));
+    h.Tick(eye::HandyRefKImageEdit);
+    const ParseReport r = h.Tick(eye::HandyRefKImageEdit);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].size(), 2u);
+    EXPECT_TRUE(fs::is_empty(in));
+    const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine" / "2920";
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(quarantine))
+        aside.push_back(e.path().filename().string());
+    EXPECT_EQ(aside, std::vector<std::string>{"123_bad.jpg"});
+    EXPECT_FALSE(std::any_of(h.pane.begin(), h.pane.end(),
+                             [](const std::string& l) { return l.find("取り込める結果がありません") != std::string::npos; }));
 }
 
 } // namespace

@@ -171,6 +171,44 @@ TEST_F(BlockReceiver, StreamWithoutEndLineIsGivenUpWithItsLinesKept)
     EXPECT_EQ(RawKept(), (std::vector<std::string>{"R1\r\nR2\r\n"}));
 }
 
+TEST_F(BlockReceiver, ARecordWithoutItsEndAtTheReadTimeOutIsKeptRawAndNeverABlock)
+{
+    // The line goes quiet inside a record: the record is kept raw with its log line and is no
+    // block. A message that a quiet line ends goes over with its whole records (1070, 0601); any
+    // other is given up, and the next message is taken whole (2440).
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::pair<int, std::string>> lines;
+        std::vector<std::string> records;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"1070", "ETX", {{10, "L1\x03"}, {2000, "L2\x03"}, {4000, "L3 cut"}}, {"L1", "L2"}, {"L3 cut\r\n"}},
+        {"0601", "CR", {{10, "L0\r"}, {1000, "L1\r"}, {2000, "L2 cut"}}, {"L0", "L1"}, {"L2 cut\r\n"}},
+        {"2440", "CRLF", {{10, "R1\r\nR2\r\n"}, {100, "R3 cut"}, {60000, "S\r\n:END,\r\n"}}, {"S", ":END,"},
+         {"R1\r\nR2\r\n", "R3 cut\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        pane.clear();
+        const std::vector<std::string> before = RawKept();
+        const std::int64_t t0 = clock.NowMs();
+        for (const auto& [ms, bytes] : c.lines)
+            port.At(t0 + ms, bytes);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        std::vector<std::string> records = got.records;
+        records.erase(std::remove(records.begin(), records.end(), std::string()), records.end());
+        EXPECT_EQ(records, c.records);
+        std::vector<std::string> kept;
+        for (const std::string& k : RawKept())
+            if (std::find(before.begin(), before.end(), k) == before.end())
+                kept.push_back(k);
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
+    }
+}
+
 TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)
 {
     Code("1070");

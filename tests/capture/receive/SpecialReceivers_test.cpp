@@ -494,6 +494,74 @@ TEST_F(Spirometer, BytesWaitingAtAPurgeAreKeptRawAndTheExchangeGoesOn)
     }
 }
 
+TEST_F(Spirometer, AHeaderThatListsNoBlockTakesEveryBlockThatNamesItself)
+{
+    // A blank list: every block is read as text, named by its characters 7 to 10, and answered.
+    const std::string ackNul("\x06\x00", 2);
+    for (const char* code : {"0150", "1150", "3120"}) {
+        SCOPED_TRACE(code);
+        Code(code, "ETX");
+        const std::string prefix = std::string("c") + (std::string(code) == "0150" ? "150" : code);
+        const std::size_t before = port.Writes().size();
+        Play({{10, ENQ}, {20, Header("")}, {20, TextBlock("0101", "FVC")}, {20, TextBlock("0205", "FEV")}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(Files(prefix + "_1"), (std::vector<std::string>{prefix + "_.txt", prefix + "_0000.txt",
+                                                                  prefix + "_0101.txt", prefix + "_0205.txt"}));
+        EXPECT_EQ(File(prefix + "_1", prefix + "_0205.txt"), "\x02" "ABCDE0205FEV\r\n");
+        EXPECT_EQ(port.Writes().size() - before, 5u) << "ENQ, header, two blocks and the closing record";
+    }
+}
+
+TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParsed)
+{
+    // Every spirometer routine: the block cut by the read time-out gets no block file; it is kept
+    // raw with its log line, the examination it stood in is given up, and no reception is complete.
+    const std::string header0310 = "\x01" + std::string(66, 'h') + "0002" + "101xxxxx" + "102xxxxx" + "\x17";
+    struct Case {
+        const char *code, *folder, *cutFile;
+        std::vector<Step> play;  // after answers (block-list exchanges)
+        std::vector<std::pair<int, std::string>> timed;  // by the clock (fixed series)
+        const char* cut;
+    } cases[] = {
+        {"0150", "c150_1", "c150_0102.txt",
+         {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
+         "ABCDE0102FEV,3."},
+        {"1150", "c1150_1", "c1150_0102.txt",
+         {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
+         "ABCDE0102FEV,3."},
+        {"3120", "c3120_1", "c3120_0102.txt",
+         {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
+         "ABCDE0102FEV,3."},
+        {"0310", "c310_1", "c310_0102.txt",
+         {{10, ENQ}, {20, header0310}, {20, "\x02" "101 data\x17"}, {20, "\x02" "102 cut da"}}, {}, "102 cut da"},
+        {"0720", "c105_1", "c105_2.txt", {}, {{10, "T1\x03"}, {500, "T2,2026,12,01,09,30,ID9,CUT"}},
+         "T2,2026,12,01,09,30,ID9,CUT"},
+        {"2250", "c2250_1", "c2250_2.txt", {}, {{10, "T1\x03"}, {500, "T2,x,2026,12,01,09,30,CUT"}},
+         "T2,x,2026,12,01,09,30,CUT"},
+        {"0230", "c230_1", "c230_0001.txt", {}, {{10, "first,x,2026,12,01,09,30,3.5"}}, "first,x,2026,12,01,09,30,3.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, "ETX");
+        pane.clear();
+        const std::vector<std::string> before = Files("Slog/202612");
+        if (!c.play.empty())
+            Play(c.play);
+        const std::int64_t t0 = clock.NowMs();
+        for (const auto& [ms, bytes] : c.timed)
+            port.At(t0 + ms, bytes);
+        EXPECT_EQ(Run(), Outcome::Stopped) << "waits for the next examination until the script runs out";
+        const std::vector<std::string> files = Files(c.folder);
+        EXPECT_EQ(std::find(files.begin(), files.end(), c.cutFile), files.end());
+        bool kept = false;
+        for (const std::string& name : Files("Slog/202612"))
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                kept = kept || File("Slog/202612", name).find(c.cut) != std::string::npos;
+        EXPECT_TRUE(kept) << "the cut block is kept raw";
+        EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
+    }
+}
+
 TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)
 {
     // The block-list exchange waits for its SOH header: a record before it opens nothing, and is

@@ -121,10 +121,10 @@ struct Reader {
     bool gate = false;
     std::string instrument{};
     int notes = 0;
-    // A later result whose patient element names no patient, or that has no run time, would go
-    // over under the patient or time of the result before it: its tests and notes are refused
-    // (the file kept raw, a log line, an error file of its own). The command line's patient, where
-    // it replaces every patient read, is no other result's.
+    // A later result whose patient element names no patient would go over under the patient of
+    // the result before it: its tests and notes are refused (the file kept raw, a log line, an
+    // error file of its own). The command line's patient, where it replaces every patient read, is
+    // no other result's. A result without its own run time takes the one before it in the file.
     HeldSince held{};
     bool refused = false;
     std::vector<pugi::xml_node> tests{}; // the tests whose elements are being read, innermost last
@@ -133,11 +133,10 @@ struct Reader {
     {
         if (refused)
             return true;
-        const bool unnamed = held.NamedBefore() && !run.CommandLinePatientApplies();
-        if (!unnamed && !held.DatedBefore())
+        if (!held.NamedBefore() || run.CommandLinePatientApplies())
             return false;
         refused = true;
-        run.RefusedLine(raw, unnamed ? "患者IDのない結果" : "測定日時のない結果");
+        run.RefusedLine(raw, "患者IDのない結果");
         return true;
     }
 
@@ -228,7 +227,6 @@ struct Reader {
             instrument = InstrumentName(node.attribute("instrument").value());
         } else if (name == "run_dt") {
             RunTime(run, node.child_value());
-            held.Dated();
         } else if (name == "patient" && node.attribute("patient_id")) {
             run.SetPatientId(RemoveAll(node.attribute("patient_id").value(), "\""));
             held.Named();

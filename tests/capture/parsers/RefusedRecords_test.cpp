@@ -545,11 +545,12 @@ TEST(RefusedRecords, TheRecordListKeepsWhatStandsBesideARefusedRecord)
     EXPECT_EQ(frames.undecoded[0].bytes, "\x02" "1P|1|" + kBad + "\r\x03" "00\r\n\x02" "2R|1|5\r\x03" "00\r\n");
 }
 
-// A later result of a file that names no patient, or has no run time, would go over under the
-// patient or time of the result before it: it is refused (an error file of its own, nothing of it
-// stored), and the first result goes over. Where the command line's patient replaces every patient
-// read, a result without its patient takes no other result's and goes over.
-TEST(RefusedRecords, AnIdexxResultWithoutItsPatientOrRunTimeAfterOneThatHadThemIsRefused)
+// A later result of a file that names no patient would go over under the patient of the result
+// before it: it is refused (an error file of its own, nothing of it stored), and the first result
+// goes over. Where the command line's patient replaces every patient read, a result without its
+// patient takes no other result's and goes over. A result without its run time takes the run time
+// before it in the same file and goes over.
+TEST(RefusedRecords, AnIdexxResultWithoutItsPatientAfterOneThatHadItIsRefused)
 {
     const std::string first = "\r\n <result requisition_number=\"1\" instrument=\"ProCyte_Dx\">\r\n"
                               "  <run_dt>12/15/2026 09:45:10 AM</run_dt>\r\n"
@@ -571,10 +572,11 @@ TEST(RefusedRecords, AnIdexxResultWithoutItsPatientOrRunTimeAfterOneThatHadThemI
         std::vector<std::string> stored; // "patient:value", sorted
     } cases[] = {
         {"no patient ID", second(runDt, unnamed), "", "", {"111:5.2"}},
-        {"no run time", second("", named), "", "", {"111:5.2"}},
+        {"no run time", second("", named), "", "", {"111:5.2", "222:6.1", "222:recheck"}},
         {"no patient ID, the command line's patient", second(runDt, unnamed), "2", "777",
          {"777:5.2", "777:6.1", "777:recheck"}},
-        {"no run time, the command line's patient", second("", unnamed), "", "777", {"777:5.2"}},
+        {"no run time, the command line's patient", second("", unnamed), "", "777",
+         {"777:5.2", "777:6.1", "777:recheck"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

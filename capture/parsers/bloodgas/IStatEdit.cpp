@@ -89,10 +89,10 @@ void ISTATEdit(ParseRun& run)
     std::vector<ResultRow> rows;
     SampleMarks marks;
     // An order record cut before its date would leave its results the date of the order before
-    // (another sample's): it is refused with them. So is a result of a patient record without an
-    // order of its own while the date held is another patient's.
+    // (another sample's): it is refused with them. A result of a patient record without an order
+    // of its own is a sample of its own, dated by the date and time held, as every result after
+    // them in the reception.
     RefusedRecords refused;
-    HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
         if (refused.Takes(r))
             continue;
@@ -101,20 +101,13 @@ void ISTATEdit(ParseRun& run)
         } else if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(3));
             marks.Patient();
-            held.Patient();
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);
             marks.Order();
-            if (r.Count() >= 8)
-                held.Dated();
         } else if (r.type == 'R') {
             const std::optional<std::string> test = TestName(run, r);
             if (!test)
                 continue;
-            if ((!ymd.empty() || !hm.empty()) && held.DatedBefore()) {
-                refused.Refuse(run, r, "オーダーレコードのない結果レコード");
-                continue;
-            }
             rows.push_back({*test, RemoveAll(BeforeCr(r.Field(4)), "?"), BeforeCr(r.Field(5)), Trim(r.Field(7)), ymd,
                             hm, patient, {}, {}, marks.Number()});
         }

@@ -141,9 +141,6 @@ const Row kRows[] = {
       Whole(6, "R|1|!!!WBC|7.7"), "\x04"}, false, {"111:6.3"}, "7.7"},
     {"2320", "the second patient without an order", {"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500",
       "R|1|^^^TnI|0.012|ug/L", "P|2||456", "R|1|^^^CRP|77.7|mg/L", "\x04"}, true, {"123:0.012"}, "77.7"},
-    {"2350", "the second patient without an order", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
-      Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"),
-      Opt(6, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
     // A later message without an order: its results take not the specimen of the sample before.
     {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
       "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},

@@ -126,7 +126,7 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
     // no empty result file: it is said "Size=0" and set aside, never gone without a trace.
     EXPECT_EQ(r.handedOver.size(), 2u);
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "empty.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "empty.csv"));
     // Only the endings "csv", "CSV", "txt" and "TXT" are read: "report.Csv" stays untouched.
     EXPECT_TRUE(Exists("result.dat"));
     EXPECT_TRUE(Exists("report.Csv"));
@@ -163,7 +163,7 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     Drop("allbad.csv", "20240305\r\n20240306,7\r\n");
     r = TwoTicks();
     EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "allbad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "allbad.csv"));
     EXPECT_TRUE(PaneHas("1行目: カルテIDなし"));
 
     // The hand-over folder cannot take the results: the input stays for the next tick.

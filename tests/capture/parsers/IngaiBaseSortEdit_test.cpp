@@ -75,7 +75,7 @@ TEST_F(SortedQzBase, WithoutDateOrPatientColumnTheInputsWait)
     Drop("b.csv", "20240305,7\r\n");
     fs::remove(in / "a.csv");
     EXPECT_TRUE(h.Tick().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018" / "b.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018_1" / "b.csv"));
 }
 
 } // namespace

@@ -142,6 +142,14 @@ public:
     {
         if (bytes.empty()) return;
         Heard(nowMs);
+        // The line ends that follow an FS belong to no message, in the reception of the FS or in one
+        // of their own: between two messages they open none.
+        if (buffer_.empty())
+            bytes.remove_prefix(std::min(bytes.size(), bytes.find_first_not_of("\r\n")));
+        if (bytes.empty()) {
+            out.wakeAtMs = WakeAt(false);
+            return;
+        }
         const int fs = FsFromEnd(bytes);
         buffer_.append(bytes);
         if (fs == 0) {

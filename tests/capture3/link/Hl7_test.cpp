@@ -73,6 +73,29 @@ TEST(Hl7Link, BiolisEarlierReceptionsLoseTheirLineEnds)
     ASSERT_EQ(Parsed().size(), 1u);
 }
 
+TEST(Hl7Link, BiolisLineEndsAfterTheFsInAReceptionOfTheirOwnOpenNoMessage)
+{
+    // The FS in one reception, its CR (or CR LF) in the next: each message answered once, no error
+    // line and no raw copy, then or when the receive time-out has passed.
+    for (const std::string after : {"\r", "\r\n", "\n"}) {
+        SCOPED_TRACE(after.size());
+        LinkRig rig("2360");
+        for (int i = 0; i < 2; ++i) {
+            rig.Feed(Framed(kOul));
+            rig.Feed(after);
+        }
+        rig.Advance(120000);
+        EXPECT_EQ(Parsed().size(), 2u);
+        std::size_t answers = 0;
+        for (std::size_t at = rig.replies.find("MSA|AA|OUL"); at != std::string::npos; at = rig.replies.find("MSA|AA|OUL", at + 1))
+            ++answers;
+        EXPECT_EQ(answers, 2u);
+        for (const std::string& line : rig.pane)
+            EXPECT_EQ(line.find("受信エラー"), std::string::npos) << line;
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+    }
+}
+
 TEST(Hl7Link, IdModeTwoEndsAfterAParseUnlessTheAnalyserSendsOnItsOwn)
 {
     struct Case {

@@ -114,6 +114,16 @@ TEST_F(QzBase, OrderKeyAndCompanyVariants)
     }
 }
 
+TEST_F(QzBase, AnInputOfNoBytesAloneIsNoOutput)
+{
+    Drop("empty.csv", "");
+    const ParseReport r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "empty.csv"));
+    EXPECT_FALSE(PaneHas("出力完了"));
+}
+
 TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
 {
     Drop("result.dat", "x\r\n");

@@ -45,4 +45,9 @@ std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view n
     return std::string(name);
 }
 
+std::filesystem::path QuarantineFolder(const CaptureContext& ctx)
+{
+    return std::filesystem::path(ctx.baseFolder) / "Quarantine" / ProcessName(ctx, Kept::BlockFolder, ctx.Code4());
+}
+
 } // namespace qz::capture

@@ -14,6 +14,8 @@
 //   ProcessName(ctx, Kept::RawCopy, "0980-20261229101500_0001.txt");  // "0980-02-20261229101500_0001.txt"
 //   ProcessName(ctx, Kept::ResultFile, "2026122910150000001~QZB.csv");   // "0490-2-2026122910150000001~QZB.csv"
 //   ProcessName(ctx, Kept::HandOverNote, "00ab...ef.handover");        // "~0490-2-00ab...ef.handover"
+//   QuarantineFolder(ctx);                                    // "<BaseFolder>/Quarantine/0490_2"
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -39,5 +41,10 @@ enum class Kept {
 // stands even when it is empty ("0490--..."): these names stand in the work folder across an
 // upgrade, and a process without a slot must never take another slot's files for its own.
 std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view name);
+
+// The folder where this process sets aside the inputs and work files it cannot take:
+// "<BaseFolder>/Quarantine/<code 0000>_<slot>" ("<code 0000>" alone outside the slots). Each slot has
+// its own, so a free name found there is never taken by another process in the same instant.
+std::filesystem::path QuarantineFolder(const CaptureContext& ctx);
 
 } // namespace qz::capture

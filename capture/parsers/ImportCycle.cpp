@@ -547,7 +547,7 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     NextInput();
     const capture::CaptureContext& ctx = run_.Ctx();
     std::error_code ec;
-    const fs::path folder = fs::path(ctx.baseFolder) / "Quarantine" / ctx.Code4();
+    const fs::path folder = capture::QuarantineFolder(ctx);
     fs::path target;
     if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
         target = FreeNameIn(folder, input.filename());

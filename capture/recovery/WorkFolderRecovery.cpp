@@ -37,7 +37,7 @@ nlink_t Links(const fs::path& file)
 void SetAside(const CaptureContext& ctx, const fs::path& file, RecoveryReport& report)
 {
     std::error_code ec;
-    const fs::path folder = fs::path(ctx.baseFolder) / "Quarantine" / ctx.Code4();
+    const fs::path folder = capture::QuarantineFolder(ctx);
     fs::path target;
     if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
         target = qz::FreeNameIn(folder, file.filename());

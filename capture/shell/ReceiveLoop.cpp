@@ -569,7 +569,12 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
     case ParserChoice::Prepared0911: {
         if (input.records.empty()) input.records.emplace_back();
         const std::string ymd = ctx_.Now().Ymd();
-        if (!PrepareEntry0910(input.records[0], ymd.substr(2, 6))) return Parse::Skipped;
+        if (!PrepareEntry0910(input.records[0], ymd.substr(2, 6))) {
+            // A record with neither STX nor "8a" is not parsed, and it is not lost either.
+            if (KeepInput(input))
+                Log("結果のない受信データを保存しました -- ");
+            return Parse::Skipped;
+        }
         state_.records[0] = input.records[0];
         name = marks.oneEarJ;
         break;

@@ -5,6 +5,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/PortLink.h"
@@ -41,7 +42,10 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
     const fs::path folder = fs::path(ctx.baseFolder) / "Trace" / ctx.Now().Ym();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path path = folder / (ctx.Code4() + "-" + std::string(stamp) + ".txt");
+    // One file per message (per run for 1730), named as a raw copy is: two slots of one code that
+    // trace in the same second never write into one file.
+    const fs::path path =
+        folder / capture::ProcessName(ctx, capture::Kept::RawCopy, ctx.Code4() + "-" + std::string(stamp) + ".txt");
     if (!qz::AppendToFile(path, std::string(text) + "\r\n"))
         receive::LogLine(ctx, "トレースを書けませんでした(" + path.filename().string() + ") -- ");
 }

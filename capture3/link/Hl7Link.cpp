@@ -132,8 +132,9 @@ int FsFromEnd(std::string_view reception)
     return chars < 7 ? static_cast<int>(chars) + 1 : 0;
 }
 
-// 2360: a message is complete with the reception that carries an FS among its last seven
-// characters; the receptions before it lose their CR LF pairs.
+// 2360: a message ends at its FS, wherever the FS stands in what arrived; the line ends right behind
+// the FS go with it, those that come later belong to no message. A reception without an FS is the
+// middle of a message: the message held so far loses its CR LF pairs.
 class BiolisLink final : public LinkBase {
 public:
     explicit BiolisLink(const LinkEnv& env) : LinkBase(env) {}
@@ -142,20 +143,37 @@ public:
     {
         if (bytes.empty()) return;
         Heard(nowMs);
-        const int fs = FsFromEnd(bytes);
+        if (FsFromEnd(bytes) == 7) LogReception(0, "受信データ中途出力(Write) -- ");
         buffer_.append(bytes);
-        if (fs == 0) {
-            buffer_ = hor01::StripCrLf(buffer_);
-            if (buffer_.size() > limit_) {
-                GiveUp("受信データが上限を超えた", buffer_, out);
-                buffer_.clear();
-            }
-            out.wakeAtMs = WakeAt(!buffer_.empty());
-            return;
+        if (bytes.find(kFs) == std::string_view::npos) buffer_ = hor01::StripCrLf(buffer_);
+        for (;;) {
+            buffer_.erase(0, std::min(buffer_.size(), buffer_.find_first_not_of("\r\n")));
+            const std::size_t fs = buffer_.find(kFs);
+            if (fs == std::string::npos) break;
+            const std::size_t end = std::min(buffer_.size(), buffer_.find_first_not_of("\r\n", fs + 1));
+            std::string message = buffer_.substr(0, end);
+            buffer_.erase(0, end);
+            OnMessage(std::move(message), out);
         }
-        if (fs == 7) LogReception(0, "受信データ中途出力(Write) -- ");
-        std::string message = std::move(buffer_);
-        buffer_.clear();
+        if (buffer_.size() > limit_) {
+            GiveUp("受信データが上限を超えた", buffer_, out);
+            buffer_.clear();
+        }
+        out.wakeAtMs = WakeAt(!buffer_.empty());
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (Due(!buffer_.empty(), nowMs)) {
+            Abandon("FSが来ない", buffer_);
+            buffer_.clear();
+        }
+        out.wakeAtMs = WakeAt(!buffer_.empty());
+    }
+
+private:
+    void OnMessage(std::string message, LinkOutput& out)
+    {
         if (const std::size_t start = LastMessageStart(message, false)) {
             Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
             message.erase(0, start);
@@ -176,20 +194,9 @@ public:
         const auto pieces = SplitBar(message);
         out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
                      "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
-        out.wakeAtMs = -1;
     }
 
-    void Tick(std::int64_t nowMs, LinkOutput& out) override
-    {
-        if (Due(!buffer_.empty(), nowMs)) {
-            Abandon("FSが来ない", buffer_);
-            buffer_.clear();
-        }
-        out.wakeAtMs = WakeAt(!buffer_.empty());
-    }
-
-private:
-    std::string buffer_;  // Hl7Buffer: the receptions of the message in progress
+    std::string buffer_;  // Hl7Buffer: the message in progress
 };
 
 // 2590: messages framed VT .. FS, each answered with its own acknowledgement.

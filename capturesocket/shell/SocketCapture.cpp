@@ -54,7 +54,15 @@ void SocketCapture::Load() {
     ctx_.settings.idEntry = ini.GetValue(mc, "IDEntry", "");
     ctx_.settings.log = ini.GetValue(mc, "Log", "");
     capture::RecoverWorkFolder(ctx_);  // what a kill left, before anything new is received
-    ChooseKind(EndpointKind::TcpServer, link_.localIp, link_.localPort);
+    if (!ChooseKind(EndpointKind::TcpServer, link_.localIp, link_.localPort) && PortNumber(link_.localPort)) {
+        // The fatal exit: one line with the reason, then the end without a line of its own.
+        process_.abnormalEnd = true;
+        const std::string text = capture::AbnormalEndText(
+            ctx_, "接続要求待ちを開始できません Port=" + qz::Trim(link_.localPort) + ": " + lastFailure_);
+        process_.SetEndReason(text);
+        capture::LogPaneAndFile(ctx_, text, text);
+        End();
+    }
 }
 
 std::string SocketCapture::Caption() const { return "(" + ctx_.mcd + ") " + link_.name2; }
@@ -62,6 +70,7 @@ std::string SocketCapture::Caption() const { return "(" + ctx_.mcd + ") " + link
 void SocketCapture::Fail(const std::string& handler, const std::exception& e) {
     const auto* se = dynamic_cast<const SocketError*>(&e);
     const SocketError err = se ? *se : SocketError(5, "MainForm", e.what());
+    lastFailure_ = err.LogText();
     if (endpoint_) endpoint_->ReportLog(LogMode::Error, err.HandlerSource("MainForm." + handler), err.LogText());
 }
 
@@ -76,10 +85,10 @@ bool SocketCapture::Guard(const std::string& handler, F step) {
     }
 }
 
-void SocketCapture::ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText) {
+bool SocketCapture::ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText) {
     endpoint_.reset();
     endpoint_ = MakeEndpoint(kind, ctx_, exchange_, qz::Trim(link_.remoteIp));
-    Guard("Option1_Click", [&] { endpoint_->Handle(qz::Trim(localIp), Port(localPortText, "local")); });
+    return Guard("Option1_Click", [&] { endpoint_->Handle(qz::Trim(localIp), Port(localPortText, "local")); });
 }
 
 bool SocketCapture::StartLink(const std::string& remoteIp, const std::string& remotePortText) {
@@ -95,8 +104,10 @@ void SocketCapture::StopLink() {
 void SocketCapture::End() {
     if (endDone_) return;
     endDone_ = true;
-    capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+    // A fatal exit has written its line with the reason already.
+    if (process_.EndReason().empty())
+        capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
+                            capture::PaneSpacing::Wide);
     endpoint_.reset();  // closes the link
     if (ended) ended(process_.abnormalEnd ? 1 : 0);
 }

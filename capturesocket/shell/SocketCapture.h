@@ -30,14 +30,18 @@ public:
     explicit SocketCapture(const shell::CommandTail& tail);
     ~SocketCapture();
 
-    // Writes the start lines, reads the settings and makes the TCP server listen.
+    // Writes the start lines, reads the settings and makes the TCP server listen. A server that
+    // cannot listen on its port (taken, or not this machine's) ends the program abnormally, with
+    // the reason in the capture log: nothing else would ever make it listen. A port text that is
+    // no number is logged and the program goes on, as at every choice of kind.
     void Load();
     bool ShowWindow() const { return ctx_.display == "1"; }
     std::string Caption() const;
     const LinkSettings& Link() const { return link_; }
 
     // The buttons. Failures are written to the end point's log with mode 'E'; none is thrown.
-    void ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText);
+    // False when the end point could not be readied (logged).
+    bool ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText);
     // False when the start failed (logged): the buttons then keep their state.
     bool StartLink(const std::string& remoteIp, const std::string& remotePortText);
     void StopLink();
@@ -61,6 +65,7 @@ private:
     GlucoseExchange exchange_{ctx_};
     LinkSettings link_;
     std::unique_ptr<CSocket> endpoint_;
+    std::string lastFailure_;  // the text of the last failure logged, "<number>=<description>"
     bool endDone_ = false;
 };
 

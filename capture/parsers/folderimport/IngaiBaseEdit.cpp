@@ -111,7 +111,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     // The run closes with one outcome line, naming the last line taken.
     run.CloseFilesQuietly();
     int number = 0;
-    bool any = false;
+    bool any = false, handedOver = false;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
         if (!ReadEnding(file))
@@ -223,7 +223,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             run.Report().failed = true;
         run.Ctx().entryKey = commandKey;
         // The input goes only once its result files lie in the hand-over folder.
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
     }
     // Files still being written are read at a later tick: the pass says nothing of them.
     if (!any && cycle.AnyFound() && cycle.Ready().empty())
@@ -233,7 +233,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.Report().notice = std::string(kNoData);
         return;
     }
-    run.LogLine("出力完了(Write) -- ");
+    // Inputs set aside (of no bytes, of no result) or left for a later tick gave no output.
+    if (handedOver)
+        run.LogLine("出力完了(Write) -- ");
     run.Report().notice = std::string(kDone);
 }
 

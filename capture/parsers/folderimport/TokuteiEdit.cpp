@@ -38,8 +38,13 @@ std::string ClinicDate(const std::string& column)
     return column.substr(0, from) + DateDigits(column.substr(from, to - from)) + column.substr(to);
 }
 
-// The clinic's files. Returns the inputs read.
-int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
+struct ClinicOutcome {
+    int inputs = 0;            // the inputs read
+    bool handedOver = false;   // the results of one of them went over
+};
+
+// The clinic's files.
+ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("TokuteiEdit"));
     // The import runs once per start: ending normally would pass for "nothing to import".
@@ -49,6 +54,7 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
     run.CloseFilesQuietly();
     GroupSplitter split(run);
     int number = 0, inputs = 0;
+    bool handedOver = false;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
         // The listing ignores case, the clinic's ending does not: "lab.Csv" stays where it is.
@@ -89,9 +95,9 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
             TakeOptionRow(l, options, row, kOption9010Columns, Sex(c.At(4)));
             run.WriteItem();
         }
-        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+        handedOver = cycle.HandOverAndRemove(file, EmptyFile::Delete) || handedOver;
     }
-    return inputs;
+    return {inputs, handedOver};
 }
 
 } // namespace
@@ -120,17 +126,19 @@ void TokuteiEdit(ParseRun& run)
     if (lab.inputs == 0) {
         run.LogLine("出力データなし -- ");
         tell("検査センターのデータがありません。");
-    } else {
+    } else if (lab.handedOver > 0) {
         run.LogLine("院外データ出力完了(Write) -- ");
     }
 
     run.Defaults();
-    const int clinic = ClinicFiles(run, options);
-    if (clinic == 0) {
+    const ClinicOutcome clinic = ClinicFiles(run, options);
+    if (clinic.inputs == 0) {
         run.LogLine("出力データなし -- ");
         tell("院内の出力データがありません。");
     } else {
-        run.LogLine("出力完了(Write) -- ");
+        // Inputs set aside (of no bytes, of no result) or left for a later tick gave no output.
+        if (clinic.handedOver)
+            run.LogLine("出力完了(Write) -- ");
         tell("処理完了しました。");
     }
     run.Report().notice = notice;

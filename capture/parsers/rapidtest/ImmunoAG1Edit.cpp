@@ -94,15 +94,18 @@ void Import(ParseRun& run, const Model& m)
     // One closing line for the pass, naming the last record's patient.
     run.CloseFilesQuietly();
     int number = 0;
+    bool handedOver = false;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
             continue;
         run.OpenResultFile();
         ReadFile(run, lines);
-        cycle.HandOverAndRemove(file); // a file without OBX is set aside, nothing goes over
+        // A file without OBX is set aside, nothing goes over.
+        handedOver = cycle.HandOverAndRemove(file) || handedOver;
     }
-    if (!ready.empty())
+    // Inputs set aside (of no bytes, of no result) gave no output.
+    if (handedOver)
         run.LogLine("出力完了(Write) -- ");
 }
 

@@ -62,6 +62,23 @@ TEST(ProcessNames, SlotIsReducedToSafeCharacters) {
         EXPECT_EQ(ProcessName(ctx, row.kind, row.name).find('/'), std::string::npos) << row.name;
 }
 
+// Each slot sets its inputs aside in a folder of its own, named as its block folders are.
+TEST(ProcessNames, EverySlotSetsAsideInItsOwnFolder) {
+    CaptureContext ctx;
+    ctx.mcd = "490";
+    ctx.baseFolder = "/data";
+    const struct {
+        const char* slot;
+        const char* folder;
+    } rows[] = {{"1", "/data/Quarantine/0490_1"}, {"10", "/data/Quarantine/0490_10"}, {"", "/data/Quarantine/0490"}};
+    for (const auto& row : rows) {
+        ctx.slot = row.slot;
+        EXPECT_EQ(QuarantineFolder(ctx).string(), row.folder) << row.slot;
+    }
+    ctx.slot = "../2";
+    EXPECT_EQ(QuarantineFolder(ctx).parent_path().string(), "/data/Quarantine");
+}
+
 // The result files and the notes are named through it, so that the start sweep's look for this
 // process's files finds what the process wrote, and only that.
 TEST(ProcessNames, ResultFilesAndNotesCarryTheProcessPrefix) {

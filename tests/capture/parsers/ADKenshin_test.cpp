@@ -78,7 +78,7 @@ TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)
     Drop("Kekka2.ctl", "");
     EXPECT_TRUE(TwoTicks().handedOver.empty());
     EXPECT_FALSE(Exists("Kekka2.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka2.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020_1" / "Kekka2.csv"));
     // A line cut short of its item code (a blank line too), or a known item without its value
     // column: the examination is incomplete, the pair is set aside and nothing of it written.
     const char* cut[] = {"20261216,093000,5,11,170\r\n,,,22\r\n", "20261216,093000,5,11,170\r\n\r\n,,,12,60\r\n",
@@ -90,8 +90,8 @@ TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)
         Drop(name + ".ctl", "");
         EXPECT_TRUE(TwoTicks().handedOver.empty()) << text;
         EXPECT_FALSE(Exists(name + ".csv")) << text;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / (name + ".csv"))) << text;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / (name + ".ctl"))) << text;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020_1" / (name + ".csv"))) << text;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020_1" / (name + ".ctl"))) << text;
     }
     // An unknown item needs no value column.
     Drop("Kekka4.csv", "20261216,093000,1,11,170\r\n,,,14\r\n");
@@ -102,8 +102,8 @@ TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)
     Drop("Kekka3.csv", "20261216,093000,1,14,5\r\n");
     Drop("Kekka3.ctl", "");
     EXPECT_TRUE(TwoTicks().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka3.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka3.ctl"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020_1" / "Kekka3.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020_1" / "Kekka3.ctl"));
 }
 
 } // namespace

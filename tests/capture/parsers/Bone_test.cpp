@@ -638,8 +638,8 @@ TEST_F(BoneLinkFolder, AlphysaLanBadDataLineIsRefusedAlone)
     EXPECT_EQ(Split(good->at(0), ',')[3], "123");
     EXPECT_EQ(Reports(h).size(), 1u);
     EXPECT_FALSE(fs::exists(in / "bad.csv"));
-    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "bad.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "era.csv"));
+    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390_1" / "bad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390_1" / "era.csv"));
     // A western date whose parts are no numbers is still a date of three parts.
     Put("west.csv", "126,x,男性,65,x,2015/4/1x,R3,2.5,3.1,0.6\r\n");
     h.Tick();
@@ -683,7 +683,7 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
     // A name with a path in it moves nothing; the line then names no attachment.
     EXPECT_EQ(Split(files[1][0], ',')[16], "");
     EXPECT_TRUE(fs::is_empty(in));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1020" / "c.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1020_1" / "c.xml"));
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
         return l.find("<Height> の閉じタグが同じ行にありません") != std::string::npos;
     }));

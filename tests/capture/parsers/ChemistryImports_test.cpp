@@ -109,7 +109,7 @@ TEST_F(Import, IdexxMorningHoursAndABrokenFile)
     EXPECT_EQ(Fields(files[0][3])[13], "lipemic， please recheck");
     // The station writes no error line: a file that is not its XML is set aside whole.
     EXPECT_FALSE(fs::exists(in / "x.xml"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1410" / "x.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1410_1" / "x.xml"));
 }
 
 // Every call that finds station files lists their paths in the data folder, each ended by CR LF,
@@ -259,7 +259,7 @@ TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
     EXPECT_EQ(Fields(files[0][0])[9], "L");
     EXPECT_EQ(Fields(files[1][0])[7], "1030010");
     EXPECT_EQ(Fields(files[1][0])[13], "＞20");
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030" / "RT3.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030_1" / "RT3.csv"));
     EXPECT_TRUE(fs::exists(in / "other.csv"));
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
 }
@@ -282,7 +282,7 @@ TEST_F(Ace, AFileCutShortIsSetAsideWhole)
     EXPECT_EQ(Cells(Fields(h.Lines().at(0)), {4, 8, 14}), (std::vector<std::string>{"42", "1030010", "1.2"}));
     for (const char* name : {"RT1.csv", "RT2.csv", "RT3.csv", "RT4.csv"}) {
         EXPECT_FALSE(fs::exists(in / name)) << name;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030" / name)) << name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030_1" / name)) << name;
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(Ace, UndecodableBytesSetTheFileAsideRawCopiesNameTheirPlace)
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_EQ(Fields(h.Lines().at(0))[13], "1.2");
     EXPECT_FALSE(fs::exists(in / "RT5.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030" / "RT5.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030_1" / "RT5.csv"));
     std::vector<std::string> raw;
     for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
         if (e.is_regular_file() && e.path().extension() == ".csv")

@@ -205,7 +205,7 @@ TEST(XpreciaStride, OneResultFilePerMeasurementAndTheFileRemoved)
     h.Tick();
     h.Tick();
     EXPECT_EQ(h.AllLines().size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "2280" / "a.csv"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "2280_1" / "a.csv"));
     std::vector<std::string> raw;
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
         if (e.is_regular_file())
@@ -252,7 +252,7 @@ TEST(XpreciaStride, ALineWithoutADateIsRefusedAloneAndTheOthersGoOver)
     h.Tick();
     h.Tick();
     EXPECT_TRUE(h.Files().empty());
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "2280" / "other.csv"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "2280_1" / "other.csv"));
 }
 
 } // namespace

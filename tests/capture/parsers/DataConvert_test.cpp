@@ -51,7 +51,7 @@ TEST_F(DataConvert, ClosingLineNamesThePatientReadLastAlsoAfterASectionRow)
     h.pane.clear();
     Drop("000124.csv", ",,20240305\r\n,,S1\r\n");
     TwoTicks();
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9990" / "000124.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9990_1" / "000124.csv"));
     EXPECT_FALSE(PaneHas("出力完了(Write)"));
 }
 

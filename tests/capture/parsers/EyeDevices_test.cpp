@@ -314,7 +314,7 @@ TEST_F(EyeLinkFolder, Kr1OtherModelsTypesAndBrokenFiles)
     EXPECT_TRUE(Charts(h).empty());
     // A file of which only its error line came is no result either: its bytes are kept aside with it.
     for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1990" / name)) << name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1990_1" / name)) << name;
     EXPECT_TRUE(fs::is_empty(in));
 }
 
@@ -376,7 +376,7 @@ TEST_F(EyeLinkFolder, Nt530ValuesAsWrittenAndAClosingTagMissingFromItsLine)
     ASSERT_EQ(h.Files().size(), 1u);
     EXPECT_EQ(Split(h.Files()[0][0], ',')[13], "＜5/＜5//");
     EXPECT_EQ(Split(h.Files()[0][1], ',')[13], "&gt;60///");
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1045" / "b.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1045_1" / "b.xml"));
 }
 
 // A cell the device wrote with blanks only is a value: its line goes over with the value trimmed

@@ -218,7 +218,7 @@ TEST_F(EyeImport, PachymetryListsAndFilesThatAreNotTheDevices)
         Drop(name, Joia("TONOREF III", "REF", body));
         Import();
         EXPECT_TRUE(h.Files().empty());
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2210" / name));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2210_1" / name));
     }
 }
 
@@ -389,7 +389,7 @@ TEST_F(EyeImport, HandyRefKImagesGroupedByPatientAndDay)
     for (const std::string& line : closing)
         EXPECT_EQ(line.rfind("出力完了(Write) -- 2920-456-", 0), 0u) << line;
     EXPECT_TRUE(fs::is_empty(in));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2920" / "bad_name.jpg"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2920_1" / "bad_name.jpg"));
 }
 
 TEST_F(EyeImport, HandyRefKImagesPastTenWaitForTheNextTick)
@@ -486,7 +486,7 @@ TEST_F(EyeImport, CT800AMeasureTypeAndAClosingTagMissingFromItsLine)
     Drop("d.xml", cut);
     Import();
     EXPECT_TRUE(h.Files().empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2530" / "d.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2530_1" / "d.xml"));
 }
 
 TEST_F(EyeImport, CT800AShiftJisFileIsReadAsShiftJisAndBytesThatAreNotTextSetItAside)
@@ -507,7 +507,7 @@ TEST_F(EyeImport, CT800AShiftJisFileIsReadAsShiftJisAndBytesThatAreNotTextSetItA
     Drop("d.xml", declared);
     Import();
     EXPECT_TRUE(h.Files().empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2530" / "d.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2530_1" / "d.xml"));
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                             [](const std::string& l) { return l.find("UTF-8 として読めない") != std::string::npos; }));
 }
@@ -677,7 +677,7 @@ TEST_F(EyeImport, AR330MedianOnlyInTheSetOneEarChooses)
         Drop(name, Ar330(lines));
         Import();
         EXPECT_TRUE(h.Files().empty()) << name;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2650" / name)) << name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2650_1" / name)) << name;
     }
 }
 
@@ -790,7 +790,7 @@ TEST_F(EyeImport, TL7000ClockDateAndPatientPerCsv)
         empty += line.rfind("Size=0のため出力なし -- 2690-P9-", 0) == 0;
     EXPECT_EQ(empty, 2);
     EXPECT_TRUE(fs::is_empty(in));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2690" / "c.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2690_1" / "c.csv"));
 }
 
 TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
@@ -953,7 +953,7 @@ TEST_F(EyeImport, TomeyCsvWhoseHeaderIsNoReadingIsSetAside)
         Import();
         EXPECT_TRUE(h.Files().empty());
         EXPECT_FALSE(fs::exists(in / "a.csv"));
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / c.code / "a.csv"));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(c.code) + "_1") / "a.csv"));
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                                 [&](const std::string& l) { return l.find(c.reason) != std::string::npos; }));
         fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
@@ -1029,7 +1029,7 @@ TEST_F(EyeImport, RT7000ImagesAloneAndAFileLineWithoutItsLabel)
     Drop("b.jpg", "B");
     Import();
     EXPECT_TRUE(h.Files().empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720" / "b.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720_1" / "b.csv"));
     EXPECT_TRUE(fs::exists(in / "b.jpg"));
 }
 
@@ -1046,7 +1046,7 @@ TEST_F(EyeImport, RT7000OtherModelSetAsideOnceAndSectionsWithoutReadings)
     EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:検査機器不明。kiki=rt-7000,2720,Analyser"});
     EXPECT_EQ(files[1], std::vector<std::string>{",,,0,2720,Analyser,000000,2720330,PPL_L,,,,,3.1,mm,HVE,,,"});
     EXPECT_TRUE(h.SideFileTexts().empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720" / "a.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720_1" / "a.csv"));
     EXPECT_TRUE(fs::exists(in / "a.jpg")); // the files it lists stay where the device left them
     EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_FALSE(fs::exists(in / "b.csv"));
@@ -1092,7 +1092,7 @@ TEST_F(EyeImport, RT7000CsvThatIsNotTheDevicesIsSetAsideUnread)
         EXPECT_TRUE(h.Files().empty());
         EXPECT_TRUE(h.SideFileTexts().empty());
         EXPECT_FALSE(fs::exists(in / c.name));
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720" / c.name));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720_1" / c.name));
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                                 [&](const std::string& l) { return l.find(c.reason) != std::string::npos; }));
     }
@@ -1134,7 +1134,7 @@ TEST_F(EyeImport, CT1SampleNumberAnywhereAndFilesThatAreNotTheDevices)
         Drop(name, Ct800("CT-1", right, ""));
         Import();
         EXPECT_TRUE(h.Files().empty());
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1645" / name));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1645_1" / name));
     }
 }
 
@@ -1180,7 +1180,7 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
     EXPECT_EQ(closing[2].rfind("出力完了(Write) -- 2890-0-", 0), 0u);
     EXPECT_TRUE(fs::is_empty(in));
     for (const char* name : {"e.xml", "f.xml", "g.xml"})
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2890" / name)) << name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2890_1" / name)) << name;
 
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";

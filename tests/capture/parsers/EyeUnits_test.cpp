@@ -247,7 +247,7 @@ TEST(EyeQuarantine, UnreadableInputIsSetAsideAndTheOthersGoOn)
     const ParseReport r = h.Tick(XmlImporter);
     EXPECT_EQ(r.handedOver.size(), 1u);
     EXPECT_TRUE(fs::is_empty(in));
-    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2210" / "A.XML";
+    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2210_1" / "A.XML";
     ASSERT_TRUE(fs::exists(aside));
     EXPECT_EQ(ReadAll(aside), "<a>broken");
     bool logged = false;

@@ -114,6 +114,16 @@ TEST_F(QzBase, OrderKeyAndCompanyVariants)
     }
 }
 
+TEST_F(QzBase, AnInputOfNoBytesAloneIsNoOutput)
+{
+    Drop("empty.csv", "");
+    const ParseReport r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "empty.csv"));
+    EXPECT_FALSE(PaneHas("出力完了"));
+}
+
 TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
 {
     Drop("result.dat", "x\r\n");
@@ -127,7 +137,7 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
     // no empty result file: it is said "Size=0" and set aside, never gone without a trace.
     EXPECT_EQ(r.handedOver.size(), 2u);
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "empty.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "empty.csv"));
     // Only the endings "csv", "CSV", "txt" and "TXT" are read: "report.Csv" stays untouched. Only
     // names with a "." are listed: "reporttxt" stays too.
     EXPECT_TRUE(Exists("result.dat"));
@@ -166,7 +176,7 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     Drop("allbad.csv", "20240305\r\n20240306,7\r\n");
     r = TwoTicks();
     EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "allbad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "allbad.csv"));
     EXPECT_TRUE(PaneHas("1行目: カルテIDなし"));
 
     // The hand-over folder cannot take the results: the input stays for the next tick.

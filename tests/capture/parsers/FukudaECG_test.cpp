@@ -46,10 +46,10 @@ TEST_F(FukudaECG, NamesGiveTheCarrierLinesAndFilesBecomeAttachments)
     EXPECT_FALSE(Exists("FX_01_20261216_093000_ID00123.ECG"));
     // A name of four parts cannot be placed: set aside, not read at every tick.
     EXPECT_FALSE(Exists("FX_20261216_0930_ID1.ECG"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070" / "FX_20261216_0930_ID1.ECG"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070_1" / "FX_20261216_0930_ID1.ECG"));
     EXPECT_TRUE(Exists("FX_01_20261216_093000_ID5.txt"));
     // A name whose date is no date is set aside with its reason, before any copy of it is made.
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070" / "a_b_notadate_1015_ID9.ECG"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070_1" / "a_b_notadate_1015_ID9.ECG"));
     EXPECT_TRUE(PaneHas("ファイル名の日付(notadate)は日付ではありません"));
     std::size_t copies = 0;
     for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2))

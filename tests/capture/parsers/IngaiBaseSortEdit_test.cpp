@@ -83,7 +83,7 @@ TEST_F(SortedQzBase, ALineShorterThanThePatientsColumnSetsItsFileAside)
     Seq({"検査日,1", "カルテID,4"});
     Drop("b.csv", "20240305,7\r\n");
     EXPECT_TRUE(h.Tick().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018" / "b.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018_1" / "b.csv"));
 }
 
 } // namespace

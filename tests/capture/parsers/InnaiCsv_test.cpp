@@ -99,8 +99,8 @@ TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_FALSE(Exists("header.CSV"));
     EXPECT_FALSE(Exists("sub/one.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "header.CSV"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "one.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000_1" / "header.CSV"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000_1" / "one.csv"));
     EXPECT_TRUE(Exists("other.txt"));
     // ERCP without its blank is no round; a short line keeps none of the earlier patient.
     Drop("b.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "ERCP2h後", "", "TP,6") + "20261217,2\r\n" +
@@ -130,7 +130,7 @@ TEST_F(InnaiCsv, ANameWithoutItsValueColumnIsRefusedAlone)
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
     Drop("allcut.csv", std::string(kHeader) + Sample("20261216,2,x,6,", "", "", "", "TP,7.0,K"));
     EXPECT_TRUE(TwoTicks().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "allcut.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000_1" / "allcut.csv"));
 }
 
 TEST_F(InnaiCsv, MissingLinkFolderIsMade)

@@ -68,7 +68,7 @@ TEST_F(KomokuCsv, ANumberWithoutItsFlagOrValueColumnIsRefusedAlone)
         EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
         Drop("allcut.csv", Sample("20240305,2,6,,", cut));
         EXPECT_TRUE(TwoTicks().handedOver.empty());
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9030" / "allcut.csv"));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9030_1" / "allcut.csv"));
         fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
     }
     // An empty number column at the end needs nothing after it.

@@ -80,7 +80,7 @@ TEST_F(Import, InBodyHeaderKeysOneFilePerLine)
     EXPECT_EQ(At(0, 0, 3), "555");
     EXPECT_TRUE(s.deletedEmpty);
     EXPECT_FALSE(Exists("d.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3160" / "d.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3160_1" / "d.csv"));
 }
 
 // A missing link folder is said at every tick, with its path, and the polling goes on.
@@ -272,7 +272,7 @@ TEST_F(Import, SleepApneaLineWithoutItsValueSetsTheRecordingAside)
     DropBytes("C1_1.jpg", "image");
     const ParseReport r = TwoTicks();
     EXPECT_TRUE(r.handedOver.empty());
-    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2770";
+    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2770_1";
     for (const auto& c : cases) {
         EXPECT_FALSE(Exists(c[0])) << c[0];
         EXPECT_TRUE(fs::exists(aside / c[0])) << c[0];
@@ -556,7 +556,7 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     EXPECT_TRUE(Exists("datastore/reports/p1.pdf"));
     EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u); // p2's report went with its empty result file
     EXPECT_FALSE(Exists("external/p4.xml"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2170" / "p4.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2170_1" / "p4.xml"));
 
     // The next file knows no leg of the last one, and without a report its lines name none.
     h.ctx.settings.idEntry = "2";

@@ -62,7 +62,7 @@ TEST_F(NdenshiCsv, ShortLinesEmptyFolderAndMissingFolder)
     Drop("bad.csv", "20240305\r\n20240306\r\n");
     EXPECT_TRUE(TwoTicks().handedOver.empty());
     EXPECT_FALSE(Exists("bad.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1630" / "bad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1630_1" / "bad.csv"));
     // An empty folder says so at every tick.
     h.pane.clear();
     TwoTicks();
@@ -103,7 +103,7 @@ TEST_F(NdenshiCsv, NoInputGoesOverAsAnEmptyResultOrGoesWithoutTrace)
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 1630-"));
     for (const char* aside : {"zero.csv", "novalue.csv"}) {
         EXPECT_FALSE(Exists(aside)) << aside;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1630" / aside)) << aside;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1630_1" / aside)) << aside;
     }
     EXPECT_FALSE(PaneHas("出力完了(Write)"));
 }
@@ -112,7 +112,7 @@ TEST_F(NdenshiCsv, FoldersHoldingTheProgramsOwnAreRefused)
 {
     const fs::path base = h.ctx.baseFolder;
     Drop(base / "QZ_OPTION9000.DAT", "a,b\r\n");
-    Drop(base / "Quarantine" / "1630" / "old.csv", Line("20240305", "1", "K1", "5"));
+    Drop(base / "Quarantine" / "1630_1" / "old.csv", Line("20240305", "1", "K1", "5"));
     for (const fs::path& folder : {base, base.parent_path(), base / "Quarantine", fs::path("/")}) {
         SCOPED_TRACE(folder.string());
         h.ctx.settings.inData = folder.string();
@@ -122,7 +122,7 @@ TEST_F(NdenshiCsv, FoldersHoldingTheProgramsOwnAreRefused)
         EXPECT_TRUE(PaneHas("対象フォルダにプログラムのフォルダがあるため使用できません Folder="));
     }
     EXPECT_TRUE(fs::exists(base / "QZ_OPTION9000.DAT"));
-    EXPECT_TRUE(fs::exists(base / "Quarantine" / "1630" / "old.csv"));
+    EXPECT_TRUE(fs::exists(base / "Quarantine" / "1630_1" / "old.csv"));
 }
 
 } // namespace

@@ -298,6 +298,25 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
                             [](const std::string& l) { return l.find("2行目: 項目不足") != std::string::npos; }));
 }
 
+// An input of no bytes is set aside: the pass gives no output, and says none.
+TEST_F(Viewer, AnInputOfNoBytesIsSetAsideWithoutAnOutputLine)
+{
+    const struct {
+        const char *code, *name;
+    } cases[] = {{"2370", "a.DAT"}, {"2310", "x.csv"}, {"2190", "k.dat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        Folder(h);
+        ASSERT_TRUE(WriteFileAtomic(in / c.name, ""));
+        EXPECT_TRUE(Take(h).handedOver.empty());
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(c.code) + "_1") / c.name));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [](const std::string& l) { return l.find("Size=0のため出力なし") != std::string::npos; }));
+        EXPECT_TRUE(Closing(h).empty()) << Closing(h).front();
+    }
+}
+
 TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)
 {
     Harness h("2370");

@@ -52,7 +52,7 @@ TEST_F(LabDat, LinesOfOneKeyShareAFileAndTheKeyIsField3)
     EXPECT_EQ(files[2].size() + files[3].size() + files[4].size(), 3u); // keys 1, 2, 1: three files
     // The input of no bytes gives no empty result: it is said and set aside.
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2190" / "c.dat"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2190_1" / "c.dat"));
     EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:X9-:2026-12-16 10:20:30"));
     EXPECT_FALSE(fs::exists(in / "a.DAT"));
     EXPECT_TRUE(fs::exists(in / "d.txt"));
@@ -187,7 +187,7 @@ TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
     EXPECT_FALSE(fs::exists(in / "s5.csv"));
     Drop("s6.csv", "h\r\nh\r\n" + Line("2,2026/12,10:00,P,x,x,x,x", 1) + "\r\n");
     EXPECT_TRUE(TwoTicks().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3080" / "s6.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3080_1" / "s6.csv"));
     EXPECT_FALSE(fs::exists(in / "s6.csv"));
 
     h.ctx.settings.idEntry = "2";

@@ -1735,7 +1735,7 @@ TEST(Discom21, FolderImportWithOrders)
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     // No item: its empty result deleted, the input set aside.
     EXPECT_FALSE(fs::exists(in / "sub" / "b.txt"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1721" / "b.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1721_1" / "b.txt"));
     EXPECT_TRUE(fs::exists(in / "noext"));
     // The files go over after the last input: each line names the last record read (9) and the
     // entry key of the last line written (no order: empty).
@@ -1833,7 +1833,7 @@ TEST(Discom21, ACodeBeyondAWholeNumberRefusesItsRecord)
     ASSERT_TRUE(WriteFileAtomic(in / "b.csv", ToCp932(Discom(102, {{0, "20240501"}, {1, "3"}, {75, "12345678901"}}))));
     h.Tick();
     EXPECT_TRUE(h.Tick().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1721" / "b.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1721_1" / "b.csv"));
     EXPECT_TRUE(HandOverLinesOf(h.pane).empty());
 }
 
@@ -1951,7 +1951,7 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
     const auto f = Cut(h.Files()[0][0]);
     ASSERT_EQ(f.size(), 19u);
     EXPECT_EQ(fs::path(f[16]).filename().string().substr(0, 7), "2800-Z-");
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2800" / "0000012345_1.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2800_1" / "0000012345_1.csv"));
     EXPECT_FALSE(fs::exists(in / "0000012345_1.csv"));
 }
 
@@ -2066,7 +2066,7 @@ TEST(MostGraph, CsvMeasurementsOneResultFileEach)
         h.Tick();
         EXPECT_TRUE(h.Tick().handedOver.empty()) << date;
         EXPECT_FALSE(fs::exists(in / "m3.CSV")) << date;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2820" / "m3.CSV")) << date;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2820_1" / "m3.CSV")) << date;
         fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
     }
 }

@@ -60,7 +60,7 @@ TEST_F(TokuteiCsv, ExamineesBecomeFilesByHeaderNames)
     EXPECT_TRUE(PaneHas("5行目: 取り込める結果がありません"));
     EXPECT_TRUE(PaneHas("head.csv(取り込める結果がありません)"));
     EXPECT_FALSE(h.RawCopyNames().empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9090" / "head.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9090_1" / "head.csv"));
     EXPECT_FALSE(Exists("DATA.CSV"));
     EXPECT_FALSE(Exists("head.csv"));
     EXPECT_TRUE(Exists("data.txt"));

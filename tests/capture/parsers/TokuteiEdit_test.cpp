@@ -111,5 +111,16 @@ TEST_F(Tokutei, EachHalfSaysWhenItFoundNothing)
     EXPECT_EQ(h.Tick().notice, "検査センターのデータがありません。\n処理完了しました。");
 }
 
+// Inputs of no bytes are set aside: neither half says its output was done.
+TEST_F(Tokutei, InputsOfNoBytesAreNoOutput)
+{
+    Drop("lab.dat", "");
+    Drop("c.csv", "");
+    h.Tick();
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    EXPECT_FALSE(PaneHas("出力完了"));
+    EXPECT_TRUE(h.Files().empty() || h.Files()[0].empty());
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -56,7 +56,7 @@ bool Said(const Harness& h, const std::string& name)
 // The file lies in the code's Quarantine, and the log pane says so by its name.
 bool SetAside(const Harness& h, const std::string& code, const std::string& name)
 {
-    return fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / name) && Said(h, name);
+    return fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(code) + "_1") / name) && Said(h, name);
 }
 
 const std::string kBp = "x,0042,c,d,e,f,g,128,80,64,2026/12/15 07:05:00";
@@ -182,7 +182,7 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
             EXPECT_TRUE(SetAside(h, code, name)) << name;
         }
         EXPECT_FALSE(fs::exists(in / empty));
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(code) + "_1") / empty));
         bool said = false;
         for (const std::string& line : h.pane)
             said = said || line.rfind("Size=0のため出力なし -- ", 0) == 0;
@@ -335,7 +335,7 @@ TEST(UnreadableInputs, AFileOfNothingButBadLinesGoesAsideWhole)
         h.Tick();
         h.Tick();
         EXPECT_TRUE(h.Files().empty());
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / file.first));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(code) + "_1") / file.first));
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
             return l.find(file.first) != std::string::npos && l.find("1行目") != std::string::npos;
         }));

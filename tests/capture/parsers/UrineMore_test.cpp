@@ -185,7 +185,7 @@ TEST_F(Uroflow, UndecodableFileIsSetAside)
     h.Tick();
     EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_FALSE(fs::exists(in / "m4.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1340" / "m4.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1340_1" / "m4.csv"));
 }
 
 TEST_F(Uroflow, GrowingFilesWaitAndFailedHandOversKeepBoth)

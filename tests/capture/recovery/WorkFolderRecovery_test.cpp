@@ -49,7 +49,7 @@ TEST(WorkFolderRecovery, CompleteFilesGoOverBrokenOnesAsideOtherSlotsStay)
     const auto out = CaptureFixture::Files(w.ctx.jyusinDataPath);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(CaptureFixture::ReadText(out[0]), kLine + "\r\nERROR:受信データなし。,0490,XN-350\r\n");
-    EXPECT_EQ(CaptureFixture::Files(w.base() / "Quarantine" / "0490").size(), 2u);
+    EXPECT_EQ(CaptureFixture::Files(w.base() / "Quarantine" / "0490_1").size(), 2u);
     EXPECT_EQ(CaptureFixture::Files(w.ctx.jyusinWKPath).size(), 2u);  // slot 10's and code 2100's
     std::string pane;
     for (const auto& l : w.pane) pane += l + "\n";
@@ -99,7 +99,7 @@ TEST(WorkFolderRecovery, TheLinesOfAParseThatFailedPartWayAreSetAsideNotHandedOv
     EXPECT_EQ(r.handedOver, 0);
     EXPECT_EQ(r.setAside, 1);
     EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinDataPath).empty());
-    const auto aside = CaptureFixture::Files(w.base() / "Quarantine" / "0490");
+    const auto aside = CaptureFixture::Files(w.base() / "Quarantine" / "0490_1");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(CaptureFixture::ReadText(aside[0]), kLine + "\r\n" + kLine + "\r\n") << "kept, not lost";
 }

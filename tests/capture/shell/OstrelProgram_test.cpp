@@ -144,7 +144,7 @@ TEST(OstrelProgram, StartTakesUpWhatAKillLeftAndSigtermEndsItWhileAFloodComesIn)
     Running0490 r({{"0490-1-2026121514053300001~QZB.csv", line}, {"0490-1-2026121514053300002~QZB.csv", "2026121"}});
     ASSERT_TRUE(r.Listening()) << ReadText(r.log);
     const auto files = qz::capture::test::CaptureFixture::Files;
-    ASSERT_TRUE(WaitFor([&] { return files(r.out).size() == 1 && files(r.data / "Quarantine" / "0490").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return files(r.out).size() == 1 && files(r.data / "Quarantine" / "0490_1").size() == 1; }));
     EXPECT_EQ(ReadText(files(r.out)[0]), line);
     const int fd = r.pty.master;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

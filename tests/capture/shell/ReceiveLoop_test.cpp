@@ -180,10 +180,14 @@ TEST_F(LoopTest, ATransmissionTheChecksDropIsKeptRaw)
 TEST_F(LoopTest, AReceptionWithoutResultsIsKeptRawOnce)
 {
     // No result came of either: the loop keeps a copy with its log line where the parser kept
-    // none, and adds no second copy where the parser kept the record raw itself.
+    // none, and adds no second copy where the parser kept the record raw itself. A 0910/0911 record
+    // with neither STX nor "8a" is not parsed at all.
     struct Case {
         const char *code, *record;
-    } cases[] = {{"0140", "0123456789 NO RESULT"}, {"2660", "0123456789 KEPT BY PARSER"}};
+    } cases[] = {{"0140", "0123456789 NO RESULT"},
+                 {"2660", "0123456789 KEPT BY PARSER"},
+                 {"0910", "0123456789 NEITHER MARK"},
+                 {"0911", "9876543210 NEITHER MARK"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         f.pane.clear();

@@ -419,7 +419,8 @@ TEST_F(LoopAstm, TraceKeepsRepliesAndFramesWhenLogIsOn)
     }
     const auto month = std::filesystem::path(ctx.baseFolder) / "Trace" / "202612";
     std::string trace;
-    ASSERT_TRUE(qz::ReadFileBytes(month / ("1160-" + kStamp + ".txt"), trace));
+    // Named by the code, the slot and the message's stamp.
+    ASSERT_TRUE(qz::ReadFileBytes(month / ("1160-01-" + kStamp + ".txt"), trace));
     // A frame's text as the records are written: "@" for the CR that ends each record.
     EXPECT_EQ(trace, kAck + "\r\n1H|\\^&@\r\n" + kAck + "\r\n2L|1@\r\n" + kAck + "\r\n");
     std::size_t files = 0;
@@ -435,7 +436,7 @@ TEST_F(LoopAstm, TraceKeepsRepliesAndFramesWhenLogIsOn)
     Play(s);
     waiter.ClearStop();
     EXPECT_EQ(Run("1730"), LoopEnd::Stopped);
-    ASSERT_TRUE(qz::ReadFileBytes(month / "1730-20261217.txt", trace));
+    ASSERT_TRUE(qz::ReadFileBytes(month / "1730-01-20261217.txt", trace));
     const std::string start = "[Receive] " + kAck + "\r\n[Send]    1H|";
     EXPECT_EQ(trace.substr(0, start.size()), start);
 }
@@ -536,7 +537,7 @@ TEST_F(LoopAstm, TraceOf1730KeepsACutRecordWholeThenItsRest)
     const std::string o = "O|1|L7|7^R1^3^^SER^CUP|" + list + "|R|" + kStamp + "|||||N||||||||||||||Q|||||\r";
     ASSERT_GE(o.size() + 1, 240u);
     std::string trace;
-    ASSERT_TRUE(qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / "Trace" / "202612" / "1730-20261217.txt", trace));
+    ASSERT_TRUE(qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / "Trace" / "202612" / "1730-01-20261217.txt", trace));
     trace += "[";
     std::vector<std::string> sent;
     for (std::size_t at = 0; (at = trace.find("[Send]    ", at)) != std::string::npos; at += 10)

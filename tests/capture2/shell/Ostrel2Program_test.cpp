@@ -56,7 +56,7 @@ TEST(Ostrel2Program, StartTakesUpWhatAKillLeftAndSigtermEndsItWhileAFloodComesIn
     const auto files = qz::capture::test::CaptureFixture::Files;
     ASSERT_EQ(files(data / "out").size(), 1u) << "handed over at start";
     EXPECT_EQ(ReadText(files(data / "out")[0]), line);
-    EXPECT_EQ(files(data / "Quarantine" / "2990").size(), 1u);
+    EXPECT_EQ(files(data / "Quarantine" / "2990_1").size(), 1u);
 
     const int fd = pty.MasterFd();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

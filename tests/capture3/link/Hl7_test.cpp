@@ -36,7 +36,7 @@ TEST(Hl7Link, BiolisAcknowledgementCarriesTheMessageTimeExactly)
     EXPECT_EQ(rig.ends, 0);
 }
 
-TEST(Hl7Link, BiolisMessageEndsWithAnFsAmongTheLastSevenCharacters)
+TEST(Hl7Link, BiolisMessageEndsAtItsFsWhereverItStands)
 {
     const std::string body = "\x0b" + kOul + "\x1c";
     struct Case {
@@ -44,7 +44,8 @@ TEST(Hl7Link, BiolisMessageEndsWithAnFsAmongTheLastSevenCharacters)
         bool complete, midway;
     } cases[] = {{"", true, false}, {"\r", true, false}, {"\r1234", true, false},  // FS 1st, 2nd, 6th from the end
                  {"\r12345", true, true},                                                   // 7th: the mid-way line first
-                 {"\r123456", false, false}};                                               // 8th: not complete
+                 // 8th: complete all the same; what follows its CR waits as the next message's start.
+                 {"\r123456", true, false}};
     for (const Case& c : cases) {
         LinkRig rig("2360");
         rig.Feed(body + c.tail);
@@ -73,6 +74,29 @@ TEST(Hl7Link, BiolisEarlierReceptionsLoseTheirLineEnds)
     ASSERT_EQ(Parsed().size(), 1u);
 }
 
+TEST(Hl7Link, BiolisLineEndsAfterTheFsInAReceptionOfTheirOwnOpenNoMessage)
+{
+    // The FS in one reception, its CR (or CR LF) in the next: each message answered once, no error
+    // line and no raw copy, then or when the receive time-out has passed.
+    for (const std::string after : {"\r", "\r\n", "\n"}) {
+        SCOPED_TRACE(after.size());
+        LinkRig rig("2360");
+        for (int i = 0; i < 2; ++i) {
+            rig.Feed(Framed(kOul));
+            rig.Feed(after);
+        }
+        rig.Advance(120000);
+        EXPECT_EQ(Parsed().size(), 2u);
+        std::size_t answers = 0;
+        for (std::size_t at = rig.replies.find("MSA|AA|OUL"); at != std::string::npos; at = rig.replies.find("MSA|AA|OUL", at + 1))
+            ++answers;
+        EXPECT_EQ(answers, 2u);
+        for (const std::string& line : rig.pane)
+            EXPECT_EQ(line.find("受信エラー"), std::string::npos) << line;
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+    }
+}
+
 TEST(Hl7Link, IdModeTwoEndsAfterAParseUnlessTheAnalyserSendsOnItsOwn)
 {
     struct Case {
@@ -92,13 +116,15 @@ TEST(Hl7Link, IdModeTwoEndsAfterAParseUnlessTheAnalyserSendsOnItsOwn)
 
 TEST(Hl7Link, EveryMessageIsAnsweredOnceHoweverTheStreamIsCut)
 {
-    for (const std::string code : {"2590"}) {
+    for (const std::string code : {"2590", "2360"}) {
         std::string firstReplies;
         for (const auto& cut : Cuttings({Mllp(kOul), Mllp(kMek)})) {
             LinkRig rig(code);
             for (const auto& a : cut) rig.Feed(a);
             ASSERT_EQ(Parsed().size(), 2u) << code;
-            EXPECT_EQ(Parsed()[1].records[0], Framed(kMek)) << code;
+            // 2360 keeps the CR that came with the FS in the message, as it came.
+            const std::string second = Parsed()[1].records[0];
+            EXPECT_TRUE(second == Framed(kMek) || (code == "2360" && second == Mllp(kMek))) << code;
             if (firstReplies.empty()) firstReplies = rig.replies;
             EXPECT_EQ(rig.replies, firstReplies) << code;
         }

@@ -39,9 +39,9 @@ TEST(Ostrel3Program, StartTakesUpWhatAKillLeftAndServesTheNextTransmission)
 
     Child program({(qz::test::BinDir() / "Ostrel3").string(), "2100", "0", "2", data.string(), "", "0", "K1"});
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "2100").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "2100_2").size() == 1; }));
     EXPECT_EQ(ReadText(Files(out)[0]), line);
-    EXPECT_EQ(ReadText(Files(data / "Quarantine" / "2100")[0]), "20240501,1015");
+    EXPECT_EQ(ReadText(Files(data / "Quarantine" / "2100_2")[0]), "20240501,1015");
     EXPECT_TRUE(fs::exists(work / "2100-3-2026121500000000003~QZB.csv")) << "another slot's file is not touched";
 
     const fs::path script = WriteScript(data, "peer.txt", qz::capture3::test::AfinionPeerScript(port));

@@ -117,6 +117,42 @@ TEST(Endpoints, UdpAnswerGoesToTheRealSenderNotToTheAddressInThePayload) {
     ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
 }
 
+// At start nothing but a new choice in the window could make the server listen: a port it cannot
+// listen on ends the program abnormally with the reason in the capture log, after the
+// communication log's error line. A port text that is no number is logged and the program goes on.
+TEST(Endpoints, ServerThatCannotListenAtStartEndsTheProgram) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const std::string taken = std::to_string(holder.serverPort());
+    const struct {
+        std::string port;
+        int ends;  // the exit status handed on, -1 when the program goes on
+    } cases[] = {{taken, 1}, {"x12", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        qz::capture::test::CaptureFixture f;
+        std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
+            << "[User]\r\nJyusinDataPath=" << f.ctx.jyusinDataPath << "\r\nJyusinWKPath=" << f.ctx.jyusinWKPath
+            << "\r\n[MC2]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << c.port << "\r\n";
+        qz::shell::CommandTail tail;
+        tail.mcd = "1740";
+        tail.slot = "2";
+        tail.baseFolder = f.base().string();
+        SocketCapture app(tail);
+        int ended = -1;
+        app.ended = [&](int code) { ended = code; };
+        app.Load();
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_NE(ReadText(f.base() / "TCPServer.LOG").find("[MainForm.Option1_Click("), std::string::npos);
+        const std::string log = ReadText(f.base() / "OstrelAPP1740.log");
+        const std::size_t fatal = log.find("】プログラム異常終了 -- 【 接続要求待ちを開始できません Port=" + taken + ": ");
+        EXPECT_EQ(fatal != std::string::npos, c.ends == 1) << log;
+        // One end line only, the one with the reason.
+        EXPECT_EQ(log.find("プログラム異常終了"), log.rfind("プログラム異常終了")) << log;
+        EXPECT_EQ(log.find("プログラム終了"), std::string::npos) << log;
+    }
+}
+
 TEST(Endpoints, BadPortsAreLoggedAndTheProgramGoesOn) {
     Capture c;
     // A port already taken: the bind fails, so neither the listen step nor the listening lines come.

@@ -113,7 +113,7 @@ TEST(OstrelSProgram, StartTakesUpWhatAKillLeftAndNestedTagsHoldNothingUp) {
 
     Child program({(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"});
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "1740").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "1740_3").size() == 1; }));
     EXPECT_EQ(ReadText(Files(out)[0]), line);
 
     std::string nested = "<OBS.HOR01><HDR></HDR><OBS>";

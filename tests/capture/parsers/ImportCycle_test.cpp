@@ -499,7 +499,7 @@ TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
         std::sort(patients.begin(), patients.end());
         EXPECT_EQ(patients, c.patients);
         for (const std::string& name : c.quarantined)
-            EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / c.code / name)) << name;
+            EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(c.code) + "_1") / name)) << name;
         // Nothing stays in the link folder to be tried again, and the next ticks say nothing more.
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(in))
@@ -611,7 +611,7 @@ TEST(AttachmentHandOver, HandyRefKImageRefusedBesideAGroupLeavesTheGroupWhole)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].size(), 2u);
     EXPECT_TRUE(fs::is_empty(in));
-    const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine" / "2920";
+    const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine" / "2920_1";
     std::vector<std::string> aside;
     for (const auto& e : fs::directory_iterator(quarantine))
         aside.push_back(e.path().filename().string());

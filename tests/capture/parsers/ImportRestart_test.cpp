@@ -155,7 +155,7 @@ TEST(ImportRestart, ADeeplyNestedStationFileIsSetAsideAndTheFileBehindItRead)
     qz::WriteFileAtomic(f.in / "a.xml", station("00999", deep));
     qz::WriteFileAtomic(f.in / "z.xml", station("00123", ""));
     EXPECT_TRUE(RunUntil(f.Args("1410"), [&] {
-        return Exists(f.data / "Quarantine" / "1410" / "a.xml") && !Exists(f.in / "z.xml") && FilesIn(f.work).empty();
+        return Exists(f.data / "Quarantine" / "1410_1" / "a.xml") && !Exists(f.in / "z.xml") && FilesIn(f.work).empty();
     }));
     const auto results = FilesIn(f.out);
     ASSERT_EQ(results.size(), 1u);

@@ -155,7 +155,7 @@ TEST(DeepXml, ADocumentNestedTooDeepIsRefusedAndTheReaderGoesOn)
         Deliver(rig, row.inputs, row.folder);
         if (row.folder) {
             // The deep file is set aside, so that it never holds up the files behind it.
-            EXPECT_EQ(std::filesystem::exists(rig.base() / "Quarantine" / row.code / "r0.xml"), row.refused);
+            EXPECT_EQ(std::filesystem::exists(rig.base() / "Quarantine" / (std::string(row.code) + "_1") / "r0.xml"), row.refused);
             EXPECT_FALSE(std::filesystem::exists(rig.base() / "InData" / "r0.xml"));
             EXPECT_FALSE(std::filesystem::exists(rig.base() / "InData" / "r1.xml"));
         }
@@ -243,7 +243,7 @@ TEST(DeclaredEncoding, TheDeclaredEncodingIsReadAndBytesNotOfItAreRefused)
                               [](const std::string& l) { return l.find("文字コード不正") != std::string::npos; }),
                   row.refused);
         if (row.folder && row.refused)
-            EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / row.code / "r0.xml"));
+            EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / (std::string(row.code) + "_1") / "r0.xml"));
     }
 }
 

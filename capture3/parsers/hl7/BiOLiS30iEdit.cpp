@@ -33,9 +33,10 @@ void BiOLiS30iEdit(ParseRun& run)
 {
     run.Defaults();
     std::vector<Row> rows;
-    // What a patient's results share: the patient and the sample's carrier; the first analysis time
-    // of the message is every result's.
+    // What a patient's results share: the patient, the first analysis time, the sample's carrier.
+    // A later patient's results take the time held until the first of them that brings its own.
     std::string patient, ymd, hm, carrier1, carrier2;
+    bool timeOpen = true; // the next analysis time is the current patient's first
     // A PID without PID-3, or a later one that names no patient in PID-3 or PID-2, is refused with
     // its orders and results: none goes over under the patient before it. The command line's
     // patient, where it replaces every patient, is no other sample's: there such a PID is read.
@@ -66,9 +67,9 @@ void BiOLiS30iEdit(ParseRun& run)
                     refused.Refuse(run, s.Type(), "PIDセグメント不足 -- " + s.Text());
                     continue;
                 }
-                // The first analysis time of the message dates every later patient's results too.
                 if (id != patient) {
                     patient = id;
+                    timeOpen = true;
                     carrier1.clear();
                     carrier2.clear();
                 }
@@ -94,6 +95,11 @@ void BiOLiS30iEdit(ParseRun& run)
                     run.KeepUnread(s.Text());
                 const std::string when = RemoveAll(s.Field(14), " ");
                 if (!when.empty()) {
+                    if (timeOpen) {
+                        ymd.clear();
+                        hm.clear();
+                        timeOpen = false;
+                    }
                     if (ymd.empty()) ymd = Left(when, 8);
                     if (hm.empty()) hm = Mid(when, 9, 6);
                 }

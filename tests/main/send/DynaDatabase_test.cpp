@@ -225,3 +225,17 @@ TEST(DynaValues, AgeStandardWeightAndEra)
     }
     EXPECT_FALSE(AgeAt("19801a01", "20260304"));   // no age: the growth row's age stays as stored
 }
+
+// The first row holds a number with more digits than its text shows: it is still the row written over.
+TEST_F(DynaDatabaseTest, TheFirstRowIsWrittenOverWhateverDigitsItsNumbersHold)
+{
+    {
+        qz::sql::Database d(mdb);
+        d.exec("INSERT INTO 受診症状血圧 (受診コード, カルテ番号, 受診日, SP, DP) VALUES "
+               "(502, 1234, '2026/03/04', 0.1 + 0.2, 90)");
+    }
+    fx.AddHeader("00000001", "9020", "123", "20260304");
+    fx.AddItems("00000001", {{"21", "SBP", "128"}, {"22", "DBP", "76"}});
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+    EXPECT_EQ(Rows("SELECT SP, DP FROM 受診症状血圧"), (std::vector<std::string>{"128.0|76.0"}));
+}

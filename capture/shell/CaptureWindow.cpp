@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +72,13 @@ void CaptureWindow::closeEvent(QCloseEvent* e)
 bool CaptureWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == date_ && e->type() == QEvent::MouseButtonRelease) {
+        // Where the date runs over the test button, the button takes the click: a button stands
+        // above a label, whose text is only drawn over it.
+        const QPoint at = date_->mapToParent(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (test_->geometry().contains(at)) {
+            test_->click();
+            return true;
+        }
         AboutBox box(this);
         box.exec();
         return true;

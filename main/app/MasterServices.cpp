@@ -1,6 +1,7 @@
 #include "main/app/MasterServices.h"
 
 #include "main/app/MasterContext.h"
+#include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainWindow.h"
@@ -22,6 +23,7 @@ qz::masterviews::ViewContext Views(MainWindow& w)
     ctx.parent = &w;
     ctx.msgTitle = qz::settings::ProgramTitle(w.settings());
     ctx.endProgram = [&w] { w.endAtOnce(1); };
+    ctx.log = [&w](const std::string& line) { qz::LogWriter(w.dataFolder()).LogWrite("0", line); };
     return ctx;
 }
 

@@ -241,7 +241,9 @@ void PagedBrowser::deleteSelected()
             deleteRow(row);
         } catch (const std::exception& e) {
             if (deleteFailureEnds()) {
-                prompter_->Message(std::string(deleteFailure()) + "\n" + e.what(), ctx_.msgTitle, MsgIcon::Critical);
+                // The box says the routine's text alone; the cause goes to the log.
+                if (ctx_.log) ctx_.log(std::string(deleteFailure()) + e.what());
+                prompter_->Message(deleteFailure(), ctx_.msgTitle, MsgIcon::Critical);
                 reject();
                 if (ctx_.endProgram) ctx_.endProgram();
                 else QCoreApplication::exit(1);

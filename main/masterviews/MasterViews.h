@@ -39,6 +39,9 @@ struct ViewContext {
     // Ends the program at once, without its exit steps (a patient delete the database refused);
     // null: the event loop is left with code 1.
     std::function<void()> endProgram;
+    // Writes a line to the program's log (the cause of a failure whose box names only the routine);
+    // null: no log.
+    std::function<void(const std::string&)> log;
 };
 
 class PagedBrowser : public QDialog {

@@ -6,6 +6,8 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace qz::parsers::chemistry {
@@ -55,8 +57,10 @@ void Hitachi7020Edit(ParseRun& run)
             const std::string ymd = run.Ctx().Now().Ymd(); // the record carries no date
             const std::string sample = SampleNo6(Trim(c.Mid(5, 5)));
             const std::string count = Trim(c.Mid(42, 3));
-            // Any number counts ("+1", "1.0"), as a whole one; anything else gives none.
-            const int groups = (IsNumber(count) ? RoundToEven(Val(count)) : std::nullopt).value_or(0);
+            // Any number counts ("+1", "1.0"): the groups are those numbered from 1 up to it, so
+            // "1.6" reads one; anything else gives none.
+            const double upTo = IsNumber(count) ? Val(count) : 0;
+            const int groups = upTo >= 1 ? static_cast<int>(std::floor(std::min(upTo, 999.0))) : 0;
             for (int k = 0; k < groups; ++k) {
                 const std::size_t col = 45 + 10 * static_cast<std::size_t>(k);
                 const std::string value = Trim(c.Mid(col + 3, 6));

@@ -33,11 +33,10 @@ void BiOLiS30iEdit(ParseRun& run)
 {
     run.Defaults();
     std::vector<Row> rows;
-    // What a patient's results share: the patient, the sample's carrier and the first analysis time
-    // of its results. A patient whose results bring no analysis time keeps the one before it in the
-    // message.
+    // What a patient's results share: the patient, the first analysis time, the sample's carrier.
+    // A later patient's results take the time held until the first of them that brings its own.
     std::string patient, ymd, hm, carrier1, carrier2;
-    bool timeOwn = false; // ymd and hm came from this patient's results
+    bool timeOpen = true; // the next analysis time is the current patient's first
     // A PID without PID-3, or a later one that names no patient in PID-3 or PID-2, is refused with
     // its orders and results: none goes over under the patient before it. The command line's
     // patient, where it replaces every patient, is no other sample's: there such a PID is read.
@@ -70,9 +69,9 @@ void BiOLiS30iEdit(ParseRun& run)
                 }
                 if (id != patient) {
                     patient = id;
+                    timeOpen = true;
                     carrier1.clear();
                     carrier2.clear();
-                    timeOwn = false;
                 }
             } else if (s.Type() == "SAC") {
                 if (s.FieldCount() >= 11) {
@@ -96,10 +95,10 @@ void BiOLiS30iEdit(ParseRun& run)
                     run.KeepUnread(s.Text());
                 const std::string when = RemoveAll(s.Field(14), " ");
                 if (!when.empty()) {
-                    if (!timeOwn) {
+                    if (timeOpen) {
                         ymd.clear();
                         hm.clear();
-                        timeOwn = true;
+                        timeOpen = false;
                     }
                     if (ymd.empty()) ymd = Left(when, 8);
                     if (hm.empty()) hm = Mid(when, 9, 6);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -67,18 +68,22 @@ void Bind(OdbcStatement& st, int i, const Value& v)
 
 using Columns = std::vector<std::pair<std::string, Value>>;
 
-// A value a row holds, read back as text, to bind the way `like` is bound: a number column's
-// text as the number it reads as.
-Value AsBound(const Value& like, const std::string& text)
+// The value a row holds in a column written as `like`, read back the way it is bound again: a
+// number as a number (as near as the driver gives it), a text as text. Null: the column is empty.
+std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
 {
-    if (like.kind == Value::Text) return Txt(text);
-    if (auto n = ToNumber(text)) return Num(*n);
-    return Txt(text);
+    if (like.kind == Value::Text) {
+        if (auto t = st.Text(col)) return Txt(std::move(*t));
+        return std::nullopt;
+    }
+    if (auto d = st.Double(col)) return Num(*d);
+    return std::nullopt;
 }
 
 // Adds the row of the keys when none exists, else updates the first row of the keys DYNA returns:
 // another row of the same keys (a second reading of the day) keeps its values. That row is told
-// from the others by the values it holds in the columns written. Returns the error text, empty on
+// from the others by the values it holds in the columns written; when it no longer holds them (DYNA
+// changed it meanwhile) nothing is written and that is the error. Returns the error text, empty on
 // success.
 std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
 {
@@ -86,7 +91,7 @@ std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& 
     for (size_t i = 0; i < keys.size(); ++i) where += (i ? " AND " : "") + keys[i].first + " = ?";
     for (size_t i = 0; i < values.size(); ++i) cols += (i ? ", " : "") + values[i].first;
     bool exists = false;
-    std::vector<std::optional<std::string>> was;
+    std::vector<std::optional<Value>> was;
     {
         // Read, and its cursor closed, before the row is written.
         OdbcStatement first(db, "SELECT " + (values.empty() ? std::string("1") : cols) + " FROM " + table + " WHERE " + where);
@@ -94,22 +99,31 @@ std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& 
         if (!first.Execute()) return table + " " + first.error();
         exists = first.Fetch();
         if (!first.ok()) return table + " " + first.error();
-        for (size_t i = 0; exists && i < values.size(); ++i) was.push_back(first.Text(static_cast<int>(i + 1)));
+        for (size_t i = 0; exists && i < values.size(); ++i)
+            was.push_back(Held(first, static_cast<int>(i + 1), values[i].second));
+        if (!first.ok()) return table + " " + first.error();
     }
     if (exists) {
         if (values.empty()) return {};
         std::string set, same;
         for (size_t i = 0; i < values.size(); ++i) {
             set += (i ? ", " : "") + values[i].first + " = ?";
-            same += " AND " + values[i].first + (was[i] ? " = ?" : " IS NULL");
+            // A number is found within the last digits a driver may have rounded on its way.
+            same += " AND " + (!was[i] ? values[i].first + " IS NULL"
+                               : was[i]->kind == Value::Text ? values[i].first + " = ?"
+                                                             : "ABS(" + values[i].first + " - ?) <= ?");
         }
         OdbcStatement up(db, "UPDATE " + table + " SET " + set + " WHERE " + where + same);
         int n = 1;
         for (const auto& v : values) Bind(up, n++, v.second);
         for (const auto& k : keys) Bind(up, n++, k.second);
         for (size_t i = 0; i < values.size(); ++i)
-            if (was[i]) Bind(up, n++, AsBound(values[i].second, *was[i]));
-        return up.Execute() ? std::string() : table + " " + up.error();
+            if (was[i]) {
+                Bind(up, n++, *was[i]);
+                if (was[i]->kind != Value::Text) up.BindDouble(n++, std::max(1.0, std::fabs(was[i]->number)) * 1e-12);
+            }
+        if (!up.Execute()) return table + " " + up.error();
+        return up.RowCount() == 0 ? table + " 更新する行が見つかりません" : std::string();
     }
     Columns all = keys;
     all.insert(all.end(), values.begin(), values.end());

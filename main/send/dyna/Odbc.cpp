@@ -187,4 +187,25 @@ std::optional<std::string> OdbcStatement::Text(int col)
     return out;
 }
 
+std::optional<double> OdbcStatement::Double(int col)
+{
+    double d = 0;
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(stmt_), static_cast<SQLUSMALLINT>(col), SQL_C_DOUBLE, &d,
+                              sizeof d, &ind);
+    if (!SQL_SUCCEEDED(rc)) {
+        Fail("read");
+        return std::nullopt;
+    }
+    if (ind == SQL_NULL_DATA) return std::nullopt;
+    return d;
+}
+
+long OdbcStatement::RowCount()
+{
+    SQLLEN n = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(static_cast<SQLHSTMT>(stmt_), &n))) return -1;
+    return static_cast<long>(n);
+}
+
 } // namespace qz::send

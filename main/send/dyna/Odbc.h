@@ -48,6 +48,10 @@ public:
     bool Execute();
     bool Fetch();
     std::optional<std::string> Text(int col);   // 1-based; NULL -> nullopt
+    // A number column as a double, as the driver converts it. NULL -> nullopt.
+    std::optional<double> Double(int col);
+    // Rows the last executed UPDATE, INSERT or DELETE touched; -1 when the driver cannot tell.
+    long RowCount();
 
 private:
     void Fail(const char* what);

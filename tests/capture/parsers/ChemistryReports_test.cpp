@@ -191,8 +191,10 @@ TEST(Hitachi7020, FilePerSampleAndOptionNames)
                  record("00013", "7", "1", {group("001", "   5.8", "")}),
                  record("00012", "7", "1", {group("001", "   5.9", "")}),
                  record("00012", "7", "zz", {group("001", "   6.0", "")}),
-                 record("00012", "7", "+1", {group("001", "   6.1", "")})}, // a signed count is a count
-                5);
+                 record("00012", "7", "+1", {group("001", "   6.1", "")}), // a signed count is a count
+                 // The groups from 1 up to the count: one of "1.6".
+                 record("00012", "7", "1.6", {group("001", "   6.2", ""), group("002", "   6.3", "")})},
+                6);
     auto files = h.Files();
     ASSERT_EQ(files.size(), 3u);
     ASSERT_EQ(files[0].size(), 3u);
@@ -207,8 +209,9 @@ TEST(Hitachi7020, FilePerSampleAndOptionNames)
     EXPECT_EQ(f[7], "099");
     EXPECT_EQ(f[18], "");
     EXPECT_EQ(files[1].size(), 1u);
-    ASSERT_EQ(files[2].size(), 2u);
+    ASSERT_EQ(files[2].size(), 3u);
     EXPECT_EQ(F(files[2][1])[13], "6.1");
+    EXPECT_EQ(F(files[2][2])[13], "6.2");
 }
 
 TEST(TBA25FR, MarkersSplitItemsAndTimesSplitFiles)

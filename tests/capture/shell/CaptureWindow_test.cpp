@@ -412,6 +412,45 @@ TEST(CaptureWindow, ButtonsAndDateLabelStandAtTheirPlacesAndShowTheirTexts)
     EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
+// The date runs over the test button: a click there is the button's, as a button stands above a
+// label; a click on the rest of the date opens the about box.
+TEST(CaptureWindow, AClickWhereTheDateRunsOverTheTestButtonIsTheButtons)
+{
+    qz::test::TempDataDir dir;
+    CaptureController c(ParseCommandTail({"0570", "1", "1", dir.dataFolder().string()}));
+    CaptureWindow w(c);
+    w.show();
+    QLabel* date = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().endsWith(QStringLiteral(" Ver ") + kBuildVersion)) date = l;
+    QPushButton* test = nullptr;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("テスト用")) test = b;
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(test, nullptr);
+    const QRect both = date->geometry() & test->geometry();
+    ASSERT_FALSE(both.isEmpty()) << "the date no longer runs over the test button";
+    int clicks = 0;
+    QObject::connect(test, &QPushButton::clicked, [&] { ++clicks; });
+    int boxes = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ++boxes;
+            box->close();
+        }
+    });
+    watch.start(20);
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->mapFromParent(both.center()));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(boxes, 0);
+    const QPoint beside(date->width() - 2, 2);
+    ASSERT_FALSE(test->geometry().contains(date->mapToParent(beside)));
+    QTest::mouseClick(date, Qt::LeftButton, {}, beside);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(ControllerTest, AMissingPortEndsTheProgramAlsoWithTheWindowShown)
 {
     // A fatal end shows no box that would wait for a user: the reason is in the pane and the log,

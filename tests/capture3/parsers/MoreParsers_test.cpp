@@ -55,7 +55,8 @@ TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
                                 "OBX|2|NM|3^ALT(GPT)|1|25^|U/L^||HH\r"
                                 "OBX|3|NM|77^NEW|1|1.0\r"
                                 "PID|2||456^^^^MR\r" + sac2 + "\r"
-                                "OBX|1|NM|12^CRE|1|1.10|mg/dL||L" + obx14 + "20261216091000\r\x1c\r";
+                                "OBX|1|NM|3^ALT(GPT)|1|30|U/L||\r"
+                                "OBX|2|NM|12^CRE|1|1.10|mg/dL||L" + obx14 + "20261216091000\r\x1c\r";
     RunBlocks(h, BiOLiS30iEdit, "c2360", {"", message}, 1);
     const auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
@@ -63,8 +64,10 @@ TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
                             "20261216,081500,K,123,2360,Analyser,000000,2360120,CRE,H,,,,0.82,mg/dL,HVM,,,,,,,,,,,27,4",
                             "20261216,081500,K,123,2360,Analyser,000000,2360030,ALT(GPT),,,,,25,U/L,HVM,,,,,,,,,,,27,4",
                             "20261216,081500,K,123,2360,Analyser,000000,NEW,NEW,,,,,1.0,,HVM,,,,,,,,,,,27,4"}));
-    // The later patient's results carry its own analysis time and carrier.
+    // A later patient's result without a time of its own takes the time held; from the first of
+    // its results that brings one, that patient's own time dates its results.
     EXPECT_EQ(files[1], (std::vector<std::string>{
+                            "20261216,081500,K,456,2360,Analyser,000000,2360030,ALT(GPT),,,,,30,U/L,HVM,,,,,,,,,,,28,1",
                             "20261216,091000,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
     // After every move, one closing line for the message.
     std::vector<std::string> closing;

@@ -162,6 +162,8 @@ TEST_F(ViewTest, PatientDeleteAsksRemovesAndAFailureEndsTheProgram)
     Patients(60);
     int ends = 0;
     ctx.endProgram = [&] { ++ends; };
+    std::vector<std::string> logged;
+    ctx.log = [&](const std::string& line) { logged.push_back(line); };
     FormKanjyaView form(ctx);
     Click(form, "BtnDelete");
     EXPECT_EQ(prompter.last(), "データが選択されていません。");
@@ -180,11 +182,15 @@ TEST_F(ViewTest, PatientDeleteAsksRemovesAndAFailureEndsTheProgram)
 
     EXPECT_EQ(ends, 0);
 
-    // A failing delete is shown under the critical icon, then the program ends.
+    // A failing delete is shown under the critical icon with the routine's text alone (its cause
+    // goes to the log), then the program ends.
     db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON T_KANJYA BEGIN SELECT RAISE(ABORT, 'locked'); END");
     SelectRows(form.list(), {0, 1});
     Click(form, "BtnDelete");
-    EXPECT_EQ(prompter.last().rfind("システムエラー KanjyaDelete \n", 0), 0u) << prompter.last();
+    EXPECT_EQ(prompter.last(), "システムエラー KanjyaDelete ");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("システムエラー KanjyaDelete ", 0), 0u) << logged[0];
+    EXPECT_NE(logged[0].find("locked"), std::string::npos) << logged[0];
     EXPECT_EQ(prompter.icons.back(), qz::detail::MsgIcon::Critical);
     EXPECT_EQ(std::count(prompter.messages.begin(), prompter.messages.end(), prompter.last()), 1)
         << "one message, the second row not tried";

@@ -69,19 +69,26 @@ TEST_F(DynaDatabaseTest, VitalsFillThreeTablesOfTheDaysVisit)
     EXPECT_EQ(Rows("SELECT MAX(順番) FROM 受診症状"), (std::vector<std::string>{"100"}));
 }
 
-// Two rows of the day's visit (two readings): the send writes over the first DYNA returns only.
+// Rows of the day's visit: the send writes over the first DYNA returns only (two readings), also
+// when that row holds a number with more digits than its text shows.
 TEST_F(DynaDatabaseTest, OnlyTheFirstRowOfTheVisitAndDayIsWrittenOver)
 {
-    {
-        qz::sql::Database d(mdb);
-        d.exec("INSERT INTO 受診症状血圧 (受診コード, カルテ番号, 受診日, SP, DP) VALUES "
-               "(502, 1234, '2026/03/04', 140, 90), (502, 1234, '2026/03/04', 135, NULL)");
+    struct Case { const char* rows; std::vector<std::string> after; } cases[] = {
+        {"(502, 1234, '2026/03/04', 140, 90), (502, 1234, '2026/03/04', 135, NULL)", {"128.0|76.0", "135.0|-"}},
+        {"(502, 1234, '2026/03/04', 0.1 + 0.2, 90)", {"128.0|76.0"}},
+    };
+    for (const Case& c : cases) {
+        {
+            qz::sql::Database d(mdb);
+            d.exec("DELETE FROM 受診症状血圧");
+            d.exec(std::string("INSERT INTO 受診症状血圧 (受診コード, カルテ番号, 受診日, SP, DP) VALUES ") + c.rows);
+        }
+        const std::string key = "0000000" + std::to_string(&c - cases + 1);
+        fx.AddHeader(key, "9020", "123", "20260304");
+        fx.AddItems(key, {{"21", "SBP", "128"}, {"22", "DBP", "76"}});
+        EXPECT_EQ(DataSend(fx.env, key, "1"), 0) << c.rows << (fx.log.empty() ? "" : fx.log.back());
+        EXPECT_EQ(Rows("SELECT SP, IFNULL(DP, '-') FROM 受診症状血圧 ORDER BY rowid"), c.after) << c.rows;
     }
-    fx.AddHeader("00000001", "9020", "123", "20260304");
-    fx.AddItems("00000001", {{"21", "SBP", "128"}, {"22", "DBP", "76"}});
-    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
-    EXPECT_EQ(Rows("SELECT SP, IFNULL(DP, '-') FROM 受診症状血圧 ORDER BY rowid"),
-              (std::vector<std::string>{"128.0|76.0", "135.0|-"}));
 }
 
 // An automatic send stopped once its chart lines are added, before the target is marked as
@@ -225,3 +232,4 @@ TEST(DynaValues, AgeStandardWeightAndEra)
     }
     EXPECT_FALSE(AgeAt("19801a01", "20260304"));   // no age: the growth row's age stays as stored
 }
+

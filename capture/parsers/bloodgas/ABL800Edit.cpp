@@ -29,17 +29,16 @@ void ABL800Edit(ParseRun& run)
     run.Defaults();
     std::string patient /* none before a patient record */, sample, ymd, hm;
     std::vector<ResultRow> rows;
-    // An order record cut before the specimen ID or the date it is read by would leave its results
-    // the sample number or date of the order before (another sample's): it is refused with them.
-    // So is a result of a patient record without an order of its own while the sample number held
-    // is another patient's; the date and time held date it, as every result after them in the
-    // reception.
+    // An order record cut before the specimen ID would leave its results the sample number of the
+    // order before (another sample's): it is refused with them. So is a result of a patient record
+    // without an order of its own while the sample number held is another patient's. The date and
+    // time held date every result after them in the reception, an order cut before its date too.
     RefusedRecords refused;
     HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
         if (refused.Takes(r))
             continue;
-        if (r.type == 'O' && (KeepsEarlierDate(r, ymd, hm) || (r.Count() < 3 && !sample.empty()))) {
+        if (r.type == 'O' && r.Count() < 3 && !sample.empty()) {
             refused.Refuse(run, r, "オーダーレコード不足");
         } else if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(4));

@@ -27,17 +27,17 @@ void IRMAEdit(ParseRun& run)
     std::string patient /* none before a patient record */, sample, ymd, hm, sender;
     bool qc = false;
     std::vector<ResultRow> rows;
-    // An order record cut before its date would leave its results the date of the order before
-    // (another sample's): it is refused with them. So is a result of a patient record without an
-    // order of its own while the sample number held is another patient's; the date and time held
-    // date it, as every result after them in the reception. A quality-control run gives no line,
-    // so nothing of it is refused.
+    // An order record cut before its specimen ID would leave its results the sample number of the
+    // order before (another sample's): it is refused with them. So is a result of a patient record
+    // without an order of its own while the sample number held is another patient's. The date and
+    // time held date every result after them in the reception, an order cut before its date too.
+    // A quality-control run gives no line, so nothing of it is refused.
     RefusedRecords refused;
     HeldSince held;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {
         if (refused.Takes(r))
             continue;
-        if (r.type == 'O' && !qc && KeepsEarlierDate(r, ymd, hm)) {
+        if (r.type == 'O' && !qc && r.Count() < 4 && !sample.empty()) {
             refused.Refuse(run, r, "オーダーレコード不足");
         } else if (r.type == 'H') {
             const auto sent = Components(r.Field(5), '^');

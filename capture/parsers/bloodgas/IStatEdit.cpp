@@ -88,17 +88,12 @@ void ISTATEdit(ParseRun& run)
     std::string patient /* none before a patient record */, ymd, hm;
     std::vector<ResultRow> rows;
     SampleMarks marks;
-    // An order record cut before its date would leave its results the date of the order before
-    // (another sample's): it is refused with them. A result of a patient record without an order
-    // of its own is a sample of its own, dated by the date and time held, as every result after
-    // them in the reception.
-    RefusedRecords refused;
+    // The date and time of an order hold for every result after it in the reception: an order
+    // record cut before its date, or a patient record without an order of its own, begins a sample
+    // of its own dated by them. The analyser sends no sample number, and each patient record names
+    // its own patient.
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
-        if (refused.Takes(r))
-            continue;
-        if (r.type == 'O' && KeepsEarlierDate(r, ymd, hm)) {
-            refused.Refuse(run, r, "オーダーレコード不足");
-        } else if (r.type == 'P') {
+        if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(3));
             marks.Patient();
         } else if (r.type == 'O') {

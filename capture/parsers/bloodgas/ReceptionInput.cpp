@@ -95,11 +95,6 @@ void OrderDateTime(const AstmRecord& order, std::string& ymd, std::string& hm)
     hm = qz::Right(when, 6);
 }
 
-bool KeepsEarlierDate(const AstmRecord& order, const std::string& ymd, const std::string& hm)
-{
-    return order.Count() < 8 && (!ymd.empty() || !hm.empty());
-}
-
 std::optional<std::string> TestName(ParseRun& run, const AstmRecord& result)
 {
     std::vector<std::string> test = Components(result.Field(3), '^');

@@ -45,9 +45,6 @@ std::string PatientAsSent(ParseRun& run, const std::string& field);
 // Field 8 of an order record (collection date and time): its first 8 characters the date, its
 // last 6 the time; both left as they were when the record has no field 8.
 void OrderDateTime(const AstmRecord& order, std::string& ymd, std::string& hm);
-// Whether an order record cut before its field 8 would leave its sample the date and time an
-// earlier record gave (another sample's): such a record is refused with its results instead.
-bool KeepsEarlierDate(const AstmRecord& order, const std::string& ymd, const std::string& hm);
 
 // Component 4 of a result record's test field; a record without it is refused (kept raw, logged,
 // an error line of its own) and gives nothing, so its value is never filed under the name of the

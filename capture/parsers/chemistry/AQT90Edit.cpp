@@ -51,18 +51,18 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
         const AstmRecord r = LineRecord(text);
         auto field = [&](std::size_t n) { return r.Field(n); };
         const char type = r.type;
-        // Nothing of a sample whose patient or order record is cut goes over under the patient,
-        // date and time before it: the record is refused with what hangs on it. On the serial line
-        // such a record keeps what the record before it gave, so one with nothing before it (the
-        // first) is read; over TCP every cut one is refused.
+        // Nothing of a sample whose patient record is cut goes over under the patient before it:
+        // the record is refused with what hangs on it. On the serial line such a record keeps what
+        // the record before it gave, so one with nothing before it (the first) is read, and an
+        // order cut before its date keeps the date and time held in the reception; over TCP every
+        // cut one is refused.
         if (refused.Takes(type))
             continue;
         if (type == 'P' && r.Count() < 4 &&
             refused.RefuseIfHeld(run, type, normalPatient || !patient.empty(), "患者レコード不足 -- " + text))
             continue;
         if (type == 'O' && r.Count() < 8 &&
-            refused.RefuseIfHeld(run, type, normalPatient || !ymd.empty() || !hm.empty(),
-                                 "オーダーレコード不足 -- " + text))
+            refused.RefuseIfHeld(run, type, normalPatient, "オーダーレコード不足 -- " + text))
             continue;
         if (type == 'P') {
             patient = Trim(field(4));
@@ -70,9 +70,11 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
             held.Patient();
         } else if (type == 'O') {
             held.Ordered();
-            const std::string when = Trim(field(8));
-            ymd = Left(when, 8);
-            hm = Right(when, 6);
+            if (r.Count() >= 8) {
+                const std::string when = Trim(field(8));
+                ymd = Left(when, 8);
+                hm = Right(when, 6);
+            }
             // An order that names no sample has none: the number of the order before is another
             // sample's.
             const std::vector<std::string> c = Components(Trim(field(4)), '^');

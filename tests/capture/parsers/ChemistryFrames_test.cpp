@@ -339,8 +339,9 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
 }
 
 // The second sample of a message lacks its patient ID field, its date field or its sample number:
-// nothing of it goes over under the first sample's patient, date or sample number. A cut patient or
-// order record is refused with what hangs on it (kept raw, logged, an error file of its own).
+// nothing of it goes over under the first sample's patient or sample number. A cut patient record is
+// refused with what hangs on it (kept raw, logged, an error file of its own); an order cut before its
+// date keeps the date and time of the order before it in the message.
 TEST(AQT90, NothingOfASampleGoesOverUnderThePatientDateOrSampleBeforeIt)
 {
     struct Case {
@@ -354,8 +355,8 @@ TEST(AQT90, NothingOfASampleGoesOverUnderThePatientDateOrSampleBeforeIt)
     const Case cases[] = {
         {"short patient", "P|2", "O|2||x^0043||||20240601100000", 1, "20240531 091500 00-12 000042 TnI",
          "処理エラー -- 【 患者レコード不足 -- P|2"},
-        {"short order", "P|2||456", "O|2||x^0043", 1, "20240531 091500 00-12 000042 TnI",
-         "処理エラー -- 【 オーダーレコード不足 -- O|2||x^0043"},
+        {"short order", "P|2||456", "O|2||x^0043", 0,
+         "20240531 091500 00-12 000042 TnI|20240531 091500 456 000043 CRP", ""},
         {"order without a sample", "P|2||00-12", "O|2||x||||20240601100000", 0,
          "20240531 091500 00-12 000042 TnI|20240601 100000 00-12  CRP", ""},
         {"whole", "P|2||456", "O|2||x^0043||||20240601100000", 0,

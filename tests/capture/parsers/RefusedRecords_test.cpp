@@ -97,17 +97,14 @@ const Row kRows[] = {
     // The only patient refused: its result goes under no patient at all.
     {"2500", "the only patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||333|" + kBad),
       Whole(3, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {}, "7.2"},
-    // A later order record cut before the field that names its sample's date or number: its
-    // results go over under neither the date nor the number of the order before.
-    {"1240", "the second order without its date", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||111"),
-      Opt(3, "O|1|12|||||20240105134512"), Opt(4, "R|1|^^^pH|7.40"), Opt(5, "P|2||222"), Opt(6, "O|1|13"),
+    // A later order record cut before the field that names its sample's number: its results go
+    // over under no number of the order before.
+    {"1240", "the second order without its specimen ID", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||111"),
+      Opt(3, "O|1|12|||||20240105134512"), Opt(4, "R|1|^^^pH|7.40"), Opt(5, "P|2||222"), Opt(6, "O|1"),
       Opt(7, "R|1|^^^pH|7.77"), "\x04"}, true, {"111:7.40"}, "7.77"},
-    {"1200", "the second order without its date", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||777"),
-      Opt(3, "O|1||101||||20261215093000"), Opt(4, "R|1|^^^Glu|5.5|mmol/L"), Opt(5, "P|2||888"), Opt(6, "O|1||102"),
+    {"1200", "the second order without its specimen ID", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||777"),
+      Opt(3, "O|1||101||||20261215093000"), Opt(4, "R|1|^^^Glu|5.5|mmol/L"), Opt(5, "P|2||888"), Opt(6, "O|1|"),
       Opt(7, "R|1|^^^Glu|6.6|mmol/L"), "\x04"}, true, {"777:5.5"}, "6.6"},
-    {"2350", "the second order without its date", {"", Opt(1, "H|\\^&"), Opt(2, "P|1|111"),
-      Opt(3, "O|1||||||20261215093000"), Opt(4, "R|1|^^^Glu|7.40|mmol/L"), Opt(5, "P|2|222"), Opt(6, "O|1"),
-      Opt(7, "R|1|^^^Glu|7.77|mmol/L"), "\x04"}, true, {"111:7.40"}, "7.77"},
     // A later patient record cut before its patient field, with no order record to name it.
     {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
       "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",

@@ -23,14 +23,17 @@ namespace {
 
 class EnterFilter : public QObject {
 public:
-    // `typed`: every key that types a character (Enter, Esc and Backspace included), else Enter only.
+    // `typed`: every key that types a character (Enter, Esc and Backspace included; Tab moves the
+    // focus and types nothing), else Enter only.
     EnterFilter(QObject* parent, std::function<void()> onEnter, bool typed = false)
         : QObject(parent), onEnter_(std::move(onEnter)), typed_(typed) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (typed_ ? !k->text().isEmpty() : k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
+            const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+            if (typed_ ? !k->text().isEmpty() && !tab : k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                onEnter_();
         }
         return false;
     }

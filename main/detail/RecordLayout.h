@@ -59,7 +59,7 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
 void OnEnter(QWidget* box, std::function<void()> onEnter);
 // Runs `onKey` for every key typed in `box` that gives a character (Enter, Esc and Backspace
-// included, not the arrows or Shift); the key still reaches the box.
+// included, not Tab, the arrows or Shift); the key still reaches the box.
 void OnKeyTyped(QWidget* box, std::function<void()> onKey);
 // Space ticks or unticks the check box of the list's current row, wherever in the row the operator
 // clicked or the arrow keys left the focus (the box stands in the first column).

@@ -22,6 +22,14 @@ namespace {
 
 int Pixel(double v) { return paint::RoundHalfEven(v); }
 
+// A font that sets only the weight: bold, everything else the container's.
+QFont BoldOnly()
+{
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+}
+
 // The button and shift codes of the control's notices.
 int ButtonCode(Qt::MouseButtons b)
 {
@@ -35,7 +43,7 @@ int ShiftCode(Qt::KeyboardModifiers m)
 
 } // namespace
 
-ucXTab::ucXTab(QWidget* parent) : QWidget(parent)
+ucXTab::ucXTab(QWidget* parent) : QWidget(parent), activeFont_(BoldOnly())
 {
     // Reached by the Tab key like any control, so that the arrow and page keys work without a click.
     setFocusPolicy(Qt::StrongFocus);
@@ -323,7 +331,7 @@ void ucXTab::ReadProperties(const PropertyBag& bag)
     look_ = ReadLook(bag);
     stripBackSet_ = bag.Contains(QStringLiteral("TabStripBackColor"));
     if (stripBackSet_) look_.stripBack = bag.Read(QStringLiteral("TabStripBackColor"), 0u).toUInt();
-    // A font not saved is the container's, the active one bold.
+    // A font not saved is the container's, as it is (a new control's bold one is saved).
     activeFont_.reset();
     inactiveFont_.reset();
     if (bag.Contains(QStringLiteral("ActiveTabFont")))
@@ -380,8 +388,11 @@ void ucXTab::WriteProperties(PropertyBag& bag) const
     // The strip's colour and the fonts are saved only where they differ from the container's.
     bag.Write(QStringLiteral("TabStripBackColor"), TabStripBackColor(),
               controls::OleValue(palette().color(QPalette::Window)));
-    if (activeFont_) bag.Set(QStringLiteral("ActiveTabFont"), *activeFont_);
-    if (inactiveFont_) bag.Set(QStringLiteral("InActiveTabFont"), *inactiveFont_);
+    const QFont ambient = controls::AmbientFont(*this);
+    for (const auto& [key, font] : {std::pair{"ActiveTabFont", &activeFont_}, std::pair{"InActiveTabFont", &inactiveFont_}}) {
+        if (*font && (*font)->resolve(ambient) != ambient) bag.Set(QString::fromLatin1(key), **font);
+        else bag.Write(QString::fromLatin1(key), ambient, ambient);
+    }
     bag.Write(QStringLiteral("Enabled"), !testAttribute(Qt::WA_ForceDisabled), true);
     bag.Write(QStringLiteral("UseMouseWheelScroll"), useWheel_, true);
 }
@@ -394,6 +405,7 @@ PropertyBag ucXTab::WindowDesign()
     look.inactiveHeight = 25;
     PropertyBag bag;
     WriteLook(look, bag);
+    bag.Set(QStringLiteral("ActiveTabFont"), BoldOnly());   // placed new: the container's font, bold
     return bag;
 }
 
@@ -535,15 +547,14 @@ void ucXTab::fillInput(tab::StripInput& in) const
 
 QFont ucXTab::InActiveTabFont() const
 {
-    return inactiveFont_ ? *inactiveFont_ : controls::AmbientFont(*this);
+    const QFont ambient = controls::AmbientFont(*this);
+    return inactiveFont_ ? inactiveFont_->resolve(ambient) : ambient;
 }
 
 QFont ucXTab::ActiveTabFont() const
 {
-    if (activeFont_) return *activeFont_;
-    QFont bold = controls::AmbientFont(*this);
-    bold.setBold(true);
-    return bold;
+    const QFont ambient = controls::AmbientFont(*this);
+    return activeFont_ ? activeFont_->resolve(ambient) : ambient;
 }
 
 void ucXTab::setActiveTabFont(const QFont& font)

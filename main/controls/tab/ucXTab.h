@@ -108,7 +108,9 @@ public:
     static QString GetThemeInfo();
     static bool IsWinXP() { return false; }
     // The caption fonts: the active tab's and every other tab's (the one every caption is measured in
-    // by the property-pages style). Until set they are the container's font, the active one bold. The
+    // by the property-pages style). What a font given leaves open (face, size, weight) is the
+    // container's font. A new control's active font is the container's made bold, its other font the
+    // container's; a control loaded without a saved font has the container's font for it. The
     // control's own font (setFont) does not change them.
     QFont ActiveTabFont() const;
     void setActiveTabFont(const QFont& font);
@@ -255,7 +257,7 @@ private:
     tab::TabModel model_;
     tab::TabLook look_;
     bool stripBackSet_ = false;   // false: the strip takes the container's background
-    std::optional<QFont> activeFont_, inactiveFont_;
+    std::optional<QFont> activeFont_, inactiveFont_;   // none: the container's font
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;
     int hovered_ = -1;

@@ -732,11 +732,14 @@ TEST(ucXTab, NewAndLoadedControlsStartFromTheirOwnValues)
     EXPECT_EQ(saved.Read(QStringLiteral("TabTheme"), -1).toInt(), 0);
     EXPECT_FALSE(saved.Contains(QStringLiteral("TabCount")));   // 3 is its default
     EXPECT_FALSE(saved.Contains(QStringLiteral("TabStripBackColor")));
+    EXPECT_TRUE(saved.Contains(QStringLiteral("ActiveTabFont")));      // bold: not the container's
+    EXPECT_FALSE(saved.Contains(QStringLiteral("InActiveTabFont")));   // the container's font
     ucXTab loaded(&host);
     QSignalSpy notices(&loaded, &ucXTab::PropertyChanged);
     loaded.ReadProperties(saved);
     EXPECT_EQ(loaded.TabCaption(0), QStringLiteral("Tab 0"));
     EXPECT_EQ(loaded.look().tabTheme, 0);
+    EXPECT_TRUE(loaded.ActiveTabFont().bold());
     EXPECT_TRUE(notices.isEmpty());
 
     ucXTab empty(&host);
@@ -748,6 +751,10 @@ TEST(ucXTab, NewAndLoadedControlsStartFromTheirOwnValues)
     EXPECT_EQ(empty.look().tabTheme, 1);
     EXPECT_EQ(empty.look().activeHeight, 20);
     EXPECT_EQ(empty.look().activeStart, 0x8000000Fu);   // read, not the theme's scheme
+    // Both caption fonts read as the container's font: the active one is not made bold.
+    EXPECT_FALSE(empty.ActiveTabFont().bold());
+    EXPECT_EQ(empty.ActiveTabFont(), host.font());
+    EXPECT_EQ(empty.InActiveTabFont(), host.font());
 }
 
 // Every value saved comes back as it was, the keys read whatever their letter case; what the
@@ -848,6 +855,11 @@ TEST(ucXTab, WindowsLoadTheirDesignedLook)
     EXPECT_EQ(tabs.look().inactiveHeight, 25);
     EXPECT_EQ(tabs.look().activeStart, themeOne.activeStart);
     EXPECT_EQ(tabs.look().hover, themeOne.hover);
+    // Placed as new controls: the active caption in the container's font made bold.
+    host.setFont(QFont(QStringLiteral("Serif"), 11));
+    EXPECT_TRUE(tabs.ActiveTabFont().bold());
+    EXPECT_EQ(tabs.ActiveTabFont().pointSizeF(), 11);
+    EXPECT_FALSE(tabs.InActiveTabFont().bold());
 }
 
 TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)

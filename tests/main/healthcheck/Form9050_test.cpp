@@ -224,6 +224,24 @@ TEST_F(Form9050, EscapeLeavesTheWindowOpenWithWhatWasTyped)
     EXPECT_EQ(Text(5), "80");
 }
 
+// The menu's 終了 and the close box close the window at once: no question and nothing stored, even
+// after an entry was typed.
+TEST_F(Form9050, ClosingAfterAnEntryAsksNothingAndStoresNothing)
+{
+    const auto before = Items("00000005");
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "menu" : "close box");
+        Open();
+        QTest::keyClicks(Box(5), "80");
+        test::CloseForm(*form, byMenu);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+        EXPECT_FALSE(form->stored());
+        EXPECT_EQ(HeadValue("00000005", "STATUS"), "30");
+        EXPECT_EQ(Items("00000005"), before);
+    }
+}
+
 TEST_F(Form9050, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
 {
     test::ExpectTheHourglassOnlyWhileLoading(

@@ -12,7 +12,6 @@
 #include "tests/support/EnterSweep.h"
 #include "tests/main/healthcheck/FormFixture.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -344,6 +343,26 @@ TEST_F(Form9060, EscapeLeavesTheWindowOpenWithWhatWasTyped)
     QTest::keyClick(At<QLineEdit>("TxtKg"), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Text("TxtKg"), "65");
+}
+
+// The menu's 終了 and the close box close the window at once: no question, nothing stored, even
+// after an entry was typed.
+TEST_F(Form9060, ClosingAfterAnEntryAsksNothingAndStoresNothing)
+{
+    const auto before = Items("00000001");
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "menu" : "close box");
+        Open();
+        At<QLineEdit>("TxtKg")->setFocus();
+        At<QLineEdit>("TxtKg")->selectAll();
+        QTest::keyClicks(At<QLineEdit>("TxtKg"), "65");
+        test::CloseForm(*form, byMenu);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+        EXPECT_FALSE(form->stored());
+        EXPECT_EQ(HeadValue("00000001", "STATUS"), "30");
+        EXPECT_EQ(Items("00000001"), before);
+    }
 }
 
 // The office list comes from QZ_SEQ.DAT: with no office to choose, the refusal says what the file

@@ -9,6 +9,8 @@
 #include "tests/support/PointerPrompter.h"
 #include "tests/support/TempDataDir.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,18 @@ void ExpectTheHourglassOnlyWhileLoading(const qz::test::PointerPrompter& seen, O
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(open(present));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Closes a form by its menu's 終了 ("menuFileExit") or, with byMenu false, as its close box does.
+inline void CloseForm(QDialog& form, bool byMenu)
+{
+    if (!byMenu) {
+        form.close();
+        return;
+    }
+    QAction* exit = form.findChild<QAction*>("menuFileExit");
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
 }
 
 struct FormDb {

@@ -358,7 +358,7 @@ TEST_F(MasterFormTest, AStoredValueLongerThanItsBoxIsShownAndKeptWhole)
 }
 
 // The message line goes with any key that types in the first box (Enter, Backspace and Esc
-// included); an arrow there, or typing in another box, leaves it.
+// included); an arrow or Tab there, or typing in another box, leaves it.
 TEST_F(MasterFormTest, AKeyTypedInTheFirstBoxClearsTheMessage)
 {
     Put(folder / "QZ_HENKAN.DAT", {"'h", "A,a,1,2,0,"});
@@ -373,6 +373,7 @@ TEST_F(MasterFormTest, AKeyTypedInTheFirstBoxClearsTheMessage)
         bool clears;
     } cases[] = {
         {first, Qt::Key_Right, false}, {first, Qt::Key_Shift, false}, {second, Qt::Key_X, false},
+        {first, Qt::Key_Tab, false},
         {first, Qt::Key_Return, true}, {first, Qt::Key_Backspace, true}, {first, Qt::Key_Escape, true},
         {first, Qt::Key_X, true},
     };

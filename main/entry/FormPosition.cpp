@@ -33,6 +33,7 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
     setWindowTitle(QStringLiteral("ラックポジション入力"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(6135 / 15, 5940 / 15);
+    qz::detail::twips::KeepOpenOnEscape(this);   // the menu and the close box close it, not Esc
     auto* menuBar = new QMenuBar(this);
     menuBar->addMenu(QStringLiteral("ファイル(&F)"))->addAction(QStringLiteral("終了(&X)"), this, &QDialog::close);
     const int top = menuBar->sizeHint().height();

@@ -496,6 +496,13 @@ TEST_F(EntryWindowTest, EnterWalksTheRackPositionsRoundAndPressesNoButton)
     EXPECT_EQ(sweep.boxes, 10);
     EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
     EXPECT_TRUE(form.isVisible());
+
+    // The menu and the close box close it, not Esc: the positions typed stay on the window.
+    const qz::test::EnterSweep escape = qz::test::SweepEscape(form);
+    EXPECT_EQ(escape.boxes, 10);
+    EXPECT_TRUE(escape.faults.empty()) << ::testing::PrintToString(escape.faults);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.TxtKid[10]->text(), QStringLiteral("510"));
 }
 
 TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)

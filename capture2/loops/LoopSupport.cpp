@@ -59,9 +59,17 @@ bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
 
 bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw)
 {
-    if (!why.empty())
-        receive::LogLine(ctx, why);
-    return KeepUnparsed(ctx, raw, ctx.Now().Stamp());
+    std::string bytes;
+    for (const std::string& b : raw)
+        bytes += b + "\r\n";
+    // Through the bounded keeper: garbage on the line gives one copy a second and one line a minute.
+    const fs::path kept = capture::KeepUntaken(ctx, bytes, ctx.Now().Stamp(), [&](const fs::path& copy) {
+        if (!why.empty())
+            receive::LogLine(ctx, why);
+        receive::LogLine(ctx, "受信データを保存しました(" + (copy.empty() ? std::string("失敗") : copy.filename().string()) +
+                                  ") -- ");
+    });
+    return !kept.empty();
 }
 
 LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pieces, std::string_view stamp)

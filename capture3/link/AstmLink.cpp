@@ -134,6 +134,12 @@ private:
             skipTail_ = false;
         }
         if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
+        if (open_ && framed && unit.kind == Kind::Other && m_.start == Start::Enq) {
+            // Bytes between the frames of a transmission are no record of it: kept raw with what
+            // else came outside the frames, never parsed (nor refused) as one.
+            stray_ += unit.bytes;
+            return;
+        }
         if (open_ && !pending_.empty() && unit.kind != Kind::Frame) {
             // A record continued over ETB whose continuation never came: the message is unfinished.
             // Nothing of it is parsed; a member that answers the end refuses it instead.

@@ -1,6 +1,7 @@
 // What the loops read besides the messages they take: text between messages, a message of a kind
 // no parser reads, a record of no known form. Each ends raw with a log line; the messages beside it
 // go over as they would alone.
+#include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/receive/AstmReceiver.h"
 #include "base/foundation/AtomicFile.h"
@@ -208,7 +209,8 @@ TEST_F(StrayInput, AstmBytesInFrontOfTheNextUnitGetNoAnswerOfTheirOwn)
 }
 
 // Noise that never reaches a line end or a unit of the exchange is taken in pieces of the longest
-// frame, each kept raw with its line: it never grows without bound, and a stop after it loses none.
+// frame, kept raw with its line: it never grows without bound. The pieces of one second share one
+// copy of bounded size, and a line says how much of them it kept.
 TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
 {
     const std::size_t bound = receive::kMaxAstmFrame;
@@ -255,12 +257,15 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
         s.insert(s.end(), c.good.begin(), c.good.end());
         RunPieces(c.code, s);
         EXPECT_EQ(Results(), expected);
-        EXPECT_EQ(Occurrences(RawKept(), "X"), noise.size());
-        EXPECT_LE(LargestRawCopy(), bound + 4);  // a piece and the line ends of its copy
-        EXPECT_GE(PaneCount("受信データを保存しました("), 2);
-        EXPECT_GE(PaneCount(c.line), 2);
+        EXPECT_EQ(Occurrences(RawKept(), "X"), capture::kStrayCopyBytes);
+        EXPECT_LE(LargestRawCopy(), capture::kStrayCopyBytes + 8);  // and the line ends of its pieces
+        EXPECT_GE(PaneCount("受信データを保存しました("), 1);
+        EXPECT_GE(PaneCount(c.line), 1);
+        EXPECT_EQ(PaneCount("バイトのうち" + std::to_string(capture::kStrayCopyBytes) + "バイトを保存しました"), 1);
     }
-    // Lines of no known form that never reach the end of a record: the same bound.
+    // Lines of no known form that never reach the end of a record: the same bound, in a second of
+    // their own.
+    ++now.second;
     Reset("2620");
     const std::vector<std::string> tonometer = cases[std::size(cases) - 1].good;
     RunPieces("2620", tonometer);
@@ -273,19 +278,23 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
     s.insert(s.end(), tonometer.begin(), tonometer.end());
     RunPieces("2620", s);
     EXPECT_EQ(Results(), expected);
-    EXPECT_EQ(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
-    EXPECT_LE(LargestRawCopy(), bound + 32);  // up to a line over the bound
+    EXPECT_GT(Occurrences(RawKept(), "NOISE-LINE-"), 0u);
+    EXPECT_LT(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
+    EXPECT_LE(LargestRawCopy(), capture::kStrayCopyBytes + 32);  // and the line ends of its pieces
+    EXPECT_EQ(PaneCount("バイトを保存しました -- "), 1);
 
     // Frames that break off again and again at the next STX: bounded the same way.
+    ++now.second;
     Reset("1160");
     std::string broken;
     while (broken.size() < 2 * bound)
         broken += kStx + "1BROKEN";
     RunPieces("1160", {kEnq, broken + Frame(1, "H|\\^&|||AIA-900\r")});
-    EXPECT_EQ(Occurrences(RawKept(), "K"), Occurrences(broken, "K"));  // cut anywhere, but all kept
-    EXPECT_LE(LargestRawCopy(), bound + 32);
+    EXPECT_GT(Occurrences(RawKept(), "K"), 0u);  // cut anywhere, kept up to the bound
+    EXPECT_LE(LargestRawCopy(), capture::kStrayCopyBytes + 32);
 
     // The last piece kept while nothing follows it.
+    ++now.second;
     Reset("1160");
     RunPieces("1160", {std::string(bound, 'X')});
     EXPECT_EQ(Occurrences(RawKept(), "X"), bound);

@@ -153,6 +153,23 @@ TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeA
     }
 }
 
+// An ASTM record ends at CR: an LF inside a frame (its checksum counts it) cuts nothing, and the
+// record goes over whole, as it would without the LF, never under the part before the LF.
+TEST_F(StrayInput, AnLfInsideAFrameIsNoRecordEnd)
+{
+    const auto message = [](const std::string& order) {
+        return AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", order,
+                            "R|1|^^^HbA1c^Value|4.4|%||||F|||20240501101509\r", "L|1|N\r"});
+    };
+    Reset("0980");
+    RunPieces("0980", message("O|1|1234^01|7\r"));
+    const std::vector<std::string> whole = Results();
+    ASSERT_EQ(whole.size(), 1u);
+    Reset("0980");
+    RunPieces("0980", message("O|1|12\n34^01|7\r"));
+    EXPECT_EQ(Results(), whole);
+}
+
 // Inside a message a text that is no frame gets NAK, once for its pieces, and a frame with a bad
 // checksum NAK; both are kept raw, and the frame sent again goes on with the message.
 TEST_F(StrayInput, AstmTextInsideAMessageIsRefusedOnceAndKeptRaw)

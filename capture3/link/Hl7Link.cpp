@@ -146,6 +146,13 @@ public:
         buffer_.append(bytes);
         if (fs == 0) {
             buffer_ = hor01::StripCrLf(buffer_);
+            if (buffer_.find_first_not_of("\r\n") == std::string::npos) {
+                // Line ends alone (the CR behind a message's FS that came in a packet of its own)
+                // carry nothing: no message begins with them.
+                buffer_.clear();
+                out.wakeAtMs = -1;
+                return;
+            }
             if (buffer_.size() > limit_) {
                 GiveUp("受信データが上限を超えた", buffer_, out);
                 buffer_.clear();

@@ -162,7 +162,6 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             continue;
         }
         run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
-        any = true;
         // Every input starts from the start values: nothing of another file reaches its lines.
         run.Defaults();
         run.line.KensaHm = "000000";
@@ -223,8 +222,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         if (!read)
             run.Report().failed = true;
         run.Ctx().entryKey = commandKey;
-        // The input goes only once its result files lie in the hand-over folder.
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+        // The input goes only once its result files lie in the hand-over folder; one that went
+        // aside instead (a file of no bytes) is said so, and no output for it.
+        any = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || any;
     }
     // Files still being written are read at a later tick: the pass says nothing of them.
     if (!any && cycle.AnyFound() && cycle.Ready().empty())

@@ -94,15 +94,17 @@ void Import(ParseRun& run, const Model& m)
     // One closing line for the pass, naming the last record's patient.
     run.CloseFilesQuietly();
     int number = 0;
+    bool over = false;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
             continue;
         run.OpenResultFile();
         ReadFile(run, lines);
-        cycle.HandOverAndRemove(file); // a file without OBX is set aside, nothing goes over
+        over = cycle.HandOverAndRemove(file) || over; // a file without OBX is set aside, nothing goes over
     }
-    if (!ready.empty())
+    // Said when something went over, not for inputs that only went aside.
+    if (over)
         run.LogLine("出力完了(Write) -- ");
 }
 

@@ -54,6 +54,7 @@ void KensaKanriEdit(ParseRun& run)
     // One closing line for the pass, naming the last line's patient and record key.
     run.CloseFilesQuietly();
     int number = 0;
+    bool over = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
@@ -74,9 +75,10 @@ void KensaKanriEdit(ParseRun& run)
             untaken.Read(n + 1, lines[n], [&] { WriteLine(run, c, key); });
         }
         untaken.Keep("行");
-        cycle.HandOverAndRemove(file); // an input without results is set aside, nothing goes over
+        over = cycle.HandOverAndRemove(file) || over; // an input without results is set aside, nothing goes over
     }
-    if (!cycle.Ready().empty())
+    // Said when something went over, not for inputs that only went aside.
+    if (over)
         run.LogLine("出力完了(Write) -- ");
 }
 

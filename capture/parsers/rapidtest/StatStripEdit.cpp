@@ -117,6 +117,7 @@ void Import(ParseRun& run, const Model& m)
     // No line per reading: the pass closes with one, naming the last reading's patient.
     run.CloseFilesQuietly();
     int number = 0;
+    bool over = false;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
         // The copy's stamp carries the file's number as well: "<time><nnnn>_<nnnn>.csv".
@@ -137,9 +138,10 @@ void Import(ParseRun& run, const Model& m)
                                    [&](std::size_t n) { Reading(run, readings[n], lineNo[n], m); }))
             continue;
         // A file without a reading is set aside, not deleted.
-        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+        over = cycle.HandOverAndRemove(file, EmptyFile::Delete) || over;
     }
-    if (!ready.empty())
+    // Said when something went over, not for inputs that only went aside.
+    if (over)
         run.LogLine("出力完了(Write) -- ");
 }
 

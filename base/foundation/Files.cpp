@@ -405,6 +405,34 @@ std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
     return ec;
 }
 
+std::error_code MoveToFreeName(const fs::path& from, const fs::path& folder, fs::path& target)
+{
+    const fs::path name = from.filename();
+    for (int n = 0; n < 10000; ++n) {
+        target = folder / (n == 0 ? name : fs::path(name.stem().string() + "_" + std::to_string(n) + name.extension().string()));
+        const int renamed = RenameNoReplace(from, target);
+        if (renamed == 0) return {};
+        if (renamed == EEXIST) continue;  // taken, perhaps this very moment by another process
+        if (renamed != EXDEV) return std::error_code(renamed, std::generic_category());
+        // Across file systems: the copy takes the name only where it is free, and is on disk before
+        // the source goes; a source that cannot go takes its copy back.
+        std::string bytes;
+        if (!ReadFileBytes(from, bytes)) return std::make_error_code(std::errc::io_error);
+        if (!WriteFileAtomic(target, bytes, nullptr, FileSync::Durable, OnExisting::Keep)) {
+            if (errno == EEXIST) continue;
+            return std::make_error_code(std::errc::io_error);
+        }
+        std::error_code ec;
+        if (!fs::remove(from, ec)) {
+            if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+            std::error_code ignored;
+            fs::remove(target, ignored);
+        }
+        return ec;
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
 fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
 {
     std::error_code ec;

@@ -13,7 +13,7 @@ namespace {
 using receive::Outcome;
 using serial::WaitResult;
 
-constexpr char kEnq = 0x05, kEot = 0x04, kEtx = 0x03;
+constexpr char kEnq = 0x05, kEot = 0x04, kEtx = 0x03, kStx = 0x02;
 
 enum class StartRule { EnqLogged, EnqSilent, FirstRecord, FirstNonEmpty };
 enum class EndRule { FirstEot, LoneEot, EotEnq0980, LastEtx };
@@ -138,6 +138,12 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         if (x.start != StartRule::EnqLogged && x.start != StartRule::EnqSilent && !bytes.empty()) {
             if (!checked(100, refused)) return Outcome::Stopped;
             if (refused) continue;
+        }
+        if ((x.start == StartRule::FirstRecord || x.start == StartRule::FirstNonEmpty) && x.checkFrames &&
+            !bytes.empty() && bytes[0] != kEnq && bytes[0] != kStx) {
+            // Text before the message (neither its ENQ nor a frame): the message opens on it as the
+            // exchange does, and it is kept raw with its line too, for the reader passes over it.
+            receive::KeepStray(ctx, bytes);
         }
         if (x.start == StartRule::FirstRecord) break;
         if (bytes.empty()) {

@@ -230,6 +230,18 @@ TEST_F(WindowReceivers, Code1180EndsItsReceptionAtAnEotWithTheNextEnqBehindIt)
     EXPECT_FALSE(PaneHas("不一致"));
 }
 
+TEST_F(WindowReceivers, Code0980KeepsTextBeforeItsMessageRawWithItsLine)
+{
+    // The message opens on its first record whatever it holds, as the exchange does; a text that is
+    // neither ENQ nor frame is kept raw with its line as well, for the reader passes over it.
+    Code("0980", "ETX");
+    Play({{10, "NOISE-BEFORE-1234"}, {20, ENQ}, {20, AstmFrame(1, "H|")}, {20, EOT}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(got.records.front(), "NOISE-BEFORE-1234");
+    EXPECT_FALSE(Files("Slog/202612").empty());
+    EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
+}
+
 TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)
 {
     // 0980 answers its end record: that answer goes after the loop's early store, with the whole

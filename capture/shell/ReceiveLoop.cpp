@@ -5,6 +5,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/TextCodec.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/receive/ReceiveTable.h"
@@ -569,7 +570,12 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
     case ParserChoice::Prepared0911: {
         if (input.records.empty()) input.records.emplace_back();
         const std::string ymd = ctx_.Now().Ymd();
-        if (!PrepareEntry0910(input.records[0], ymd.substr(2, 6))) return Parse::Skipped;
+        const std::string received = input.records[0];
+        if (!PrepareEntry0910(input.records[0], ymd.substr(2, 6))) {
+            // Neither STX nor "8a": nothing of it is read, and it is kept raw with its line.
+            capture::KeepUntaken(ctx_, qz::ToCp932(received), "受信エラー：形式不明のため受信データを保存しました -- ");
+            return Parse::Skipped;
+        }
         state_.records[0] = input.records[0];
         name = marks.oneEarJ;
         break;

@@ -499,6 +499,24 @@ TEST(RunTogether, TwoMessagesWithTheNextEnqRightBehindTheEotGoOverEachUnderItsOw
     }
 }
 
+// An RM-805 record with neither STX nor "8a" is read by neither reader: nothing goes over, and it
+// is kept raw with its line, never dropped unseen.
+TEST(UnreadRecord, AnRm805RecordOfNoKnownFormIsKeptRawWithItsLine)
+{
+    for (const char* code : {"0910", "0911"}) {
+        SCOPED_TRACE(code);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text =
+            seam::RunReceiveAndParse(code, "0", {{100, "NO-FORM-RECORD-4711\x03"}}, pane, "0", &raw);
+        EXPECT_EQ(text, "");
+        std::string kept;
+        for (const std::string& r : raw) kept += r;
+        EXPECT_NE(kept.find("NO-FORM-RECORD-4711"), std::string::npos);
+        EXPECT_NE(pane.find("受信エラー：形式不明のため受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, StrayBefore, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + info.param.name; });
 

@@ -8,6 +8,7 @@
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <algorithm>
+#include <random>
 
 namespace qz::capture2::test {
 namespace {
@@ -150,6 +151,60 @@ TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeA
         for (const std::string& t : {before.substr(0, 17), between.substr(0, 17), outside.substr(0, 10), kEot + "\r\n"})
             EXPECT_NE(raw.find(t), std::string::npos) << t;
         EXPECT_EQ(PaneCount("受信データ破棄：ENQのないデータ -- "), 4);
+    }
+}
+
+// Endless garbage on the line (a wrong baud rate, a broken cable): 30 s of random bytes, then a
+// real message. What is kept of the garbage stays bounded (a raw copy a second and one for the
+// reception of that second, each within its bound; the lines that name them a few a minute), and
+// the real message is answered and goes over.
+// Members: the ASTM host loop 0980 and 1160.
+TEST_F(StrayInput, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOver)
+{
+    const std::vector<std::string> message = AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r",
+                                                          "O|1|00123^01-05|7\r",
+                                                          "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"});
+    const std::vector<std::string> message1160 = AstmMessage(
+        {"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"});
+    const qz::capture::LocalTime start = now;
+    process.now = [&] {
+        qz::capture::LocalTime t = start;
+        const std::int64_t s = t.second + clock.NowMs() / 1000;
+        t.second = static_cast<int>(s % 60);
+        t.minute += static_cast<int>(s / 60);  // within the hour: the run is minutes long
+        return t;
+    };
+    for (const auto& [code, good] : {std::pair{"0980", message}, std::pair{"1160", message1160}}) {
+        SCOPED_TRACE(code);
+        Reset(code);
+        RunPieces(code, good);
+        const std::vector<std::string> expected = Results();
+        ASSERT_FALSE(expected.empty());
+        Reset(code);
+        std::mt19937 random(980);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::vector<std::string> pieces;
+        for (int i = 0; i < 600; ++i) {  // 1 kB every 50 ms
+            std::string piece(1024, '\0');
+            for (char& c : piece) c = static_cast<char>(byte(random));
+            pieces.push_back(piece);
+        }
+        const std::int64_t from = clock.NowMs();
+        RunPieces(code, pieces, 50);
+        const std::int64_t garbageSeconds = (clock.NowMs() - from) / 1000 + 1;
+        clock.Advance(61000);
+        RunPieces(code, good, 100);
+        EXPECT_EQ(Results(), expected);
+        std::size_t copies = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            ++copies;
+            EXPECT_LE(it->file_size(), capture::kStrayCopyBytes + 4096);
+        }
+        EXPECT_LE(copies, static_cast<std::size_t>(2 * garbageSeconds + 5));  // a second's, and a reception's of it
+        EXPECT_LE(PaneCount("受信データを保存しました("), 5 * (garbageSeconds / 60 + 2));
     }
 }
 

@@ -134,9 +134,9 @@ private:
             skipTail_ = false;
         }
         if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
-        if (open_ && framed && unit.kind == Kind::Other && m_.start == Start::Enq) {
-            // Bytes between the frames of a transmission are no record of it: kept raw with what
-            // else came outside the frames, never parsed (nor refused) as one.
+        if (framed && unit.kind == Kind::Other) {
+            // Bytes outside the frames are no record: kept raw with what else came outside them,
+            // never parsed (nor refused) as one, and they open no transmission.
             stray_ += unit.bytes;
             return;
         }

@@ -1,15 +1,17 @@
 // Endless garbage on a connection (a wrong baud rate behind a converter, a port scanner, a broken
 // cable): 30 s of random bytes on a code's link, then the instrument's real message. What the
 // program keeps of the garbage stays bounded (one raw copy a second at most, each within its bound,
-// the lines of the bytes kept a few a minute, no error file for garbage), and the real message is
-// answered and goes over.
+// the lines of the bytes kept a few a minute, an error file at most for a message the garbage
+// seemed to end), and the real message is answered and goes over.
 //
 // Members, one row each (from the table of LinkSeams.h): framed ASTM opened by ENQ 2100 and 2450,
-// framed ASTM ended by the terminator record 1762 and 0521, POCT1-A 2550, vital-signs XML 3140.
+// framed ASTM opened by any frame 2321, 2600 and 1091, framed ASTM ended by the terminator record
+// 1762 and 0521, POCT1-A 2550, vital-signs XML 3140.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <random>
+#include <set>
 
 #include "base/foundation/AtomicFile.h"
 #include "capture/common/CaptureLog.h"
@@ -50,9 +52,8 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
     constexpr std::int64_t kGarbageMs = 30'000, kStepMs = 50;
     constexpr std::size_t kChunk = 1024;  // 20 kB/s, what a 192 kbit/s line or a slow scanner gives
     for (const Seam& s : Seams()) {
-        if (s.code != "2100" && s.code != "2450" && s.code != "1762" && s.code != "0521" && s.code != "2550" &&
-            s.code != "3140")
-            continue;
+        static const std::set<std::string> kMembers{"2100", "2450", "2321", "2600", "1091", "1762", "0521", "2550", "3140"};
+        if (!kMembers.count(s.code)) continue;
         SCOPED_TRACE(s.code);
         LinkRig rig(s.code, nullptr);
         UseProgramParser(rig);
@@ -98,10 +99,10 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
                 EXPECT_LE(std::filesystem::file_size(f, ec), qz::capture::kStrayCopyBytes + 4096) << f;
             }
         EXPECT_LE(copies, static_cast<std::size_t>(kGarbageMs / 1000 + 45));
-        // Error files: none for garbage.
+        // Error files: at most one, for a message that the garbage seemed to end, never one a piece.
         std::size_t errors = 0;
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
-        EXPECT_EQ(errors, 0u);
+        EXPECT_LE(errors, 1u);
         // The lines that say what was kept: a few a minute, not one a piece.
         std::size_t keptLines = 0;
         for (const auto& l : rig.pane)

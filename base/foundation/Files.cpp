@@ -422,6 +422,18 @@ std::error_code MoveFileToFreeName(const fs::path& from, const fs::path& to)
     return MoveFile(from, to, OnExisting::Keep);
 }
 
+std::error_code MoveToFreeName(const fs::path& from, const fs::path& folder, fs::path& target)
+{
+    const fs::path name = from.filename();
+    for (int n = 0; n < 10000; ++n) {
+        target = folder / (n == 0 ? name : fs::path(name.stem().string() + "_" + std::to_string(n) + name.extension().string()));
+        const std::error_code ec = MoveFileToFreeName(from, target);
+        if (ec != std::errc::file_exists) return ec;   // moved, or a failure of its own
+        // taken, perhaps this very moment by another process: the next number
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
 fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
 {
     std::error_code ec;

@@ -102,6 +102,13 @@ std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesys
 // alike): a file of that name is never replaced, the error is then file_exists.
 std::error_code MoveFileToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Moves `from` into `folder` under its own name, or, when that is taken, the first free
+// "<stem>_<n><ext>", each name taken only where it is free (a no-replace rename, or an exclusive
+// copy across file systems), so that two processes setting aside files of one name at once never
+// replace each other's. `target` gets the name taken. Returns the error, empty when moved.
+std::error_code MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
+                               std::filesystem::path& target);
+
 // `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".
 std::filesystem::path FreeNameIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +82,21 @@ struct CaptureProcess {
         std::string stem;
         int takenUpTo = 0;
     } rawNames;
+    // What the bounded keeper of stray bytes (CaptureLog.h, KeepUntaken) holds between calls: the
+    // copy of the current second and what it took, and what the log has not said yet.
+    struct Strays {
+        std::mutex mutex;
+        std::int64_t second = -1;       // the second the copies below are of
+        std::map<std::string, std::string> copies;  // their name stems (folder, code, slot, stamp), made
+        std::uintmax_t secondBytes = 0;  // what they took this second
+        bool copyFailed = false;     // a copy could not be made: nothing more this second
+        bool boundSaid = false;      // the line that the second's bound cut a piece was said
+        std::string linesKey;        // the folder and code the lines below are counted for
+        std::int64_t minuteStart = -1;  // the first line of the current minute was said then
+        int linesSaid = 0;              // lines said within that minute
+        long unsaidPieces = 0;          // pieces whose line the minute's bound left unsaid
+        std::uintmax_t unsaidBytes = 0, unsaidKept = 0;
+    } strays;
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;

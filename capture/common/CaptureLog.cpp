@@ -258,13 +258,122 @@ fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int cod
                                          std::string(bytes) + "\r\n"));
 }
 
+namespace {
+
+// Lines said one by one within a minute; beyond them the minute's pieces are said in one line.
+constexpr int kStrayLinesPerMinute = 5;
+
+// Seconds since 1970-01-01 of a local time read as it stands (the keeper only compares them).
+std::int64_t SecondsOf(const LocalTime& t) {
+    const int y = t.year - (t.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (t.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + t.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+// The line for the pieces of the last minute that got none of their own; the minute after a flood
+// says nothing one by one, so a flood gives one line a minute.
+void SayUnsaid(const CaptureContext& ctx, CaptureProcess::Strays& st, std::int64_t now) {
+    if (st.minuteStart < 0 || now - st.minuteStart < 60) return;
+    if (st.unsaidPieces == 0) {
+        st.minuteStart = -1;
+        st.linesSaid = 0;
+        return;
+    }
+    LogMessage(ctx, "受信エラー：電文外の受信データが続いています(" + std::to_string(st.unsaidPieces) + "件 " +
+                        std::to_string(st.unsaidBytes) + "バイトのうち" + std::to_string(st.unsaidKept) +
+                        "バイトを保存しました) -- ");
+    st.unsaidPieces = 0;
+    st.unsaidBytes = st.unsaidKept = 0;
+    st.minuteStart = now;
+    st.linesSaid = kStrayLinesPerMinute;
+}
+
+} // namespace
+
 fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view line,
                      std::string_view stamp) {
-    const fs::path kept = KeepRawBytes(ctx, bytes, std::atoi(ctx.Code4().c_str()),
-                                       stamp.empty() ? ctx.Now().Stamp() : std::string(stamp), 1);
-    // The line says the bytes were kept: a copy that could not be made is said instead (above).
-    if (!line.empty() && !kept.empty()) LogMessage(ctx, line);
+    return KeepUntaken(ctx, bytes, stamp, [&](const fs::path& copy) {
+        if (!line.empty() && !copy.empty()) LogMessage(ctx, line);
+    });
+}
+
+fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view stamp,
+                     const std::function<void(const fs::path& copy)>& say) {
+    if (bytes.empty()) return {};
+    CaptureProcess::Strays& st = ctx.Process().strays;
+    std::lock_guard<std::mutex> lock(st.mutex);
+    const std::int64_t now = SecondsOf(ctx.Now());
+    SayUnsaid(ctx, st, now);
+    // A copy is of one second and one name; another code, slot or data folder keeps its own count.
+    const fs::path folder = SlogFolder(ctx, true);
+    const std::string copyStamp = stamp.empty() ? ctx.Now().Stamp() : std::string(stamp);
+    const int code = std::atoi(ctx.Code4().c_str());
+    const std::string key = (folder / SlogName(ctx, code, copyStamp, "", "")).string();
+    if (const std::string lines = (folder / SlogName(ctx, code, "", "", "")).string(); st.linesKey != lines) {
+        st.linesKey = lines;
+        st.minuteStart = -1;
+        st.linesSaid = 0;
+        st.second = -1;
+    }
+    if (st.second != now) {
+        st.second = now;
+        st.copies.clear();
+        st.secondBytes = 0;
+        st.copyFailed = false;
+        st.boundSaid = false;
+    }
+    // Every piece of one second goes into one copy (one for each stamp a caller gives), up to the
+    // second's bound.
+    const std::uintmax_t room = st.secondBytes < kStrayCopyBytes ? kStrayCopyBytes - st.secondBytes : 0;
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes.size(), room));
+    fs::path kept;
+    if (take > 0 && !st.copyFailed) {
+        const std::string piece = std::string(bytes.substr(0, take)) + "\r\n";
+        std::string& copy = st.copies[key];
+        if (copy.empty()) {
+            kept = KeepCopy(ctx, folder, code, copyStamp, "0001", "txt", piece);
+            copy = kept.string();
+        } else if (qz::AppendToFile(copy, piece)) {
+            kept = copy;
+        }
+        st.copyFailed = kept.empty();
+        if (kept.empty()) st.copies.erase(key);
+        if (!kept.empty()) st.secondBytes += take;
+    }
+    const std::uintmax_t keptBytes = kept.empty() ? 0 : take;
+    if (st.minuteStart < 0) {
+        st.minuteStart = now;
+        st.linesSaid = 0;
+    }
+    // Past the second's bound one line says so; what else comes in that second is counted.
+    const bool overBound = keptBytes < bytes.size() && !(kept.empty() && take > 0);
+    if (st.linesSaid >= kStrayLinesPerMinute || (overBound && st.boundSaid)) {
+        ++st.unsaidPieces;
+        st.unsaidBytes += bytes.size();
+        st.unsaidKept += keptBytes;
+        return kept;
+    }
+    ++st.linesSaid;
+    if (kept.empty() && take > 0) LogMessage(ctx, "受信データの控えを保存できませんでした(Slog) -- ");
+    // The lines say the bytes were kept (or that they could not be), and how much of them when the
+    // bound cut them.
+    if (say && (!kept.empty() || take > 0)) say(kept);
+    st.boundSaid = st.boundSaid || overBound;
+    if (overBound)
+        LogMessage(ctx, "受信エラー：電文外の受信データは" + std::to_string(bytes.size()) + "バイトのうち" +
+                            std::to_string(keptBytes) + "バイトを保存しました -- ");
     return kept;
+}
+
+void SayUntaken(const CaptureContext& ctx) {
+    CaptureProcess::Strays& st = ctx.Process().strays;
+    std::lock_guard<std::mutex> lock(st.mutex);
+    SayUnsaid(ctx, st, SecondsOf(ctx.Now()));
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,

@@ -9,6 +9,7 @@
 //   ReportFailure(ctx, "index out of range");     // "処理エラー" line: log and go on
 //   ErrEnd(ctx, "QZ_SEQ.DAT unusable");           // faults that must end the program: never returns
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <utility>
 #include <stdexcept>
@@ -93,13 +94,25 @@ std::filesystem::path KeepRawText(const CaptureContext& ctx, std::string_view te
 std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code,
                                    std::string_view stamp, int n);
 // Bytes a receiver, loop or link read and took into no block and no result (text between
-// messages, a message of a kind it does not read, a frame it refused): kept raw as copy 1 of the
-// process's code, stamped `stamp` (now when empty), then, when the copy was made, the log line
-// `line` naming why (none when empty: the caller says it itself). Every program keeps what it did
-// not take through this one path. Returns the copy's path; empty when it could not be made, which
-// has its own line instead.
+// messages, a message of a kind it does not read, a frame it refused), through one bounded keeper
+// that every program shares: the pieces of one second go into one raw copy of the process's code
+// (copy 1, stamped `stamp` or now, one copy for each stamp given), appended in place, up to
+// kStrayCopyBytes a second; a piece the second has no room for is counted, not kept. The log line `line` (none when empty: the caller says it
+// itself) follows a piece that was kept, with a line of how much when the bound cut it; past five
+// lines within a minute the pieces are counted and said in one line at the minute's end (the next
+// call, or SayUntaken), so that endless garbage gives one copy a second and one line a minute.
+// Returns the copy that holds the piece; empty when it holds nothing of it (no room, or the copy
+// could not be made, which has its own line).
 std::filesystem::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view line,
                                   std::string_view stamp = {});
+// The most that KeepUntaken keeps within one second.
+inline constexpr std::uintmax_t kStrayCopyBytes = 64 * 1024;
+// The same, the caller's lines said by `say` (given the copy) where the one line would be.
+std::filesystem::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view stamp,
+                                  const std::function<void(const std::filesystem::path& copy)>& say);
+// Says what KeepUntaken left unsaid once its minute is over; the receivers call it while they wait
+// and when they end.
+void SayUntaken(const CaptureContext& ctx);
 // The copy DataSaveFile makes, kept whatever the slot's Log says: a block file that could not be
 // used (a binary block, or one skipped), so that nothing received is lost with it.
 std::filesystem::path KeepRawFile(const CaptureContext& ctx, const std::filesystem::path& source, int code,

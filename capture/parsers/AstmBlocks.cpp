@@ -39,6 +39,23 @@ std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, Parse
     return BlockLines(bytes, run);
 }
 
+std::string WithoutLineFeedsInFrames(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    bool inFrame = false;
+    for (char c : bytes) {
+        if (c == kStx)
+            inFrame = true;
+        else if (c == kEtx || c == kEtb)
+            inFrame = false;
+        else if (c == '\n' && inFrame)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
 {
     // CR LF, a lone CR (a record's end on the line) and a lone LF (a file saved on another system)
@@ -47,8 +64,10 @@ std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
     // that is not Shift_JIS is refused alone, never read with the byte guessed.
     // A record that hangs on a refused one (the results of a refused patient or order) is taken
     // with it, in this file or the next.
+    // An LF inside a frame (between its STX and its ETX or ETB) ends nothing: ASTM records end at
+    // CR, and the frame's record is read whole without it, as the records a receiver reads are.
     std::vector<std::string> lines;
-    ForEachLine(bytes, [&](std::string_view line) {
+    ForEachLine(WithoutLineFeedsInFrames(bytes), [&](std::string_view line) {
         if (std::optional<std::string> text = run.CheckedLine(line))
             lines.push_back(std::move(*text));
     });

@@ -76,13 +76,17 @@ private:
 
 // Path of block file n of the context's instrument code.
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
-// The lines of one block file as text, split at CR LF, CR or LF; empty when it is missing. Each
+// The lines of one block file as text, split at CR LF, CR or LF (not at an LF inside a frame:
+// WithoutLineFeedsInFrames); empty when it is missing. Each
 // line is decoded from CP932 with every byte checked (run.CheckedLine): one that does not decode is
 // refused (the reception kept raw, a log line, an error file) and left out of the list, and so are
 // the records that hang on it.
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run);
 // The same for bytes already read.
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);
+// `bytes` without the LFs that stand inside an E1381 frame (after its STX, before its ETX or ETB):
+// an ASTM record ends at CR, so such an LF is no line end and the record is read whole.
+std::string WithoutLineFeedsInFrames(std::string_view bytes);
 // The same lines with a byte that does not decode guessed (U+FFFD), for what is never stored: a
 // raw copy, a look for a mark before the reading proper.
 std::vector<std::string> BlockLinesUnchecked(const std::filesystem::path& file);

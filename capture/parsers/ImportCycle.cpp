@@ -550,8 +550,7 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     const fs::path folder = capture::QuarantineFolder(ctx);
     fs::path target;
     if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
-        target = FreeNameIn(folder, input.filename());
-        ec = MoveFileTo(input, target);
+        ec = MoveToFreeName(input, folder, target);
     } else if (!ec) {
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     }

@@ -76,6 +76,27 @@ int TooWideField(const CurrentLine& l)
     return 0;
 }
 
+int ControlCharField(const CurrentLine& l)
+{
+    const auto control = [](const std::string& f) {
+        return std::any_of(f.begin(), f.end(), [](char c) {
+            return (c >= 0 && c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
+        });
+    };
+    int n = 0;
+    for (const std::string* f : Fields(l)) {
+        ++n;
+        if (control(*f))
+            return n;
+    }
+    for (const std::string& f : l.More) {
+        ++n;
+        if (control(f))
+            return n;
+    }
+    return 0;
+}
+
 std::string JoinResultLine(const CurrentLine& l)
 {
     const auto fields = Fields(l);
@@ -373,6 +394,15 @@ void ParseRun::WriteItem(const std::string& kikiName)
         if (!tooWide_) {
             tooWide_ = true;
             Refused("項目" + std::to_string(field) + "がデータベースの桁数を超えています");
+        }
+        return;
+    }
+    if (const int field = ControlCharField(line)) {
+        // Nor one with a control character (a NUL in an ID): refused here with its trace, not
+        // acknowledged and then set aside by the main program.
+        if (!controlChar_) {
+            controlChar_ = true;
+            Refused("項目" + std::to_string(field) + "に制御文字があります");
         }
         return;
     }

@@ -370,6 +370,7 @@ private:
     SampleKey openSample_;   // of the open file's result lines
     std::string sampleMark_; // the parser's mark for the lines written next
     bool tooWide_ = false; // a line too wide for the database was refused (said once a run)
+    bool controlChar_ = false; // a line with a control character was refused (said once a run)
     int refusals_ = 0;     // records refused in this run
     RecordGate gate_;      // the reception's lines read through CheckedLine
     std::size_t linesDropped_ = 0;

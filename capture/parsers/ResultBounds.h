@@ -1,5 +1,6 @@
 #pragma once
-// What a reception's results may hold: the widest field the results database keeps.
+// What a reception's results may hold: the widest field the results database keeps, and the
+// characters it takes.
 #include <cstddef>
 
 #include "capture/parsers/ParseFrame.h"
@@ -13,5 +14,9 @@ inline constexpr std::size_t kMaxTextFieldChars = 65535;
 // The number (1-based) of the first field of `line` wider than the database holds; 0 when none is.
 // A reception with such a field goes to its ErrorLine with its raw data kept.
 int TooWideField(const CurrentLine& line);
+// The number (1-based) of the first field of `line` that holds a control character the results
+// database refuses (a NUL, DEL or any other below a blank but TAB; CR and LF the writer drops);
+// 0 when none does.
+int ControlCharField(const CurrentLine& line);
 
 } // namespace qz::parsers

@@ -40,8 +40,7 @@ void SetAside(const CaptureContext& ctx, const fs::path& file, RecoveryReport& r
     const fs::path folder = capture::QuarantineFolder(ctx);
     fs::path target;
     if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
-        target = qz::FreeNameIn(folder, file.filename());
-        ec = qz::MoveFileTo(file, target);
+        ec = qz::MoveToFreeName(file, folder, target);
     } else if (!ec) {
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     }

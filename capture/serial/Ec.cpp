@@ -324,8 +324,11 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
                 const std::size_t beforeDelimiter = lastLine_.size();
                 TakeTrailingDelimiter(framer);
                 unsigned char next = 0;
-                if (b == kEotByte && controls == Controls::EndRecordJoinEnq && PeekNow(next)) {
-                    if (next == kEnqByte) {
+                const bool joins = controls == Controls::EndRecordJoinEnq || controls == Controls::EndRecordEnqApart;
+                if (b == kEotByte && joins && PeekNow(next)) {
+                    if (next == kEnqByte && controls == Controls::EndRecordEnqApart) {
+                        // the next message's ENQ: it stays queued for the next read
+                    } else if (next == kEnqByte) {
                         ++table_[current_].aheadPos;
                         lastLine_.push_back(static_cast<char>(next));
                         framer.Feed(next);

@@ -123,6 +123,9 @@ public:
         // characters already waiting right behind it make it a character of a longer record, read
         // up to the delimiter (only a lone EOT, or one followed by ENQ, ends the record at once).
         EndRecordJoinEnq,
+        // The same, but an ENQ right behind the EOT stays for the next read: the EOT ends its
+        // message, and the next message is never read as part of it.
+        EndRecordEnqApart,
     };
     // With `fromLastByte` the time-out counts from the last byte that came instead of the start of
     // the read, so a record still arriving is never cut and one that stops short ends a time-out

@@ -5,6 +5,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/TextCodec.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/receive/ReceiveTable.h"
@@ -637,6 +638,7 @@ ReceiveLoop::End ReceiveLoop::Run()
             bool reopen = false;
             while (!reopen) {
                 if (ec_.WaitMs(1) == WaitResult::Stopped || Stopped()) return End::Stopped;
+                capture::SayUntaken(ctx_);  // what a flood of stray bytes left unsaid, once its minute is over
                 parsers::ParseInput input;
                 const DispatchEntry* entry = FindDispatch(ctx_.mcd);
                 const Stage stage = Receive(entry, input);

@@ -13,7 +13,7 @@ namespace {
 using receive::Outcome;
 using serial::WaitResult;
 
-constexpr char kEnq = 0x05, kEot = 0x04, kEtx = 0x03;
+constexpr char kEnq = 0x05, kEot = 0x04, kEtx = 0x03, kStx = 0x02;
 
 enum class StartRule { EnqLogged, EnqSilent, FirstRecord, FirstNonEmpty };
 enum class EndRule { FirstEot, LoneEot, EotEnq0980, LastEtx };
@@ -34,12 +34,15 @@ struct Exchange {
     bool checkFrames;             // E1381 frames: checksum and frame number checked, NAK when bad
     int settleMs;                 // settle step of every record's wait (the start record's comes after 1000 ms)
     // How EOT and ENQ end a record: the next message's ENQ right behind an EOT stays for the next
-    // call, or joins the EOT's record where that record continues the reception (0980, 1180).
+    // call (1180 too: its reader takes a reception as one sample, so two messages must never make
+    // one reception), or joins the EOT's record where that record continues the reception (0980,
+    // whose reader keeps each order's sample apart).
     serial::Ec::Controls controls;
 };
 
 constexpr auto kEnds = serial::Ec::Controls::EndRecord;
 constexpr auto kJoins = serial::Ec::Controls::EndRecordJoinEnq;
+constexpr auto kEnqApart = serial::Ec::Controls::EndRecordEnqApart;
 constexpr auto kData = serial::Ec::Controls::AsData;
 
 constexpr std::array<Exchange, 6> kExchanges{{
@@ -48,7 +51,7 @@ constexpr std::array<Exchange, 6> kExchanges{{
     {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, EndRule::FirstEot, false,
      1, " ", true, 100, kEnds},
     {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, EndRule::LoneEot, false,
-     1, " ", true, 100, kJoins},
+     1, " ", true, 100, kEnqApart},
     {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, true, 100, EndRule::FirstEot,
      false, 1, " ", true, 100, kEnds},
     {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, EndRule::EotEnq0980,
@@ -136,6 +139,12 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             if (!checked(100, refused)) return Outcome::Stopped;
             if (refused) continue;
         }
+        if ((x.start == StartRule::FirstRecord || x.start == StartRule::FirstNonEmpty) && x.checkFrames &&
+            !bytes.empty() && bytes[0] != kEnq && bytes[0] != kStx) {
+            // Text before the message (neither its ENQ nor a frame): the message opens on it as the
+            // exchange does, and it is kept raw with its line too, for the reader passes over it.
+            receive::KeepStray(ctx, bytes);
+        }
         if (x.start == StartRule::FirstRecord) break;
         if (bytes.empty()) {
             if (x.start == StartRule::FirstNonEmpty) continue;
@@ -166,7 +175,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
 
     // Frames of ASTM records, every one answered and the EOT not: the message is stored at the frame
     // holding its terminator record, with the coming EOT counted in, before that frame is answered.
-    // (1180 goes on past an EOT joined to the next ENQ, so its message ends only at the lone EOT.)
+    // (1180 goes on past an EOT with other characters behind it, so its message ends only at a lone EOT.)
     const bool keepsAtLastFrame = call.keep && x.checkFrames && x.answers && !x.lastAck && x.end == EndRule::FirstEot;
     bool settled = false;
     bool ended = false;

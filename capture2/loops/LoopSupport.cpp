@@ -50,22 +50,35 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
         receive::LogLine(ctx, "トレースを書けませんでした(" + path.filename().string() + ") -- ");
 }
 
-bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp)
+namespace {
+
+// The pieces kept raw through the bounded keeper (garbage on the line gives one copy a second and a
+// few lines a minute), `why` and the line naming the copy said where the keeper says its lines.
+bool KeepSaying(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw,
+                std::string_view stamp)
 {
     std::string bytes;
     for (const std::string& b : raw)
         bytes += b + "\r\n";
-    const fs::path kept = capture::KeepUntaken(ctx, bytes, "", stamp);
-    receive::LogLine(ctx, "受信データを保存しました(" + (kept.empty() ? std::string("失敗") : kept.filename().string()) +
-                              ") -- ");
+    const fs::path kept = capture::KeepUntaken(ctx, bytes, stamp, [&](const fs::path& copy) {
+        if (!why.empty())
+            receive::LogLine(ctx, why);
+        receive::LogLine(ctx, "受信データを保存しました(" + (copy.empty() ? std::string("失敗") : copy.filename().string()) +
+                                  ") -- ");
+    });
     return !kept.empty();
+}
+
+} // namespace
+
+bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp)
+{
+    return KeepSaying(ctx, "", raw, stamp);
 }
 
 bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw)
 {
-    if (!why.empty())
-        receive::LogLine(ctx, why);
-    return KeepUnparsed(ctx, raw, ctx.Now().Stamp());
+    return KeepSaying(ctx, why, raw, ctx.Now().Stamp());
 }
 
 LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pieces, std::string_view stamp)

@@ -55,11 +55,13 @@ enum class Pieces {
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                    int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
                    bool refused);
-// Keeps the bytes of a message that cannot be parsed in the raw-data folder; false when it cannot.
+// Keeps the bytes of a message that cannot be parsed in the raw-data folder, with the line naming
+// the copy; false when it cannot. Both go through the bounded keeper (capture::KeepUntaken): a
+// flood of such messages gives a copy a second and a few lines a minute.
 bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
 // Keeps what a loop read and no message took (a text between messages, a frame of a kind the loop
 // does not read, a frame it refused): the line `why` (none when empty: the loop said it already),
-// then the raw copy, stamped now, with its line.
+// then the raw copy, stamped now, with its line, through the same keeper.
 bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw);
 
 // A loop that returns (`end`) in the middle of a message hands the frame what it holds of it:

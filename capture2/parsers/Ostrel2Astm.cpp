@@ -1,5 +1,6 @@
 #include "capture2/parsers/Ostrel2Astm.h"
 
+#include "capture/parsers/AstmBlocks.h"
 #include "capture2/parsers/Capture2Parsers.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
@@ -14,10 +15,12 @@ using qz::parsers::ParseRun;
 namespace {
 
 // Calls `take` with each physical line of a transmission: a line ends at CR or LF, and STX starts
-// a frame wherever it stands (neither is ever the second byte of a Shift_JIS character).
+// a frame wherever it stands (neither is ever the second byte of a Shift_JIS character). An LF
+// inside a frame ends nothing: ASTM records end at CR, and the record is read whole.
 template <class Take>
-void ForEachLine(const std::string& text, Take take)
+void ForEachLine(const std::string& bytes, Take take)
 {
+    const std::string text = qz::parsers::WithoutLineFeedsInFrames(bytes);
     std::string line;
     auto end = [&] {
         if (!line.empty())

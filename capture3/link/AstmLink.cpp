@@ -134,6 +134,12 @@ private:
             skipTail_ = false;
         }
         if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
+        if (framed && unit.kind == Kind::Other) {
+            // Bytes outside the frames are no record: kept raw with what else came outside them,
+            // never parsed (nor refused) as one, and they open no transmission.
+            stray_ += unit.bytes;
+            return;
+        }
         if (open_ && !pending_.empty() && unit.kind != Kind::Frame) {
             // A record continued over ETB whose continuation never came: the message is unfinished.
             // Nothing of it is parsed; a member that answers the end refuses it instead.

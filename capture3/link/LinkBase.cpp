@@ -95,8 +95,7 @@ bool LinkBase::BlocksLost(const receive::BlockStore& store, std::string_view raw
 
 void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const
 {
-    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため切断しました -- ");
-    capture::KeepUntaken(ctx_, rawBytes, "");
+    SayAndKeep("受信エラー：" + std::string(why) + "ため切断しました -- ", rawBytes);
     out.close = true;
 }
 
@@ -108,8 +107,18 @@ void LinkBase::KeepUnread(std::string_view why, std::string_view rawBytes) const
 
 void LinkBase::Abandon(std::string_view why, std::string_view rawBytes) const
 {
-    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため受信を破棄しました -- ");
-    capture::KeepUntaken(ctx_, rawBytes, "");
+    SayAndKeep("受信エラー：" + std::string(why) + "ため受信を破棄しました -- ", rawBytes);
+}
+
+void LinkBase::SayAndKeep(const std::string& line, std::string_view rawBytes) const
+{
+    // The line comes before the copy's, and as often as the keeper says its lines: a stream of
+    // garbage cut into many pieces gives one line a minute.
+    if (rawBytes.empty()) {
+        capture::LogMessage(ctx_, line);
+        return;
+    }
+    capture::KeepUntaken(ctx_, rawBytes, {}, [&](const std::filesystem::path&) { capture::LogMessage(ctx_, line); });
 }
 
 } // namespace qz::capture3

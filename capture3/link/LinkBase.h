@@ -81,6 +81,9 @@ protected:
     std::size_t limit_;
 
 private:
+    // `line`, then the bytes kept raw, both through the bounded keeper of what the link did not take.
+    void SayAndKeep(const std::string& line, std::string_view rawBytes) const;
+
     std::int64_t lastHeardMs_ = 0;
 };
 

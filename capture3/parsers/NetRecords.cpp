@@ -1,5 +1,6 @@
 #include "capture3/parsers/NetRecords.h"
 
+#include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/hl7/Hl7Message.h"
 #include "base/foundation/Text.h"
 
@@ -11,8 +12,11 @@ const std::string kEmpty;
 
 std::vector<std::string> SplitRecords(std::string_view text)
 {
+    // An LF inside an E1381 frame ends no record: ASTM records end at CR, and the record is read
+    // whole, as every program reads it.
+    const std::string unframed = qz::parsers::WithoutLineFeedsInFrames(text);
     std::vector<std::string> out;
-    for (std::string_view r : qz::parsers::hl7::SplitSegments(text)) out.emplace_back(r);
+    for (std::string_view r : qz::parsers::hl7::SplitSegments(unframed)) out.emplace_back(r);
     return out;
 }
 

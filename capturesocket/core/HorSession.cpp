@@ -56,10 +56,8 @@ void HorSession::OnStream(std::string_view bytes) {
             // Text in front of the document's first tag belongs to no message: kept, logged once.
             const std::size_t first = message.find('<');
             if (message.find_first_not_of(" \t\r\n") < first) {
-                log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
-                           std::to_string(first) + " bytes in front of a message kept raw");
-                capture::KeepRawBytes(ctx_, std::string_view(message).substr(0, first), exchange_.Code(),
-                                      ctx_.Now().Stamp(), exchange_.NextRawNumber());
+                KeepStray(std::string_view(message).substr(0, first), ".msckControl_DataArrival",
+                          std::to_string(first) + " bytes in front of a message kept raw");
             }
             OnMessage(message.substr(first));
             continue;
@@ -69,17 +67,23 @@ void HorSession::OnStream(std::string_view bytes) {
         ++stray;
     }
     if (stray) {
-        log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
-                   std::to_string(stray) + " closing tags without their document dropped");
-        capture::KeepRawBytes(ctx_, strayBytes, exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+        KeepStray(strayBytes, ".msckControl_DataArrival",
+                  std::to_string(stray) + " closing tags without their document dropped");
     }
     if (framer_.Overflowed()) {
-        log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
-                   std::to_string(framer_.Pending().size()) + " bytes without a message end: connection closed");
-        capture::KeepRawBytes(ctx_, framer_.Pending(), exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+        KeepStray(framer_.Pending(), ".msckControl_DataArrival",
+                  std::to_string(framer_.Pending().size()) + " bytes without a message end: connection closed");
         framer_.Reset();
         if (hooks_.close) hooks_.close();
     }
+}
+
+void HorSession::KeepStray(std::string_view bytes, const std::string& where, const std::string& line) {
+    // Through the bounded keeper every capture program shares: a peer that sends garbage gets one
+    // copy a second and one line a minute, not one of each a piece.
+    capture::KeepUntaken(ctx_, bytes, {}, [&](const std::filesystem::path&) {
+        log_.Write(LogMode::Error, kSrc + where, line);
+    });
 }
 
 void HorSession::OnDatagram(std::string_view bytes) {
@@ -165,9 +169,7 @@ void HorSession::OnPeerClosed() {
     const std::string rest = framer_.Pending();
     if (!rest.empty()) {
         // An unfinished message is no message; its bytes are kept, not lost.
-        log_.Write(LogMode::Error, kSrc + ".msckControl_Close",
-                   std::to_string(rest.size()) + " bytes of an unfinished message dropped");
-        capture::KeepRawBytes(ctx_, rest, exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+        KeepStray(rest, ".msckControl_Close", std::to_string(rest.size()) + " bytes of an unfinished message dropped");
         framer_.Reset();
     }
 }

@@ -68,6 +68,8 @@ public:
 
 private:
     void OnMessage(const std::string& message);
+    // Bytes of no message: kept raw, and `line` written to the link log under `where`.
+    void KeepStray(std::string_view bytes, const std::string& where, const std::string& line);
     void AnswerNext();
     void Answer(hor01::Kind kind);
 

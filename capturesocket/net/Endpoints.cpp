@@ -1,11 +1,15 @@
 #include "capturesocket/net/Endpoints.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <list>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/receive/ReceiveFrame.h"
 #include "capturesocket/core/SocketError.h"
 #include "capturesocket/net/FdConnection.h"
 
@@ -119,17 +124,43 @@ protected:
 struct TcpLink {
     FdConnection* conn = nullptr;
     std::unique_ptr<HorSession> session;
+    qint64 lastHeardMs = 0;  // on the server's clock
 };
+
+// The address of the peer of an accepted socket; null when it cannot be read.
+QHostAddress PeerOf(qintptr fd) {
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&addr), &length) != 0) return {};
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&addr));
+}
+
+quint16 PortOf(qintptr fd) {
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&addr), &length) != 0) return 0;
+    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+    return 0;
+}
 
 class TcpServer final : public EndpointBase {
 public:
-    // One connection is served at a time: while it is open the listener takes no request (one that
-    // came in the same turn waits with the others in the system's queue), and it takes the next
-    // once the open one has ended.
+    // One connection is served at a time; a request that comes while it is open waits, and is
+    // served once the open one has ended. A silent connection never holds the link for ever: a new
+    // connection from the same peer replaces it (the instrument connected again after a reboot or
+    // a pulled cable), and one silent for the idle limit while another request waits is closed.
     static constexpr std::size_t kMaxLinks = 1;
+    // Requests that may wait; a further one is closed at once.
+    static constexpr std::size_t kMaxWaiting = 8;
 
     TcpServer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
-        : EndpointBase(ctx, ex, std::move(remote), "CTCPServer") {}
+        : EndpointBase(ctx, ex, std::move(remote), "CTCPServer") {
+        clock_.start();
+        idle_.setSingleShot(true);
+        QObject::connect(&idle_, &QTimer::timeout, &owner_, [this] { EndIdle(); });
+    }
+    void SetIdleLimit(std::chrono::milliseconds limit) override { idleMs_ = limit.count(); }
     ~TcpServer() override { Close(); }
 
     void Handle(const std::string& localIp, std::int32_t localPort) override {
@@ -165,6 +196,7 @@ private:
         links_.clear();
         for (qintptr fd : waiting_) ::close(static_cast<int>(fd));
         waiting_.clear();
+        idle_.stop();
         if (server_) {
             server_->close();
             server_->deleteLater();
@@ -173,8 +205,24 @@ private:
     }
     void Accept(qintptr fd) {
         if (links_.size() >= kMaxLinks) {
-            waiting_.push_back(fd);
-            return;
+            const TcpLink& held = links_.front();
+            if (!SamePeer(PeerOf(fd), held.conn->PeerAddress())) {
+                if (waiting_.size() >= kMaxWaiting) {
+                    log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
+                               "too many requests waiting: closed " + PeerText(PeerOf(fd), PortOf(fd)));
+                    ::close(static_cast<int>(fd));
+                    return;
+                }
+                waiting_.push_back(fd);
+                ArmIdle();
+                return;
+            }
+            // The same peer again: the connection it held is dead to it.
+            const std::string old = PeerText(held.conn->PeerAddress(), held.conn->PeerPort());
+            log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
+                       "a new connection of the same peer replaces " + old);
+            capture::LogMessage(ctx_, "同じ相手の新しい接続のため前の接続を閉じました(" + old + ") -- ");
+            DropNow(held.conn);
         }
         auto* c = new FdConnection(fd, &owner_);
         ++requestId_;
@@ -182,8 +230,7 @@ private:
             delete c;
             return;
         }
-        auto it = links_.insert(links_.end(), TcpLink{c, nullptr});
-        if (links_.size() >= kMaxLinks && server_) server_->pauseAccepting();
+        auto it = links_.insert(links_.end(), TcpLink{c, nullptr, clock_.elapsed()});
         it->session = NewSession([c](const std::string& b) { return c->Write(b); }, [this, c] { Drop(c); },
                                  [this, c] { AfterAnswer(c); }, [c] { return !c->Gone(); });
         it->session->OnConnectionRequest();
@@ -191,7 +238,11 @@ private:
         std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(requestId_));
         log_.Write(LogMode::Step, class_ + ".mobjSocket_ConnectionRequest", std::string("start Accept 0x") + id);
         HorSession* session = it->session.get();
-        c->onData = [session](std::string_view bytes) { session->OnStream(bytes); };
+        c->onData = [this, c, session](std::string_view bytes) {
+            for (TcpLink& l : links_)
+                if (l.conn == c) l.lastHeardMs = clock_.elapsed();
+            session->OnStream(bytes);
+        };
         c->onPeerDone = [this, c, session] {
             // The peer has said all it will say: what it sent is still answered, then the link goes.
             session->OnPeerClosed();
@@ -211,15 +262,38 @@ private:
         // Deferred: this runs inside the session or the connection's own handler. The link is looked
         // up again then, as the end point may have closed every link meanwhile.
         QTimer::singleShot(0, &owner_, [this, c] {
-            for (auto l = links_.begin(); l != links_.end(); ++l) {
-                if (l->conn != c) continue;
-                l->session.reset();
-                delete c;
-                links_.erase(l);
-                ServeNext();
-                return;
-            }
+            if (DropNow(c)) ServeNext();
         });
+    }
+    // Ends the link of `c` now; false when it is gone already.
+    bool DropNow(FdConnection* c) {
+        for (auto l = links_.begin(); l != links_.end(); ++l) {
+            if (l->conn != c) continue;
+            l->session.reset();
+            delete c;
+            links_.erase(l);
+            return true;
+        }
+        return false;
+    }
+    // While a request waits, the open link is watched for silence.
+    void ArmIdle() {
+        if (links_.empty() || waiting_.empty()) return;
+        const qint64 due = links_.front().lastHeardMs + idleMs_ - clock_.elapsed();
+        idle_.start(static_cast<int>(std::max<qint64>(0, due)));
+    }
+    void EndIdle() {
+        if (links_.empty() || waiting_.empty()) return;
+        const TcpLink& held = links_.front();
+        if (clock_.elapsed() - held.lastHeardMs < idleMs_) {
+            ArmIdle();
+            return;
+        }
+        const std::string peer = PeerText(held.conn->PeerAddress(), held.conn->PeerPort());
+        log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest", "idle connection closed " + peer);
+        capture::LogMessage(ctx_, "無通信の接続を閉じて次の接続を受け付けました(" + peer + ") -- ");
+        DropNow(held.conn);
+        ServeNext();
     }
     // The open link has ended: a request that waited is served, else the listener takes requests again.
     void ServeNext() {
@@ -228,13 +302,18 @@ private:
             waiting_.pop_front();
             Accept(fd);
         }
-        if (links_.size() < kMaxLinks && server_) server_->resumeAccepting();
+        ArmIdle();
     }
 
     FdServer* server_ = nullptr;
     std::list<TcpLink> links_;
     std::deque<qintptr> waiting_;  // requests taken while a link was open, in their order
     std::int32_t requestId_ = 0;
+    // Silence that ends the open link while a request waits: the receive time-out of the capture
+    // programs.
+    qint64 idleMs_ = receive::kReceiveTimeoutMs;
+    QElapsedTimer clock_;
+    QTimer idle_;
 };
 
 static bool WriteAll(QTcpSocket* s, const std::string& bytes) {

@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     virtual void ReportLog(LogMode mode, const std::string& source, const std::string& text) = 0;
     // The local port in use (the TCP server's or UDP peer's; 0 when none), for the window and tests.
     virtual std::uint16_t LocalPort() const = 0;
+    // The silence after which the TCP server's open link makes room for a waiting request (the
+    // capture programs' receive time-out unless set); the other kinds have none.
+    virtual void SetIdleLimit(std::chrono::milliseconds) {}
 };
 
 enum class EndpointKind { TcpServer = 0, TcpClient = 1, Udp = 2 };

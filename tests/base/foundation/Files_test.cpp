@@ -188,6 +188,34 @@ TEST(Files, SteadyFilesWaitUntilUnchanged)
     EXPECT_EQ(steady.Steady({b, dir.root() / "gone.txt"}), P{b});
 }
 
+// A name taken between the look for a free name and the move (here a link to nowhere, which a look
+// does not see, as it would not see another process's file made that moment) is never replaced: the
+// move takes the next free name. Across file systems the same.
+TEST(Files, MovesToAFreeNameNeverReplacingOneTakenMeanwhile)
+{
+    test::TempDataDir dir;
+    const struct {
+        fs::path aside;
+    } cases[] = {{dir.root() / "aside"}, {"/dev/shm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aside.string());
+        const fs::path aside = c.aside / ("q" + std::to_string(::getpid()));
+        fs::create_directories(aside);
+        fs::create_symlink(aside / "nowhere", aside / "lab.csv");
+        Touch(aside / "lab_1.csv");
+        ASSERT_TRUE(WriteFileAtomic(dir.root() / "lab.csv", "mine"));
+        fs::path target;
+        EXPECT_FALSE(MoveToFreeName(dir.root() / "lab.csv", aside, target));
+        EXPECT_EQ(target, aside / "lab_2.csv");
+        EXPECT_TRUE(fs::is_symlink(aside / "lab.csv"));
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(target, bytes));
+        EXPECT_EQ(bytes, "mine");
+        EXPECT_FALSE(fs::exists(dir.root() / "lab.csv"));
+        fs::remove_all(aside);
+    }
+}
+
 TEST(Files, MovesAsideUnderAFreeName)
 {
     test::TempDataDir dir;

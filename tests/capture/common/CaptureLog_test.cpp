@@ -188,8 +188,10 @@ TEST(RawSaves, WhatAReceiverDidNotTakeIsKeptUnderItsCodeWithTheLineThatSaysWhy) 
     const fs::path b = KeepUntaken(f.ctx, "late", "", "20261215140000");
     EXPECT_EQ(b.filename(), "0490-01-20261215140000_0001.txt");
     EXPECT_EQ(f.pane.size(), 1u);
-    // A second stray text of the same second takes the next number: nothing is replaced.
-    EXPECT_EQ(KeepUntaken(f.ctx, "again", "").filename(), "0490-01-20261215140533_0002.txt");
+    // A second stray text of the same second joins the second's copy behind the first.
+    EXPECT_EQ(KeepUntaken(f.ctx, "again", ""), a);
+    ASSERT_TRUE(qz::ReadFileBytes(a, bytes));
+    EXPECT_EQ(bytes, stray + "\r\nagain\r\n");
 }
 
 TEST(RawSaves, KeptReceptionsOfOneSecondAreAllKept) {

@@ -184,8 +184,10 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         EXPECT_FALSE(fs::exists(in / empty));
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(code) + "_1") / empty));
         bool said = false;
-        for (const std::string& line : h.pane)
+        for (const std::string& line : h.pane) {
             said = said || line.rfind("Size=0のため出力なし -- ", 0) == 0;
+            EXPECT_NE(line.rfind("出力完了", 0), 0u) << line;  // nothing went over
+        }
         EXPECT_TRUE(said);
     }
 }

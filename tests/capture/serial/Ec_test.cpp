@@ -84,6 +84,10 @@ TEST_F(EcFixture, EotAndEnqEndTheirRecordsAndLeaveTheNextMessageQueued)
         {"CRLF", C::EndRecordJoinEnq, EOT + ENQ, {EOT + ENQ}},
         {"CRLF", C::EndRecord, EOT + "\r\n" + ENQ + "\r\n\x02" "1H|\r\n", {EOT, ENQ, "\x02" "1H|"}},
         {"CRLF", C::EndRecordJoinEnq, EOT + "\r\n" + ENQ + "\r\n" "\x02" "1H|\r\n", {EOT + ENQ, "\x02" "1H|"}},
+        // The EOT ends its record and the next message's ENQ is read apart; other characters behind
+        // the EOT still make one record with it.
+        {"CRLF", C::EndRecordEnqApart, EOT + ENQ, {EOT, ENQ}},
+        {"CRLF", C::EndRecordEnqApart, EOT + "X\r\n" + ENQ, {EOT + "X", ENQ}},
         {"CRLF", C::EndRecord, "noise" + ENQ, {"noise", ENQ}},
         {"CRLF", C::EndRecord, "\r\n" + ENQ, {"", ENQ}},                      // a lone delimiter stays a record
         {"ETX", C::EndRecord, "\r\n" + ENQ, {ENQ}},

@@ -438,6 +438,85 @@ TEST(StrayInTheBlockPhase, IsKeptRawAndTheExaminationGoesOver)
     }
 }
 
+// Two messages sent back to back, the second's ENQ right behind the first's EOT (0 ms, one
+// arrival): each goes over under its own patient with its own value, never both under the
+// second's. Rows: the window receivers that meet an ENQ joined to an EOT, 1180 (one sample a
+// reception, so the EOT ends it) and 0980 (the reception goes on, a sample an order record).
+TEST(RunTogether, TwoMessagesWithTheNextEnqRightBehindTheEotGoOverEachUnderItsOwnPatient)
+{
+    const auto sl4720 = [](const std::string& id, const std::string& crp) {
+        return std::vector<std::string>{"H|\\^&|||SL-4720^1.00|", "X|1|INTERNAL_INFO|", "Y|1|MEAS_INFO|",
+                                        "Z|1|S_DATE^2026-12-15|", "Z|2|S_TIME^09:41|", "Z|3|ID^" + id + "|",
+                                        "Y|2|ITEM_INFO|", "Z|1|ITEM_NAME^ITEM01-A|", "Z|2|RSLT^" + crp + "|"};
+    };
+    const auto ha8180 = [](const std::string& id, const std::string& value) {
+        return std::vector<std::string>{"H|\\^&|||HA-8180^1|||||||P|1|20240501101000", "P|1", "O|1|" + id + "^01-05|7",
+                                        "R|1|^^^HbA1c^Value|" + value + "|%||||F|||20240501101509", "L|1|N"};
+    };
+    const struct {
+        const char* code;
+        std::vector<std::string> first, second;
+        std::vector<std::pair<std::string, std::string>> lines;  // patient and value of each line wanted
+    } cases[] = {
+        {"1180", sl4720("10000", "5.0"), sl4720("10001", "5.1"), {{",10000,1180,", ",5.0,"}, {",10001,1180,", ",5.1,"}}},
+        {"0980", ha8180("00123", "6.2"), ha8180("00456", "7.3"), {{",123,0980,", ",6.2,"}, {",456,0980,", ",7.3,"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<Chunk> wire{{100, "\x05"}};
+        std::int64_t t = 1200;
+        const auto frames = [&](const std::vector<std::string>& records) {
+            int n = 1;
+            for (const std::string& r : records) {
+                wire.push_back({t += 300, WithChecksum("\x02" + std::to_string(n) + r + "\r\x03")});
+                n = (n + 1) % 8;
+            }
+        };
+        frames(c.first);
+        wire.push_back({t += 300, "\x04\x05"});  // the first's EOT and the second's ENQ in one arrival
+        t += 1200;
+        frames(c.second);
+        wire.push_back({t += 300, "\x04"});
+        std::string pane;
+        const std::string text = seam::RunReceiveAndParse(c.code, "0", wire, pane);
+        std::size_t lines = 0;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find("\r\n", from);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(from, end - from);
+            from = end + 2;
+            if (line.empty()) continue;
+            ++lines;
+            bool known = false;
+            for (const auto& [patient, value] : c.lines)
+                if (line.find(value) != std::string::npos) {
+                    known = true;
+                    EXPECT_NE(line.find(patient), std::string::npos) << line;
+                }
+            EXPECT_TRUE(known) << line;
+        }
+        EXPECT_EQ(lines, c.lines.size()) << text << "\n" << pane;
+    }
+}
+
+// An RM-805 record with neither STX nor "8a" is read by neither reader: nothing goes over, and it
+// is kept raw with its line, never dropped unseen.
+TEST(UnreadRecord, AnRm805RecordOfNoKnownFormIsKeptRawWithItsLine)
+{
+    for (const char* code : {"0910", "0911"}) {
+        SCOPED_TRACE(code);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text =
+            seam::RunReceiveAndParse(code, "0", {{100, "NO-FORM-RECORD-4711\x03"}}, pane, "0", &raw);
+        EXPECT_EQ(text, "");
+        std::string kept;
+        for (const std::string& r : raw) kept += r;
+        EXPECT_NE(kept.find("NO-FORM-RECORD-4711"), std::string::npos);
+        EXPECT_NE(pane.find("受信エラー：形式不明のため受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, StrayBefore, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + info.param.name; });
 

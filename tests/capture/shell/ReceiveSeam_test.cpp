@@ -321,11 +321,12 @@ TEST_P(StrayText, IsKeptRawAndTheMessagesAroundItGoOver)
     std::string kept;
     for (const std::string& r : raw)
         kept += r;
-    // The frame receivers whose message opens on its first record whatever it holds (and 1190) take
-    // the text as the message's block 0, where its parser passes over it; 1090, whose message ends
-    // only when the line stays quiet, takes the text after its EOT into the message as a block.
+    // The frame receivers whose message opens on its first record whatever it holds take the text
+    // as the message's block 0, where its parser passes over it (the window receiver 1190 keeps it
+    // raw with its line as well); 1090, whose message ends only when the line stays quiet, takes
+    // the text after its EOT into the message as a block.
     const std::string_view code = a.code;
-    static constexpr std::string_view kOpensOnAnyRecord[] = {"1160", "1190", "1240", "1370", "1440", "1480", "1530",
+    static constexpr std::string_view kOpensOnAnyRecord[] = {"1160", "1240", "1370", "1440", "1480", "1530",
                                                              "1540", "1620", "1730", "2320", "2350", "2500"};
     const bool opens = std::find(std::begin(kOpensOnAnyRecord), std::end(kOpensOnAnyRecord), code) !=
                        std::end(kOpensOnAnyRecord);

@@ -1,12 +1,14 @@
 // A record holding bytes that are not Shift_JIS (81 20) in its patient field, through each kind of
 // serial receiver of Ostrel, its parser and the hand-over: nothing guessed reaches a result file, the
 // record is kept raw with a log line and an error file of its own, what hangs on it goes nowhere, and
-// the good record after it goes over.
+// the good record after it goes over. And endless garbage on the line, bounded where it enters.
 #include "tests/capture/shell/ReceiveSeam.h"
+#include "capture/common/CaptureLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace qz::shell {
 namespace {
@@ -153,6 +155,46 @@ TEST(SerialUndecoded, ARecordThatIsNotShiftJisIsRefusedAloneAndTheNextGoesOver)
         EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),
                                 [](const std::string& r) { return r.find(kBad) != std::string::npos; }))
             << "the refused record's bytes were not kept raw\n" << pane;
+    }
+}
+
+// Endless garbage on a serial line (a wrong baud rate, a broken cable): 30 s of random bytes at the
+// line's pace, then the instrument's real message. The message is answered and goes over, and what
+// is kept of the garbage stays bounded: few raw copies, each within its bound. Members: the window
+// receivers 0700, 1190 and 1180, the ASTM receiver 2730.
+TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOver)
+{
+    const struct {
+        const char* code;
+        const char* delimiter;
+        std::vector<std::string> records;
+        std::vector<std::string> good;
+    } rows[] = {
+        {"0700", "0", Sd9810("000123"), {"20261215,102000,,123,0700,", ",98,mg/dL,"}},
+        {"1190", "0", Xs800i("0012-34"), {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
+        {"1180", "0", Sl4720("000123", "0.3"), {"20261215,094100,,000123,1180,", ",0.3,"}},
+        {"2730", "2", Osmometer("00123"), {"20240305,101500,,123,2730,", ",285,mOsm/kg,"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        std::mt19937 random(2730);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::vector<Chunk> wire;
+        for (std::int64_t t = 0; t < 30000; t += 100) {  // 1 kB/s, what 9600 baud carries
+            std::string piece(100, '\0');
+            for (char& c : piece) c = static_cast<char>(byte(random));
+            wire.push_back({t, piece});
+        }
+        for (const Chunk& k : Astm(r.records, 100000)) wire.push_back(k);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(r.code, r.delimiter, wire, pane, "0", &raw);
+        seam::ExpectHandedOver(r.code, r.good, text, pane);
+        for (const std::string& copy : raw) EXPECT_LE(copy.size(), capture::kStrayCopyBytes + 4096);
+        // The ASTM receiver keeps what no transmission took through the bounded keeper: the 30 kB
+        // make a copy or two. (A window receiver opens a reception at every ENQ byte of the
+        // garbage and keeps each one it gives up, a small copy each.)
+        if (std::string_view(r.code) == "2730") EXPECT_LE(raw.size(), 31u);
     }
 }
 

@@ -154,7 +154,8 @@ TEST_F(WindowReceivers, TheNextMessagesEnqRightBehindTheEotIsKept)
 
 TEST_F(WindowReceivers, TransmissionsJoinedByEotEnqCountTheirFramesFromOneAgain)
 {
-    // A record that begins with EOT and ENQ continues the reception; the frames after it are the
+    // A record that begins with EOT and ENQ continues the reception (0980, and the block receivers
+    // 0320 and 1620, whose readers keep each patient's sample apart); the frames after it are the
     // next transmission's, numbered from 1, and are acknowledged, not refused.
     struct Case {
         const char* code;
@@ -164,7 +165,6 @@ TEST_F(WindowReceivers, TransmissionsJoinedByEotEnqCountTheirFramesFromOneAgain)
         const char* folder;
         int firstBlock;
     } cases[] = {{"0980", "ETX", false, true, "c980_1", 0},
-                 {"1180", "CRLF", false, false, "c1180_1", 1},
                  {"0320", "CRLF", false, false, "c320_1", 0},
                  {"1620", "CRLF", true, true, "c1620_1", 0}};
     for (const auto& c : cases) {
@@ -197,6 +197,49 @@ TEST_F(WindowReceivers, TransmissionsJoinedByEotEnqCountTheirFramesFromOneAgain)
         EXPECT_EQ(File(c.folder, prefix + std::to_string(c.firstBlock) + ".txt"), ENQ + "\r\n");
         EXPECT_FALSE(waiter.Exhausted());
     }
+}
+
+TEST_F(WindowReceivers, Code1180EndsItsReceptionAtAnEotWithTheNextEnqBehindIt)
+{
+    // Its reader takes a reception as one sample: the EOT ends the first message, and the ENQ right
+    // behind it opens the next reception, whose frames count from 1 again.
+    Code("1180", "CRLF");
+    ec.TimeOut(0);
+    const auto writesBefore = port.Writes().size();
+    Play({{10, ENQ},
+          {20, AstmFrame(1, "H|one")},
+          {20, AstmFrame(2, "R|1|6.5")},
+          {20, EOT + ENQ},
+          {20, AstmFrame(1, "H|two")},
+          {20, AstmFrame(2, "R|1|5.4")},
+          {20, EOT}});
+    for (const char* text : {"R|1|6.5", "R|1|5.4"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        EXPECT_EQ(got.blockCount, 4);
+        ASSERT_EQ(got.records.size(), 5u);
+        EXPECT_EQ(got.records[1], ENQ);
+        EXPECT_NE(got.records[3].find(text), std::string::npos);
+        EXPECT_EQ(got.records[4], EOT);
+        EXPECT_EQ(File("c1180_1", "c1180_4.txt"), EOT + "\r\n");
+    }
+    std::vector<std::string> answers;
+    for (std::size_t i = writesBefore; i < port.Writes().size(); ++i)
+        answers.push_back(port.Writes()[i].bytes);
+    EXPECT_EQ(answers, std::vector<std::string>(6, ACK));  // each ENQ and frame, neither EOT
+    EXPECT_FALSE(PaneHas("不一致"));
+}
+
+TEST_F(WindowReceivers, Code0980KeepsTextBeforeItsMessageRawWithItsLine)
+{
+    // The message opens on its first record whatever it holds, as the exchange does; a text that is
+    // neither ENQ nor frame is kept raw with its line as well, for the reader passes over it.
+    Code("0980", "ETX");
+    Play({{10, "NOISE-BEFORE-1234"}, {20, ENQ}, {20, AstmFrame(1, "H|")}, {20, EOT}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(got.records.front(), "NOISE-BEFORE-1234");
+    EXPECT_FALSE(Files("Slog/202612").empty());
+    EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
 }
 
 TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)

@@ -1,12 +1,14 @@
 // What the loops read besides the messages they take: text between messages, a message of a kind
 // no parser reads, a record of no known form. Each ends raw with a log line; the messages beside it
 // go over as they would alone.
+#include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/receive/AstmReceiver.h"
 #include "base/foundation/AtomicFile.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <algorithm>
+#include <random>
 
 namespace qz::capture2::test {
 namespace {
@@ -152,6 +154,77 @@ TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeA
     }
 }
 
+// Endless garbage on the line (a wrong baud rate, a broken cable): 30 s of random bytes, then a
+// real message. What is kept of the garbage stays bounded (a raw copy a second and one for the
+// reception of that second, each within its bound; the lines that name them a few a minute), and
+// the real message is answered and goes over.
+// Members: the ASTM host loop 0980 and 1160.
+TEST_F(StrayInput, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOver)
+{
+    const std::vector<std::string> message = AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r",
+                                                          "O|1|00123^01-05|7\r",
+                                                          "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"});
+    const std::vector<std::string> message1160 = AstmMessage(
+        {"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"});
+    const qz::capture::LocalTime start = now;
+    process.now = [&] {
+        qz::capture::LocalTime t = start;
+        const std::int64_t s = t.second + clock.NowMs() / 1000;
+        t.second = static_cast<int>(s % 60);
+        t.minute += static_cast<int>(s / 60);  // within the hour: the run is minutes long
+        return t;
+    };
+    for (const auto& [code, good] : {std::pair{"0980", message}, std::pair{"1160", message1160}}) {
+        SCOPED_TRACE(code);
+        Reset(code);
+        RunPieces(code, good);
+        const std::vector<std::string> expected = Results();
+        ASSERT_FALSE(expected.empty());
+        Reset(code);
+        std::mt19937 random(980);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::vector<std::string> pieces;
+        for (int i = 0; i < 600; ++i) {  // 1 kB every 50 ms
+            std::string piece(1024, '\0');
+            for (char& c : piece) c = static_cast<char>(byte(random));
+            pieces.push_back(piece);
+        }
+        const std::int64_t from = clock.NowMs();
+        RunPieces(code, pieces, 50);
+        const std::int64_t garbageSeconds = (clock.NowMs() - from) / 1000 + 1;
+        clock.Advance(61000);
+        RunPieces(code, good, 100);
+        EXPECT_EQ(Results(), expected);
+        std::size_t copies = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            ++copies;
+            EXPECT_LE(it->file_size(), capture::kStrayCopyBytes + 4096);
+        }
+        EXPECT_LE(copies, static_cast<std::size_t>(2 * garbageSeconds + 5));  // a second's, and a reception's of it
+        EXPECT_LE(PaneCount("受信データを保存しました("), 5 * (garbageSeconds / 60 + 2));
+    }
+}
+
+// An ASTM record ends at CR: an LF inside a frame (its checksum counts it) cuts nothing, and the
+// record goes over whole, as it would without the LF, never under the part before the LF.
+TEST_F(StrayInput, AnLfInsideAFrameIsNoRecordEnd)
+{
+    const auto message = [](const std::string& order) {
+        return AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", order,
+                            "R|1|^^^HbA1c^Value|4.4|%||||F|||20240501101509\r", "L|1|N\r"});
+    };
+    Reset("0980");
+    RunPieces("0980", message("O|1|1234^01|7\r"));
+    const std::vector<std::string> whole = Results();
+    ASSERT_EQ(whole.size(), 1u);
+    Reset("0980");
+    RunPieces("0980", message("O|1|12\n34^01|7\r"));
+    EXPECT_EQ(Results(), whole);
+}
+
 // Inside a message a text that is no frame gets NAK, once for its pieces, and a frame with a bad
 // checksum NAK; both are kept raw, and the frame sent again goes on with the message.
 TEST_F(StrayInput, AstmTextInsideAMessageIsRefusedOnceAndKeptRaw)
@@ -208,7 +281,8 @@ TEST_F(StrayInput, AstmBytesInFrontOfTheNextUnitGetNoAnswerOfTheirOwn)
 }
 
 // Noise that never reaches a line end or a unit of the exchange is taken in pieces of the longest
-// frame, each kept raw with its line: it never grows without bound, and a stop after it loses none.
+// frame, kept raw with its line: it never grows without bound. The pieces of one second share one
+// copy of bounded size, and a line says how much of them it kept.
 TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
 {
     const std::size_t bound = receive::kMaxAstmFrame;
@@ -255,12 +329,15 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
         s.insert(s.end(), c.good.begin(), c.good.end());
         RunPieces(c.code, s);
         EXPECT_EQ(Results(), expected);
-        EXPECT_EQ(Occurrences(RawKept(), "X"), noise.size());
-        EXPECT_LE(LargestRawCopy(), bound + 4);  // a piece and the line ends of its copy
-        EXPECT_GE(PaneCount("受信データを保存しました("), 2);
-        EXPECT_GE(PaneCount(c.line), 2);
+        EXPECT_EQ(Occurrences(RawKept(), "X"), capture::kStrayCopyBytes);
+        EXPECT_LE(LargestRawCopy(), capture::kStrayCopyBytes + 8);  // and the line ends of its pieces
+        EXPECT_GE(PaneCount("受信データを保存しました("), 1);
+        EXPECT_GE(PaneCount(c.line), 1);
+        EXPECT_EQ(PaneCount("バイトのうち" + std::to_string(capture::kStrayCopyBytes) + "バイトを保存しました"), 1);
     }
-    // Lines of no known form that never reach the end of a record: the same bound.
+    // Lines of no known form that never reach the end of a record: the same bound, in a second of
+    // their own.
+    ++now.second;
     Reset("2620");
     const std::vector<std::string> tonometer = cases[std::size(cases) - 1].good;
     RunPieces("2620", tonometer);
@@ -273,19 +350,23 @@ TEST_F(StrayInput, NoiseWithoutEndIsKeptInBoundedPieces)
     s.insert(s.end(), tonometer.begin(), tonometer.end());
     RunPieces("2620", s);
     EXPECT_EQ(Results(), expected);
-    EXPECT_EQ(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
-    EXPECT_LE(LargestRawCopy(), bound + 32);  // up to a line over the bound
+    EXPECT_GT(Occurrences(RawKept(), "NOISE-LINE-"), 0u);
+    EXPECT_LT(Occurrences(RawKept(), "NOISE-LINE-"), Occurrences(lines, "NOISE-LINE-"));
+    EXPECT_LE(LargestRawCopy(), capture::kStrayCopyBytes + 32);  // and the line ends of its pieces
+    EXPECT_EQ(PaneCount("バイトを保存しました -- "), 1);
 
     // Frames that break off again and again at the next STX: bounded the same way.
+    ++now.second;
     Reset("1160");
     std::string broken;
     while (broken.size() < 2 * bound)
         broken += kStx + "1BROKEN";
     RunPieces("1160", {kEnq, broken + Frame(1, "H|\\^&|||AIA-900\r")});
-    EXPECT_EQ(Occurrences(RawKept(), "K"), Occurrences(broken, "K"));  // cut anywhere, but all kept
-    EXPECT_LE(LargestRawCopy(), bound + 32);
+    EXPECT_GT(Occurrences(RawKept(), "K"), 0u);  // cut anywhere, kept up to the bound
+    EXPECT_LE(LargestRawCopy(), capture::kStrayCopyBytes + 32);
 
     // The last piece kept while nothing follows it.
+    ++now.second;
     Reset("1160");
     RunPieces("1160", {std::string(bound, 'X')});
     EXPECT_EQ(Occurrences(RawKept(), "X"), bound);

@@ -61,6 +61,22 @@ TEST(Hl7Link, BiolisMessageEndsAtItsFsWhereverItStands)
     }
 }
 
+TEST(Hl7Link, BiolisCrAfterTheFsInAPacketOfItsOwnIsNoMessage)
+{
+    // The message ends with its FS; the CR behind it, come alone, begins nothing: no "FS never
+    // came" line and no raw copy of it when the receive time-out has passed, and the next message
+    // is answered once.
+    LinkRig rig("2360");
+    rig.Feed("\x0b" + kOul + "\x1c");
+    rig.Feed("\r");
+    rig.Advance(60000);
+    rig.Feed(Mllp(kOul));
+    rig.Advance(60000);
+    EXPECT_EQ(Parsed().size(), 2u);
+    for (const std::string& line : rig.pane) EXPECT_EQ(line.find("受信エラー"), std::string::npos) << line;
+    EXPECT_TRUE(Files(rig.base() / "Slog").empty());
+}
+
 TEST(Hl7Link, BiolisEarlierReceptionsLoseTheirLineEnds)
 {
     // A message cut inside MSH-7 with a CR LF at the cut: the acknowledgement echoes MSH-7 whole and

@@ -36,8 +36,11 @@ TEST(NetRawCopies, OneRunSavesEveryPieceUnderOneStamp)
 
 TEST(NetRecords, RecordsFieldsAndRanges)
 {
+    // A record ends at CR (an LF behind it goes with it); an LF inside a frame ends nothing, one
+    // outside frames ends its line.
     EXPECT_EQ(SplitRecords("\x02" "1H|a\rP|1\r\nR|2\n\x03" "4F\r\n"),
-              (std::vector<std::string>{"\x02" "1H|a", "P|1", "R|2", "\x03" "4F"}));
+              (std::vector<std::string>{"\x02" "1H|a", "P|1", "R|2\x03" "4F"}));
+    EXPECT_EQ(SplitRecords("P|1\nR|2\n"), (std::vector<std::string>{"P|1", "R|2"}));
     NetRecord r = AstmFields("\x02" "3R|1|^^^WBC");
     EXPECT_EQ(r.type, 'R');
     EXPECT_EQ(r.Field(3), "^^^WBC");

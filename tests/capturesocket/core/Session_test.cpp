@@ -182,10 +182,13 @@ TEST(HorSession, BytesThatNeverFrameAreKeptAndTheLinkClosed) {
     EXPECT_EQ(l.closed, 1);
     EXPECT_NE(l.ComLogText().find("120 bytes without a message end"), std::string::npos);
     EXPECT_EQ(Files(l.base() / "Slog" / "202612").size(), 1u);  // kept although Log is off
-    // An unfinished message at the peer's close is kept as well.
+    // An unfinished message at the peer's close is kept as well, in the copy of its second.
     l.session->OnStream("<OBS.HOR01>");
     l.session->OnPeerClosed();
-    EXPECT_EQ(Files(l.base() / "Slog" / "202612").size(), 2u);
+    const auto copies = Files(l.base() / "Slog" / "202612");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(qz::capture::test::CaptureFixture::ReadText(copies[0]).find(std::string(60, 'y') + "\r\n<OBS.HOR01>"),
+              std::string::npos);
 }
 
 TEST(HorSession, DatagramIsOneMessageAndSequenceIsRead) {

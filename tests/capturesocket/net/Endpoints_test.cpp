@@ -232,16 +232,23 @@ TEST(Endpoints, AClientThatHalfClosesAfterSendingStillGetsItsAnswers) {
     ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
 }
 
+// A connection from another address than the open link's.
+void ConnectFrom(QTcpSocket& s, const char* from, quint16 port) {
+    s.bind(QHostAddress(QString::fromLatin1(from)), 0);
+    s.connectToHost(QHostAddress::LocalHost, port);
+}
+
 TEST(Endpoints, OneConnectionAtATimeAndTheNextOnceItEnded) {
     Capture c("");
     const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
     const fs::path path = WriteScript(c.base(), "hold.txt", "connect 127.0.0.1 " + port + " 30000\ngo\nclose\n");
     Child holder(std::vector<std::string>{PeerPath(), path.string()});
     ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
-    // A second analyser while the first is connected: it waits, not served, nothing said of it.
+    // A second analyser (another address) while the first is connected: it waits, not served,
+    // nothing said of it.
     const std::string capLogBefore = ReadText(c.base() / "OstrelAPP1740.log");
     QTcpSocket second;
-    second.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
+    ConnectFrom(second, "127.0.0.2", c.app->Endpoint()->LocalPort());
     ASSERT_TRUE(PumpUntil([&] { return second.state() == QAbstractSocket::ConnectedState; }));
     EXPECT_EQ(c.ComLog("TCPServer.LOG").find("start Accept 0x00000002"), std::string::npos);
     EXPECT_EQ(ReadText(c.base() / "OstrelAPP1740.log"), capLogBefore);
@@ -254,9 +261,40 @@ TEST(Endpoints, OneConnectionAtATimeAndTheNextOnceItEnded) {
     ASSERT_TRUE(PumpUntil([&] { return ReadText(c.base() / "OstrelAPP1740.log").find("切断要求") != std::string::npos; }));
     ASSERT_TRUE(PumpUntil([&] {
         if (third.state() == QAbstractSocket::UnconnectedState)
-            third.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
+            ConnectFrom(third, "127.0.0.3", c.app->Endpoint()->LocalPort());
         return c.ComLog("TCPServer.LOG").find("start Accept 0x00000003") != std::string::npos;
     }));
+}
+
+// A silent connection never locks the analyser out: from the configured peer's own address (a
+// connection the analyser left behind, or one that only looks like it) it gives way to the new
+// connection at once; from another address (no remote address set) it gives way to a waiting
+// request once it has been silent for the idle limit, and not before. The analyser is served.
+TEST(Endpoints, ASilentConnectionGivesWayToTheAnalyser) {
+    const struct {
+        const char* remote;  // the configured peer
+        const char* silentFrom;
+        const char* line;    // what the capture log says of the silent one
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", "同じ相手の新しい接続のため前の接続を閉じました(127.0.0.1:"},
+        {"", "127.0.0.5", "無通信の接続を閉じて次の接続を受け付けました(127.0.0.5:"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.silentFrom);
+        Capture c(k.remote);
+        c.app->Endpoint()->SetIdleLimit(std::chrono::milliseconds(300));
+        const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+        QTcpSocket silent;
+        ConnectFrom(silent, k.silentFrom, c.app->Endpoint()->LocalPort());
+        ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
+        EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nsend " + ObsLine("7") + kEndLine +
+                            "\nexpect 30000 " + kAckEnd + "\nexpect 30000 " + kAckEnd + "\n"),
+                  0);
+        ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
+        EXPECT_NE(ReadText(c.base() / "OstrelAPP1740.log").find(k.line), std::string::npos)
+            << ReadText(c.base() / "OstrelAPP1740.log");
+        ASSERT_TRUE(PumpUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+    }
 }
 
 TEST(Endpoints, ServerHandleStartCloseAndAnotherKindClosesItsConnection) {

@@ -1,0 +1,91 @@
+// What a record of an ASTM frame may hold. Members: 2100 (its reader reads the block files) and
+// 2600 (its reader reads the pieces).
+#include <gtest/gtest.h>
+
+#include "base/foundation/Text.h"
+#include "tests/capture3/link/LinkSeams.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+const Seam* SeamOf(const std::string& code)
+{
+    for (const Seam& s : Seams())
+        if (s.code == code) return &s;
+    return nullptr;
+}
+
+} // namespace
+
+// An ASTM record ends at CR: an LF inside a frame (counted by its checksum) ends nothing, and the
+// record goes over whole, as it does without the LF.
+TEST(LineFeed, AnLfInsideAFrameIsNoRecordEnd)
+{
+    const struct {
+        const char* code;
+        const char* id;      // the patient field as the table's message has it
+        const char* withLf;  // the same with an LF inside
+    } cases[] = {{"2100", "P|1||00123", "P|1||00\n123"}, {"2600", "P|1|||00456", "P|1|||00\n456"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Seam* seam = SeamOf(c.code);
+        ASSERT_NE(seam, nullptr);
+        const auto run = [&](bool lf) {
+            LinkRig rig(c.code, nullptr);
+            UseProgramParser(rig);
+            for (std::string a : seam->arrivals) {
+                if (lf && a.find(c.id) != std::string::npos) {
+                    // The frame built anew around the record with the LF, its checksum counting it.
+                    const int n = a[1] - '0';
+                    std::string record = a.substr(2, a.find('\r') - 2);
+                    record = qz::ReplaceAll(record, c.id, c.withLf);
+                    a = Frame(n, record);
+                }
+                rig.Feed(qz::ToCp932(a));
+            }
+            rig.Advance(std::max<std::int64_t>(seam->quietMs, 10));
+            return ResultLines(rig);
+        };
+        const std::vector<std::string> whole = run(false);
+        ASSERT_FALSE(whole.empty());
+        EXPECT_EQ(run(true), whole);
+    }
+}
+
+// A NUL inside a patient ID is refused where it enters, with its trace (the raw copy, the log line,
+// an error file), never acknowledged and handed over for the main program to set aside.
+TEST(LineFeed, ANulInsideAnIdIsRefusedWhereItEnters)
+{
+    const struct {
+        const char* code;
+        const char* id;
+    } cases[] = {{"2100", "P|1||00123"}, {"2600", "P|1|||00456"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Seam* seam = SeamOf(c.code);
+        ASSERT_NE(seam, nullptr);
+        LinkRig rig(c.code, nullptr);
+        UseProgramParser(rig);
+        const std::string withNul = std::string(c.id).insert(std::string(c.id).size() - 2, 1, '\0');
+        for (std::string a : seam->arrivals) {
+            if (a.find(c.id) != std::string::npos) {
+                std::string record = a.substr(2, a.find('\r') - 2);
+                record.replace(record.find(c.id), std::string(c.id).size(), withNul);
+                a = Frame(a[1] - '0', record);
+            }
+            rig.Feed(qz::ToCp932(a));
+        }
+        rig.Advance(std::max<std::int64_t>(seam->quietMs, 10));
+        for (const std::string& line : ResultLines(rig)) EXPECT_EQ(line.find('\0'), std::string::npos) << line;
+        EXPECT_TRUE(ResultLines(rig).empty());
+        std::size_t errors = 0;
+        for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(errors, 1u);
+        std::string pane;
+        for (const auto& l : rig.pane) pane += l + "\n";
+        EXPECT_NE(pane.find("に制御文字があります"), std::string::npos) << pane;
+        EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+    }
+}

@@ -526,9 +526,9 @@ TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParse
         {"0150", "c150_1", "c150_0102.txt",
          {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
          "ABCDE0102FEV,3."},
-        {"1150", "c1150_1", "c1150_0102.txt",
-         {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
-         "ABCDE0102FEV,3."},
+        // 1150 with no whole block before the cut one (the quiet end of one after whole blocks: below).
+        {"1150", "c1150_1", "c1150_0101.txt", {{10, ENQ}, {20, Header("01010102")}, {20, "\x02" "ABCDE0101FV"}}, {},
+         "ABCDE0101FV"},
         {"3120", "c3120_1", "c3120_0102.txt",
          {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
          "ABCDE0102FEV,3."},
@@ -560,6 +560,26 @@ TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParse
         EXPECT_TRUE(kept) << "the cut block is kept raw";
         EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
     }
+}
+
+// On 1150 a quiet line of 5 s after a text block ends the examination: a block cut by the read
+// time-out is no block (kept raw, not answered), and the quiet line after it ends the examination
+// with the whole blocks before it, unanswered, for the parser.
+TEST_F(Spirometer, A1150BlockCutBeforeTheQuietEndLeavesTheWholeBlocksToGoOver)
+{
+    const std::string ackNul("\x06\x00", 2);
+    Code("1150", "ETX");
+    const std::size_t before = port.Writes().size();
+    Play({{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_EQ(Files("c1150_1"), (std::vector<std::string>{"c1150_0000.txt", "c1150_0101.txt"}));
+    EXPECT_EQ(port.Writes().size() - before, 3u) << "ENQ, header and the whole block; nothing after the cut";
+    bool kept = false;
+    for (const std::string& name : Files("Slog/202612"))
+        kept = kept || File("Slog/202612", name).find("ABCDE0102FEV,3.") != std::string::npos;
+    EXPECT_TRUE(kept) << "the cut block is kept raw";
+    EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
 }
 
 TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)

@@ -117,6 +117,46 @@ TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)
     EXPECT_EQ(got.records[0], "AB");  // joined without a separator
 }
 
+TEST_F(RecordArray, ALineCutWhileTheQuietTimeIsOffEndsTheMessageAndTheNextStaysApart)
+{
+    // A message in hand while its quiet time is off (0601 and 1330 before the second line, 1430 and
+    // 2220 after an empty one): a line that the read time-out cuts is kept raw, the message ends
+    // with its whole lines, and the next message, however much later, is a reception of its own.
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::pair<std::int64_t, std::string>> lines;
+        std::string first, next;  // record 0 of each reception
+        std::string cut;
+    } cases[] = {
+        {"0601", "CR", {{10, "L0\r"}, {1000, "L1 cut"}, {60000, "M0\r"}, {61000, "M1\r"}}, "L0", "M0", "L1 cut"},
+        {"1330", "CRLF", {{10, "R0\r\n"}, {300, "R1 cut"}, {60000, "S0\r\n"}, {61000, "S1\r\n"}}, "R0", "S0",
+         "R1 cut"},
+        {"1430", "CRLF", {{10, "A\r\n"}, {1000, "\r\n"}, {2000, "B cut"}, {60000, "C\r\n"}}, "A", "C", "B cut"},
+        {"2220", "ETX", {{10, "\x02 A\x03"}, {1000, "\x03"}, {2000, "\x02 B cut"}, {60000, "\x02 C\x03"}}, "\x02 A",
+         "\x02 C", "\x02 B cut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        pane.clear();
+        const std::int64_t start = clock.NowMs();
+        for (const auto& [at, bytes] : c.lines)
+            port.At(start + at, bytes);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.records.at(0), c.first);
+        for (const std::string& r : got.records)
+            EXPECT_EQ(r.find("cut"), std::string::npos) << r;
+        EXPECT_LT(clock.NowMs(), start + 60000) << "ended before the next message came";
+        bool kept = false;
+        for (const std::string& name : Files("Slog/202612"))
+            kept = kept || File("Slog/202612", name).find(c.cut) != std::string::npos;
+        EXPECT_TRUE(kept) << "the cut line is kept raw";
+        EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.records.at(0), c.next);
+    }
+}
+
 TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
 {
     Code("0160", "ETB");

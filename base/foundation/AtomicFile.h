@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that a reader never sees half done: the bytes go to a temporary file in the
 // same folder, are flushed to disk, and the temporary file is renamed over the target.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ enum class FileSync { Durable, ReaderSafeOnly };
 // Whether a file of that name that is there (or appears while the bytes are written) is replaced,
 // or kept: then nothing is written and errno is EEXIST.
 enum class OnExisting { Replace, Keep };
+
+// The longest file name WriteFileAtomic can write: its temporary beside the target ("." before the
+// name, ".XXXXXX" after it) must fit the file systems' 255 bytes too.
+inline constexpr std::size_t kMaxAtomicNameBytes = 255 - 8;
 
 // Writes `bytes` to `path` atomically. Returns false (and leaves any old file untouched) on failure;
 // `error`, when given, receives the reason.

@@ -28,8 +28,9 @@ using BuildName = std::function<std::string(const std::string& stamp, const std:
 // Names are unique per process by the counter; another program of the same slot may name a file in
 // the same second with the same counter, so a name that is taken is skipped, never replaced.
 constexpr int kMaxNameTries = 100000;
-// The longest file name the file systems take, in bytes.
-constexpr std::size_t kMaxNameBytes = 255;
+// The longest name, in bytes, that every writer of these files can make: the atomic writer's
+// temporary beside it must fit the file systems' bound as well.
+constexpr std::size_t kMaxNameBytes = qz::kMaxAtomicNameBytes;
 
 // What a failure line says of the folder it was on.
 constexpr const char* kNoOutputFolder = "出力フォルダが指定されていません";

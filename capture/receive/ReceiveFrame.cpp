@@ -453,4 +453,19 @@ std::string FormatDigits(std::string_view text, std::size_t width)
     return digits.size() >= width ? digits : std::string(width - digits.size(), '0') + digits;
 }
 
+WaitResult MessageRecord(const capture::CaptureContext& ctx, serial::Ec& ec, const QuietTimer& quiet,
+                         std::string& bytes, RecordWait wait)
+{
+    if (quiet.Armed())
+        return SettledRecord(ctx, ec, quiet.WaitMs(ec), bytes, wait);
+    bytes.clear();
+    WaitResult r = wait.pauseMs > 0 ? ec.WaitMs(wait.pauseMs) : WaitResult::Ok;
+    if (r == WaitResult::Ok)
+        r = ec.WaitBytes(-1);
+    if (r != WaitResult::Ok)
+        return r;
+    // The bytes are there: the record is read as one within a bounded wait, which a cut ends.
+    return SettledRecord(ctx, ec, kReceiveTimeoutMs, bytes, RecordWait{0, wait.settleMs});
+}
+
 } // namespace qz::receive

@@ -261,4 +261,12 @@ bool StopEndsQuietTime(serial::Ec& ec, serial::WaitResult r, const QuietTimer& q
 // never for the parser: records reach it through KeepRecord.
 std::string DecodeRecord(std::string_view bytes);
 
+// A later record of a message in hand, for the routines whose quiet time is off until a line arms
+// it: within the quiet time while it runs, else after bytes came, however long that takes. A record
+// that the read time-out cuts is the message's, never text between messages: it is kept raw and
+// the message ends with its whole records (Idle), so the next message, however much later, is
+// received on its own. Otherwise as SettledRecord.
+serial::WaitResult MessageRecord(const capture::CaptureContext& ctx, serial::Ec& ec, const QuietTimer& quiet,
+                                 std::string& bytes, RecordWait wait);
+
 } // namespace qz::receive

@@ -169,7 +169,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-        r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
+        r = MessageRecord(ctx, ec, quiet, bytes, kLater);
         if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
             break;
         if (r != WaitResult::Ok) {
@@ -239,7 +239,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-        r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
+        r = MessageRecord(ctx, ec, quiet, bytes, kLater);
         if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
             break;
         if (r != WaitResult::Ok) {
@@ -297,7 +297,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-            r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
+            r = MessageRecord(ctx, ec, quiet, bytes, kLater);
             if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))
                 break;
             if (r != WaitResult::Ok) {

@@ -199,7 +199,7 @@ Outcome Jyusin2220(ReceiveCall& call)
         quiet.Arm(ec, memory.frendIdleMs);
         for (;;) {
             // An empty read leaves the quiet time off: the next message is waited for without limit.
-            r = SettledRecord(ctx, ec, quiet.WaitMsOpen(ec), bytes, kLater);
+            r = MessageRecord(ctx, ec, quiet, bytes, kLater);
             // A stop in the quiet time ends the reception as the quiet time would: every reading in
             // it was answered, and the analyser holds them as delivered.
             if (r == WaitResult::Idle || StopEndsQuietTime(ec, r, quiet, bytes))

@@ -187,8 +187,17 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 const auto line = ec.ReadLine();
                 if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                     return Ended(ec, line.end);
-                if (KeptCut(ctx, line))
-                    break;  // a block without its end: the examination is given up
+                if (KeptCut(ctx, line)) {
+                    // A block without its end is no block. Where a quiet line ends the examination
+                    // (1150) the blocks before it are whole: it is left unanswered, and the quiet
+                    // time counts from it as from a block, so that a quiet line ends the
+                    // examination with those blocks. Elsewhere the examination is given up.
+                    if (!o.idleEnd || stored == 0)
+                        break;
+                    quiet.Arm(ec, 5000);
+                    passedOver = true;
+                    continue;
+                }
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);

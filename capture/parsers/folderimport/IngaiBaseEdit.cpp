@@ -100,11 +100,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.Report().notice = std::string(kNoData);
         return;
     }
-    if (!cycle.Ready().empty() && (pos[KensaYmd] == 0 || pos[KanjyaId] == 0)) {
-        // The site's column order has no date or patient: no line can be placed, and the program
-        // ends abnormally until the file is set right. The inputs stay where they are.
-        capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
-    }
+    // The site's column order has no date or patient: no line can be placed, and at the first line
+    // to place the program ends abnormally until the file is set right. The inputs stay where they are.
+    const bool placeable = pos[KensaYmd] != 0 && pos[KanjyaId] != 0;
     cycle.KeepList(WorkListName(run));
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
     GroupSplitter split(run);
@@ -135,6 +133,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                 const std::string_view cut = Unquoted(line, store);
                 if (cut.empty())
                     return;
+                if (!placeable)
+                    capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
                 Columns15 row;
                 row.c = SplitViews(cut, ',');
                 const std::string date = DateDigits(row.At(pos[KensaYmd]));

@@ -442,6 +442,7 @@ TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
 {
     const std::string longText(300, 'x');
     const std::string marker225(225, 'm');
+    const std::string marker217(217, 'm');
     struct Case {
         const char* what;
         const char* code;
@@ -471,6 +472,13 @@ TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
         {"2920: a marker of 225 characters", "2920",
          {{"123_20240115_103015_a_b_" + marker225 + ".jpg", "JPEG"}, {"456_20240115_103015.jpg", "JPEG"}},
          {"456"}, {"123_20240115_103015_a_b_" + marker225 + ".jpg"}, "ファイル名が長すぎます", {},
+         eye::HandyRefKImageEdit},
+        // "2920-" + marker + "-" + stamp, counter and "~QZB.jpg": 33 bytes beside the marker, so 250 in
+        // all, within the 255 bytes of a file name, but its copy is first written under a temporary
+        // name 8 bytes longer.
+        {"2920: an attachment name of 250 bytes", "2920",
+         {{"123_20240115_103015_a_b_" + marker217 + ".jpg", "JPEG"}, {"456_20240115_103015.jpg", "JPEG"}},
+         {"456"}, {"123_20240115_103015_a_b_" + marker217 + ".jpg"}, "ファイル名が長すぎます", {},
          eye::HandyRefKImageEdit},
         {"2800: a technician of 300 characters", "2800",
          {{"0000000003_x.pdf", "%PDF"}, {"0000000003_1.csv", ToCp932("ID,検査技師\r\n1," + longText + "\r\n")},

@@ -77,6 +77,23 @@ TEST_F(SortedQzBase, WithoutDateOrPatientColumnTheProgramEnds)
     EXPECT_TRUE(fs::exists(in / "a.csv"));
 }
 
+// The column order is at fault only once a line is there to place: inputs whose lines are all
+// empty (a line of double quotes alone is empty once they go) end nothing.
+TEST_F(SortedQzBase, WithoutDateOrPatientColumnInputsWithoutALineEndNothing)
+{
+    Seq({"検査コード,5", "カルテID,2"});
+    Drop("a.csv", "\r\n\"\"\r\n");
+    const ParseReport r = h.Tick();
+    EXPECT_FALSE(r.failed);
+    EXPECT_FALSE(h.ctx.Process().abnormalEnd.load());
+    EXPECT_TRUE(std::none_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.find("プログラム異常終了") != std::string::npos;
+    })) << ::testing::PrintToString(h.pane);
+    EXPECT_TRUE(r.handedOver.empty());
+    // Not lost: there, or set aside with its reason.
+    EXPECT_TRUE(fs::exists(in / "a.csv") || fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018" / "a.csv"));
+}
+
 TEST_F(SortedQzBase, ALineShorterThanThePatientsColumnSetsItsFileAside)
 {
     // A line shorter than the patient's column cannot be placed: the file is set aside.

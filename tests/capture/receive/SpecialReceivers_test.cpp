@@ -117,6 +117,46 @@ TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)
     EXPECT_EQ(got.records[0], "AB");  // joined without a separator
 }
 
+TEST_F(RecordArray, ALineCutWhileTheQuietTimeIsOffEndsTheMessageAndTheNextStaysApart)
+{
+    // A message in hand while its quiet time is off (0601 and 1330 before the second line, 1430 and
+    // 2220 after an empty one): a line that the read time-out cuts is kept raw, the message ends
+    // with its whole lines, and the next message, however much later, is a reception of its own.
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::pair<std::int64_t, std::string>> lines;
+        std::string first, next;  // record 0 of each reception
+        std::string cut;
+    } cases[] = {
+        {"0601", "CR", {{10, "L0\r"}, {1000, "L1 cut"}, {60000, "M0\r"}, {61000, "M1\r"}}, "L0", "M0", "L1 cut"},
+        {"1330", "CRLF", {{10, "R0\r\n"}, {300, "R1 cut"}, {60000, "S0\r\n"}, {61000, "S1\r\n"}}, "R0", "S0",
+         "R1 cut"},
+        {"1430", "CRLF", {{10, "A\r\n"}, {1000, "\r\n"}, {2000, "B cut"}, {60000, "C\r\n"}}, "A", "C", "B cut"},
+        {"2220", "ETX", {{10, "\x02 A\x03"}, {1000, "\x03"}, {2000, "\x02 B cut"}, {60000, "\x02 C\x03"}}, "\x02 A",
+         "\x02 C", "\x02 B cut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        pane.clear();
+        const std::int64_t start = clock.NowMs();
+        for (const auto& [at, bytes] : c.lines)
+            port.At(start + at, bytes);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.records.at(0), c.first);
+        for (const std::string& r : got.records)
+            EXPECT_EQ(r.find("cut"), std::string::npos) << r;
+        EXPECT_LT(clock.NowMs(), start + 60000) << "ended before the next message came";
+        bool kept = false;
+        for (const std::string& name : Files("Slog/202612"))
+            kept = kept || File("Slog/202612", name).find(c.cut) != std::string::npos;
+        EXPECT_TRUE(kept) << "the cut line is kept raw";
+        EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.records.at(0), c.next);
+    }
+}
+
 TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
 {
     Code("0160", "ETB");
@@ -526,9 +566,9 @@ TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParse
         {"0150", "c150_1", "c150_0102.txt",
          {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
          "ABCDE0102FEV,3."},
-        {"1150", "c1150_1", "c1150_0102.txt",
-         {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
-         "ABCDE0102FEV,3."},
+        // 1150 with no whole block before the cut one (the quiet end of one after whole blocks: below).
+        {"1150", "c1150_1", "c1150_0101.txt", {{10, ENQ}, {20, Header("01010102")}, {20, "\x02" "ABCDE0101FV"}}, {},
+         "ABCDE0101FV"},
         {"3120", "c3120_1", "c3120_0102.txt",
          {{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}}, {},
          "ABCDE0102FEV,3."},
@@ -560,6 +600,26 @@ TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParse
         EXPECT_TRUE(kept) << "the cut block is kept raw";
         EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
     }
+}
+
+// On 1150 a quiet line of 5 s after a text block ends the examination: a block cut by the read
+// time-out is no block (kept raw, not answered), and the quiet line after it ends the examination
+// with the whole blocks before it, unanswered, for the parser.
+TEST_F(Spirometer, A1150BlockCutBeforeTheQuietEndLeavesTheWholeBlocksToGoOver)
+{
+    const std::string ackNul("\x06\x00", 2);
+    Code("1150", "ETX");
+    const std::size_t before = port.Writes().size();
+    Play({{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_EQ(Files("c1150_1"), (std::vector<std::string>{"c1150_0000.txt", "c1150_0101.txt"}));
+    EXPECT_EQ(port.Writes().size() - before, 3u) << "ENQ, header and the whole block; nothing after the cut";
+    bool kept = false;
+    for (const std::string& name : Files("Slog/202612"))
+        kept = kept || File("Slog/202612", name).find("ABCDE0102FEV,3.") != std::string::npos;
+    EXPECT_TRUE(kept) << "the cut block is kept raw";
+    EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
 }
 
 TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)

@@ -91,7 +91,7 @@ TEST_F(SortedQzBase, WithoutDateOrPatientColumnInputsWithoutALineEndNothing)
     })) << ::testing::PrintToString(h.pane);
     EXPECT_TRUE(r.handedOver.empty());
     // Not lost: there, or set aside with its reason.
-    EXPECT_TRUE(fs::exists(in / "a.csv") || fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018" / "a.csv"));
+    EXPECT_TRUE(fs::exists(in / "a.csv") || fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9018_1" / "a.csv"));
 }
 
 TEST_F(SortedQzBase, ALineShorterThanThePatientsColumnSetsItsFileAside)

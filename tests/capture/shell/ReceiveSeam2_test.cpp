@@ -513,7 +513,7 @@ TEST(UnreadRecord, AnRm805RecordOfNoKnownFormIsKeptRawWithItsLine)
         std::string kept;
         for (const std::string& r : raw) kept += r;
         EXPECT_NE(kept.find("NO-FORM-RECORD-4711"), std::string::npos);
-        EXPECT_NE(pane.find("受信エラー：形式不明のため受信データを保存しました"), std::string::npos) << pane;
+        EXPECT_NE(pane.find("結果のない受信データを保存しました"), std::string::npos) << pane;
     }
 }
 

@@ -156,6 +156,7 @@ void ImportCycle::NextInput()
     report.failed = false;
     resultsBefore_ = report.resultLines;
     with_.clear();
+    whenHandedOver_ = nullptr;
     run_.TakeLeavingWith();
 }
 
@@ -504,6 +505,8 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             written = capture::WriteHandOverNote(notePath, *note, &error);
             if (!written)
                 NoteFailed(run_, notePath, error);
+            else if (whenHandedOver_)
+                whenHandedOver_(); // from here a restart finishes what is left
             return written;
         });
         if (!written) {

@@ -813,6 +813,37 @@ TEST_F(BoneLinkFolder, BCubeRecordsAndImages)
     EXPECT_FALSE(fs::exists(in / "00123_20120508103015.JPG"));
 }
 
+// A measurement file is registered, then its result goes over ("登録完了" before "出力完了"); a
+// result that cannot be kept (its file cannot be written) registers nothing, at this tick or the
+// next, and the measurement file stays.
+TEST_F(BoneLinkFolder, BCubeRegistersAMeasurementFileOnlyWhenItsResultIsKept)
+{
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "result file cannot be written" : "result file written");
+        Harness h("1490");
+        Use(h);
+        h.ctx.settings.outPtn = "0";
+        Put("a.csv", "x,7,x,1,2012/05/08,10:30:15,x,x,x,x,0.9\r\n");
+        if (blocked) {
+            ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "blocker", ""));
+            h.ctx.jyusinWKPath = (fs::path(h.ctx.baseFolder) / "blocker" / "work").string();
+        }
+        h.Tick();
+        h.Tick();
+        std::vector<std::string> said;
+        for (const std::string& l : h.pane)
+            for (const char* text : {"登録完了(QZ_Base) -- 1490:", "出力完了(Write) -- "})
+                if (l.rfind(text, 0) == 0)
+                    said.push_back(text);
+        if (blocked)
+            EXPECT_TRUE(said.empty()) << ::testing::PrintToString(h.pane);
+        else
+            EXPECT_EQ(said, (std::vector<std::string>{"登録完了(QZ_Base) -- 1490:", "出力完了(Write) -- "}));
+        EXPECT_EQ(fs::exists(in / "a.csv"), blocked);
+        fs::remove_all(in);
+    }
+}
+
 TEST_F(BoneLinkFolder, BCubeMakesItsLinkFolderAndKeepsAnUnreadableFile)
 {
     Harness h("1490");

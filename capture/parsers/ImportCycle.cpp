@@ -1,5 +1,7 @@
 #include "capture/parsers/ImportCycle.h"
 
+#include <utility>
+
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ProcessNames.h"
@@ -156,7 +158,7 @@ void ImportCycle::NextInput()
     report.failed = false;
     resultsBefore_ = report.resultLines;
     with_.clear();
-    whenHandedOver_ = nullptr;
+    whenHandedOver_.clear();
     run_.TakeLeavingWith();
 }
 
@@ -505,8 +507,9 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             written = capture::WriteHandOverNote(notePath, *note, &error);
             if (!written)
                 NoteFailed(run_, notePath, error);
-            else if (whenHandedOver_)
-                whenHandedOver_(); // from here a restart finishes what is left
+            else // from here a restart finishes what is left
+                for (const std::function<void()>& say : std::exchange(whenHandedOver_, {}))
+                    say();
             return written;
         });
         if (!written) {

@@ -86,7 +86,7 @@ void BCubeEdit(ParseRun& run)
                 untaken.Read(n + 1, lines[n], [&] { Record(run, lines[n]); });
         untaken.Keep("行");
         // Registered once its results are bound to go over, before their closing lines.
-        cycle.SayWhenHandedOver([&] { RegisterLog(run); });
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
     number = 0;

@@ -133,7 +133,7 @@ void BenusAlpha_CSVEdit(ParseRun& run)
         }
         untaken.Keep("行");
         // Registered once its results are bound to go over, before their closing lines.
-        cycle.SayWhenHandedOver([&] { RegisterLog(run); });
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

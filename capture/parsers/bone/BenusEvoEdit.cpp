@@ -117,7 +117,7 @@ void BenusEvoEdit(ParseRun& run)
         if (!report.WriteOrKeep())
             return;
     }
-    RegisterLog(run);
+    RegisteredLog(run);
     run.HandOver(EmptyFile::Delete);
 }
 
@@ -154,7 +154,7 @@ void BenusEvo_CSVEdit(ParseRun& run)
         // The report stays also when no record gave a result line.
         report.Write();
         // Registered once its results are bound to go over, before their closing lines.
-        cycle.SayWhenHandedOver([&] { RegisterLog(run); });
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

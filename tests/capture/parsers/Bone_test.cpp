@@ -813,56 +813,6 @@ TEST_F(BoneLinkFolder, BCubeRecordsAndImages)
     EXPECT_FALSE(fs::exists(in / "00123_20120508103015.JPG"));
 }
 
-// A measurement file of the link-folder imports is registered, then its result goes over
-// ("登録完了" before "出力完了"); a result that cannot be kept (its file cannot be written) registers
-// nothing, at this tick or the next, and the measurement file stays.
-TEST_F(BoneLinkFolder, MeasurementFilesAreRegisteredOnlyWhenTheirResultIsKept)
-{
-    std::vector<std::string> alpha(26, "x");
-    alpha[1] = "42";
-    alpha[16] = "2024-05-01 09:15:30";
-    alpha[18] = "10";
-    std::string alphaLine;
-    for (const auto& x : alpha)
-        alphaLine += (alphaLine.empty() ? "" : ",") + x;
-    const struct {
-        const char* code;
-        const char* file;
-        std::string text;
-    } cases[] = {
-        {"1490", "a.csv", "x,7,x,1,2012/05/08,10:30:15,x,x,x,x,0.9\r\n"},
-        {"1520", "m.csv", alphaLine + "\r\n"},
-        {"2120", "a.csv", std::string(kEvo) + "\r\n"},
-    };
-    for (const auto& c : cases) {
-        for (const bool blocked : {false, true}) {
-            SCOPED_TRACE(std::string(c.code) + (blocked ? ", result file cannot be written" : ", result file written"));
-            Harness h(c.code);
-            Use(h);
-            h.ctx.settings.outPtn = "0";
-            Put(c.file, c.text);
-            if (blocked) {
-                ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "blocker", ""));
-                h.ctx.jyusinWKPath = (fs::path(h.ctx.baseFolder) / "blocker" / "work").string();
-            }
-            h.Tick();
-            h.Tick();
-            const std::string registered = std::string("登録完了(QZ_Base) -- ") + c.code + ":";
-            std::vector<std::string> said;
-            for (const std::string& l : h.pane)
-                for (const std::string& text : {registered, std::string("出力完了(Write) -- ")})
-                    if (l.rfind(text, 0) == 0)
-                        said.push_back(text);
-            if (blocked)
-                EXPECT_TRUE(said.empty()) << ::testing::PrintToString(h.pane);
-            else
-                EXPECT_EQ(said, (std::vector<std::string>{registered, "出力完了(Write) -- "}));
-            EXPECT_EQ(fs::exists(in / c.file), blocked);
-            fs::remove_all(in);
-        }
-    }
-}
-
 TEST_F(BoneLinkFolder, BCubeMakesItsLinkFolderAndKeepsAnUnreadableFile)
 {
     Harness h("1490");

@@ -462,6 +462,8 @@ TEST(Registration, AnInputIsRegisteredOnlyWhenItsResultsAreKept)
         {"2120", "a.csv", "\"00123\",1,3,2024-05-01 09:15:30,65,45.5,1540.0,,<250,95\r\n", 1},    // Benus evo
         {"2351", "a.cds", "TestDateTime=12/25/2023 09:05:30" + us + "PatientID=7" + us + "PH=7.4^\r\n", 1}, // i-STAT
         {"1450", "DATA.CSV", "header\r\n7,,,,\"2026/12/15 09:30:45\",3.80,4.02,,<0.1,,,5.20\r\n", 1}, // UNEX EF
+        {"2200", "m.csv", "2024/05/01,09:30,120,,,,,1,42\r\n2024/05/01,11:30,135,,,,,2,42\r\n", 2}, // MEQNET, per reading
+        {"2610", "m.csv", "2024/05/01,09:30,120,,,,,1,42\r\n", 1},                                  // PG-7320
         {"2260", "r.csv", "ID,a,b,c,date,ratio,heart,thorax\r\n42,x,y,z,2024/05/01 09:30:15,52.3%,140mm,280mm\r\n"
                           "43,x,y,z,2024/05/02 10:11:12,50%,,\r\n", 2},                             // Unitea, per line
     };

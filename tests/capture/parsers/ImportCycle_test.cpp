@@ -2,6 +2,8 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "capture/common/OptionFiles.h"
+#include "capture/common/StartTables.h"
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
@@ -456,12 +458,14 @@ TEST(Registration, AnInputIsRegisteredOnlyWhenItsResultsAreKept)
         const char* file;
         std::string text;
         int registered; // registration pairs of a kept input, and its result files
+        bool stays = false; // the input stays in the link folder, its taken lines recorded
     } cases[] = {
         {"1490", "a.csv", "x,7,x,1,2012/05/08,10:30:15,x,x,x,x,0.9\r\n", 1},                    // B-Cube
         {"1520", "m.csv", alphaLine + "\r\n", 1},                                                  // Benus α
         {"2120", "a.csv", "\"00123\",1,3,2024-05-01 09:15:30,65,45.5,1540.0,,<250,95\r\n", 1},    // Benus evo
         {"2351", "a.cds", "TestDateTime=12/25/2023 09:05:30" + us + "PatientID=7" + us + "PH=7.4^\r\n", 1}, // i-STAT
         {"1450", "DATA.CSV", "header\r\n7,,,,\"2026/12/15 09:30:45\",3.80,4.02,,<0.1,,,5.20\r\n", 1}, // UNEX EF
+        {"1570", "m.csv", "Date,Time,No,ID,x,Na,unit,flag\r\n2026/12/15,9:10,13,00124,x,139,mmol/L,\r\n", 1, true}, // Fingraph
         {"2200", "m.csv", "2024/05/01,09:30,120,,,,,1,42\r\n2024/05/01,11:30,135,,,,,2,42\r\n", 2}, // MEQNET, per reading
         {"2610", "m.csv", "2024/05/01,09:30,120,,,,,1,42\r\n", 1},                                  // PG-7320
         {"2260", "r.csv", "ID,a,b,c,date,ratio,heart,thorax\r\n42,x,y,z,2024/05/01 09:30:15,52.3%,140mm,280mm\r\n"
@@ -475,6 +479,7 @@ TEST(Registration, AnInputIsRegisteredOnlyWhenItsResultsAreKept)
             fs::create_directories(in);
             h.ctx.settings.inData = in.string();
             h.ctx.settings.outPtn = "0";
+            h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
             ASSERT_TRUE(WriteFileAtomic(in / c.file, ToCp932(c.text)));
             if (blocked) {
                 ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "blocker", ""));
@@ -495,7 +500,7 @@ TEST(Registration, AnInputIsRegisteredOnlyWhenItsResultsAreKept)
             EXPECT_EQ(closings.size(), blocked ? 0u : static_cast<std::size_t>(c.registered));
             if (!registrations.empty() && !closings.empty())
                 EXPECT_LT(registrations.back(), closings.front()) << ::testing::PrintToString(h.pane);
-            EXPECT_EQ(fs::exists(in / c.file), blocked);
+            EXPECT_EQ(fs::exists(in / c.file), blocked || c.stays);
         }
     }
 }

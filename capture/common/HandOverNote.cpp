@@ -255,9 +255,12 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     }
     // The names in the hand-over folder are made durable once, before the input goes.
     qz::SyncTogether together(&ctx.Process().synced);
+    // A work file without a line is no result, whatever rule the note carries: deleted, said
+    // "Size=0のため出力なし", never handed over empty.
+    const EmptyRule empty = note->empty == EmptyRule::HandOver ? EmptyRule::Skip : note->empty;
     for (const fs::path& w : note->work) {
         if (!fs::exists(w, ec)) continue;  // over already
-        const HandOverResult moved = MoveToHandOver(ctx, w, note->empty, true, true, &together);
+        const HandOverResult moved = MoveToHandOver(ctx, w, empty, true, true, &together);
         if (!moved.ok) {
             error = moved.error;
             return false;

@@ -1,5 +1,7 @@
 #include "capture/parsers/ImportCycle.h"
 
+#include <utility>
+
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ProcessNames.h"
@@ -156,6 +158,7 @@ void ImportCycle::NextInput()
     report.failed = false;
     resultsBefore_ = report.resultLines;
     with_.clear();
+    whenHandedOver_.clear();
     run_.TakeLeavingWith();
 }
 
@@ -504,6 +507,9 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             written = capture::WriteHandOverNote(notePath, *note, &error);
             if (!written)
                 NoteFailed(run_, notePath, error);
+            else // from here a restart finishes what is left
+                for (const std::function<void()>& say : std::exchange(whenHandedOver_, {}))
+                    say();
             return written;
         });
         if (!written) {

@@ -136,6 +136,10 @@ public:
     void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}}); }
     // The same for a file kept in `done` under its own name (an older one there is replaced).
     void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done}); }
+    // What the importer says of the input at hand once its results are bound to go over (a
+    // registration line): said at the next hand-over, after its files are on disk and noted and
+    // before their closing lines, and never when the hand-over fails or nothing goes over.
+    void SayWhenHandedOver(std::function<void()> say) { whenHandedOver_.push_back(std::move(say)); }
 
     // For an importer that takes an input as it is (an attachment behind a carrier line): an input
     // of no bytes is no examination. It is said "Size=0のため出力なし" and set aside; true when it
@@ -225,6 +229,7 @@ private:
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
+    std::vector<std::function<void()>> whenHandedOver_;   // said once the input's results are bound to go
 };
 
 // The records of one input that gave no result line (nor an error line). A record an importer reads and passes over (no

@@ -133,7 +133,8 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
         }
         std::string bytes;
         if (!IsUnfinishedWorkFile(file) && qz::ReadFileBytes(file, bytes) && IsCompleteResultFile(bytes)) {
-            if (MoveToHandOver(ctx, file, EmptyRule::HandOver, true, true, &together).ok) {
+            // Whole lines only reach here: a file of no line was set aside below.
+            if (MoveToHandOver(ctx, file, EmptyRule::Skip, true, true, &together).ok) {
                 ++report.handedOver;
                 continue;
             }

@@ -43,16 +43,6 @@ QLabel* RightAlignedDateLabel(QWidget* parent, const QString& text, QRect design
     return label;
 }
 
-QLabel* DateVersionLabel(QWidget* parent, QString text, QPoint place)
-{
-    text.replace(QStringLiteral(" Ver "), QStringLiteral("\nVer "));
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    label->move(place);
-    label->adjustSize();
-    return label;
-}
-
 LogPane::LogPane(QWidget* parent, int maxLines) : QPlainTextEdit(parent), maxLines_(std::max(1, maxLines))
 {
     setReadOnly(true);

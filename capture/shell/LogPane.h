@@ -24,10 +24,6 @@ QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place);
 // The date and version label on `parent` on one line, right-aligned and sized to its text: its
 // right edge stays where the `designed` place (in pixels) ends, and it grows to the left.
 QLabel* RightAlignedDateLabel(QWidget* parent, const QString& text, QRect designed);
-// The date and version label on `parent`, sized to its text from `place` (in pixels). The version
-// goes on a second line: date and version on one line would run past the window's right edge
-// from the label's designed place.
-QLabel* DateVersionLabel(QWidget* parent, QString text, QPoint place);
 
 // The log pane of the capture windows: the newest line on top, at most `maxLines` lines (the
 // oldest go). A program that runs for weeks logs without end, so adding a line costs the same

@@ -25,7 +25,10 @@ Ostrel2Window::Ostrel2Window(Ostrel2Controller& controller, QWidget* parent)
     stop_ = button(QStringLiteral("通信終了"), Twips(1560, 120, 1335, 375));
     end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
     clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
-    date_ = shell::DateVersionLabel(this, controller.DateLabel(), Twips(6960, 120, 0, 0).topLeft());
+    // Date and version on one line, sized to its text from its place.
+    date_ = new QLabel(controller.DateLabel(), this);
+    date_->move(Twips(6960, 120, 0, 0).topLeft());
+    date_->adjustSize();
     pane_ = new shell::LogPane(this);
     pane_->setGeometry(Twips(240, 600, 7815, 3015));
     pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -5,6 +5,7 @@
 #include "capture/common/SettingsTable.h"
 #include "capture/common/StartTables.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
@@ -127,8 +128,8 @@ void FingraphEdit(ParseRun& run)
                 std::vector<std::string> f = Split(text.text, ',');
                 f.resize(std::max<std::size_t>(f.size(), 4));
                 TakeLine(run, f);
-                const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
-                run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+                // Registered once its results are bound to go over, before their closing lines.
+                cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
             } else {
                 // Refused alone: kept raw with an error line; the lines beside it go over.
                 run.OpenResultFile();

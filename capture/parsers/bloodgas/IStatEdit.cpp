@@ -4,6 +4,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
@@ -132,8 +133,8 @@ void ISTAT_LANEdit(ParseRun& run)
         run.RawSaveFile(file, ++number, "txt");
         run.OpenResultFile();
         ReadCdsFile(run, text);
-        const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
-        run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+        // Registered once its results are bound to go over, before their closing lines.
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

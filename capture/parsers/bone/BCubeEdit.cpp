@@ -85,7 +85,8 @@ void BCubeEdit(ParseRun& run)
             if (!lines[n].empty())
                 untaken.Read(n + 1, lines[n], [&] { Record(run, lines[n]); });
         untaken.Keep("行");
-        RegisterLog(run);
+        // Registered once its results are bound to go over, before their closing lines.
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
     number = 0;

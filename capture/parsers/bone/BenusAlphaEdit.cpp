@@ -132,7 +132,8 @@ void BenusAlpha_CSVEdit(ParseRun& run)
             });
         }
         untaken.Keep("行");
-        RegisterLog(run);
+        // Registered once its results are bound to go over, before their closing lines.
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

@@ -117,7 +117,7 @@ void BenusEvoEdit(ParseRun& run)
         if (!report.WriteOrKeep())
             return;
     }
-    RegisterLog(run);
+    RegisteredLog(run);
     run.HandOver(EmptyFile::Delete);
 }
 
@@ -153,7 +153,8 @@ void BenusEvo_CSVEdit(ParseRun& run)
         untaken.Keep("行");
         // The report stays also when no record gave a result line.
         report.Write();
-        RegisterLog(run);
+        // Registered once its results are bound to go over, before their closing lines.
+        cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

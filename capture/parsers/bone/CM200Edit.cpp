@@ -178,7 +178,7 @@ void Import(ParseRun& run, bool cm300)
         }
         // Registered once its results are over; the pair is its only log.
         if (cycle.HandOverAndRemove(file, EmptyFile::HandOver))
-            RegisterLog(run);
+            RegisteredLog(run);
     }
 }
 

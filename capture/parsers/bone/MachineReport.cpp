@@ -60,12 +60,6 @@ std::string ItemCode(const std::string& code, int number)
     return code + buf;
 }
 
-void RegisterLog(ParseRun& run)
-{
-    const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
-    run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
-}
-
 std::string ShortNumber(std::string_view s)
 {
     if (!IsNumber(s))

@@ -58,9 +58,6 @@ std::string FromStx(const std::string& record);
 // The item code of an instrument's item number: "2180" and 10 give "2180010".
 std::string ItemCode(const std::string& code, int number);
 
-// "登録完了(QZ_Base) -- " on the pane and "QZ_Comm 登録完了(QZ_Base) -- " in the capture log, short layout.
-void RegisterLog(ParseRun& run);
-
 // Number forms of the densitometer reports.
 // A number in its shortest single-precision text: +01.20 -> 1.2, -00.00 -> 0, 085 -> 85; a text
 // that is no number is returned unchanged.

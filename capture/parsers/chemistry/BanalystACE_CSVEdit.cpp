@@ -136,8 +136,8 @@ void BanalystACE_CSVEdit(ParseRun& run)
             continue;
         }
         run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
-        cycle.HandOverAndRemove(file);
-        imported = true;
+        // One set aside (of no bytes, of no result) gave no output.
+        imported = cycle.HandOverAndRemove(file) || imported;
     }
     if (imported)
         run.ClosingLine(); // once for the call, naming what the last file left in the line

@@ -259,6 +259,7 @@ void IDEXXEdit(ParseRun& run)
     run.LogLine("出力開始(Write) -- ");
     run.CloseFilesQuietly(); // one closing line for the call
     int number = 0;
+    bool handedOver = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
         // An unreadable file is never taken for a damaged one: it stays for a later tick.
         const std::optional<std::string> bytes = cycle.Read(file);
@@ -284,9 +285,11 @@ void IDEXXEdit(ParseRun& run)
         run.OpenResultFile();
         Reader reader{run, *bytes};
         reader.Walk(doc);
-        cycle.HandOverAndRemove(file);
+        handedOver = cycle.HandOverAndRemove(file) || handedOver;
     }
-    run.ClosingLine();
+    // Inputs set aside (of no bytes, of no result) or left for a later tick gave no output.
+    if (handedOver)
+        run.ClosingLine();
 }
 
 } // namespace qz::parsers::chemistry

@@ -5,7 +5,6 @@
 // in between finds them again at its next start.
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
-#include "capture/common/SafeName.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
@@ -77,9 +76,10 @@ void HandyRefKImageEdit(ParseRun& run)
             ++waiting;
             continue;
         }
-        std::string middle = parts.size() >= 6 ? capture::SafeNamePart(parts[5]) : std::string();
+        // The name part stays readable (Japanese included), confined to its folder.
+        std::string middle = parts.size() >= 6 ? parts[5] : std::string();
         const capture::NameResult name =
-            capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
+            capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle, true);
         if (name.tooLong) {
             refused.emplace_back(file, name.error);  // no later tick makes the name either
             continue;

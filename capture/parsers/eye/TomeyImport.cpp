@@ -154,7 +154,9 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
             continue;
         }
         std::string label = entry.label;
-        capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
+        // The label stays readable (Japanese included), confined to its folder.
+        capture::NameResult name =
+            capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label, true);
         if (name.tooLong) {
             ImportError(run, "添付ファイル名が不正なため取り込みません: " + entry.file + " " + name.error);
             continue;

@@ -2,6 +2,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
 #include "base/foundation/AtomicFile.h"
@@ -60,9 +61,12 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
                 other[n] = std::to_string(n + 1) + "行目: " + heading;
         }
         const auto take = [&](std::size_t n) {
-            if (other[n].empty())
+            if (other[n].empty()) {
+                const int before = run.Report().resultLines;
                 reading(lines[n]);
-            else
+                if (how.registerReadings && run.Report().resultLines > before)
+                    cycle.SayWhenHandedOver([&run] { RegisteredLog(run); });
+            } else
                 run.Malformed(lines[n], other[n], false);
         };
         if (cycle.TakeEachAloneAt(file, lines, refused, take))

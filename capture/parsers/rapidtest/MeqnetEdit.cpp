@@ -54,8 +54,6 @@ void Reading(ParseRun& run, const std::string& line, const Source& source)
     run.line.IjyoFlg = Mark(col(7), source);
     run.OpenResultFile();
     urine::WriteStrip(run, code, kTimings[row], "mg/dL", urine::QuantText(value));
-    const std::string when = run.Code() + ":" + run.Ctx().Now().LogText();
-    run.LogTexts("登録完了(QZ_Base) -- " + when, "QZ_Comm 登録完了(QZ_Base) -- " + when);
 }
 
 void Import(ParseRun& run, const Source& source)
@@ -66,7 +64,7 @@ void Import(ParseRun& run, const Source& source)
     };
     // A link folder that is not there is looked for again at the next tick, without a word.
     ImportCsvLines(run, [&](const std::string& line) { Reading(run, line, source); },
-                   {EmptyFile::HandOver, false, false, refuse, true});
+                   {EmptyFile::HandOver, false, false, refuse, true, {}, true});
 }
 
 } // namespace

@@ -48,6 +48,9 @@ struct CsvImport {
     // reading it is passed over; below one it is no heading but a line of another kind, kept raw and
     // said with its reason (no error line), and the other lines go over.
     std::function<std::string(const std::string&)> heading;
+    // Each reading that gave a line is registered ("登録完了"), once the file's results are bound
+    // to go over and before their closing lines.
+    bool registerReadings = false;
 };
 
 // One tick of a per-line CSV import: every "*.csv" (any case) directly in the link folder, raw-saved,

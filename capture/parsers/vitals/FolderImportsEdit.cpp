@@ -80,7 +80,8 @@ void UniteaEdit(ParseRun& run)
                 run.line.KensaHm = RemoveAll(c.Len() >= 8 ? c.From(c.Len() - 7) : c.Text(), ":");
                 for (const auto& k : kItems)
                     EmitReading(run, k.item, RemoveAll(column(k.column), k.drop));
-                RegisteredLog(run);
+                // Registered once the results are bound to go over, before their closing lines.
+                cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
             });
         }
         untaken.Keep("行");

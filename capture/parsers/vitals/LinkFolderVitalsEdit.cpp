@@ -103,7 +103,8 @@ void UNEXEFEdit(ParseRun& run)
             }
             run.OpenResultFile();
             UnexCsv(run, *lines);
-            RegisteredLog(run);
+            // Registered once its results are bound to go over, before their closing lines.
+            cycle.SayWhenHandedOver([&] { RegisteredLog(run); });
             cycle.HandOverAndRemove(file, EmptyFile::Delete);
             run.SayClosingLines();
             continue;

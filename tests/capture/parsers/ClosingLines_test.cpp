@@ -231,6 +231,13 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.Tick();
          },
          0, {}},
+        // An input of no bytes is set aside: its no-data line is all that is said of it.
+        {"Banalyst ACE, a file of no bytes", "1030",
+         [](Harness& h) {
+             Put(LinkFolder(h) / "RT1.csv", "");
+             h.Tick();
+         },
+         0, {"Size=0のため出力なし -- 1030-0-0" + kTail}},
         {"Xprecia Stride, two measurements", "2280",
          [](Harness& h) {
              Put(LinkFolder(h) / "export.csv", "Date,x,ID,a,b,c,INR\r\n2026/12/15 10:05,,000456,,,,1.20\r\n"
@@ -258,6 +265,12 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.Tick();
          },
          2, {"出力開始(Write) -- 1410-0-0" + kTail, "出力完了(Write) -- 1410-456-5" + kTail}},
+        {"IDEXX, a file of no bytes", "1410",
+         [](Harness& h) {
+             Put(LinkFolder(h) / "a.xml", "");
+             h.Tick();
+         },
+         0, {"出力開始(Write) -- 1410-0-0" + kTail}}, // set aside as no XML, said by its move
         {"IRMA, two samples", "1200",
          [](Harness& h) {
              h.RunBlocks({"\x05", "\x02" "1P|1||000777", "\x02" "2O|1||101", "\x02" "3R|1|^^^pH|7.40",
@@ -278,6 +291,12 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.Tick();
          },
          2, {"出力開始(Write) -- 1340-0-0" + kTail, "出力完了(Write) -- 1340-77-5" + kTail}},
+        {"Uroflow, a data file of no bytes", "1340",
+         [](Harness& h) {
+             Put(LinkFolder(h) / "m1.csv", "");
+             h.Tick();
+         },
+         0, {"出力開始(Write) -- 1340-0-0" + kTail, "Size=0のため出力なし -- 1340-0-0" + kTail}},
         {"Uroflow, empty folder", "1340",
          [](Harness& h) {
              LinkFolder(h);

@@ -358,7 +358,7 @@ TEST_F(EyeImport, HandyRefKImagesGroupedByPatientAndDay)
 {
     Use("2920");
     h.ctx.settings.name = "HandyRef";
-    for (const char* name : {"123_20240115_103015_a_b_M1.jpg", "123_20240115_103020.JPG", "123_20240116_090000.jpg",
+    for (const char* name : {"123_20240115_103015_a_b_M1.jpg", "123_20240115_103020.JPG", "123_20240116_090000_a_b_右眼.jpg",
                              "456_20240116_090500_x.jpg", "bad_name.jpg"})
         Drop(name, std::string("jpeg:") + name);
     h.Tick(eye::HandyRefKImageEdit);
@@ -382,6 +382,7 @@ TEST_F(EyeImport, HandyRefKImagesGroupedByPatientAndDay)
     ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / first, bytes));
     EXPECT_EQ(bytes, "jpeg:123_20240115_103015_a_b_M1.jpg");
     EXPECT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Field(files[1][0], 14).substr(0, std::string("2920-右眼-").size()), "2920-右眼-"); // readable
     EXPECT_EQ(Field(files[2][0], 4), "456");
     // The files go over after the last image: every closing line names the last group's patient.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);
@@ -734,7 +735,7 @@ TEST_F(EyeImport, TL7000LensValuesAndTheirImages)
     Use("2690");
     Drop("a.csv", Csv({"[PT_ID],000123", "[ST_DT],12/31/2023", "[ST_TM],12:10:00 PM", "[MC_NM],TL-7000",
                        "[POWER_L],-2.00,-0.25,90", "[POWER_R],-1.25,-0.50,180", "[POWER_R], -1.00 ", "[PD],62",
-                       "[ADD_R],<1.00", "[FILES_N],4", "[FILE],a.jpg,1,R,b.JPG,2,,../x.jpg,3,L,c.png,4,C"}));
+                       "[ADD_R],<1.00", "[FILES_N],4", "[FILE],a.jpg,1,R,b.JPG,2,,../x.jpg,3,L,c.png,4,前眼部"}));
     Drop("a.jpg", "A");
     Drop("b.JPG", "B");
     Drop("c.png", "C");
@@ -758,7 +759,7 @@ TEST_F(EyeImport, TL7000LensValuesAndTheirImages)
         const char* ending;
         const char* bytes;
     } images[] = {{"2690010", "2690-R", "~QZB.jpg", "A"}, {"2690020", "2690-Z", "~QZB.jpg", "B"},
-                  {"2690030", "2690-C", "~QZB.png", "C"}};
+                  {"2690030", "2690-前眼部", "~QZB.png", "C"}}; // a label stays readable
     for (std::size_t n = 0; n < 3; ++n) {
         const std::vector<std::string> f = qz::Split(files[1][n], ',');
         EXPECT_EQ(Cells(f, {1, 4, 5, 6, 8, 9, 15, 16, 17}),

@@ -2,6 +2,8 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "capture/common/OptionFiles.h"
+#include "capture/common/StartTables.h"
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
@@ -438,6 +440,71 @@ TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
 // file named by its input, member by member: a name of another waiting input (or of the input
 // itself) takes nothing, and both inputs go over as themselves; a name longer than a file name can
 // be sets the input aside once with its reason, instead of being tried again at every tick.
+// The link-folder imports that register what they take: an input is registered, then its results
+// go over ("登録完了" before the closing lines); an input whose results cannot be kept (their file
+// cannot be written) registers nothing, at this tick or the next, and stays.
+TEST(Registration, AnInputIsRegisteredOnlyWhenItsResultsAreKept)
+{
+    std::vector<std::string> alpha(26, "x");
+    alpha[1] = "42";
+    alpha[16] = "2024-05-01 09:15:30";
+    alpha[18] = "10";
+    std::string alphaLine;
+    for (const auto& x : alpha)
+        alphaLine += (alphaLine.empty() ? "" : ",") + x;
+    const std::string us = "\x1f";
+    const struct {
+        const char* code;
+        const char* file;
+        std::string text;
+        int registered; // registration pairs of a kept input, and its result files
+        bool stays = false; // the input stays in the link folder, its taken lines recorded
+    } cases[] = {
+        {"1490", "a.csv", "x,7,x,1,2012/05/08,10:30:15,x,x,x,x,0.9\r\n", 1},                    // B-Cube
+        {"1520", "m.csv", alphaLine + "\r\n", 1},                                                  // Benus α
+        {"2120", "a.csv", "\"00123\",1,3,2024-05-01 09:15:30,65,45.5,1540.0,,<250,95\r\n", 1},    // Benus evo
+        {"2351", "a.cds", "TestDateTime=12/25/2023 09:05:30" + us + "PatientID=7" + us + "PH=7.4^\r\n", 1}, // i-STAT
+        {"1450", "DATA.CSV", "header\r\n7,,,,\"2026/12/15 09:30:45\",3.80,4.02,,<0.1,,,5.20\r\n", 1}, // UNEX EF
+        {"1570", "m.csv", "Date,Time,No,ID,x,Na,unit,flag\r\n2026/12/15,9:10,13,00124,x,139,mmol/L,\r\n", 1, true}, // Fingraph
+        {"2200", "m.csv", "2024/05/01,09:30,120,,,,,1,42\r\n2024/05/01,11:30,135,,,,,2,42\r\n", 2}, // MEQNET, per reading
+        {"2610", "m.csv", "2024/05/01,09:30,120,,,,,1,42\r\n", 1},                                  // PG-7320
+        {"2260", "r.csv", "ID,a,b,c,date,ratio,heart,thorax\r\n42,x,y,z,2024/05/01 09:30:15,52.3%,140mm,280mm\r\n"
+                          "43,x,y,z,2024/05/02 10:11:12,50%,,\r\n", 2},                             // Unitea, per line
+    };
+    for (const auto& c : cases) {
+        for (const bool blocked : {false, true}) {
+            SCOPED_TRACE(std::string(c.code) + (blocked ? ", results cannot be written" : ", results written"));
+            Harness h(c.code);
+            const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+            fs::create_directories(in);
+            h.ctx.settings.inData = in.string();
+            h.ctx.settings.outPtn = "0";
+            h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+            ASSERT_TRUE(WriteFileAtomic(in / c.file, ToCp932(c.text)));
+            if (blocked) {
+                ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "blocker", ""));
+                h.ctx.jyusinWKPath = (fs::path(h.ctx.baseFolder) / "blocker" / "work").string();
+            }
+            h.Tick();
+            h.Tick();
+            const std::string registered = std::string("登録完了(QZ_Base) -- ") + c.code + ":";
+            std::vector<int> registrations, closings;
+            for (std::size_t n = 0; n < h.pane.size(); ++n) {
+                if (h.pane[n].rfind(registered, 0) == 0)
+                    registrations.push_back(static_cast<int>(n));
+                if (h.pane[n].rfind("出力完了(Write) -- ", 0) == 0)
+                    closings.push_back(static_cast<int>(n));
+            }
+            EXPECT_EQ(registrations.size(), blocked ? 0u : static_cast<std::size_t>(c.registered))
+                << ::testing::PrintToString(h.pane);
+            EXPECT_EQ(closings.size(), blocked ? 0u : static_cast<std::size_t>(c.registered));
+            if (!registrations.empty() && !closings.empty())
+                EXPECT_LT(registrations.back(), closings.front()) << ::testing::PrintToString(h.pane);
+            EXPECT_EQ(fs::exists(in / c.file), blocked || c.stays);
+        }
+    }
+}
+
 TEST(AttachmentNames, NeverTakeAnotherInputAndOneTooLongSetsTheInputAsideOnce)
 {
     const std::string longText(300, 'x');

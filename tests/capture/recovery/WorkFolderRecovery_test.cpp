@@ -191,6 +191,32 @@ TEST(WorkFolderRecovery, FolderImportKilledDuringItsHandOver)
     }
 }
 
+// A noted hand-over whose work file holds no line (whatever empty rule the note carries) hands no
+// empty result over: the file is deleted with "Size=0のため出力なし", the hand-over finished.
+TEST(WorkFolderRecovery, ANotedWorkFileWithoutALineIsNeverHandedOver)
+{
+    for (const EmptyRule rule : {EmptyRule::HandOver, EmptyRule::Skip}) {
+        SCOPED_TRACE(rule == EmptyRule::HandOver ? "handover" : "skip");
+        Work w;
+        const fs::path input = w.base() / "in" / "RT1.csv";
+        fs::create_directories(input.parent_path());
+        std::ofstream(input, std::ios::binary) << "1";
+        const fs::path work = w.Put("0490-1-2026121514053300001~QZB.csv", "");
+        HandOverNote note = *HandOverNote::For(input);
+        note.written = true;
+        note.empty = rule;
+        note.work = {work};
+        ASSERT_TRUE(WriteHandOverNote(HandOverNotePath(w.ctx, input), note));
+        const RecoveryReport r = RecoverWorkFolder(w.ctx);
+        EXPECT_EQ(r.handedOver + r.failed, 0);
+        EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinDataPath).empty());
+        EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty());
+        std::string pane;
+        for (const auto& l : w.pane) pane += l + "\n";
+        EXPECT_NE(pane.find("Size=0のため出力なし -- "), std::string::npos) << pane;
+    }
+}
+
 // A kill between a note's write and its rename leaves the write's temporary file: the next start
 // removes this slot's, and leaves every other file of the work folder alone.
 TEST(WorkFolderRecovery, ATemporaryNoteLeftByAKillIsSweptAtTheNextStart)

@@ -335,12 +335,23 @@ TEST(Ostrel2Window, EveryControlShowsWholeAtTheDesignSizeAndTheBarAndPaneAtTheRu
     // At its design size the window holds the bar, the pane and the terminal panel below them.
     w.show();
     EXPECT_EQ(w.size(), QSize(8355 / 15, 9150 / 15));
+    // The date and version stand on one line from 6960/120 twips, sized to their text: the line
+    // runs on past the window's right edge, which cuts it where the window ends.
+    QLabel* date = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().endsWith(QStringLiteral(" Ver 20200416"))) date = l;
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->text().size(), 10 + 5 + 8);
+    EXPECT_EQ(date->text().indexOf('\n'), -1);
+    EXPECT_EQ(date->pos(), QPoint(6960 / 15, 120 / 15));
+    EXPECT_EQ(date->size(), date->sizeHint());
     std::vector<std::string> faults = qz::test::LayoutFaults(w);
-    // The line-state labels keep their designed 900 x 180 twips: 12 pixels are one short of a line
-    // of this platform's gothic face.
     std::erase_if(faults, [](const std::string& f) {
-        return (f.rfind("QLabel \"CTS-", 0) == 0 || f.rfind("QLabel \"DSR-", 0) == 0) &&
-               f.find(": 60x12 is below its minimum") != std::string::npos;
+        // The line-state labels keep their designed 900 x 180 twips: 12 pixels are one short of a
+        // line of this platform's gothic face.
+        return ((f.rfind("QLabel \"CTS-", 0) == 0 || f.rfind("QLabel \"DSR-", 0) == 0) &&
+                f.find(": 60x12 is below its minimum") != std::string::npos) ||
+               (f.find(" Ver 20200416\": lies outside its parent") != std::string::npos);
     });
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 
@@ -348,17 +359,14 @@ TEST(Ostrel2Window, EveryControlShowsWholeAtTheDesignSizeAndTheBarAndPaneAtTheRu
     w.ShowAtRunSize();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(8265 / 15, 4095 / 15));
-    QWidget* date = nullptr;
-    for (QLabel* l : w.findChildren<QLabel*>())
-        if (l->text().contains(QStringLiteral("Ver 20200416"))) date = l;
     QWidget* pane = nullptr;
     for (QPlainTextEdit* t : w.findChildren<QPlainTextEdit*>())
         if (t->isReadOnly()) pane = t;
-    ASSERT_NE(date, nullptr);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->geometry(), QRect(240 / 15, 600 / 15, 7815 / 15, 3015 / 15));
-    for (QWidget* c : std::initializer_list<QWidget*>{w.OpenButton(), w.StopButton(), w.EndButton(), w.ClearButton(), date, pane})
+    for (QWidget* c : std::initializer_list<QWidget*>{w.OpenButton(), w.StopButton(), w.EndButton(), w.ClearButton(), pane})
         EXPECT_TRUE(w.rect().contains(c->geometry())) << qz::test::layout_detail::Name(c);
+    EXPECT_TRUE(w.rect().contains(date->pos()));
     w.close();
 }
 

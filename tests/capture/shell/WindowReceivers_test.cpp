@@ -230,16 +230,70 @@ TEST_F(WindowReceivers, Code1180EndsItsReceptionAtAnEotWithTheNextEnqBehindIt)
     EXPECT_FALSE(PaneHas("不一致"));
 }
 
-TEST_F(WindowReceivers, Code0980KeepsTextBeforeItsMessageRawWithItsLine)
+TEST_F(WindowReceivers, TextBeforeTheMessageIsKeptRawWithItsLineAndTheMessageGoesOn)
 {
-    // The message opens on its first record whatever it holds, as the exchange does; a text that is
-    // neither ENQ nor frame is kept raw with its line as well, for the reader passes over it.
-    Code("0980", "ETX");
-    Play({{10, "NOISE-BEFORE-1234"}, {20, ENQ}, {20, AstmFrame(1, "H|")}, {20, EOT}});
-    ASSERT_EQ(RunAny(), Outcome::Complete);
-    EXPECT_EQ(got.records.front(), "NOISE-BEFORE-1234");
-    EXPECT_FALSE(Files("Slog/202612").empty());
-    EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
+    // 0980 opens its message on the first record whatever it holds, 1190 on the first record read:
+    // a text ended by the delimiter is that record (block 0 of 0980, block 1 of 1190) and answered,
+    // and it is kept raw with its line as well, for the reader passes over it. A text that never
+    // got its delimiter, cut by the read time-out, is no record: it is kept raw with its line, gets
+    // no answer, and the instrument's ENQ, coming on its own seconds later, opens the message.
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        bool whole;  // the text ends with the delimiter
+        int firstBlock;
+        bool lastAck;
+    } cases[] = {{"0980", "ETX", true, 0, true}, {"0980", "ETX", false, 0, true},
+                 {"1190", "CRLF", true, 1, false}, {"1190", "CRLF", false, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + (c.whole ? " whole" : " cut"));
+        Code(c.code, c.delimiter);
+        pane.clear();
+        const std::string noise = std::string("NOISE-BEFORE-") + c.code + (c.whole ? "-W" : "-C");
+        const bool etx = c.delimiter == std::string("ETX");
+        const std::string end = etx ? "" : "\r\n";
+        const auto from = port.Writes().size();
+        const std::vector<Step> message{{20, ENQ + end}, {20, AstmFrame(1, "H|")}, {20, EOT + end}};
+        if (c.whole) {
+            // The text is a record and answered: the instrument's ENQ follows that answer.
+            std::vector<Step> s{{10, noise + (etx ? "\x03" : "\r\n")}};
+            s.insert(s.end(), message.begin(), message.end());
+            Play(s);
+        } else {
+            // The ENQ comes on its own, seconds after the text; each step after it once the step
+            // before is answered.
+            port.At(clock.NowMs() + 10, noise);
+            std::vector<Step> s = message;
+            s[0].delayMs = 3000;
+            Play(s);
+        }
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        const int first = c.firstBlock;
+        if (c.whole) {
+            EXPECT_EQ(got.records.at(first), noise);
+            EXPECT_EQ(got.records.at(first + 1), ENQ);
+        } else {
+            EXPECT_EQ(got.records.at(first), ENQ);
+            for (const std::string& r : got.records)
+                EXPECT_EQ(r.find("NOISE"), std::string::npos) << r;
+        }
+        const int blocks = first + (c.whole ? 3 : 2);
+        EXPECT_EQ(got.blockCount, blocks);
+        // Cut at its ETX, the frame's record ends before its CR; cut at CR LF, it is the whole frame.
+        EXPECT_EQ(got.records.at(blocks - 1), etx ? std::string("\x02" "1H|") : AstmRecord(AstmFrame(1, "H|")));
+        EXPECT_EQ(got.records.at(blocks), EOT);
+        std::vector<std::string> answers;
+        for (std::size_t i = from; i < port.Writes().size(); ++i)
+            answers.push_back(port.Writes()[i].bytes);
+        // The text (when it is a record), the ENQ and the frame; 0980 its end record too.
+        EXPECT_EQ(answers, std::vector<std::string>((c.whole ? 3 : 2) + (c.lastAck ? 1 : 0), ACK));
+        EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
+        bool kept = false;
+        for (const std::string& name : Files("Slog/202612"))
+            kept = kept || File("Slog/202612", name).find(noise) != std::string::npos;
+        EXPECT_TRUE(kept) << noise;
+        EXPECT_FALSE(waiter.Exhausted());
+    }
 }
 
 TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)

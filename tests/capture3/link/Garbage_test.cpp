@@ -6,7 +6,11 @@
 //
 // Members, one row each (from the table of LinkSeams.h): framed ASTM opened by ENQ 2100 and 2450,
 // framed ASTM opened by any frame 2321, 2600 and 1091, framed ASTM ended by the terminator record
-// 1762 and 0521, POCT1-A 2550, vital-signs XML 3140.
+// 1762 and 0521, POCT1-A 2550, vital-signs XML 3140, ASTM lines ended by the terminator record 2490,
+// the CRP text ended by a quiet time 1101, HL7 ended by FS 2360, HL7 framed VT .. FS 2590 (both
+// forms), HL7 ended by a quiet time 2970 and 3110, the spirometer's block protocol 3130. Garbage
+// holds every framing byte (VT, FS, STX, ETX, ENQ, EOT) now and then: the links cut pieces out of
+// it that are no message of theirs, and those pieces are stray bytes, not refused messages.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -52,7 +56,8 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
     constexpr std::int64_t kGarbageMs = 30'000, kStepMs = 50;
     constexpr std::size_t kChunk = 1024;  // 20 kB/s, what a 192 kbit/s line or a slow scanner gives
     for (const Seam& s : Seams()) {
-        static const std::set<std::string> kMembers{"2100", "2450", "2321", "2600", "1091", "1762", "0521", "2550", "3140"};
+        static const std::set<std::string> kMembers{"2100", "2450", "2321", "2600", "1091", "1762", "0521", "2550", "3140",
+                                                    "2490", "1101", "2360", "2590", "2970", "3110", "3130"};
         if (!kMembers.count(s.code)) continue;
         SCOPED_TRACE(s.code);
         LinkRig rig(s.code, nullptr);
@@ -98,11 +103,11 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
                 std::error_code ec;
                 EXPECT_LE(std::filesystem::file_size(f, ec), qz::capture::kStrayCopyBytes + 4096) << f;
             }
-        EXPECT_LE(copies, static_cast<std::size_t>(kGarbageMs / 1000 + 45));
+        EXPECT_LE(copies, static_cast<std::size_t>(kGarbageMs / 1000 + 45)) << copies;
         // Error files: at most one, for a message that the garbage seemed to end, never one a piece.
         std::size_t errors = 0;
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
-        EXPECT_LE(errors, 1u);
+        EXPECT_LE(errors, 1u) << errors;
         // The lines that say what was kept: a few a minute, not one a piece.
         std::size_t keptLines = 0;
         for (const auto& l : rig.pane)

@@ -183,17 +183,18 @@ private:
         KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         receive::BlockStore store = Store();
         const bool inBlock = store.Recreate() && store.Write(1, message);
-        LogReception(1);
         const auto pieces = SplitBar(message);
         const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
                                 "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|";
         // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
+        // The keeper's lines say them, a few a minute, instead of a reception line for each.
         if (MshSegment(message).empty()) {
             KeepUnread(kNoHeader, message);
             out.reply += ack + AckCode(true) + "|OUL\r\x1c\r";
             return;
         }
+        LogReception(1);
         parsers::ParseInput input;
         input.folder = store.Folder();
         input.blockCount = 1;

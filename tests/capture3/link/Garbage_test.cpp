@@ -133,6 +133,7 @@ TEST(Garbage, APieceThatIsNoMessageOfTheLinkIsKeptAsStrayBytesAndARealMessageIsS
         std::string reply;   // what the answer holds ("" for none)
         std::size_t errors;  // error files
         std::string kept;    // a text the raw copy holds
+        std::string unsaid = {};  // a line that is not said
     };
     const std::string bad = "\x81\x20";  // a lead byte with no trail byte: no Shift_JIS
     // Noise as a wrong speed gives it: any byte but the frame's own.
@@ -144,6 +145,8 @@ TEST(Garbage, APieceThatIsNoMessageOfTheLinkIsKeptAsStrayBytesAndARealMessageIsS
     const std::vector<Row> rows{
         // An FS ends a piece that has no header: 2360 answers every FS with its acknowledgement.
         {"2360", {"\x0bNOISE|1|2|3|4|5|20261216081500|7\x1c\r"}, 0, "||20261216081500||ACK^R23^ACK|OUL", 0, "NOISE|1"},
+        // Its line is the keeper's, not a reception line for every FS the noise holds.
+        {"2360", {"\x0bNOISE|1\x1c\r"}, 0, "ACK^R23^ACK", 0, "NOISE|1", "受信データ出力(Write) -- 2360"},
         // A frame of noise without a header: answered with the header fields of no message yet
         // (empty), and no refusal.
         {"2590", {"\x0b" + noise + "\x1c\r"}, 0, "MSH|^~\\&|QZ_Varnet|Halvemoor|||", 0, "NOISE"},
@@ -173,6 +176,8 @@ TEST(Garbage, APieceThatIsNoMessageOfTheLinkIsKeptAsStrayBytesAndARealMessageIsS
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
         EXPECT_EQ(errors, r.errors);
         EXPECT_TRUE(ResultLines(rig).empty());
+        if (!r.unsaid.empty())
+            for (const auto& l : rig.pane) EXPECT_EQ(l.find(r.unsaid), std::string::npos) << l;
         if (r.kept.empty()) continue;
         bool kept = false;
         for (const auto& month : Files(rig.base() / "Slog"))

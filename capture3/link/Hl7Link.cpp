@@ -18,6 +18,8 @@ namespace {
 constexpr char kVt = 0x0B, kFs = 0x1C;
 // What an empty frame holds: its framing bytes and line ends.
 constexpr std::string_view kBlankFrame("\x0b\x1c\r\n", 4);
+// The log line's reason for framed bytes that hold no message header.
+constexpr std::string_view kNoHeader = "メッセージヘッダーのないデータを受信した";
 
 std::vector<std::string_view> SplitBar(std::string_view text)
 {
@@ -181,6 +183,17 @@ private:
         KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         receive::BlockStore store = Store();
         const bool inBlock = store.Recreate() && store.Write(1, message);
+        const auto pieces = SplitBar(message);
+        const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
+                                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|";
+        // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
+        // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
+        // The keeper's lines say them, a few a minute, instead of a reception line for each.
+        if (MshSegment(message).empty()) {
+            KeepUnread(kNoHeader, message);
+            out.reply += ack + AckCode(true) + "|OUL\r\x1c\r";
+            return;
+        }
         LogReception(1);
         parsers::ParseInput input;
         input.folder = store.Folder();
@@ -191,9 +204,7 @@ private:
         const std::string code = AckCode(!BlocksLost(store, message) &&
                                             Parse(input, message, inBlock ? Held::InBlocks : Held::Nowhere) !=
                                                 Kept::NotKept);
-        const auto pieces = SplitBar(message);
-        out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
-                     "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
+        out.reply += ack + code + "|OUL\r\x1c\r";
     }
 
     std::string buffer_;  // Hl7Buffer: the message in progress
@@ -260,7 +271,12 @@ private:
         input.folder = store.Folder();
         AddRecord(input, message);
         const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-        const std::string code = AckCode(ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
+        // Without its header the framed text is no message (garbage holds VT and FS as often as any
+        // byte): it is answered with the last header's fields, as every frame is, and kept as stray
+        // bytes instead of being parsed and refused frame by frame.
+        if (msh.empty()) KeepUnread(kNoHeader, message);
+        const std::string code =
+            AckCode(msh.empty() || ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
         out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
                      "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";

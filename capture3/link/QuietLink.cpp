@@ -72,6 +72,13 @@ public:
                     continue;
                 }
             }
+            // Text with control bytes that no message of these codes holds (noise, a wrong speed,
+            // a port scanner) is stray bytes, kept within the bound of such bytes; it is no message
+            // to be parsed and refused piece by piece.
+            if (HoldsForeignControl(message)) {
+                KeepUnread("メッセージでないデータを受信した", message);
+                continue;
+            }
             // The parser gets the message as it came: its segments keep their own line ends.
             parsers::ParseInput one = input;
             AddRecord(one, message);
@@ -122,6 +129,14 @@ private:
         if (rule_.start == QuietRule::Start::Hl7Header && first != std::string_view::npos && message[first] == '\x0b')
             return message.find('\x1c') != std::string_view::npos;
         return message.back() == '\r' || message.back() == '\n' || message.back() == '\x1c';
+    }
+
+    // A control byte other than the tab, the line ends and the HL7 frame's VT and FS.
+    static bool HoldsForeignControl(std::string_view text)
+    {
+        for (unsigned char c : text)
+            if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0x0B && c != 0x1C) || c == 0x7F) return true;
+        return false;
     }
 
     std::string Kept(std::string_view bytes) const { return rule_.stripCrLf ? hor01::StripCrLf(bytes) : std::string(bytes); }

@@ -93,6 +93,7 @@ public:
         if (open_ && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
             KeepHeld("EOTが来ない");
             Reset();
+            strayOnly_ = false;  // the quiet line ends what the stray bytes were
         }
         out.wakeAtMs = NextWake();
     }
@@ -106,6 +107,14 @@ private:
         return !StartsSomething(rest[0]) && (rest.size() == 1 || StartsSomething(rest[1]));
     }
 
+    static bool TextBlockForm(std::string_view block)
+    {
+        if (block.size() < 10 || block[0] != kStx) return false;
+        for (char c : block.substr(6, 4))
+            if (c < 0x21 || c > 0x7E) return false;
+        return true;
+    }
+
     // Text phase: blocks up to their ETX or ETB; returns what follows once the byte phase begins.
     std::string_view FeedText(std::string_view bytes, LinkOutput& out)
     {
@@ -116,7 +125,10 @@ private:
             if (end != std::string_view::npos && (bytes[end] == kEnq || bytes[end] == kEot)) {
                 block_.append(bytes.substr(0, end));
                 if (bytes[end] == kEot) {
-                    if (!block_.empty()) Abandon("ブロックが途中で終わった", block_);
+                    if (!block_.empty()) {
+                        Abandon("ブロックが途中で終わった", block_);
+                        strayOnly_ = strayOnly_ || rows_.empty();
+                    }
                     block_.clear();
                     End(out);
                 } else {
@@ -151,8 +163,10 @@ private:
 
     void Start(LinkOutput& out)
     {
+        const bool stray = rows_.empty() && !HeldRaw().empty();
         KeepHeld("送信が最初からやり直された");
         Reset();
+        strayOnly_ = strayOnly_ || stray;
         open_ = true;
         MakeFolder();
         out.reply += kAck;
@@ -165,6 +179,7 @@ private:
             capture::LogMessage(ctx_, "通信データ異常です(H-0000)。一旦終了します。制御コード=" + std::to_string(code));
             Abandon("ヘッダーが異常な", block);
             Reset();
+            open_ = true;  // the transmission is still open: its EOT ends it
             return;
         }
         Save("0000", block, false);
@@ -184,6 +199,18 @@ private:
     void TextBlock(const std::string& block, bool checked, LinkOutput& out)
     {
         const std::string n = Cut(block, 6, 4);
+        // The spirometer's text block opens with STX and carries its number, four characters of
+        // text, at characters 7 to 10. Bytes an ETX ended without that form (noise, a wrong speed)
+        // are no block: answered as a block is, kept as stray bytes, and neither a file nor a row
+        // of the transmission.
+        if (!TextBlockForm(block)) {
+            out.reply += kAck;
+            KeepUnread("ブロックの形でないデータを受信した", block);
+            lastText_ = -1;
+            strayOnly_ = strayOnly_ || rows_.empty();
+            return;
+        }
+        strayOnly_ = false;
         Save(n, block, false);
         LogBlock(n, "受信データ出力(Write) -- ", " -ASC-");
         out.reply += kAck;
@@ -278,6 +305,16 @@ private:
 
     void End(LinkOutput& out)
     {
+        if (rows_.empty() && (strayOnly_ || !open_)) {
+            // Nothing but stray bytes since the last transmission's end, or an EOT with no
+            // transmission open: there is no examination to read, and the bytes are stray ones.
+            if (!open_ && !strayOnly_) KeepUnread("送信の外でEOTを受信した", std::string(1, kEot));
+            Reset();
+            strayOnly_ = false;
+            out.reply += kAck;
+            return;
+        }
+        strayOnly_ = false;
         std::string control;
         for (std::size_t i = 0; i < rows_.size(); ++i)
             control += qz::ToCp932(rows_[i].code + "," + rows_[i].file + ",") + rowBytes_[i] + "\r\n";
@@ -390,6 +427,7 @@ private:
     std::size_t lastTextFile_ = 0; // and its file
     bool folderMade_ = false;      // the transmission's block folder was made anew
     bool blocksLost_ = false;      // a block file of the transmission could not be written
+    bool strayOnly_ = false;       // what came since the last transmission's end was no block of one
     std::int64_t lastAt_ = 0;      // when it last came
 };
 

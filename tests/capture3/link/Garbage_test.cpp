@@ -6,7 +6,11 @@
 //
 // Members, one row each (from the table of LinkSeams.h): framed ASTM opened by ENQ 2100 and 2450,
 // framed ASTM opened by any frame 2321, 2600 and 1091, framed ASTM ended by the terminator record
-// 1762 and 0521, POCT1-A 2550, vital-signs XML 3140.
+// 1762 and 0521, POCT1-A 2550, vital-signs XML 3140, ASTM lines ended by the terminator record 2490,
+// the CRP text ended by a quiet time 1101, HL7 ended by FS 2360, HL7 framed VT .. FS 2590 (both
+// forms), HL7 ended by a quiet time 2970 and 3110, the spirometer's block protocol 3130. Garbage
+// holds every framing byte (VT, FS, STX, ETX, ENQ, EOT) now and then: the links cut pieces out of
+// it that are no message of theirs, and those pieces are stray bytes, not refused messages.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -52,7 +56,8 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
     constexpr std::int64_t kGarbageMs = 30'000, kStepMs = 50;
     constexpr std::size_t kChunk = 1024;  // 20 kB/s, what a 192 kbit/s line or a slow scanner gives
     for (const Seam& s : Seams()) {
-        static const std::set<std::string> kMembers{"2100", "2450", "2321", "2600", "1091", "1762", "0521", "2550", "3140"};
+        static const std::set<std::string> kMembers{"2100", "2450", "2321", "2600", "1091", "1762", "0521", "2550", "3140",
+                                                    "2490", "1101", "2360", "2590", "2970", "3110", "3130"};
         if (!kMembers.count(s.code)) continue;
         SCOPED_TRACE(s.code);
         LinkRig rig(s.code, nullptr);
@@ -98,11 +103,11 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
                 std::error_code ec;
                 EXPECT_LE(std::filesystem::file_size(f, ec), qz::capture::kStrayCopyBytes + 4096) << f;
             }
-        EXPECT_LE(copies, static_cast<std::size_t>(kGarbageMs / 1000 + 45));
+        EXPECT_LE(copies, static_cast<std::size_t>(kGarbageMs / 1000 + 45)) << copies;
         // Error files: at most one, for a message that the garbage seemed to end, never one a piece.
         std::size_t errors = 0;
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
-        EXPECT_LE(errors, 1u);
+        EXPECT_LE(errors, 1u) << errors;
         // The lines that say what was kept: a few a minute, not one a piece.
         std::size_t keptLines = 0;
         for (const auto& l : rig.pane)
@@ -113,5 +118,73 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
                              : 0;
         EXPECT_LE(keptLines, 5u * 2 + 2) << keptLines;
         EXPECT_LT(linesBefore, rig.pane.size());  // the real message is said as always
+    }
+}
+
+// The pieces the framing cuts out of noise, one at a time: each is answered as the exchange answers
+// every such piece, kept raw with its line, and neither parsed nor refused; a real message whose
+// record does not decode is still refused with its one error file.
+TEST(Garbage, APieceThatIsNoMessageOfTheLinkIsKeptAsStrayBytesAndARealMessageIsStillRefused)
+{
+    struct Row {
+        std::string code;
+        std::vector<std::string> arrivals;
+        std::int64_t quietMs;
+        std::string reply;   // what the answer holds ("" for none)
+        std::size_t errors;  // error files
+        std::string kept;    // a text the raw copy holds
+        std::string unsaid = {};  // a line that is not said
+    };
+    const std::string bad = "\x81\x20";  // a lead byte with no trail byte: no Shift_JIS
+    // Noise as a wrong speed gives it: any byte but the frame's own.
+    std::string noise = "NOISE";
+    std::mt19937 random(2590);
+    std::uniform_int_distribution<int> byte(0, 255);
+    while (noise.size() < 512)
+        if (const char c = static_cast<char>(byte(random)); c != '\x0b' && c != '\x1c') noise += c;
+    const std::vector<Row> rows{
+        // An FS ends a piece that has no header: 2360 answers every FS with its acknowledgement.
+        {"2360", {"\x0bNOISE|1|2|3|4|5|20261216081500|7\x1c\r"}, 0, "||20261216081500||ACK^R23^ACK|OUL", 0, "NOISE|1"},
+        // Its line is the keeper's, not a reception line for every FS the noise holds.
+        {"2360", {"\x0bNOISE|1\x1c\r"}, 0, "ACK^R23^ACK", 0, "NOISE|1", "受信データ出力(Write) -- 2360"},
+        // A frame of noise without a header: answered with the header fields of no message yet
+        // (empty), and no refusal.
+        {"2590", {"\x0b" + noise + "\x1c\r"}, 0, "MSH|^~\\&|QZ_Varnet|Halvemoor|||", 0, "NOISE"},
+        // Text with a NUL, ended by the quiet time: no message.
+        {"2970", {std::string("MSH|^~\\&|AG2\r\nOBR|1|00") + '\0' + "_123\r\n"}, 3000, "", 0, "OBR|1|00"},
+        {"1101", {std::string("p RESULT\ru 00") + '\0' + "123\rK  1.25 H\r"}, 3000, "", 0, "K  1.25"},
+        // An ETX ends bytes that are no text block (no STX, no number); an EOT ends no transmission.
+        {"3130", {"NOISE\x03k"}, 0, "\x06", 0, "NOISE"},
+        {"3130", {EOT}, 0, "\x06", 0, "\x04"},
+        // A real message whose patient record does not decode: refused, once.
+        {"2590",
+         {Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000456" + bad + "\"",
+                  "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"})},
+         0, "MSA|AA|1", 1, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code + " " + r.arrivals.front().substr(0, 12));
+        LinkRig rig(r.code, nullptr);
+        UseProgramParser(rig);
+        for (const std::string& a : r.arrivals) rig.Feed(a);
+        rig.Advance(std::max<std::int64_t>(r.quietMs, 10));
+        if (r.reply.empty())
+            EXPECT_EQ(rig.replies, "");
+        else
+            EXPECT_NE(rig.replies.find(r.reply), std::string::npos) << rig.replies;
+        std::size_t errors = 0;
+        for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(errors, r.errors);
+        EXPECT_TRUE(ResultLines(rig).empty());
+        if (!r.unsaid.empty())
+            for (const auto& l : rig.pane) EXPECT_EQ(l.find(r.unsaid), std::string::npos) << l;
+        if (r.kept.empty()) continue;
+        bool kept = false;
+        for (const auto& month : Files(rig.base() / "Slog"))
+            for (const auto& f : Files(month)) kept = kept || ReadText(f).find(r.kept) != std::string::npos;
+        EXPECT_TRUE(kept) << r.kept;
+        bool said = false;
+        for (const auto& l : rig.pane) said = said || l.find("ため受信データを保存しました") != std::string::npos;
+        EXPECT_TRUE(said);
     }
 }

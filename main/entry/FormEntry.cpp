@@ -213,16 +213,9 @@ void FormEntry::push()
         if (r.pullDown) {
             // A value that is none of the choices is shown as it is, on an entry of its own after
             // them, which goes again when the row shows another value.
-            SComboBox* box = SComboData[n];
             const int own = static_cast<int>(r.choices.size());
-            const int found = v.isEmpty() ? 1 : box->FindItemText(v, 2);
-            if (box->ListCount() > own && found != own + 1) box->RemoveItem(own + 1);
-            if (found >= 1 && found <= own) {
-                box->setListIndex(found);
-            } else {
-                if (box->ListCount() == own) box->AddItem(v);
-                box->setListIndex(own + 1);
-            }
+            const int found = v.isEmpty() ? 1 : SComboData[n]->FindItemText(v, 2);
+            ShowChoiceOrOwn(*SComboData[n], own, found <= own ? found : 0, v);
         } else {
             TxtData[n]->setText(v);
         }

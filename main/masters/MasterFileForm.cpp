@@ -111,12 +111,7 @@ void ShowStoredCode(SComboBox& c, const Field& f, std::optional<std::string_view
     int found = code ? -1 : 1;
     for (int k = 0; k < own && found < 0; ++k)
         if (f.choices[static_cast<size_t>(k)].code == *code) found = k + 1;
-    while (c.ListCount() > own) c.RemoveItem(c.ListCount());
-    if (found < 0) {
-        c.AddItem(Q(*code));
-        found = own + 1;
-    }
-    c.setListIndex(c.ListCount() >= found ? found : -1);
+    ShowChoiceOrOwn(c, own, found, found < 0 ? Q(*code) : QString());
 }
 
 } // namespace

@@ -547,4 +547,14 @@ bool SComboBox::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void ShowChoiceOrOwn(SComboBox& box, int own, int found, const QString& text)
+{
+    while (box.ListCount() > own) box.RemoveItem(box.ListCount());
+    if (found < 1) {
+        box.AddItem(text);
+        found = own + 1;
+    }
+    box.setListIndex(box.ListCount() >= found ? found : -1);
+}
+
 } // namespace qz

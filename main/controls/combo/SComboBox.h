@@ -189,4 +189,9 @@ private:
     QPixmap mouseIcon_;
 };
 
+// Shows entry `found` (from 1) of the first `own` entries of `box`, which are its choices; with
+// `found` below 1, `text`, a stored value that none of them shows, on an entry of its own after
+// them. An entry of that kind shown before goes. A box without the entry asked for shows none.
+void ShowChoiceOrOwn(SComboBox& box, int own, int found, const QString& text);
+
 } // namespace qz

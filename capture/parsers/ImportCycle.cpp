@@ -431,6 +431,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         SayIfNoBytes(noBytes, [&] { taken = HandOverAndLetGo(input, letGo, empty); });
     }
     NextInput();
+    anyHandedOver_ = anyHandedOver_ || taken;
     return taken;
 }
 

@@ -130,6 +130,9 @@ public:
     // again, and the importer reads no more of it now.
     bool HandOverAndRecord(const std::filesystem::path& input, const capture::HandOverNote::Append& record,
                            EmptyFile empty = EmptyFile::HandOver);
+    // Whether one of the hand-overs above has returned true in this cycle: an input's results
+    // went over and the input was let go (for an importer's one closing line of the pass).
+    bool AnyHandedOver() const { return anyHandedOver_; }
 
     // A file that leaves the link folder with the next input handed over (its picture, its data
     // file): removed after it, by the same step a restart finishes.
@@ -230,6 +233,7 @@ private:
     int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
     std::vector<std::function<void()>> whenHandedOver_;   // said once the input's results are bound to go
+    bool anyHandedOver_ = false; // an input was handed over and let go
 };
 
 // The records of one input that gave no result line (nor an error line). A record an importer reads and passes over (no

@@ -259,7 +259,6 @@ void IDEXXEdit(ParseRun& run)
     run.LogLine("出力開始(Write) -- ");
     run.CloseFilesQuietly(); // one closing line for the call
     int number = 0;
-    bool handedOver = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
         // An unreadable file is never taken for a damaged one: it stays for a later tick.
         const std::optional<std::string> bytes = cycle.Read(file);
@@ -285,10 +284,10 @@ void IDEXXEdit(ParseRun& run)
         run.OpenResultFile();
         Reader reader{run, *bytes};
         reader.Walk(doc);
-        handedOver = cycle.HandOverAndRemove(file) || handedOver;
+        cycle.HandOverAndRemove(file);
     }
     // Inputs set aside (of no bytes, of no result) or left for a later tick gave no output.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.ClosingLine();
 }
 

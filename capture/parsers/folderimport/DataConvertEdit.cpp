@@ -75,7 +75,6 @@ void DataConvertEdit(ParseRun& run)
     CurrentLine& l = run.line;
     // The pass closes with one outcome line.
     run.CloseFilesQuietly();
-    bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         const std::string patient = RemoveAll(file.filename().string(), ".csv");
         Table table;
@@ -117,10 +116,10 @@ void DataConvertEdit(ParseRun& run)
                 run.WriteItem();
             }
         }
-        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
+        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
     }, ParseRun::RawNumber::InStampToo);
     // Said only when a file went over: one set aside for want of any item is said by its move.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
 }
 

@@ -67,7 +67,6 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
     cycle.KeepList(WorkListName(run));
     // The pass ends with one closing line, naming the last sample's patient.
     run.CloseFilesQuietly();
-    bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // A blank line holds no sample: it makes no result file.
         std::vector<std::string> samples;
@@ -102,9 +101,9 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
                 run.Malformed(text, "取り込める結果がありません");
             }
         const EmptyFile empty = gaveNothing.empty() ? EmptyFile::HandOver : EmptyFile::Delete;
-        handedOver = cycle.HandOverAndRemove(file, empty) || handedOver;
+        cycle.HandOverAndRemove(file, empty);
     }, ParseRun::RawNumber::InStampToo);
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
 }
 

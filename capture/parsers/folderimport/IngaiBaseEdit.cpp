@@ -109,7 +109,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     // The run closes with one outcome line, naming the last line taken.
     run.CloseFilesQuietly();
     int number = 0;
-    bool any = false, handedOver = false;
+    bool any = false;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
         if (!ReadEnding(file))
@@ -223,7 +223,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             run.Report().failed = true;
         run.Ctx().entryKey = commandKey;
         // The input goes only once its result files lie in the hand-over folder.
-        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
+        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
     }
     // Files still being written are read at a later tick: the pass says nothing of them.
     if (!any && cycle.AnyFound() && cycle.Ready().empty())
@@ -234,7 +234,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         return;
     }
     // Inputs set aside (of no bytes, of no result) or left for a later tick gave no output.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
     run.Report().notice = std::string(kDone);
 }

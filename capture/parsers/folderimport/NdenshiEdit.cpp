@@ -28,7 +28,6 @@ void NdenshiEdit(ParseRun& run)
     GroupSplitter split(run);
     // The pass ends with one closing line, naming the last line's patient.
     run.CloseFilesQuietly();
-    bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // Why each line cannot be taken ("" when it can, or when it is blank). A line without its
         // patient cannot be placed; a line that ends before its value column is no item of the export
@@ -86,9 +85,9 @@ void NdenshiEdit(ParseRun& run)
             run.WriteItem();
         }
         // The input goes only once its result files lie in the hand-over folder.
-        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
+        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
     }, ParseRun::RawNumber::InStampToo);
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
 }
 

@@ -54,7 +54,6 @@ ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
     run.CloseFilesQuietly();
     GroupSplitter split(run);
     int number = 0, inputs = 0;
-    bool handedOver = false;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
         // The listing ignores case, the clinic's ending does not: "lab.Csv" stays where it is.
@@ -95,9 +94,9 @@ ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
             TakeOptionRow(l, options, row, kOption9010Columns, Sex(c.At(4)));
             run.WriteItem();
         }
-        handedOver = cycle.HandOverAndRemove(file, EmptyFile::Delete) || handedOver;
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
-    return {inputs, handedOver};
+    return {inputs, cycle.AnyHandedOver()};
 }
 
 } // namespace

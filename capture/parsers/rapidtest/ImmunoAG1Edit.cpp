@@ -94,7 +94,6 @@ void Import(ParseRun& run, const Model& m)
     // One closing line for the pass, naming the last record's patient.
     run.CloseFilesQuietly();
     int number = 0;
-    bool handedOver = false;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
@@ -102,10 +101,10 @@ void Import(ParseRun& run, const Model& m)
         run.OpenResultFile();
         ReadFile(run, lines);
         // A file without OBX is set aside, nothing goes over.
-        handedOver = cycle.HandOverAndRemove(file) || handedOver;
+        cycle.HandOverAndRemove(file);
     }
     // Inputs set aside (of no bytes, of no result) gave no output.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
 }
 

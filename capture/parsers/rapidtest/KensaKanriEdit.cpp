@@ -54,7 +54,6 @@ void KensaKanriEdit(ParseRun& run)
     // One closing line for the pass, naming the last line's patient and record key.
     run.CloseFilesQuietly();
     int number = 0;
-    bool handedOver = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "txt", lines, true))
@@ -76,10 +75,10 @@ void KensaKanriEdit(ParseRun& run)
         }
         untaken.Keep("行");
         // An input without results is set aside, nothing goes over.
-        handedOver = cycle.HandOverAndRemove(file) || handedOver;
+        cycle.HandOverAndRemove(file);
     }
     // Inputs set aside (of no bytes, of no result) gave no output.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
 }
 

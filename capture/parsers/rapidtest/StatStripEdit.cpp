@@ -117,7 +117,6 @@ void Import(ParseRun& run, const Model& m)
     // No line per reading: the pass closes with one, naming the last reading's patient.
     run.CloseFilesQuietly();
     int number = 0;
-    bool handedOver = false;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
         // The copy's stamp carries the file's number as well: "<time><nnnn>_<nnnn>.csv".
@@ -138,10 +137,10 @@ void Import(ParseRun& run, const Model& m)
                                    [&](std::size_t n) { Reading(run, readings[n], lineNo[n], m); }))
             continue;
         // A file without a reading is set aside, not deleted.
-        handedOver = cycle.HandOverAndRemove(file, EmptyFile::Delete) || handedOver;
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
     // Inputs set aside (of no bytes, of no result) gave no output.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.LogLine("出力完了(Write) -- ");
 }
 

@@ -142,7 +142,6 @@ void UroflowEdit(ParseRun& run)
     run.LogLine("出力開始(Write) -- ");
     run.CloseFilesQuietly();
     int number = 0;
-    bool handedOver = false;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
         // A file that cannot be read stays for a later tick; one that is not CP932 text is set
@@ -176,11 +175,11 @@ void UroflowEdit(ParseRun& run)
         Read(run, text.text);
         if (hasPicture)
             cycle.RemoveWith(picture);
-        handedOver = cycle.HandOverAndRemove(file) || handedOver;
+        cycle.HandOverAndRemove(file);
     }
     // Once for the run, with what the last data file left in the line; inputs set aside (of no
     // bytes, of no result) or left for a later tick gave no output.
-    if (handedOver)
+    if (cycle.AnyHandedOver())
         run.ClosingLine();
 }
 

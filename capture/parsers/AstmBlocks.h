@@ -44,16 +44,12 @@ public:
     // Refuse says only when `held` (a record before it gave that field a value, which would be
     // another sample's). With nothing held, as for the first such record of a reception, it takes
     // nothing and is read. True when it was refused.
-    bool RefuseIfHeld(ParseRun& run, const AstmRecord& record, bool held, const std::string& why)
+    // `record` is an AstmRecord or, as for Refuse, a type letter with `why` the whole log text.
+    template <class Record>
+    bool RefuseIfHeld(ParseRun& run, const Record& record, bool held, const std::string& why)
     {
         if (held)
             Refuse(run, record, why);
-        return held;
-    }
-    bool RefuseIfHeld(ParseRun& run, char type, bool held, const std::string& reason)
-    {
-        if (held)
-            Refuse(run, type, reason);
         return held;
     }
     // A result that would go over under a sample number, date or patient that a record of another
@@ -61,13 +57,10 @@ public:
     // line (no value, a quality-control run, an item not listed: `givesLine` false, as the reading
     // decides) takes nothing of that sample and goes by as the reading passes it over. True when it
     // was refused.
-    bool RefuseIfItWouldTake(ParseRun& run, const AstmRecord& record, bool held, bool givesLine, const std::string& why)
+    template <class Record>
+    bool RefuseIfItWouldTake(ParseRun& run, const Record& record, bool held, bool givesLine, const std::string& why)
     {
         return RefuseIfHeld(run, record, held && givesLine, why);
-    }
-    bool RefuseIfItWouldTake(ParseRun& run, char type, bool held, bool givesLine, const std::string& reason)
-    {
-        return RefuseIfHeld(run, type, held && givesLine, reason);
     }
 
 private:

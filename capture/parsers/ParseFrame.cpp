@@ -56,45 +56,39 @@ const std::string& LogId(const std::string& id)
     return id.size() > kMaxKeyFieldChars && Chars(id) > kMaxKeyFieldChars ? kZero : id;
 }
 
+// The number (1-based) of the first field of `l`, its extra fields after the named ones, for which
+// `bad(number, field)` holds; 0 when none does.
+template <class Bad>
+int FirstField(const CurrentLine& l, Bad bad)
+{
+    int n = 0;
+    for (const std::string* f : Fields(l))
+        if (bad(++n, *f))
+            return n;
+    for (const std::string& f : l.More)
+        if (bad(++n, f))
+            return n;
+    return 0;
+}
+
 } // namespace
 
 int TooWideField(const CurrentLine& l)
 {
-    int n = 0;
-    for (const std::string* f : Fields(l)) {
-        ++n;
+    return FirstField(l, [](int n, const std::string& f) {
         // A byte count above the bound is the cheap test; characters decide.
         const std::size_t limit = n <= 16 ? kMaxKeyFieldChars : kMaxTextFieldChars;
-        if (f->size() > limit && Chars(*f) > limit)
-            return n;
-    }
-    for (const std::string& f : l.More) {
-        ++n;
-        if (f.size() > kMaxTextFieldChars && Chars(f) > kMaxTextFieldChars)
-            return n;
-    }
-    return 0;
+        return f.size() > limit && Chars(f) > limit;
+    });
 }
 
 int ControlCharField(const CurrentLine& l)
 {
-    const auto control = [](const std::string& f) {
+    return FirstField(l, [](int, const std::string& f) {
         return std::any_of(f.begin(), f.end(), [](char c) {
             return (c >= 0 && c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
         });
-    };
-    int n = 0;
-    for (const std::string* f : Fields(l)) {
-        ++n;
-        if (control(*f))
-            return n;
-    }
-    for (const std::string& f : l.More) {
-        ++n;
-        if (control(f))
-            return n;
-    }
-    return 0;
+    });
 }
 
 std::string JoinResultLine(const CurrentLine& l)

@@ -219,9 +219,10 @@ private:
         std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(requestId_));
         log_.Write(LogMode::Step, class_ + ".mobjSocket_ConnectionRequest", std::string("start Accept 0x") + id);
         HorSession* session = it->session.get();
-        c->onData = [this, c, session](std::string_view bytes) {
-            for (TcpLink& l : links_)
-                if (l.conn == c) l.lastHeardMs = clock_.elapsed();
+        // The link lives as long as its connection, so its connection's handlers may hold it.
+        TcpLink* link = &*it;
+        c->onData = [this, link, session](std::string_view bytes) {
+            link->lastHeardMs = clock_.elapsed();
             session->OnStream(bytes);
         };
         c->onPeerDone = [this, c, session] {

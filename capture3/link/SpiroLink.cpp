@@ -9,6 +9,7 @@
 // transmission that stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen.
 #include "capture3/link/Links.h"
 
+#include <utility>
 #include <vector>
 
 #include "capture/common/CaptureLog.h"
@@ -305,16 +306,15 @@ private:
 
     void End(LinkOutput& out)
     {
-        if (rows_.empty() && (strayOnly_ || !open_)) {
+        const bool strayOnly = std::exchange(strayOnly_, false);
+        if (rows_.empty() && (strayOnly || !open_)) {
             // Nothing but stray bytes since the last transmission's end, or an EOT with no
             // transmission open: there is no examination to read, and the bytes are stray ones.
-            if (!open_ && !strayOnly_) KeepUnread("送信の外でEOTを受信した", std::string(1, kEot));
+            if (!open_ && !strayOnly) KeepUnread("送信の外でEOTを受信した", std::string(1, kEot));
             Reset();
-            strayOnly_ = false;
             out.reply += kAck;
             return;
         }
-        strayOnly_ = false;
         std::string control;
         for (std::size_t i = 0; i < rows_.size(); ++i)
             control += qz::ToCp932(rows_[i].code + "," + rows_[i].file + ",") + rowBytes_[i] + "\r\n";

@@ -7,9 +7,6 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,23 +124,6 @@ struct TcpLink {
     qint64 lastHeardMs = 0;  // on the server's clock
 };
 
-// The address of the peer of an accepted socket; null when it cannot be read.
-QHostAddress PeerOf(qintptr fd) {
-    sockaddr_storage addr{};
-    socklen_t length = sizeof addr;
-    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&addr), &length) != 0) return {};
-    return QHostAddress(reinterpret_cast<const sockaddr*>(&addr));
-}
-
-quint16 PortOf(qintptr fd) {
-    sockaddr_storage addr{};
-    socklen_t length = sizeof addr;
-    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&addr), &length) != 0) return 0;
-    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
-    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
-    return 0;
-}
-
 class TcpServer final : public EndpointBase {
 public:
     // One connection is served at a time; a request that comes while it is open waits, and is
@@ -206,10 +186,11 @@ private:
     void Accept(qintptr fd) {
         if (links_.size() >= kMaxLinks) {
             const TcpLink& held = links_.front();
-            if (!SamePeer(PeerOf(fd), held.conn->PeerAddress())) {
+            const DescriptorPeer peer = PeerOfDescriptor(fd);
+            if (!SamePeer(peer.address, held.conn->PeerAddress())) {
                 if (waiting_.size() >= kMaxWaiting) {
                     log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
-                               "too many requests waiting: closed " + PeerText(PeerOf(fd), PortOf(fd)));
+                               "too many requests waiting: closed " + PeerText(peer.address, peer.port));
                     ::close(static_cast<int>(fd));
                     return;
                 }
@@ -238,9 +219,10 @@ private:
         std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(requestId_));
         log_.Write(LogMode::Step, class_ + ".mobjSocket_ConnectionRequest", std::string("start Accept 0x") + id);
         HorSession* session = it->session.get();
-        c->onData = [this, c, session](std::string_view bytes) {
-            for (TcpLink& l : links_)
-                if (l.conn == c) l.lastHeardMs = clock_.elapsed();
+        // The link lives as long as its connection, so its connection's handlers may hold it.
+        TcpLink* link = &*it;
+        c->onData = [this, link, session](std::string_view bytes) {
+            link->lastHeardMs = clock_.elapsed();
             session->OnStream(bytes);
         };
         c->onPeerDone = [this, c, session] {

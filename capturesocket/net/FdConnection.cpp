@@ -19,17 +19,25 @@ constexpr int kChunksPerWake = 4;
 
 } // namespace
 
+DescriptorPeer PeerOfDescriptor(qintptr descriptor)
+{
+    DescriptorPeer peer;
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return peer;
+    peer.address.setAddress(reinterpret_cast<const sockaddr*>(&addr));
+    if (addr.ss_family == AF_INET) peer.port = ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6) peer.port = ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+    return peer;
+}
+
 FdConnection::FdConnection(qintptr descriptor, QObject* parent) : QObject(parent), fd_(static_cast<int>(descriptor))
 {
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-        peer_.setAddress(reinterpret_cast<const sockaddr*>(&addr));
-        if (addr.ss_family == AF_INET) peerPort_ = ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
-        if (addr.ss_family == AF_INET6) peerPort_ = ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
-    }
+    DescriptorPeer peer = PeerOfDescriptor(descriptor);
+    peer_ = std::move(peer.address);
+    peerPort_ = peer.port;
     read_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     write_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
     write_->setEnabled(false);

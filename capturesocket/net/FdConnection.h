@@ -33,6 +33,13 @@ protected:
     void incomingConnection(qintptr descriptor) override { emit accepted(descriptor); }
 };
 
+// The peer of an accepted socket: its address (null when it cannot be read) and port (0 then).
+struct DescriptorPeer {
+    QHostAddress address;
+    quint16 port = 0;
+};
+DescriptorPeer PeerOfDescriptor(qintptr descriptor);
+
 class FdConnection : public QObject {
 public:
     // Takes the descriptor (closed with the object).

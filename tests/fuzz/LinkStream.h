@@ -5,15 +5,27 @@
 // arrives, each part 50 ms after the last, the link's timer run whenever it is due and once more
 // after the stream, as a quiet connection would.
 #include "capture3/link/Link.h"
+#include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qz::fuzz {
+
+// The link of the context's code with the network capture program's parsers; null for a code
+// that has none.
+inline std::unique_ptr<capture3::Link> MakeProgramLink(const capture::CaptureContext& ctx)
+{
+    return capture3::MakeLink(capture3::LinkEnv{ctx, [](const std::string& code) {
+                                                    const capture3::NetParser* p = capture3::FindNetParser(code);
+                                                    return p ? p->routine : nullptr;
+                                                }});
+}
 
 inline void DriveLink(capture3::Link& link, const std::uint8_t* data, std::size_t size)
 {

@@ -57,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int tick = 0; tick < 2; ++tick)
             if (h.Tick().failed) std::abort();
     } else {
-        const auto link = qz::capture3::MakeLink(qz::capture3::LinkEnv{h.ctx, [](const std::string& code) {
-            const qz::capture3::NetParser* p = qz::capture3::FindNetParser(code);
-            return p ? p->routine : nullptr;
-        }});
+        const auto link = qz::fuzz::MakeProgramLink(h.ctx);
         if (!link) std::abort();
         qz::fuzz::DriveLink(*link, data + 1, size - 1);
     }

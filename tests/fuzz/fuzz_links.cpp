@@ -25,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh data folder for each input: nothing one stream left reaches the next.
     qz::parsers::test::Harness h(parser.code);
     h.ctx.settings.log = "1";
-    const auto link = MakeLink(LinkEnv{h.ctx, [](const std::string& code) {
-                                           const NetParser* p = FindNetParser(code);
-                                           return p ? p->routine : nullptr;
-                                       }});
+    const auto link = qz::fuzz::MakeProgramLink(h.ctx);
     if (!link) return 0;
 
     qz::fuzz::DriveLink(*link, data + 1, size - 1);

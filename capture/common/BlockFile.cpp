@@ -7,6 +7,7 @@
 #include <array>
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Cp932Singles.h"
 #include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
@@ -112,8 +113,7 @@ std::string WholeCharacters(std::string_view bytes, std::size_t from, std::size_
     std::string out;
     for (std::size_t i = 0; i < bytes.size() && i < end;) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        const std::size_t width = lead && i + 1 < bytes.size() ? 2 : 1;
+        const std::size_t width = qz::cp932::IsLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
         if (i >= from && i + width <= end) out.append(bytes.substr(i, width));
         i += width;
     }

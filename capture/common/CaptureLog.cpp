@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <cerrno>
 #include <cstdio>
@@ -265,14 +266,9 @@ constexpr int kStrayLinesPerMinute = 5;
 
 // Seconds since 1970-01-01 of a local time read as it stands (the keeper only compares them).
 std::int64_t SecondsOf(const LocalTime& t) {
-    const int y = t.year - (t.month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int mp = (t.month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + t.day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    using namespace std::chrono;
+    const sys_days day{year{t.year} / t.month / t.day};
+    return duration_cast<seconds>(day.time_since_epoch()).count() + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 // The line for the pieces of the last minute that got none of their own; the minute after a flood

@@ -242,9 +242,6 @@ public:
     {
         return at_ >= 0 ? (at_ > ec.NowMs() ? at_ - ec.NowMs() : 0) : kReceiveTimeoutMs;
     }
-    // The same for routines whose unarmed wait has no limit (before the line that arms the quiet
-    // time, or after an empty line): < 0 then.
-    std::int64_t WaitMsOpen(serial::Ec& ec) const { return at_ >= 0 ? WaitMs(ec) : -1; }
 
 private:
     std::int64_t at_ = -1;

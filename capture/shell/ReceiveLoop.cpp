@@ -5,7 +5,6 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
-#include "base/foundation/TextCodec.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/receive/ReceiveTable.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -158,6 +159,15 @@ struct ReceiveFixture : ::testing::Test {
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // Whether a raw copy under Slog this month holds `part` (copies named in `before` left out).
+    bool SlogHolds(const std::string& part, const std::vector<std::string>& before = {}) const
+    {
+        for (const std::string& name : Files("Slog/202612"))
+            if (std::find(before.begin(), before.end(), name) == before.end() &&
+                File("Slog/202612", name).find(part) != std::string::npos)
+                return true;
+        return false;
     }
     std::vector<std::string> Writes() const
     {

@@ -147,10 +147,7 @@ TEST_F(RecordArray, ALineCutWhileTheQuietTimeIsOffEndsTheMessageAndTheNextStaysA
         for (const std::string& r : got.records)
             EXPECT_EQ(r.find("cut"), std::string::npos) << r;
         EXPECT_LT(clock.NowMs(), start + 60000) << "ended before the next message came";
-        bool kept = false;
-        for (const std::string& name : Files("Slog/202612"))
-            kept = kept || File("Slog/202612", name).find(c.cut) != std::string::npos;
-        EXPECT_TRUE(kept) << "the cut line is kept raw";
+        EXPECT_TRUE(SlogHolds(c.cut)) << "the cut line is kept raw";
         EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(got.records.at(0), c.next);
@@ -537,7 +534,6 @@ TEST_F(Spirometer, BytesWaitingAtAPurgeAreKeptRawAndTheExchangeGoesOn)
 TEST_F(Spirometer, AHeaderThatListsNoBlockTakesEveryBlockThatNamesItself)
 {
     // A blank list: every block is read as text, named by its characters 7 to 10, and answered.
-    const std::string ackNul("\x06\x00", 2);
     for (const char* code : {"0150", "1150", "3120"}) {
         SCOPED_TRACE(code);
         Code(code, "ETX");
@@ -593,11 +589,7 @@ TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParse
         EXPECT_EQ(Run(), Outcome::Stopped) << "waits for the next examination until the script runs out";
         const std::vector<std::string> files = Files(c.folder);
         EXPECT_EQ(std::find(files.begin(), files.end(), c.cutFile), files.end());
-        bool kept = false;
-        for (const std::string& name : Files("Slog/202612"))
-            if (std::find(before.begin(), before.end(), name) == before.end())
-                kept = kept || File("Slog/202612", name).find(c.cut) != std::string::npos;
-        EXPECT_TRUE(kept) << "the cut block is kept raw";
+        EXPECT_TRUE(SlogHolds(c.cut, before)) << "the cut block is kept raw";
         EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
     }
 }
@@ -607,7 +599,6 @@ TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParse
 // with the whole blocks before it, unanswered, for the parser.
 TEST_F(Spirometer, A1150BlockCutBeforeTheQuietEndLeavesTheWholeBlocksToGoOver)
 {
-    const std::string ackNul("\x06\x00", 2);
     Code("1150", "ETX");
     const std::size_t before = port.Writes().size();
     Play({{10, ENQ}, {20, Header("01010102")}, {20, TextBlock("0101", "FVC")}, {20, "\x02" "ABCDE0102FEV,3."}});
@@ -615,10 +606,7 @@ TEST_F(Spirometer, A1150BlockCutBeforeTheQuietEndLeavesTheWholeBlocksToGoOver)
     EXPECT_EQ(got.blockCount, 1);
     EXPECT_EQ(Files("c1150_1"), (std::vector<std::string>{"c1150_0000.txt", "c1150_0101.txt"}));
     EXPECT_EQ(port.Writes().size() - before, 3u) << "ENQ, header and the whole block; nothing after the cut";
-    bool kept = false;
-    for (const std::string& name : Files("Slog/202612"))
-        kept = kept || File("Slog/202612", name).find("ABCDE0102FEV,3.") != std::string::npos;
-    EXPECT_TRUE(kept) << "the cut block is kept raw";
+    EXPECT_TRUE(SlogHolds("ABCDE0102FEV,3.")) << "the cut block is kept raw";
     EXPECT_TRUE(PaneHas("受信タイムアウト：終了コードのないデータを保存しました"));
 }
 

@@ -1,6 +1,7 @@
 #include "capture/common/ProcessNames.h"
 
 #include "capture/common/SafeName.h"
+#include "base/foundation/Files.h"
 
 namespace qz::capture {
 
@@ -48,6 +49,16 @@ std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view n
 std::filesystem::path QuarantineFolder(const CaptureContext& ctx)
 {
     return std::filesystem::path(ctx.baseFolder) / "Quarantine" / ProcessName(ctx, Kept::BlockFolder, ctx.Code4());
+}
+
+std::error_code SetAsideInQuarantine(const CaptureContext& ctx, const std::filesystem::path& file,
+                                     std::filesystem::path& target)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = QuarantineFolder(ctx);
+    if (ctx.baseFolder.empty() || (std::filesystem::create_directories(folder, ec), ec))
+        return ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
+    return qz::MoveToFreeName(file, folder, target);
 }
 
 } // namespace qz::capture

@@ -16,6 +16,7 @@
 //   ProcessName(ctx, Kept::HandOverNote, "00ab...ef.handover");        // "~0490-2-00ab...ef.handover"
 //   QuarantineFolder(ctx);                                    // "<BaseFolder>/Quarantine/0490_2"
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,10 @@ std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view n
 // "<BaseFolder>/Quarantine/<code 0000>_<slot>" ("<code 0000>" alone outside the slots). Each slot has
 // its own, so a free name found there is never taken by another process in the same instant.
 std::filesystem::path QuarantineFolder(const CaptureContext& ctx);
+
+// Moves `file` into that folder under a free name (never replacing one that another took meanwhile);
+// `target` gets the name taken. Returns the error, empty when moved.
+std::error_code SetAsideInQuarantine(const CaptureContext& ctx, const std::filesystem::path& file,
+                                     std::filesystem::path& target);
 
 } // namespace qz::capture

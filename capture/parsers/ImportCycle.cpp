@@ -552,16 +552,8 @@ void ImportCycle::RememberTaken(const fs::path& input)
 bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
 {
     NextInput();
-    const capture::CaptureContext& ctx = run_.Ctx();
-    std::error_code ec;
-    const fs::path folder = capture::QuarantineFolder(ctx);
     fs::path target;
-    if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
-        ec = MoveToFreeName(input, folder, target);
-    } else if (!ec) {
-        ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    if (ec) {
+    if (const std::error_code ec = capture::SetAsideInQuarantine(run_.Ctx(), input, target)) {
         Error("取込できず退避もできません " + input.string() + "(" + reason + "): " + ec.message());
         RememberTaken(input);
         return false;

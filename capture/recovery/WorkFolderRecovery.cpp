@@ -36,15 +36,8 @@ nlink_t Links(const fs::path& file)
 
 void SetAside(const CaptureContext& ctx, const fs::path& file, RecoveryReport& report)
 {
-    std::error_code ec;
-    const fs::path folder = capture::QuarantineFolder(ctx);
     fs::path target;
-    if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
-        ec = qz::MoveToFreeName(file, folder, target);
-    } else if (!ec) {
-        ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    if (ec) {
+    if (const std::error_code ec = capture::SetAsideInQuarantine(ctx, file, target)) {
         ++report.failed;
         ReportFailure(ctx, "前回の作業ファイル " + file.filename().string() + " を退避できません: " + ec.message());
         return;

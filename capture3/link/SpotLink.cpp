@@ -85,11 +85,17 @@ public:
     {
         if (!bytes.empty()) Heard(nowMs);
         buffer_.append(bytes);
+        // The end tag found for a document that the next one cut off, and where it stands: the next
+        // document, of the same root, ends there at the earliest, so a run of start tags without their
+        // ends is searched once, not once for each of them.
+        std::string cutTag;
+        std::size_t cutEnd = 0;
         for (;;) {
             const std::string endTag = RootEnd(buffer_);
             if (endTag.empty()) break;
             // Bytes searched before are not searched again (but for an end tag begun at their end).
-            const std::size_t from = scanned_ > endTag.size() ? scanned_ - endTag.size() : 0;
+            const std::size_t from =
+                endTag == cutTag ? cutEnd : scanned_ > endTag.size() ? scanned_ - endTag.size() : 0;
             const std::size_t end = buffer_.find(endTag, from);
             if (end == std::string::npos) break;
             if (const std::size_t next = NextDocument(buffer_, endTag, end); next != std::string::npos) {
@@ -97,6 +103,8 @@ public:
                 Abandon("終了タグが来ないまま次のメッセージが始まった", buffer_.substr(0, next));
                 buffer_.erase(0, next);
                 scanned_ = 0;
+                cutTag = endTag;
+                cutEnd = end - next;
                 continue;
             }
             std::string message = buffer_.substr(0, end + endTag.size());

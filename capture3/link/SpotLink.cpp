@@ -100,11 +100,20 @@ public:
             if (end == std::string::npos) break;
             if (const std::size_t next = NextDocument(buffer_, endTag, end); next != std::string::npos) {
                 // The next message began before this one's end tag: this one was cut off.
-                Abandon("終了タグが来ないまま次のメッセージが始まった", buffer_.substr(0, next));
-                buffer_.erase(0, next);
+                // So is each document of the same root that begins before that end tag in turn: they
+                // are given up one by one and leave the buffer at once.
+                std::size_t cut = 0;
+                for (std::size_t at = next; at != std::string::npos;) {
+                    Abandon("終了タグが来ないまま次のメッセージが始まった", buffer_.substr(cut, at - cut));
+                    cut = at;
+                    if (buffer_.compare(cut, 5, "<?xml") == 0) break;  // its root may be another
+                    at = NextDocument(std::string_view(buffer_).substr(cut), endTag, end - cut);
+                    if (at != std::string::npos) at += cut;
+                }
+                buffer_.erase(0, cut);
                 scanned_ = 0;
                 cutTag = endTag;
-                cutEnd = end - next;
+                cutEnd = end - cut;
                 continue;
             }
             std::string message = buffer_.substr(0, end + endTag.size());

@@ -33,7 +33,10 @@ IconvHandle* CachedHandle(const char* to, const char* from)
     thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<IconvHandle>> handles;
     auto& h = handles[{to, from}];
     if (!h) h = std::make_unique<IconvHandle>(to, from);
-    if (!h->ok()) return nullptr;
+    if (!h->ok()) {
+        handles.erase({to, from});  // a name iconv does not know is not kept: names from input are many
+        return nullptr;
+    }
     iconv(h->get(), nullptr, nullptr, nullptr, nullptr);
     return h.get();
 }
@@ -435,7 +438,11 @@ CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared)
     if (name == "UTF-8" || name == "UTF8") return DecodeUtf8(bytes);
     if (name.empty()) return undeclared == XmlUndeclared::Cp932 ? DecodeCp932(bytes) : DecodeUtf8(bytes);
     // A single-byte document declared as some other code (US-ASCII, ISO-8859-1, EUC-JP, ...):
-    // iconv knows the names; an unknown one refuses the document.
+    // iconv knows the names; an unknown one refuses the document. A declaration that is no encoding
+    // name at all (a letter, then letters, digits, ".", "_" or "-") is refused before iconv sees it.
+    const bool nameForm = !name.empty() && name.size() <= 40 && name[0] >= 'A' && name[0] <= 'Z' &&
+                          name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") == std::string::npos;
+    if (!nameForm) return {{}, "符号化方式の宣言が不正です"};
     if (!CachedHandle("UTF-8", name.c_str())) return {{}, "符号化方式 " + name + " は読めません"};
     return Decode(bytes, name.c_str());
 }

@@ -158,6 +158,8 @@ TEST(TextCodec, XmlIsReadByItsMarkThenItsDeclarationThenTheReadersRule)
         {"UTF-16LE mark", "\xFF\xFE" + u16, XmlUndeclared::Cp932, "<?xml?><a>あ</a>"},
         {"UTF-16LE without a mark", u16, XmlUndeclared::Utf8, "<?xml?><a>あ</a>"},
         {"plain ASCII", "<a>123</a>", XmlUndeclared::Utf8, "<a>123</a>"},
+        {"declared ISO-8859-1", "<?xml encoding=\"ISO-8859-1\"?><a>\xE9</a>", XmlUndeclared::Cp932,
+         "<?xml encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>"},
     };
     for (const Case& c : cases) {
         const CheckedText got = DecodeXml(c.bytes, c.rule);
@@ -171,6 +173,9 @@ TEST(TextCodec, XmlIsReadByItsMarkThenItsDeclarationThenTheReadersRule)
               XmlUndeclared::Cp932, ""},
              {"declared Shift_JIS, a cut character", "<?xml encoding=\"Shift_JIS\"?><a>\x82</a>", XmlUndeclared::Utf8, ""},
              {"an encoding nobody knows", "<?xml encoding=\"X-NONE-SUCH\"?><a>\xE0</a>", XmlUndeclared::Utf8, ""},
+             {"a declaration that is no encoding name", "<?xml encoding=\"><a><a>\"?><a>1</a>", XmlUndeclared::Utf8, ""},
+             {"an encoding name of 100,000 letters",
+              "<?xml encoding=\"" + std::string(100000, 'X') + "\"?><a>1</a>", XmlUndeclared::Utf8, ""},
          }) {
         const CheckedText got = DecodeXml(c.bytes, c.rule);
         EXPECT_FALSE(got.ok()) << c.what;

@@ -1,6 +1,6 @@
 // Records that a reading takes as they stand, on the road as a site runs it: a first patient
-// record without its patient, a later result without a date of its own (it takes the one before it
-// in the reception), a result without a value, a segment that ends before its value, a result
+// record without its patient, a later result, message or measurement without a date of its own (it
+// takes the one before it in the reception), a result without a value, a segment that ends before its value, a result
 // message without its value line and a spirometer whose clock was never set. Ostrel receives each
 // from the simulated serial instrument on a pseudo-terminal, Ostrel3 from the network peer on
 // 127.0.0.1; the main program's import then stores what they handed over. What is stored is each
@@ -77,6 +77,19 @@ const Row kRows[] = {
      Astm({"H|\\^&", "P|1||111", "R|1|^^^pH|7.1|||N||||||20261215093000", "P|2||222", "R|1|^^^pH|7.77|||N", "L|1"},
           false),
      {"111|20261215|7.1", "222|20261215|7.77"}},
+    // A later message (measurement) of the reception that names its own patient but no date or
+    // time: it keeps the date and time of the one before it.
+    {"2410", "a later message without its date and time", Wire::Serial, "2",
+     "send <ENQ>\npause 300\nsend <STX>1H|\\^&|||SF-5510|<CR><LF>Y|1|<CR><LF>Z|1|S_DATE^ 2026-12-15<CR><LF>"
+     "Z|2|S_TIME^09:05<CR><LF>Z|6|PID^0012-34^x<CR><LF>Y|4|<CR><LF>Z|3|N^FluA<CR><LF>Z|5|R^-<CR><LF>\n"
+     "pause 300\nsend <EOT><CR><LF>\npause 300\nsend <ENQ>\npause 300\n"
+     "send <STX>1H|\\^&|||SF-5510|<CR><LF>Y|1|<CR><LF>Z|6|PID^5678^x<CR><LF>Y|4|<CR><LF>Z|3|N^FluB<CR><LF>"
+     "Z|5|R^+<CR><LF>\npause 300\nsend <EOT><CR><LF>\n",
+     {"1234|20261215|-", "5678|20261215|+"}},
+    {"1430", "a later measurement without its date and time", Wire::Serial, "0",
+     "send {0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,CS,4A<CR><LF>\npause 500\n"
+     "send {0,16,~0,1,MO,\"DC-320\",ID,\"0002\",Wk,71.0,CS,5B<CR><LF>\n",
+     {"1|20150120|60.5", "2|20150120|71.0"}},
     // The dated block of an instrument whose clock was never set: zeros for its date and time.
     {"0720", "a dated block of zeros", Wire::Serial, "0",
      "send <STX>A,06<ETX>\npause 600\nsend <STX>B,0000,00,00,00,00,00123<ETX>\npause 600\n"

@@ -1,7 +1,7 @@
 // Records that a reading takes as they stand, on the road as a site runs it: a first patient
 // record without its patient, a later result, message or measurement without a date of its own (it
 // takes the one before it in the reception), a result without a value, a segment that ends before its value, a result
-// message without its value line and a spirometer whose clock was never set. Ostrel receives each
+// message without its value line and spirometers whose clock was never set. Ostrel receives each
 // from the simulated serial instrument on a pseudo-terminal, Ostrel3 from the network peer on
 // 127.0.0.1; the main program's import then stores what they handed over. What is stored is each
 // result under its own patient and date with its value, and no file of an error and no error record
@@ -99,6 +99,20 @@ const Row kRows[] = {
              for (int i = 0; i < 64; ++i) wave += "\\x01";
              return wave;
          }() + "\n",
+     {"123|00000000|3.50", "123|00000000|4.00", "123|00000000|87.5"}},
+    // An examination header of the SP-310 whose clock was never set: zeros for its date.
+    {"0310", "an examination header dated with zeros", Wire::Serial, "0",
+     [] {
+         std::string header100 = "<STX>100000/00/00 09:30:15 000123";
+         header100 += std::string(70 - 29, ' ');
+         const auto block = [](const std::string& bytes) { return "send " + bytes + "<ETB>\nexpect <ACK>\n"; };
+         const auto rows = [](const std::string& a, const std::string& b) {
+             return "<STX>AB" + std::string(6 - a.size(), ' ') + a + std::string(6 - b.size(), ' ') + b;
+         };
+         return "ask <ENQ> | <ACK>\n" + block("<SOH>" + std::string(66, ' ') + "0003" + "100     200     202     ") +
+                block(header100) + block(rows("3.50", "1.10")) + block(rows("4.00", "0")) +
+                "send <EOT>\nexpect <ACK>\n";
+     }(),
      {"123|00000000|3.50", "123|00000000|4.00", "123|00000000|87.5"}},
     {"2970", "a result segment that ends before its value", Wire::Tcp, "",
      "MSH|^~\\&|AG2||||20261216103000||ORU^R01\rOBR|1|12345\rOBX|1|ST|1^FluA||+\rOBX|2|ST|2^FluB\r"

@@ -20,14 +20,15 @@ const Seam* SeamOf(const std::string& code)
 } // namespace
 
 // An ASTM record ends at CR: an LF inside a frame (counted by its checksum) ends nothing, and the
-// record goes over whole, as it does without the LF.
+// record goes over whole, as it does without the LF (here in a field that is no identifier: the
+// writer drops it).
 TEST(LineFeed, AnLfInsideAFrameIsNoRecordEnd)
 {
     const struct {
         const char* code;
         const char* id;      // the patient field as the table's message has it
-        const char* withLf;  // the same with an LF inside
-    } cases[] = {{"2100", "P|1||00123", "P|1||00\n123"}, {"2600", "P|1|||00456", "P|1|||00\n456"}};
+        const char* withLf;  // the same with an LF in the field before it
+    } cases[] = {{"2100", "P|1||00123", "P|1|\n|00123"}, {"2600", "P|1|||00456", "P|1||\n|00456"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const Seam* seam = SeamOf(c.code);
@@ -55,20 +56,23 @@ TEST(LineFeed, AnLfInsideAFrameIsNoRecordEnd)
 }
 
 // A NUL inside a patient ID is refused where it enters, with its trace (the raw copy, the log line,
-// an error file), never acknowledged and handed over for the main program to set aside.
-TEST(LineFeed, ANulInsideAnIdIsRefusedWhereItEnters)
+// an error file), never acknowledged and handed over for the main program to set aside. So is a
+// line break: "00" LF "123" is no ID, and the writer dropping it would make another patient's.
+TEST(LineFeed, AControlCharacterInsideAnIdIsRefusedWhereItEnters)
 {
     const struct {
         const char* code;
         const char* id;
-    } cases[] = {{"2100", "P|1||00123"}, {"2600", "P|1|||00456"}};
+        char control;
+    } cases[] = {{"2100", "P|1||00123", '\0'}, {"2600", "P|1|||00456", '\0'},
+                 {"2100", "P|1||00123", '\n'}, {"2600", "P|1|||00456", '\n'}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(std::string(c.code) + (c.control ? " LF" : " NUL"));
         const Seam* seam = SeamOf(c.code);
         ASSERT_NE(seam, nullptr);
         LinkRig rig(c.code, nullptr);
         UseProgramParser(rig);
-        const std::string withNul = std::string(c.id).insert(std::string(c.id).size() - 2, 1, '\0');
+        const std::string withNul = std::string(c.id).insert(std::string(c.id).size() - 2, 1, c.control);
         for (std::string a : seam->arrivals) {
             if (a.find(c.id) != std::string::npos) {
                 std::string record = a.substr(2, a.find('\r') - 2);
@@ -78,7 +82,6 @@ TEST(LineFeed, ANulInsideAnIdIsRefusedWhereItEnters)
             rig.Feed(qz::ToCp932(a));
         }
         rig.Advance(std::max<std::int64_t>(seam->quietMs, 10));
-        for (const std::string& line : ResultLines(rig)) EXPECT_EQ(line.find('\0'), std::string::npos) << line;
         EXPECT_TRUE(ResultLines(rig).empty());
         std::size_t errors = 0;
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;

@@ -395,3 +395,57 @@ TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOn
         }
     }
 }
+
+// ---- Control characters by reference -------------------------------------------------------------
+//
+// A character reference to a control character is no XML text: "12&#0;34" was read as patient "12"
+// by every reader of a tree (1410, 3140, 2550). The document is refused where it is loaded, as one
+// with the raw control is, with its reason; nothing of it goes over, under "12" or any other
+// patient, and the document after it is read. An ID is one line: "12&#10;34" (an LF, legal XML
+// text) refuses its record, never goes over as "1234". The tag-line readers (1645, 1020) read no
+// reference: "&#0;" is text to them. The main program's patient files are tested with the patient
+// import (tests/main/patients).
+TEST(ControlCharacters, AReferenceToAControlCharacterRefusesTheDocumentOnEveryTreeReader)
+{
+    const struct {
+        std::string id;
+        const char* why;  // nullptr: read
+        const char* stored = nullptr;
+    } cases[] = {
+        {"12&#0;34", "制御文字 U+0000"},
+        {"12&#x0;34", "制御文字 U+0000"},
+        {"&#0;1234", "制御文字 U+0000"},
+        {"12&#27;34", "制御文字 U+001B"},
+        {"12&#x7f;34", "制御文字 U+007F"},
+        {"12&#133;34", "制御文字 U+0085"},
+        {"12\x01" "34", "制御文字 U+0001"},
+        {"12&#10;34", "項目4に制御文字があります"},
+        {"12&#13;34", "項目4に制御文字があります"},
+        {"12&#x41;34", nullptr, "12A34"},
+    };
+    for (const XmlEntry& e : kXmlEntries) {
+        if (!e.tree) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(e.code) + ": " + c.id);
+            std::vector<std::string> inputs = e.inputs(c.id);
+            for (const std::string& doc : e.inputs("55")) inputs.push_back(doc);
+            LinkRig rig(e.code, nullptr);
+            Deliver(rig, inputs, e.folder);
+            std::vector<std::string> expected{"55:" + std::string(e.value)};
+            if (c.stored) expected.push_back(std::string(c.stored) + ":" + e.value);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, e.code,
+                                              {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                      expected);
+            const bool said = std::any_of(rig.pane.begin(), rig.pane.end(), [&](const std::string& l) {
+                return c.why && l.find(c.why) != std::string::npos;
+            });
+            EXPECT_EQ(said, c.why != nullptr);
+            // Each on its entry's road: a link keeps the message raw; a station file that is no XML
+            // text is set aside whole.
+            if (c.why && !e.folder) EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+            if (c.why && e.folder && std::string(c.why).rfind("制御文字 U+", 0) == 0)
+                EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / (std::string(e.code) + "_1") / "r0.xml"));
+        }
+    }
+}

@@ -1,5 +1,5 @@
 // What a record of an ASTM frame may hold. Members: 2100 (its reader reads the block files) and
-// 2600 (its reader reads the pieces).
+// 2600 (its reader reads the pieces); and an HL7 segment of 2590.
 #include <gtest/gtest.h>
 
 #include "base/foundation/Text.h"
@@ -91,4 +91,23 @@ TEST(LineFeed, AControlCharacterInsideAnIdIsRefusedWhereItEnters)
         EXPECT_NE(pane.find("に制御文字があります"), std::string::npos) << pane;
         EXPECT_FALSE(Files(rig.base() / "Slog").empty());
     }
+}
+
+// HL7 segments end at CR: an LF inside PID-3 is no segment end, and the patient is refused with its
+// trace, never handed over as "000" with the rest of the ID left in a stray line.
+TEST(LineFeed, AnLfInsideAnHl7PatientIdRefusesThePatient)
+{
+    LinkRig rig("2590", nullptr);
+    UseProgramParser(rig);
+    rig.Feed(Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000\n456\"",
+                     "SPM|1" + std::string(10, '|') + "P",
+                     "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"}));
+    EXPECT_TRUE(ResultLines(rig).empty());
+    std::size_t errors = 0;
+    for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(errors, 1u);
+    std::string pane;
+    for (const auto& l : rig.pane) pane += l + "\n";
+    EXPECT_NE(pane.find("項目4に制御文字があります"), std::string::npos) << pane;
+    EXPECT_FALSE(Files(rig.base() / "Slog").empty());
 }

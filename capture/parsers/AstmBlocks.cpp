@@ -16,6 +16,14 @@ constexpr char kEtx = '\x03';
 constexpr char kEtb = '\x17';
 const std::string kNone;
 
+// Whether what follows `c` stands inside an E1381 frame, `inFrame` telling it of what came before.
+bool InFrameAfter(char c, bool inFrame)
+{
+    if (c == kStx)
+        return true;
+    return inFrame && c != kEtx && c != kEtb;
+}
+
 } // namespace
 
 const std::string& AstmRecord::Field(std::size_t n) const
@@ -46,11 +54,8 @@ std::string WithoutLineFeedsInFrames(std::string_view bytes)
     bool inFrame = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == kStx)
-            inFrame = true;
-        else if (c == kEtx || c == kEtb)
-            inFrame = false;
-        else if (c == '\n' && inFrame) {
+        inFrame = InFrameAfter(c, inFrame);
+        if (c == '\n' && inFrame) {
             // Next to the record's end it is the line end's; inside the record it stays.
             const char before = i > 0 ? bytes[i - 1] : '\0';
             const char after = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
@@ -68,10 +73,7 @@ void ForEachFramedLine(std::string_view text, const std::function<void(std::stri
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == kStx)
-            inFrame = true;
-        else if (c == kEtx || c == kEtb)
-            inFrame = false;
+        inFrame = InFrameAfter(c, inFrame);
         if (c != '\r' && (c != '\n' || inFrame))
             continue;
         visit(text.substr(from, i - from));

@@ -17,6 +17,19 @@ const Seam* SeamOf(const std::string& code)
     return nullptr;
 }
 
+// Nothing went over but one error file; the log says `why`, and the reception is kept raw.
+void ExpectRefusedWithItsTrace(const LinkRig& rig, const std::string& why)
+{
+    EXPECT_TRUE(ResultLines(rig).empty());
+    std::size_t errors = 0;
+    for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(errors, 1u);
+    std::string pane;
+    for (const auto& l : rig.pane) pane += l + "\n";
+    EXPECT_NE(pane.find(why), std::string::npos) << pane;
+    EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+}
+
 } // namespace
 
 // An ASTM record ends at CR: an LF inside a frame (counted by its checksum) ends nothing, and the
@@ -82,14 +95,7 @@ TEST(LineFeed, AControlCharacterInsideAnIdIsRefusedWhereItEnters)
             rig.Feed(qz::ToCp932(a));
         }
         rig.Advance(std::max<std::int64_t>(seam->quietMs, 10));
-        EXPECT_TRUE(ResultLines(rig).empty());
-        std::size_t errors = 0;
-        for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
-        EXPECT_EQ(errors, 1u);
-        std::string pane;
-        for (const auto& l : rig.pane) pane += l + "\n";
-        EXPECT_NE(pane.find("に制御文字があります"), std::string::npos) << pane;
-        EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+        ExpectRefusedWithItsTrace(rig, "に制御文字があります");
     }
 }
 
@@ -102,12 +108,5 @@ TEST(LineFeed, AnLfInsideAnHl7PatientIdRefusesThePatient)
     rig.Feed(Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000\n456\"",
                      "SPM|1" + std::string(10, '|') + "P",
                      "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"}));
-    EXPECT_TRUE(ResultLines(rig).empty());
-    std::size_t errors = 0;
-    for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(errors, 1u);
-    std::string pane;
-    for (const auto& l : rig.pane) pane += l + "\n";
-    EXPECT_NE(pane.find("項目4に制御文字があります"), std::string::npos) << pane;
-    EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+    ExpectRefusedWithItsTrace(rig, "項目4に制御文字があります");
 }

@@ -346,7 +346,10 @@ struct EncodingCase {
     const char* code;    // the bytes' encoding ("": the entry's own rule)
     std::string id;      // the patient, as the document's text holds it
     const char* why;     // refused, and the log line says so; nullptr: read
-    bool treeOnly = false;
+    // Where the case applies: a lie that only a tree's text check shows; a mark that only a file
+    // carries (a link frames its messages by their ASCII end tags).
+    enum { Every, Trees, Files } on = Every;
+    const char* mark = "";
 };
 
 } // namespace
@@ -359,21 +362,22 @@ TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOn
         {"Shift_JIS declared and held", "Shift_JIS", "CP932", "A7山田", nullptr},
         {"ISO-8859-1 declared and held", "ISO-8859-1", "ISO-8859-1", "A7±", nullptr},
         {"none: the reader's own rule", nullptr, "", "A7山田", nullptr},
+        {"UTF-16 with its mark", "UTF-16", "UTF-16LE", "A7山田", nullptr, EncodingCase::Files, "\xFF\xFE"},
         {"an encoding no converter knows", "X-NO-SUCH", "UTF-8", "A7", "符号化方式 X-NO-SUCH は読めません"},
         {"declares UTF-8, holds Shift_JIS", "UTF-8", "CP932", "A7山田", "として読めないバイトがあります"},
         {"declares EUC-JP, holds Shift_JIS", "EUC-JP", "CP932", "A7山田", "として読めないバイトがあります"},
         // The UTF-8 of "脂血" is Shift_JIS byte by byte, its last byte 0x80 a lone one, which CP932
         // reads as the control U+0080: only that control shows the lie, in the text of a tree.
         {"declares Shift_JIS, holds UTF-8 that reads as Shift_JIS with a control", "Shift_JIS", "UTF-8", "A7脂血",
-         "制御文字 U+0080", true},
+         "制御文字 U+0080", EncodingCase::Trees},
     };
     for (const XmlEntry& e : kXmlEntries) {
         for (const EncodingCase& c : cases) {
-            if (c.treeOnly && !e.tree) continue;
+            if ((c.on == EncodingCase::Trees && !e.tree) || (c.on == EncodingCase::Files && !e.folder)) continue;
             SCOPED_TRACE(std::string(e.code) + ": " + c.what);
             const char* code = *c.code ? c.code : e.undeclared;
             std::vector<std::string> inputs;
-            for (const std::string& doc : e.inputs(c.id)) inputs.push_back(Written(doc, c.name, code));
+            for (const std::string& doc : e.inputs(c.id)) inputs.push_back(c.mark + Written(doc, c.name, code));
             for (const std::string& doc : e.inputs("55")) inputs.push_back(doc);
             LinkRig rig(e.code, nullptr);
             Deliver(rig, inputs, e.folder);

@@ -61,8 +61,10 @@ std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned
     doc.reset();
     if (std::string fault = XmlControlFault(utf8); !fault.empty()) return fault;
     const pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-    if (!parsed)
-        return parsed.description();
+    if (!parsed) {
+        doc.reset();
+        return std::string(parsed.description()) + " (" + std::to_string(parsed.offset + 1) + " バイト目)";
+    }
     // pugixml parses and frees without recursion; the bound keeps every walk of the tree short.
     int depth = 0, deepest = 0;
     WalkElements(

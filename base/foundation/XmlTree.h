@@ -13,9 +13,9 @@ namespace qz {
 inline constexpr int kXmlDepthLimit = 20000;
 
 // Parses UTF-8 text into `doc` (pugixml's `options`, read as UTF-8 whatever a declaration says).
-// Returns "" when it is read, or why it is refused: a control character in the text (XmlControlFault),
-// the parser's own description, or a nesting deeper than kXmlDepthLimit (the document is then left
-// empty).
+// Returns "" when it is read, or why it is refused: a control character in the text
+// (XmlControlFault), the parser's own description with the byte it stopped at, or a nesting
+// deeper than kXmlDepthLimit (the document is then left empty).
 std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned options = pugi::parse_default);
 
 // Why `utf8` is no XML text for a reader to take, or "": it holds a control character, as it is

@@ -26,6 +26,7 @@ TEST(XmlTree, AControlCharacterRefusesTheDocumentAsItIsLoaded)
         {"<a>\t1\r\n2&#9;&#10;&#13;</a>\r\n<b>\t</b>", nullptr},
         {"<a>&#x41;&#160;&#xA0;\xC2\xA0&#65;&#1114111;&#x;&#12a;&#99999999999;</a>", nullptr},
         {"<a>&amp;#0;</a>", nullptr},
+        {"<a><b></a>", "Start-end tags mismatch (9 バイト目)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,14 +1,70 @@
 #include "base/foundation/XmlTree.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace qz {
 
+namespace {
+
+bool IsControl(unsigned long c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F); }
+
+std::string ControlText(unsigned long c, std::size_t at)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", c);
+    return std::string("制御文字 ") + code + " があります (" + std::to_string(at + 1) + " バイト目)";
+}
+
+// The character a reference "&#...;" at `at` stands for; nullopt when none begins there or it is
+// beyond Unicode (no control either way).
+std::optional<unsigned long> Referenced(std::string_view text, std::size_t at)
+{
+    std::size_t i = at + 2;
+    const bool hex = i < text.size() && text[i] == 'x';
+    if (hex) ++i;
+    unsigned long value = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] != ';'; ++i, ++digits) {
+        const char c = text[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+        if (value > 0x10FFFF) return std::nullopt;
+    }
+    if (i >= text.size() || digits == 0) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string XmlControlFault(std::string_view utf8)
+{
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto b = static_cast<unsigned char>(utf8[at]);
+        if (IsControl(b) && b < 0x80) return ControlText(b, at);
+        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F in UTF-8.
+        if (b == 0xC2 && at + 1 < utf8.size() && IsControl(static_cast<unsigned char>(utf8[at + 1])))
+            return ControlText(static_cast<unsigned char>(utf8[at + 1]), at);
+        if (b == '&' && utf8.substr(at + 1, 1) == "#")
+            if (const std::optional<unsigned long> c = Referenced(utf8, at); c && IsControl(*c)) return ControlText(*c, at);
+    }
+    return {};
+}
+
 std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned options)
 {
+    doc.reset();
+    if (std::string fault = XmlControlFault(utf8); !fault.empty()) return fault;
     const pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-    if (!parsed)
-        return parsed.description();
+    if (!parsed) {
+        doc.reset();
+        return std::string(parsed.description()) + " (" + std::to_string(parsed.offset + 1) + " バイト目)";
+    }
     // pugixml parses and frees without recursion; the bound keeps every walk of the tree short.
     int depth = 0, deepest = 0;
     WalkElements(

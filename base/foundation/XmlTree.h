@@ -13,9 +13,18 @@ namespace qz {
 inline constexpr int kXmlDepthLimit = 20000;
 
 // Parses UTF-8 text into `doc` (pugixml's `options`, read as UTF-8 whatever a declaration says).
-// Returns "" when it is read, or why it is refused: the parser's own description, or a nesting
+// Returns "" when it is read, or why it is refused: a control character in the text
+// (XmlControlFault), the parser's own description with the byte it stopped at, or a nesting
 // deeper than kXmlDepthLimit (the document is then left empty).
 std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned options = pugi::parse_default);
+
+// Why `utf8` is no XML text for a reader to take, or "": it holds a control character, as it is
+// written or by a character reference ("&#0;", "&#x1B;"), other than TAB, LF and CR. A NUL is no
+// XML character at all, and pugixml would hand the text over cut at it; the other C0 controls are
+// none either, and DEL and the C1 controls (U+007F to U+009F) come only from a document whose bytes
+// are not of the encoding it declares. A reference is looked for everywhere, comments and CDATA
+// sections included: no instrument writes one there.
+std::string XmlControlFault(std::string_view utf8);
 
 // The elements below `root` in document order, without recursion. `enter` says whether to go
 // below an element; `leave`, when given, runs for each element entered once its elements are done.

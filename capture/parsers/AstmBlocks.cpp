@@ -16,6 +16,14 @@ constexpr char kEtx = '\x03';
 constexpr char kEtb = '\x17';
 const std::string kNone;
 
+// Whether what follows `c` stands inside an E1381 frame, `inFrame` telling it of what came before.
+bool InFrameAfter(char c, bool inFrame)
+{
+    if (c == kStx)
+        return true;
+    return inFrame && c != kEtx && c != kEtb;
+}
+
 } // namespace
 
 const std::string& AstmRecord::Field(std::size_t n) const
@@ -44,16 +52,37 @@ std::string WithoutLineFeedsInFrames(std::string_view bytes)
     std::string out;
     out.reserve(bytes.size());
     bool inFrame = false;
-    for (char c : bytes) {
-        if (c == kStx)
-            inFrame = true;
-        else if (c == kEtx || c == kEtb)
-            inFrame = false;
-        else if (c == '\n' && inFrame)
-            continue;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        inFrame = InFrameAfter(c, inFrame);
+        if (c == '\n' && inFrame) {
+            // Next to the record's end it is the line end's; inside the record it stays.
+            const char before = i > 0 ? bytes[i - 1] : '\0';
+            const char after = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+            if (before == '\r' || after == '\r' || after == '\n' || after == kEtx || after == kEtb)
+                continue;
+        }
         out += c;
     }
     return out;
+}
+
+void ForEachFramedLine(std::string_view text, const std::function<void(std::string_view)>& visit)
+{
+    bool inFrame = false;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        inFrame = InFrameAfter(c, inFrame);
+        if (c != '\r' && (c != '\n' || inFrame))
+            continue;
+        visit(text.substr(from, i - from));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        from = i + 1;
+    }
+    if (from < text.size())
+        visit(text.substr(from));
 }
 
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
@@ -65,9 +94,9 @@ std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
     // A record that hangs on a refused one (the results of a refused patient or order) is taken
     // with it, in this file or the next.
     // An LF inside a frame (between its STX and its ETX or ETB) ends nothing: ASTM records end at
-    // CR, and the frame's record is read whole without it, as the records a receiver reads are.
+    // CR, and the frame's record is read whole, the LF where it stood (WithoutLineFeedsInFrames).
     std::vector<std::string> lines;
-    ForEachLine(WithoutLineFeedsInFrames(bytes), [&](std::string_view line) {
+    ForEachFramedLine(WithoutLineFeedsInFrames(bytes), [&](std::string_view line) {
         if (std::optional<std::string> text = run.CheckedLine(line))
             lines.push_back(std::move(*text));
     });

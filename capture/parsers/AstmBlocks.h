@@ -70,16 +70,21 @@ private:
 // Path of block file n of the context's instrument code.
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
 // The lines of one block file as text, split at CR LF, CR or LF (not at an LF inside a frame:
-// WithoutLineFeedsInFrames); empty when it is missing. Each
+// ForEachFramedLine); empty when it is missing. Each
 // line is decoded from CP932 with every byte checked (run.CheckedLine): one that does not decode is
 // refused (the reception kept raw, a log line, an error file) and left out of the list, and so are
 // the records that hang on it.
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run);
 // The same for bytes already read.
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);
-// `bytes` without the LFs that stand inside an E1381 frame (after its STX, before its ETX or ETB):
-// an ASTM record ends at CR, so such an LF is no line end and the record is read whole.
+// `bytes` without the LFs inside an E1381 frame (after its STX, before its ETX or ETB) that belong
+// to a line end (behind a CR, or before a CR, LF, ETX or ETB). An ASTM record ends at CR: an LF
+// inside the record's text ends nothing and stays where it stands, for ForEachFramedLine to keep in
+// its line, so that a reader sees it: in an identifier it refuses the record ("12" LF "34" is no
+// patient's ID, and dropping it would make another's), from a value the result writer drops it.
 std::string WithoutLineFeedsInFrames(std::string_view bytes);
+// Calls `visit` with each line of `text`: a line ends at CR LF, CR, or an LF outside a frame.
+void ForEachFramedLine(std::string_view text, const std::function<void(std::string_view)>& visit);
 // The same lines with a byte that does not decode guessed (U+FFFD), for what is never stored: a
 // raw copy, a look for a mark before the reading proper.
 std::vector<std::string> BlockLinesUnchecked(const std::filesystem::path& file);

@@ -84,9 +84,12 @@ int TooWideField(const CurrentLine& l)
 
 int ControlCharField(const CurrentLine& l)
 {
-    return FirstField(l, [](int, const std::string& f) {
-        return std::any_of(f.begin(), f.end(), [](char c) {
-            return (c >= 0 && c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
+    return FirstField(l, [](int n, const std::string& f) {
+        // The patient ID and the sample number are identifiers: a line break inside one ("12" LF
+        // "34") is no part of a value for the writer to drop, it would make another patient's ID.
+        const bool identifier = n == 4 || n == 7;
+        return std::any_of(f.begin(), f.end(), [identifier](char c) {
+            return (c >= 0 && c < 0x20 && c != '\t' && (identifier || (c != '\r' && c != '\n'))) || c == 0x7f;
         });
     });
 }
@@ -472,18 +475,6 @@ std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
 
 namespace {
 
-bool IsUtf8Name(const std::string& name) { return name == "UTF-8" || name == "UTF8"; }
-
-// Whether a piece that is an XML document is UTF-8 by its own word: a UTF-8 byte-order mark, or a
-// declaration that names UTF-8 (Shift_JIS, or none, leaves the instruments' CP932).
-bool DeclaresUtf8(std::string_view bytes)
-{
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return true;
-    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
-    return start != std::string_view::npos && IsUtf8Name(DeclaredEncoding(bytes.substr(start)));
-}
-
 // The character set an HL7 message header names (MSH-18), when `line` is one (behind the frame's
 // VT or FS), upper-cased and trimmed; nullopt for a line that is no message header.
 std::optional<std::string> HeaderCharset(std::string_view line)
@@ -504,11 +495,11 @@ std::optional<std::string> HeaderCharset(std::string_view line)
 
 void AddCheckedRecord(ParseInput& input, std::string_view bytes)
 {
-    // The format's own word chooses the decode: an XML document's declaration for the whole piece,
-    // an HL7 header's character set for the segments of its message ("UNICODE UTF-8": UTF-8); the
-    // instruments' CP932 otherwise. CR and LF are never part of a multi-byte character in either:
-    // the piece is cut into its lines first, each decoded on its own with its line end.
-    bool utf8 = DeclaresUtf8(bytes);
+    // The format's own word chooses the decode: an HL7 header's character set for the segments of
+    // its message ("UNICODE UTF-8": UTF-8); the instruments' CP932 otherwise (an XML document is
+    // AddCheckedDocument's). CR and LF are never part of a multi-byte character in either: the
+    // piece is cut into its lines first, each decoded on its own with its line end.
+    bool utf8 = false;
     std::string kept, keptBytes;
     bool removed = false, keptRecord = false;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -550,6 +541,18 @@ void AddCheckedRecord(ParseInput& input, std::string_view bytes)
         input.records.push_back(std::move(kept));
     else
         input.undecoded.back().bytes += keptBytes; // frame marks of a record that went
+}
+
+void AddCheckedDocument(ParseInput& input, std::string_view bytes)
+{
+    // Blanks a link left in front of the document (the end of the message before) stand before its
+    // declaration; they are the same in every encoding a document can come in over such a link.
+    const std::size_t start = std::min(bytes.size(), bytes.find_first_not_of(" \t\r\n"));
+    CheckedText text = DecodeXml(bytes.substr(start), XmlUndeclared::Utf8);
+    if (text.ok())
+        input.records.push_back(std::string(bytes.substr(0, start)) + text.text);
+    else
+        input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
 }
 
 void ParseRun::HandOverRefusals()

@@ -67,6 +67,11 @@ struct ParseInput {
 // refuses it alone); the records that remain go to `input.records`, never one with a byte guessed.
 // A piece whose bad line is no record is refused whole, as is a piece of which no record remains.
 void AddCheckedRecord(ParseInput& input, std::string_view bytes);
+// One received XML document for the parser, decoded whole as its byte-order mark or declaration
+// says (UTF-8 when it has neither, XML's own rule), every byte checked: a document whose bytes are
+// not of that encoding, or that names one no converter knows, goes to `input.undecoded` whole with
+// why (the parse refuses it alone).
+void AddCheckedDocument(ParseInput& input, std::string_view bytes);
 
 // The 19 fields of a result line, in file order.
 struct CurrentLine {

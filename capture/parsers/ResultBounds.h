@@ -15,8 +15,8 @@ inline constexpr std::size_t kMaxTextFieldChars = 65535;
 // A reception with such a field goes to its ErrorLine with its raw data kept.
 int TooWideField(const CurrentLine& line);
 // The number (1-based) of the first field of `line` that holds a control character the results
-// database refuses (a NUL, DEL or any other below a blank but TAB; CR and LF the writer drops);
-// 0 when none does.
+// database refuses (a NUL, DEL or any other below a blank but TAB; CR and LF the writer drops, but
+// not in the patient ID and the sample number, fields 4 and 7); 0 when none does.
 int ControlCharField(const CurrentLine& line);
 
 } // namespace qz::parsers

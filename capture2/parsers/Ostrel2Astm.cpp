@@ -16,23 +16,29 @@ namespace {
 
 // Calls `take` with each physical line of a transmission: a line ends at CR or LF, and STX starts
 // a frame wherever it stands (neither is ever the second byte of a Shift_JIS character). An LF
-// inside a frame ends nothing: ASTM records end at CR, and the record is read whole.
+// inside a frame ends nothing: ASTM records end at CR, and the record is read whole, the LF where
+// it stood (qz::parsers::WithoutLineFeedsInFrames).
 template <class Take>
 void ForEachLine(const std::string& bytes, Take take)
 {
     const std::string text = qz::parsers::WithoutLineFeedsInFrames(bytes);
     std::string line;
+    bool inFrame = false;
     auto end = [&] {
         if (!line.empty())
             take(line);
         line.clear();
     };
     for (char c : text) {
-        if (c == '\r' || c == '\n') {
+        if (c == '\x03' || c == '\x17')
+            inFrame = false;
+        if (c == '\r' || (c == '\n' && !inFrame)) {
             end();
         } else {
-            if (c == '\x02')
+            if (c == '\x02') {
                 end();
+                inFrame = true;
+            }
             line += c;
         }
     }

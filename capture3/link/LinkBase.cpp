@@ -14,6 +14,11 @@ void LinkBase::AddRecord(parsers::ParseInput& input, std::string_view bytes)
     parsers::AddCheckedRecord(input, bytes);
 }
 
+void LinkBase::AddDocument(parsers::ParseInput& input, std::string_view bytes)
+{
+    parsers::AddCheckedDocument(input, bytes);
+}
+
 std::string Digits(int value, int width)
 {
     char text[24];

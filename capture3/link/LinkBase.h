@@ -48,6 +48,8 @@ protected:
     // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
     // (the parse refuses it alone), never in with a byte guessed.
     static void AddRecord(parsers::ParseInput& input, std::string_view bytes);
+    // One received XML document for the parser, decoded as it says (parsers::AddCheckedDocument).
+    static void AddDocument(parsers::ParseInput& input, std::string_view bytes);
     // Keeps the raw bytes of a message that was not kept and logs that it was refused.
     void Refused(std::string_view raw) const;
     // For a parser that reads its message from the block files: true when a block could not be

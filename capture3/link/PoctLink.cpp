@@ -219,7 +219,7 @@ private:
         parsers::ParseInput input;
         std::string all;
         for (const std::string& piece : pieces_) {
-            for (const std::string& doc : SampleDocuments(piece)) AddRecord(input, doc);
+            for (const std::string& doc : SampleDocuments(piece)) AddDocument(input, doc);
             all += piece;
         }
         input.folder = Store().Folder();

@@ -8,6 +8,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CheckedRecord.h"
+#include "base/foundation/XmlTree.h"
 
 #include <pugixml.hpp>
 
@@ -63,7 +64,9 @@ std::string XmlCharacters(const std::string& text)
     if (text.find('&') == std::string::npos) return text;
     const std::string element = "<v>" + text + "</v>";
     pugi::xml_document doc;
-    if (!doc.load_buffer(element.data(), element.size(), pugi::parse_escapes, pugi::encoding_utf8)) return text;
+    // A reference to a control character ("12&#0;34") is no ID: it is looked up as it stands, and
+    // so finds no patient.
+    if (!LoadXmlText(doc, element, pugi::parse_escapes).empty()) return text;
     return doc.child("v").child_value();
 }
 
@@ -163,8 +166,11 @@ private:
             if (carry_->spotMessages == 1) capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
         }
         if (matching.find("<Data Type=UserInfoReq>") != std::string::npos) {
+            // The ID is read in the encoding the message declares; one whose bytes are not of it
+            // is answered as it came, without a name.
+            const CheckedText decoded = DecodeXml(raw, XmlUndeclared::Utf8);
             std::string id, name;
-            if (PatientId(matching, id))
+            if (PatientId(decoded.ok() ? qz::ReplaceAll(decoded.text, "\"", "") : matching, id) && decoded.ok())
                 if (auto p = capture::CaptureDb::PatientIfReadable(ctx_, id)) name = p->shimei;
             out.reply += PatientAnswer(id, name);
             LogReception(count, "受信データ出力(ID要求) -- ");
@@ -179,7 +185,7 @@ private:
         if (matching.find("<Data Type=SendVitals>") != std::string::npos) {
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
             parsers::ParseInput input;
-            AddRecord(input, raw);
+            AddDocument(input, raw);
             const Kept kept = Parse(input, raw, Held::Nowhere);  // the monitor's link writes no block files
             count = 0;
             // Readings that could not be stored get no answer: the monitor sends them again.

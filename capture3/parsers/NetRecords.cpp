@@ -13,10 +13,11 @@ const std::string kEmpty;
 std::vector<std::string> SplitRecords(std::string_view text)
 {
     // An LF inside an E1381 frame ends no record: ASTM records end at CR, and the record is read
-    // whole, as every program reads it.
-    const std::string unframed = qz::parsers::WithoutLineFeedsInFrames(text);
+    // whole, the LF where it stood, as every program reads it.
     std::vector<std::string> out;
-    for (std::string_view r : qz::parsers::hl7::SplitSegments(unframed)) out.emplace_back(r);
+    qz::parsers::ForEachFramedLine(qz::parsers::WithoutLineFeedsInFrames(text), [&](std::string_view r) {
+        if (!r.empty()) out.emplace_back(r);
+    });
     return out;
 }
 

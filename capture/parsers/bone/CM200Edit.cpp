@@ -128,7 +128,9 @@ void Import(ParseRun& run, bool cm300)
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick
-        const CheckedText text = cm300 ? DecodeUtf8(*bytes) : DecodeCp932(*bytes);
+        // The encoding the file's mark or declaration names, else the device's own: Shift_JIS for
+        // the CM-200, UTF-8 for the CM-300.
+        const CheckedText text = DecodeXml(*bytes, cm300 ? XmlUndeclared::Utf8 : XmlUndeclared::Cp932);
         std::string why = text.error;
         const Values v = !text.ok() ? Values() : cm300 ? ReadCm300(text.text) : ReadCm200(text.text, why);
         if (!why.empty()) {

@@ -24,6 +24,25 @@ Separators SeparatorsOf(std::string_view msh)
     if (enc.size() > 3) s.subcomponent = enc[3];
     return s;
 }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAlnum(char c) { return IsUpper(c) || IsDigit(c) || (c >= 'a' && c <= 'z'); }
+
+// Whether a lone LF followed by `rest` ends a segment: what follows is the next segment's name (a
+// capital and two capitals or digits, then a separator), another line end or control character (a
+// block character) or the end of the text. Any other LF stands inside the segment's fields (an ID
+// "12" LF "34"), where the segment's reader sees it rather than a segment cut short and a stray
+// line that no reader takes.
+bool EndsSegment(std::string_view rest)
+{
+    if (rest.empty() || static_cast<unsigned char>(rest[0]) < 0x20) return true;
+    if (rest.size() < 3 || !IsUpper(rest[0])) return false;
+    for (std::size_t i = 1; i < 3; ++i)
+        if (!IsUpper(rest[i]) && !IsDigit(rest[i])) return false;
+    return rest.size() == 3 || !IsAlnum(rest[3]);
+}
+
 } // namespace
 
 std::vector<std::string> SplitAt(std::string_view text, char separator)
@@ -53,6 +72,7 @@ std::vector<std::string_view> SplitSegments(std::string_view text)
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r' && text[i] != '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r') && !EndsSegment(text.substr(i + 1))) continue;
         push(i);
         start = i + 1;
     }

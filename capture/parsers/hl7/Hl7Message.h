@@ -1,6 +1,6 @@
 #pragma once
 // HL7 v2 messages as the network instruments send them: segments split at CR (a following LF
-// dropped, so CR-only and CR LF both read), the block characters of the minimal lower layer (VT,
+// dropped, so CR-only and CR LF both read; LF alone ends a segment where the next one begins), the block characters of the minimal lower layer (VT,
 // FS) ignored, fields at "|", repetitions, components and subcomponents at the separators that MSH-2
 // names ("^~\&" when the message has no MSH).
 //
@@ -56,7 +56,8 @@ private:
     std::vector<Hl7Segment> segments_;
 };
 
-// The segment texts of a message: split at CR, LF or CR LF, VT and FS removed, empty lines dropped.
+// The segment texts of a message: split at CR, CR LF, or a lone LF where the next segment begins
+// (an LF inside a field stays in its segment), VT and FS removed, empty lines dropped.
 std::vector<std::string_view> SplitSegments(std::string_view text);
 // Parts of `text` between `separator`s (one empty part for an empty text).
 std::vector<std::string> SplitAt(std::string_view text, char separator);

@@ -219,7 +219,7 @@ void OmronSpotCheckEdit(ParseRun& run)
         if (!cycle.CompanionReady(*data))
             continue; // still being written: the pair waits for the next tick
         run.RawSaveFile(*data, ++number, "xml");
-        const std::optional<std::string> text = ReadText(*data, TextCode::Utf8);
+        const std::optional<std::string> text = ReadText(*data, TextCode::Xml);
         if (!text) {
             cycle.Unreadable(*data); // both stay, to be read at a later tick
             continue;

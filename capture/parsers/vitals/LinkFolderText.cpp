@@ -47,6 +47,8 @@ std::optional<std::string> Checked(CheckedText text, std::string* why)
 
 std::optional<std::string> Decoded(std::string_view bytes, TextCode code, std::string* why)
 {
+    if (code == TextCode::Xml)
+        return Checked(DecodeXml(bytes, XmlUndeclared::Utf8), why);
     return Checked(code == TextCode::Cp932 ? DecodeCp932(bytes) : DecodeUtf8(bytes), why);
 }
 

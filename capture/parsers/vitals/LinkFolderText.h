@@ -15,10 +15,11 @@
 
 namespace qz::parsers {
 
-enum class TextCode { Cp932, Utf8, Utf16 };
+enum class TextCode { Cp932, Utf8, Utf16, Xml };
 
 // The text of a file as UTF-8: CP932 decoded; UTF-8 without its byte-order mark; UTF-16 in the byte
-// order of its mark (little-endian without one), every byte checked. Nothing when the file cannot
+// order of its mark (little-endian without one); an XML document in the encoding its mark or
+// declaration names (UTF-8 when it names none); every byte checked. Nothing when the file cannot
 // be read or holds a byte that is not text of its code; then `*why` (when given) says which, for
 // the reason the file is set aside with.
 std::optional<std::string> ReadText(const std::filesystem::path& file, TextCode code, std::string* why = nullptr);

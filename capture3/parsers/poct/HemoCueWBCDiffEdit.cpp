@@ -138,7 +138,8 @@ void HemoCueWBCDiffEdit(ParseRun& run)
     run.line.KensaHm.clear();
     run.line.More = std::vector<std::string>(7);
     // Each message of the conversation is a document of its own: one that is not well-formed is
-    // kept raw and logged, and costs only itself.
+    // refused (the conversation kept raw, the reason logged, an error file of its own) and costs
+    // only itself.
     const std::vector<std::string>& pieces = run.Input().records;
     int blocks = 0;
     const auto walk = [&](const pugi::xml_node& root) {
@@ -156,8 +157,7 @@ void HemoCueWBCDiffEdit(ParseRun& run)
         pugi::xml_document doc;
         if (const std::string error = LoadXmlText(doc, pieces[i], pugi::parse_default | pugi::parse_fragment);
             !error.empty()) {
-            run.KeepRaw(pieces[i], static_cast<int>(i));
-            run.LogLine("受信データ異常(" + error + ") -- ");
+            run.Refused("XML不正: " + error);
             continue;
         }
         walk(doc);

@@ -126,9 +126,8 @@ void HBP1600Edit(ParseRun& run)
     pugi::xml_document doc;
     if (const std::string error = LoadXmlText(doc, text, pugi::parse_default | pugi::parse_fragment); !error.empty()) {
         // A message that is not whole gives no reading, not even those before the fault (a value
-        // cut short among them): it is kept as it came.
-        run.KeepRaw(text);
-        run.LogLine("受信データ異常(" + error + ") -- ");
+        // cut short among them): it is refused, kept as it came with an error file of its own.
+        run.Refused("XML不正: " + error);
         return;
     }
     std::string patient;

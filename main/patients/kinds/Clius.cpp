@@ -2,10 +2,13 @@
 #include "base/database/Kanjya.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/XmlTree.h"
 #include "main/patients/kinds/KindSteps.h"
 #include "main/patients/kinds/KindTable.h"
 
 #include <pugixml.hpp>
+
+#include <algorithm>
 
 namespace qz::patients {
 
@@ -27,18 +30,23 @@ void ReadClius(const KindFile& file, KindContext& ctx)
     // Only the predefined entities and character references are replaced. A document that declares
     // a document type is refused whole: its entities, internal or external, are never expanded, and
     // a reference to one must not go in as the patient's text.
+    // A control character in the text ("12&#0;34") refuses the document as a raw one would: the
+    // reader would take the ID cut at it, another patient's.
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(file.text.data(), file.text.size(),
-                                                          pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
-    if (!parsed) throw KindFileError(std::string("not well-formed XML: ") + parsed.description() + " at byte " +
-                                     std::to_string(parsed.offset));
+    const std::string error = qz::LoadXmlText(doc, file.text, pugi::parse_default | pugi::parse_doctype);
+    if (!error.empty()) throw KindFileError("not well-formed XML: " + error);
     if (doc.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; }))
         throw KindFileError("a document type (DOCTYPE) is declared: its entities are not read");
     if (!doc.document_element()) throw KindFileError("not well-formed XML: no element");
     std::string sex = Value(doc, "string(//Data/Patient/Patient.Sex)");
     if (sex == "M") sex = "1";
     else if (sex == "F") sex = "2";
-    qz::db::KanjyaSaveFull(ctx.db, PatientId(Value(doc, "string(//Data/Patient/Patient.ID)")),
+    // An ID is one line: "64&#10;65" is no patient's, and is refused rather than stored with its
+    // line break.
+    const std::string id = Value(doc, "string(//Data/Patient/Patient.ID)");
+    if (std::any_of(id.begin(), id.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; }))
+        throw KindFileError("the patient ID holds a control character");
+    qz::db::KanjyaSaveFull(ctx.db, PatientId(id),
                            Value(doc, "string(//Data/Patient/Patient.NameKanji)"),
                            Value(doc, "string(//Data/Patient/Patient.NameKana)"), sex,
                            BirthClean(Value(doc, "string(//Data/Patient/Patient.BirthDate)")), {});

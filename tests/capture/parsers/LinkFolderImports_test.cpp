@@ -377,6 +377,24 @@ std::string SpotXml(const std::string& body)
     return ReplaceAll("<?xml version=\"1.0\"?>\n<Data Type=\"Vitals\">\n" + body + "</Data>\n", "\n", "\r\n");
 }
 
+// The exchange PC's files are UTF-8; one that declares another encoding is read in it.
+TEST_F(Import, SpotCheckFilesAreReadInTheEncodingTheyDeclare)
+{
+    Use("2160");
+    const std::string body = "<Patient ID=\"A7山田\">\n<SpO2>\n<Value>98</Value>\n</SpO2>\n</Patient>\n";
+    int n = 0;
+    for (const char* code : {"UTF-8", "EUC-JP", "Shift_JIS"}) {
+        SCOPED_TRACE(code);
+        const std::string name = "PVITL/DATA/e" + std::to_string(++n);
+        const std::string text = ReplaceAll(SpotXml(body), "<?xml version=\"1.0\"?>",
+                                            std::string("<?xml version=\"1.0\" encoding=\"") + code + "\"?>");
+        DropBytes(name + ".xml", *ConvertText(text, "UTF-8", std::string(code) == "Shift_JIS" ? "CP932" : code));
+        DropBytes("PVITL/INDEX/e" + std::to_string(n) + ".idx", "");
+        ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+        EXPECT_EQ(At(0, 0, 3), "A7山田");
+    }
+}
+
 TEST_F(Import, SpotCheckBlocksStatusAndFolders)
 {
     Use("2160");

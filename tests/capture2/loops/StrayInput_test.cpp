@@ -209,20 +209,27 @@ TEST_F(StrayInput, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageG
 }
 
 // An ASTM record ends at CR: an LF inside a frame (its checksum counts it) cuts nothing, and the
-// record goes over whole, as it would without the LF, never under the part before the LF.
+// record goes over whole, as it would without the LF, never under the part before the LF. Inside
+// the patient ID it stays where it stood: "12" LF "34" is no ID, and the record is refused with its
+// trace rather than handed over as patient "1234".
 TEST_F(StrayInput, AnLfInsideAFrameIsNoRecordEnd)
 {
-    const auto message = [](const std::string& order) {
-        return AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", order,
-                            "R|1|^^^HbA1c^Value|4.4|%||||F|||20240501101509\r", "L|1|N\r"});
+    const auto message = [](const std::string& header, const std::string& order) {
+        return AstmMessage({header, "P|1\r", order, "R|1|^^^HbA1c^Value|4.4|%||||F|||20240501101509\r", "L|1|N\r"});
     };
+    const std::string header = "H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r";
     Reset("0980");
-    RunPieces("0980", message("O|1|1234^01|7\r"));
+    RunPieces("0980", message(header, "O|1|1234^01|7\r"));
     const std::vector<std::string> whole = Results();
     ASSERT_EQ(whole.size(), 1u);
     Reset("0980");
-    RunPieces("0980", message("O|1|12\n34^01|7\r"));
+    RunPieces("0980", message("H|\\^&|||HA-8180^1||\n|||||P|1|20240501101000\r", "O|1|1234^01|7\r"));
     EXPECT_EQ(Results(), whole);
+    Reset("0980");
+    RunPieces("0980", message(header, "O|1|12\n34^01|7\r"));
+    EXPECT_TRUE(Results().empty());
+    EXPECT_EQ(PaneCount("項目4に制御文字があります"), 1);
+    EXPECT_NE(RawKept().find("12\n34"), std::string::npos);
 }
 
 // Inside a message a text that is no frame gets NAK, once for its pieces, and a frame with a bad

@@ -286,3 +286,170 @@ TEST(DeepXml, AReadingNestedWithinTheBoundIsReadWithoutRecursion)
                                       {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
               std::vector<std::string>{"123:128"});
 }
+
+// ---- One decode for every XML entry --------------------------------------------------------------
+//
+// Every reader of XML documents from outside reads the encoding the document's byte-order mark or
+// declaration names, and its own rule when it names none: UTF-8, XML's own (1410 station files,
+// 3140 and 2550 over the network), or the instrument's Shift_JIS (1645, and 2210 and 2340 alike by
+// their tag lines; 1020). A name no converter knows, or bytes that are not of the named encoding,
+// refuse the document with the reason, and the document after it is read. The main program's
+// patient files are tested with the patient import (tests/main/patients).
+
+namespace {
+
+struct XmlEntry {
+    const char* code;
+    bool folder;
+    const char* undeclared;  // the converter name of the reader's rule for a document that names none
+    bool tree;               // read as a tree, its text checked (not by its tag lines)
+    // The entry's inputs for a patient, each document in UTF-8 with the declaration
+    // encoding="UTF-8", then the value that patient's stored item holds.
+    std::vector<std::string> (*inputs)(const std::string& id);
+    const char* value;
+};
+
+std::vector<std::string> Conversation2550(const std::string& obs)
+{
+    return {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HEL.R01>\r\n<HDR/>\r\n</HEL.R01>\r\n",
+            "<DST.R01>\r\n<DST/>\r\n</DST.R01>\r\n", obs, "<EOT.R01>\r\n</EOT.R01>\r\n"};
+}
+
+const XmlEntry kXmlEntries[] = {
+    {"1410", true, "UTF-8", true, [](const std::string& id) { return std::vector<std::string>{Station(id, "5.2")}; }, "5.2"},
+    {"3140", false, "UTF-8", true, [](const std::string& id) { return std::vector<std::string>{Spot(id, "128")}; }, "128"},
+    {"2550", false, "UTF-8", true,
+     [](const std::string& id) {
+         return Conversation2550("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + Observation(id, "5.1"));
+     },
+     "5.1"},
+    {"1645", true, "CP932", false, [](const std::string& id) { return std::vector<std::string>{Ct1(id, "14")}; }, "14///"},
+    {"1020", true, "CP932", false,
+     [](const std::string& id) {
+         return std::vector<std::string>{qz::ReplaceAll(Cm200(id, "1540"), "Shift_JIS", "UTF-8")};
+     },
+     "1540"},
+};
+
+// `doc` (UTF-8, declaring UTF-8) declaring `name` instead (nullptr: no encoding named) and written
+// in `code`; a document that is ASCII is left as it is, its declaration aside.
+std::string Written(const std::string& doc, const char* name, const char* code)
+{
+    const std::string declared = name ? qz::ReplaceAll(doc, "encoding=\"UTF-8\"", std::string("encoding=\"") + name + "\"")
+                                      : qz::ReplaceAll(doc, " encoding=\"UTF-8\"", "");
+    return *qz::ConvertText(declared, "UTF-8", code);
+}
+
+struct EncodingCase {
+    const char* what;
+    const char* name;    // declared (nullptr: none)
+    const char* code;    // the bytes' encoding ("": the entry's own rule)
+    std::string id;      // the patient, as the document's text holds it
+    const char* why;     // refused, and the log line says so; nullptr: read
+    // Where the case applies: a lie that only a tree's text check shows; a mark that only a file
+    // carries (a link frames its messages by their ASCII end tags).
+    enum { Every, Trees, Files } on = Every;
+    const char* mark = "";
+};
+
+} // namespace
+
+TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOneItCannot)
+{
+    const EncodingCase cases[] = {
+        {"UTF-8 declared and held", "UTF-8", "UTF-8", "A7山田", nullptr},
+        {"EUC-JP declared and held", "EUC-JP", "EUC-JP", "A7山田", nullptr},
+        {"Shift_JIS declared and held", "Shift_JIS", "CP932", "A7山田", nullptr},
+        {"ISO-8859-1 declared and held", "ISO-8859-1", "ISO-8859-1", "A7±", nullptr},
+        {"none: the reader's own rule", nullptr, "", "A7山田", nullptr},
+        {"UTF-16 with its mark", "UTF-16", "UTF-16LE", "A7山田", nullptr, EncodingCase::Files, "\xFF\xFE"},
+        {"an encoding no converter knows", "X-NO-SUCH", "UTF-8", "A7", "符号化方式 X-NO-SUCH は読めません"},
+        {"declares UTF-8, holds Shift_JIS", "UTF-8", "CP932", "A7山田", "として読めないバイトがあります"},
+        {"declares EUC-JP, holds Shift_JIS", "EUC-JP", "CP932", "A7山田", "として読めないバイトがあります"},
+        // The UTF-8 of "脂血" is Shift_JIS byte by byte, its last byte 0x80 a lone one, which CP932
+        // reads as the control U+0080: only that control shows the lie, in the text of a tree.
+        {"declares Shift_JIS, holds UTF-8 that reads as Shift_JIS with a control", "Shift_JIS", "UTF-8", "A7脂血",
+         "制御文字 U+0080", EncodingCase::Trees},
+    };
+    for (const XmlEntry& e : kXmlEntries) {
+        for (const EncodingCase& c : cases) {
+            if ((c.on == EncodingCase::Trees && !e.tree) || (c.on == EncodingCase::Files && !e.folder)) continue;
+            SCOPED_TRACE(std::string(e.code) + ": " + c.what);
+            const char* code = *c.code ? c.code : e.undeclared;
+            std::vector<std::string> inputs;
+            for (const std::string& doc : e.inputs(c.id)) inputs.push_back(c.mark + Written(doc, c.name, code));
+            for (const std::string& doc : e.inputs("55")) inputs.push_back(doc);
+            LinkRig rig(e.code, nullptr);
+            Deliver(rig, inputs, e.folder);
+            std::vector<std::string> stored = qz::test::ImportedItems(
+                rig.base(), rig.ctx.jyusinDataPath, e.code, {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"});
+            std::vector<std::string> expected{"55:" + std::string(e.value)};
+            if (!c.why) expected.push_back(c.id + ":" + e.value);
+            // 1645 also keeps the measure time as an item.
+            if (std::string(e.code) == "1645")
+                for (const std::string& s : std::vector<std::string>(expected)) expected.push_back(s.substr(0, s.find(':')) + ":09:05");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(stored, expected);
+            const bool said = std::any_of(rig.pane.begin(), rig.pane.end(), [&](const std::string& l) {
+                return c.why && l.find(c.why) != std::string::npos;
+            });
+            EXPECT_EQ(said, c.why != nullptr);
+            if (c.why && e.folder)
+                EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / (std::string(e.code) + "_1") / "r0.xml"));
+        }
+    }
+}
+
+// ---- Control characters by reference -------------------------------------------------------------
+//
+// A character reference to a control character is no XML text: "12&#0;34" was read as patient "12"
+// by every reader of a tree (1410, 3140, 2550). The document is refused where it is loaded, as one
+// with the raw control is, with its reason; nothing of it goes over, under "12" or any other
+// patient, and the document after it is read. An ID is one line: "12&#10;34" (an LF, legal XML
+// text) refuses its record, never goes over as "1234". The tag-line readers (1645, 1020) read no
+// reference: "&#0;" is text to them. The main program's patient files are tested with the patient
+// import (tests/main/patients).
+TEST(ControlCharacters, AReferenceToAControlCharacterRefusesTheDocumentOnEveryTreeReader)
+{
+    const struct {
+        std::string id;
+        const char* why;  // nullptr: read
+        const char* stored = nullptr;
+    } cases[] = {
+        {"12&#0;34", "制御文字 U+0000"},
+        {"12&#x0;34", "制御文字 U+0000"},
+        {"&#0;1234", "制御文字 U+0000"},
+        {"12&#27;34", "制御文字 U+001B"},
+        {"12&#x7f;34", "制御文字 U+007F"},
+        {"12&#133;34", "制御文字 U+0085"},
+        {"12\x01" "34", "制御文字 U+0001"},
+        {"12&#10;34", "項目4に制御文字があります"},
+        {"12&#13;34", "項目4に制御文字があります"},
+        {"12&#x41;34", nullptr, "12A34"},
+    };
+    for (const XmlEntry& e : kXmlEntries) {
+        if (!e.tree) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(e.code) + ": " + c.id);
+            std::vector<std::string> inputs = e.inputs(c.id);
+            for (const std::string& doc : e.inputs("55")) inputs.push_back(doc);
+            LinkRig rig(e.code, nullptr);
+            Deliver(rig, inputs, e.folder);
+            std::vector<std::string> expected{"55:" + std::string(e.value)};
+            if (c.stored) expected.push_back(std::string(c.stored) + ":" + e.value);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, e.code,
+                                              {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                      expected);
+            const bool said = std::any_of(rig.pane.begin(), rig.pane.end(), [&](const std::string& l) {
+                return c.why && l.find(c.why) != std::string::npos;
+            });
+            EXPECT_EQ(said, c.why != nullptr);
+            // Each on its entry's road: a link keeps the message raw; a station file that is no XML
+            // text is set aside whole.
+            if (c.why && !e.folder) EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+            if (c.why && e.folder && std::string(c.why).rfind("制御文字 U+", 0) == 0)
+                EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / (std::string(e.code) + "_1") / "r0.xml"));
+        }
+    }
+}

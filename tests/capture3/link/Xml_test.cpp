@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture3/link/LinkRig.h"
 
@@ -206,18 +207,29 @@ TEST(SpotLink, AnIdIsReadAsXmlTextLookedUpAndEscapedOnceInTheAnswer)
                 "INSERT INTO T_KANJYA VALUES ('12&3', '山田', '', '1', NULL);"
                 "INSERT INTO T_KANJYA VALUES ('<7>', '鈴木', '', '2', NULL);"
                 "INSERT INTO T_KANJYA VALUES ('A1', '佐藤', '', '1', NULL);"
-                "INSERT INTO T_KANJYA VALUES ('1&2', '田中', '', '2', NULL);");
+                "INSERT INTO T_KANJYA VALUES ('1&2', '田中', '', '2', NULL);"
+                "INSERT INTO T_KANJYA VALUES ('12', '高橋', '', '1', NULL);"
+                "INSERT INTO T_KANJYA VALUES ('A7山田', '伊藤', '', '1', NULL);");
     }
     struct Case {
         const char* sent;      // the ID attribute as the monitor writes it
         const char* answered;  // as it goes back: escaped once
         const char* name;
+        const char* encoding = nullptr;  // declared, and the message written in it
     };
     for (const Case& c : {Case{"12&amp;3", "12&amp;3", "山田"}, Case{"&lt;7&gt;", "&lt;7&gt;", "鈴木"},
-                          Case{"&#x41;1", "A1", "佐藤"}, Case{"1&2", "1&amp;2", "田中"}}) {
+                          Case{"&#x41;1", "A1", "佐藤"}, Case{"1&2", "1&amp;2", "田中"},
+                          // A reference to a control character is no ID: it finds no patient, not "12".
+                          Case{"12&#0;34", "12&amp;#0;34", ""}, Case{"12&#x1B;34", "12&amp;#x1B;34", ""},
+                          Case{"A7山田", "A7山田", "伊藤", "EUC-JP"}}) {
         SCOPED_TRACE(c.sent);
         rig.replies.clear();
-        rig.Feed(Spot(std::string("<Data Type=\"UserInfoReq\"><Patient ID=\"") + c.sent + "\"></Patient></Data>\n"));
+        std::string message = Spot(std::string("<Data Type=\"UserInfoReq\"><Patient ID=\"") + c.sent + "\"></Patient></Data>\n");
+        if (c.encoding)
+            message = *qz::ConvertText(qz::ReplaceAll(message, "<?xml version=\"1.0\"?>",
+                                                      std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>"),
+                                       "UTF-8", c.encoding);
+        rig.Feed(message);
         const std::string answer = std::string("<Patient ID=\"") + c.answered + "\">\n<Name>" + c.name + "</Name>";
         EXPECT_NE(rig.replies.find(*qz::ConvertText(answer, "UTF-8", "UTF-16LE")), std::string::npos);
     }

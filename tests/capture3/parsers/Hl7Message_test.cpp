@@ -35,6 +35,28 @@ TEST(Hl7Message, SegmentsAtCrWithOrWithoutLfAndBlockCharacters)
     }
 }
 
+// Segments that end at a lone LF are read as those that end at CR; an LF that no segment name
+// follows stands inside the segment's field, for its reader to see ("12" LF "34" is no ID).
+TEST(Hl7Message, ALoneLfEndsASegmentOnlyWhereTheNextBegins)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> segments;
+    } cases[] = {
+        {"MSH|^~\\&|X\nPID|1||123\nOBX|1|NM|WBC||6.4\n", {"MSH|^~\\&|X", "PID|1||123", "OBX|1|NM|WBC||6.4"}},
+        {"MSH|^~\\&|X\rPID|1||12\n34||Yamada\rOBX|1\r", {"MSH|^~\\&|X", "PID|1||12\n34||Yamada", "OBX|1"}},
+        {"PID|1||12\n345|\nZ01|a\n\nOBX|1", {"PID|1||12\n345|", "Z01|a", "OBX|1"}},
+        {"PID|1||12\nAB\x1c", {"PID|1||12\nAB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> got;
+        for (std::string_view s : qz::parsers::hl7::SplitSegments(c.text)) got.emplace_back(s);
+        EXPECT_EQ(got, c.segments);
+    }
+    EXPECT_EQ(Hl7Message("MSH|^~\\&|X\rPID|1||12\n34\r").Segments()[1].Field(3), "12\n34");
+}
+
 TEST(Hl7Message, SeparatorsFromMshAndSubcomponents)
 {
     Hl7Message m("MSH#*~\\$#A\rOBX#1#NM#CRP*C-reactive#1#10$S$3*mg#");

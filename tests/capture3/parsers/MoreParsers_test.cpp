@@ -424,19 +424,28 @@ TEST(HemoCueWBCDiffEdit, AMessageThatIsNotWellFormedCostsOnlyItself)
     // observation message beside a good one.
     std::vector<std::string> pieces = Conversation({Svc("000123", "6.4", "3.21")});
     pieces[1] = "<DST.R01>\r\n<DST><br></DST>\r\n</DST.R01>\r\n";
+    // Each refused with its error file beside the good one's results.
+    const auto errorFiles = [](const Harness& h) {
+        const auto files = h.Files();
+        return std::count_if(files.begin(), files.end(), [](const std::vector<std::string>& f) {
+            return f.size() == 1 && f[0].rfind("ERROR:受信データ異常。,2550,", 0) == 0;
+        });
+    };
     Harness h("2550");
     h.Run(HemoCueWBCDiffEdit, pieces);
-    ASSERT_EQ(h.Files().size(), 1u);
-    EXPECT_EQ(h.Files()[0][0].rfind("20261216,102030,,123,2550,", 0), 0u) << h.Files()[0][0];
+    ASSERT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(errorFiles(h), 1);
+    EXPECT_EQ(h.AllLines().back().rfind("20261216,102030,,123,2550,", 0), 0u) << h.AllLines().back();
     EXPECT_NE(std::find_if(h.pane.begin(), h.pane.end(),
-                           [](const std::string& l) { return l.rfind("受信データ異常(", 0) == 0; }),
+                           [](const std::string& l) { return l.find("XML不正: ") != std::string::npos; }),
               h.pane.end());
 
     pieces = Conversation({Svc("000456", "5.0", "2.5"), Svc("000789", "7.0", "3.5")});
     pieces[pieces.size() - 3].erase(pieces[pieces.size() - 3].find("</PT>"), 5);  // the first observation message
     h.Run(HemoCueWBCDiffEdit, pieces);
-    ASSERT_EQ(h.Files().size(), 1u);
-    EXPECT_EQ(h.Files()[0][0].rfind("20261216,102030,,789,2550,", 0), 0u) << h.Files()[0][0];
+    ASSERT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(errorFiles(h), 1);
+    EXPECT_EQ(h.AllLines().back().rfind("20261216,102030,,789,2550,", 0), 0u) << h.AllLines().back();
 }
 
 // ---- 3140: SendVitals --------------------------------------------------------------------------
@@ -489,14 +498,29 @@ TEST(HBP1600Edit, BlocksWithTheirOwnTimeStatusAndDivision)
     EXPECT_EQ(sizes, std::vector<std::uintmax_t>{0});
 }
 
-TEST(HBP1600Edit, AMessageThatIsNotWholeGivesNoReading)
+// A message that is not well-formed (cut short, or a control character by reference) gives no
+// reading, not even those before the fault: it is refused with its reason, kept raw, and the main
+// program gets its error file.
+TEST(HBP1600Edit, AMessageThatIsNotWellFormedGivesNoReadingButItsErrorFile)
 {
-    Harness h("3140");
-    const auto r = h.Run(HBP1600Edit, {Vitals("<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">7")});
-    EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_TRUE(h.AllLines().empty());
-    ASSERT_FALSE(h.pane.empty());
-    EXPECT_EQ(h.pane.back().rfind("受信データ異常(", 0), 0u) << h.pane.back();
+    const struct {
+        std::string body;
+        const char* why;
+    } cases[] = {
+        {"<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">7", "XML不正: "},
+        {"<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">1&#0;28</SYS>\n</Value>\n</NIBP>\n", "制御文字 U+0000"},
+        {"<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">12&#x0;8</SYS>\n</Value>\n</NIBP>\n", "制御文字 U+0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Harness h("3140");
+        const auto r = h.Run(HBP1600Edit, {Vitals(c.body)});
+        ASSERT_EQ(h.AllLines().size(), 1u);
+        EXPECT_EQ(h.AllLines()[0].rfind("ERROR:受信データ異常。,3140,", 0), 0u) << h.AllLines()[0];
+        EXPECT_TRUE(r.rawKept);
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [&](const std::string& l) { return l.find(c.why) != std::string::npos; }));
+    }
 }
 
 // ---- 2970 / 3110: rapid antigen judgements -----------------------------------------------------

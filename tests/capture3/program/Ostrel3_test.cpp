@@ -3,7 +3,8 @@
 // an Afinion slot, the scripted analyser is acknowledged and its result reaches the database; an
 // HL7 client library's message, an HL7 message in UTF-8 as its header declares, an unframed ASTM
 // stream, a vital-signs monitor's message (also after one nested too deep to be read) and a result
-// record continued over ETB frames each end as stored results.
+// record continued over ETB frames each end as stored results; vital signs in EUC-JP as declared
+// go over right, and a patient ID with a reference to a NUL goes nowhere.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/database/Kanjya.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
@@ -155,8 +157,8 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
                "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
     };
     const std::string vitals = spot("00123", "");
-    // A message nested 100,000 levels deep once ended the program: it is refused with its log line,
-    // and the message after it is stored.
+    // A message nested 100,000 levels deep once ended the program: it is refused with its log line
+    // and its error file, and the message after it is stored.
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<x>";
     for (int i = 0; i < 100000; ++i) deep += "</x>";
@@ -172,13 +174,14 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
         std::vector<std::string> stored;
         std::string items = {};  // the stored items' code prefix; empty: the instrument code
         std::string logged = {}; // a text the program's log must hold
+        std::size_t files = 1;   // handed over (a refused message's error file among them)
     } cases[] = {
         {"2590", hl7, true, "", {"2590010=6.4", "2590030=13.2"}},
         {"2590", utf8, false, "MSA|AA|2\x1c\r", {"2590010=6.4"}},
         {"2490", astm, false, "", {"2490010=10", "2490015=1.8"}},
         {"3140", vitals, false, "</Spot>", {"3140010=128", "3140020=76"}},
         {"3140", spot("00999", deep) + vitals, false, "</Spot>", {"3140010=128", "3140020=76"}, {},
-         "要素の入れ子が 20000 段を超えています"},
+         "要素の入れ子が 20000 段を超えています", 2},
         {"1762", etb, false, "\x06\x06\x06\x06\x06", {"1760010=6.5"}, "1760"},
     };
     const auto escaped = PeerBytes;
@@ -206,13 +209,61 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
             EXPECT_EQ(peer.ReadLine(), "ok");
             EXPECT_EQ(peer.Wait(), 0);
         }
-        ASSERT_TRUE(WaitFor([&] { return !Files(road.out).empty(); })) << log();
+        ASSERT_TRUE(WaitFor([&] { return Files(road.out).size() == c.files; })) << log();
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(), 0);
-        EXPECT_EQ(road.Import(c.code), 1);
+        EXPECT_EQ(road.Import(c.code), static_cast<int>(c.files));
         EXPECT_EQ(road.Stored(c.items.empty() ? c.code : c.items), c.stored);
         EXPECT_NE(log().find(c.logged), std::string::npos) << log();
     }
+}
+
+// The vital-signs monitor over 127.0.0.1: a message in the EUC-JP it declares goes over under its
+// patient as written; one whose patient ID holds a reference to a NUL ("12&#0;34") is refused with
+// its error file, changes no patient and hands nothing over under "12"; the message after it is
+// stored.
+TEST(Ostrel3Program, VitalSignsAreReadInTheirDeclaredEncodingAndAControlCharacterByReferenceGoesNowhere)
+{
+    const auto spot = [](const std::string& declaration, const std::string& patient, const std::string& sys) {
+        return "<?xml version=\"1.0\"" + declaration + "?>\n<Spot>\n<Data Type=\"SendVitals\">\n<Patient ID=\"" +
+               patient + "\">Yamada</Patient>\n<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">" + sys +
+               "</SYS>\n<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
+    };
+    const std::string euc = *qz::ConvertText(spot(" encoding=\"EUC-JP\"", "A7山田", "128"), "UTF-8", "EUC-JP");
+    const std::string nul = spot(" encoding=\"UTF-8\"", "12&#0;34", "140");
+    const std::string good = spot("", "55", "118");
+    qz::test::ResultsRoad road;
+    qz::db::KanjyaSave(road.db, "12", "山田太郎", "ヤマダタロウ", "1", "19500101", "");
+    const int port = FreePort();
+    road.WriteIni("Name=NET\r\nRemotePort=" + std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n");
+    const auto log = [&] { return ReadText(road.data / "OstrelAPP3140.log"); };
+    Child program({(qz::test::BinDir() / "Ostrel3").string(), "3140", "0", "1", road.data.string(), "", "0", "K1"});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return log().find("接続要求待ち") != std::string::npos; })) << log();
+    std::string steps = "connect 127.0.0.1 " + std::to_string(port) + " 60000\n";
+    for (const std::string* m : {&euc, &nul, &good}) steps += "send " + PeerBytes(*m) + "\nexpect 30000 </Spot>\n";
+    const fs::path script = WriteScript(road.data, "peer.txt", steps + "close\n");
+    Child peer({PeerPath(), script.string()});
+    EXPECT_EQ(peer.ReadLine(), "ok");
+    EXPECT_EQ(peer.Wait(), 0);
+    // Two results and the refused message's error file.
+    ASSERT_TRUE(WaitFor([&] { return Files(road.out).size() == 3; })) << log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    std::string errors;
+    for (const fs::path& f : Files(road.out))
+        if (ReadText(f).rfind("ERROR:", 0) == 0) errors += ReadText(f);
+    EXPECT_EQ(errors.rfind("ERROR:受信データ異常。,3140,", 0), 0u) << errors;
+    road.Import("3140");
+    std::vector<std::string> heads;
+    qz::sql::Statement st(road.db, "SELECT H.KANJYAID || ':' || B.KENSADT FROM T_KENSAHEAD H JOIN T_KENSABODY B "
+                                   "ON B.KEYNO = H.KEYNO ORDER BY H.KANJYAID");
+    while (st.step()) heads.push_back(st.text(0));
+    EXPECT_EQ(heads, (std::vector<std::string>{"55:118", "A7山田:128"}));
+    EXPECT_EQ(Query(road.data / "QZ_Varnet.hvm", "SELECT SHIMEI FROM T_KANJYA WHERE KANJYAID = '12'"), "山田太郎");
+    EXPECT_EQ(Query(road.data / "QZ_Varnet.hvm", "SELECT COUNT(*) FROM T_KANJYA"), "1");
+    const std::string text = log();
+    EXPECT_NE(text.find("制御文字 U+0000"), std::string::npos) << text;
 }
 
 namespace {

@@ -197,8 +197,20 @@ TEST_F(RecordSystemFiles, CliusFilesAreReadInTheEncodingTheyNameAndSetAsideWhenT
         const char* what;
         std::string bytes;
         bool stored;
+        std::string name = "山田";              // stored
+        const char* why = "文字コードが不正";  // logged when set aside
     };
+    const std::string latin1 = "<Data><Patient><Patient.ID>7</Patient.ID><Patient.NameKanji>Müller</Patient.NameKanji>"
+                               "</Patient></Data>";
+    // The UTF-8 of "脂血" is Shift_JIS byte by byte, its last byte 0x80 a lone one (the control
+    // U+0080): only that control shows the lie.
+    const std::string lie = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Data><Patient><Patient.ID>7</Patient.ID>"
+                            "<Patient.NameKanji>脂血</Patient.NameKanji></Patient></Data>";
     const Case cases[] = {
+        {"ISO-8859-1 declared", *qz::ConvertText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1, "UTF-8",
+                                                 "ISO-8859-1"),
+         true, "Müller"},
+        {"Shift_JIS declared, UTF-8 that reads as Shift_JIS with a control", lie, false, "", "制御文字 U+0080"},
         {"Shift_JIS declared", *qz::ToCp932Strict(declared("Shift_JIS")), true},
         {"none, UTF-8", "<?xml version=\"1.0\"?>" + body, true},
         {"UTF-8 mark", "\xEF\xBB\xBF" + declared("UTF-8"), true},
@@ -218,12 +230,51 @@ TEST_F(RecordSystemFiles, CliusFilesAreReadInTheEncodingTheyNameAndSetAsideWhenT
         const qz::patients::PatientReadResult r = tick("14");
         EXPECT_EQ(r.imported, c.stored ? 1 : 0);
         EXPECT_EQ(r.setAside, c.stored ? 0 : 1);
-        EXPECT_EQ(patients("KANJYAID, SHIMEI"), Rows{c.stored ? "7|山田" : "7|旧名"});
+        EXPECT_EQ(patients("KANJYAID, SHIMEI"), Rows{c.stored ? "7|" + c.name : "7|旧名"});
         EXPECT_FALSE(present("p.xml"));
         if (!c.stored) {
             EXPECT_TRUE(fs::exists(env.quarantine / "p.xml"));
             ASSERT_EQ(logs.size(), 1u);
-            EXPECT_NE(logs[0].find("文字コードが不正"), std::string::npos) << logs[0];
+            EXPECT_NE(logs[0].find(c.why), std::string::npos) << logs[0];
+            fs::remove(env.quarantine / "p.xml");
+        }
+    }
+}
+
+// A control character in the text, by reference or as it is written, refuses the document: the
+// ID would be read cut at it ("12&#0;34" as "12"), and another patient's record replaced. An ID is
+// one line: "64&#10;65" is refused, not stored with its line break. The stored patient keeps their
+// name; a reference to an ordinary character is read.
+TEST_F(RecordSystemFiles, CliusRefusesAControlCharacterInItsText)
+{
+    const struct {
+        std::string id;
+        std::string name;
+        const char* why;  // nullptr: stored
+    } cases[] = {
+        {"12&#0;34", "鈴木花子", "制御文字 U+0000"},
+        {"12&#x0;34", "鈴木花子", "制御文字 U+0000"},
+        {"12", "鈴木&#0;花子", "制御文字 U+0000"},
+        {"12&#x1B;34", "鈴木花子", "制御文字 U+001B"},
+        {"12&#133;34", "鈴木花子", "制御文字 U+0085"},
+        {"12\x01" "34", "鈴木花子", "制御文字 U+0001"},
+        {"12&#10;34", "鈴木花子", "control character"},
+        {"12&#9;34", "鈴木花子", "control character"},
+        {"&#x31;2", "鈴木花子", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + " " + c.name);
+        db.exec("DELETE FROM T_KANJYA");
+        qz::db::KanjyaSave(db, "12", "山田太郎", "", "", "", "");
+        logs.clear();
+        putBytes("p.xml", Clius("<Patient.ID>" + c.id + "</Patient.ID><Patient.NameKanji>" + c.name + "</Patient.NameKanji>"));
+        const qz::patients::PatientReadResult r = tick("14");
+        EXPECT_EQ(r.imported, c.why ? 0 : 1);
+        EXPECT_EQ(patients("KANJYAID, SHIMEI"), Rows{c.why ? "12|山田太郎" : "12|鈴木花子"});
+        if (c.why) {
+            EXPECT_TRUE(fs::exists(env.quarantine / "p.xml"));
+            ASSERT_EQ(logs.size(), 1u);
+            EXPECT_NE(logs[0].find(c.why), std::string::npos) << logs[0];
             fs::remove(env.quarantine / "p.xml");
         }
     }

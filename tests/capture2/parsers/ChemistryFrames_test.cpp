@@ -202,7 +202,8 @@ TEST_F(OrderAnswerTest, NoSampleNoOrderAndUnsendableKana)
     OrderSend2140 a = Hitachi7180OrderSend(h.ctx, orders, Request("000125"));
     EXPECT_EQ(a.result, 0);
     EXPECT_EQ(qz::Mid(a.text, 45, 3), "110");
-    EXPECT_EQ(qz::Mid(a.text, 139, 30), "ﾔﾏﾀﾞ   " + std::string(23, ' '));
+    // The answer keeps the name; the loop sends what has no single byte as blanks, and says so.
+    EXPECT_EQ(qz::Mid(a.text, 139, 30), "ﾔﾏﾀﾞ 花子" + std::string(23, ' '));
     EXPECT_NE(h.pane.back().find("空白で送信 -- Key: 000125"), std::string::npos);
 }
 

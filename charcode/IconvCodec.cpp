@@ -252,15 +252,18 @@ Bytes EncodeIso2022Jp(const Text& text)
             std::uint16_t low = LowTwoByteCodes()[one[0]];
             sj = low ? Bytes{static_cast<std::uint8_t>(low >> 8), static_cast<std::uint8_t>(low & 0xFF)} : Bytes{'?'};
         }
-        if (sj.size() == 2) {
+        if (sj.size() == 2 && sj[0] >= 0x81) {
             enter(JisMode::TwoByte);
             SjisToJis(sj[0], sj[1], out);
         } else if (sj.size() == 1 && sj[0] >= 0xA1 && sj[0] <= 0xDF) {
             enter(JisMode::Kana);
             out.push_back(static_cast<std::uint8_t>(sj[0] - 0x80));
         } else {
+            // ASCII, or the substitute a character without a CP932 form gets ("?" for each of
+            // the two halves of a character outside the basic plane, as Shift_JIS writes it).
             enter(JisMode::Ascii);
-            out.push_back(sj.size() == 1 && sj[0] < 0x80 ? sj[0] : '?');
+            for (std::uint8_t b : sj)
+                out.push_back(b < 0x80 ? b : '?');
         }
     }
     enter(JisMode::Ascii);

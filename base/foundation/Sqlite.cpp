@@ -27,7 +27,8 @@ namespace {
 
 } // namespace
 
-Database::Database(const std::filesystem::path& path, OpenMode mode, int busyTimeoutMs) : path_(path)
+Database::Database(const std::filesystem::path& path, OpenMode mode, int busyTimeoutMs)
+    : path_(path), busyTimeoutMs_(busyTimeoutMs)
 {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
@@ -79,6 +80,7 @@ Database::Database(Database&& other) noexcept
     other.dropCache();
     db_ = std::exchange(other.db_, nullptr);
     path_ = std::move(other.path_);
+    busyTimeoutMs_ = other.busyTimeoutMs_;
 }
 
 Database& Database::operator=(Database&& other) noexcept
@@ -88,8 +90,19 @@ Database& Database::operator=(Database&& other) noexcept
         other.dropCache();
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        busyTimeoutMs_ = other.busyTimeoutMs_;
     }
     return *this;
+}
+
+NoLockWait::NoLockWait(Database& db) : db_(db)
+{
+    if (db_.handle()) sqlite3_busy_timeout(db_.handle(), 0);
+}
+
+NoLockWait::~NoLockWait()
+{
+    if (db_.handle()) sqlite3_busy_timeout(db_.handle(), db_.busyTimeoutMs());
 }
 
 void Database::dropCache()

@@ -60,12 +60,30 @@ public:
     // ends; a statement still leased elsewhere is prepared afresh for this lease.
     CachedStatement cached(std::string_view sql);
 
+    // The bound of the wait for another process's lock, as opened.
+    int busyTimeoutMs() const { return busyTimeoutMs_; }
+
 private:
     void dropCache();
 
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     std::unique_ptr<StatementCache> cache_;
+    int busyTimeoutMs_ = 0;
+};
+
+// For its life, a lock another process holds is met at once (SQLITE_BUSY) instead of waited for:
+// for work that must never hold up what runs beside it on the same thread, and is tried again
+// later. The connection's own bound comes back at the end.
+class NoLockWait {
+public:
+    explicit NoLockWait(Database& db);
+    ~NoLockWait();
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+
+private:
+    Database& db_;
 };
 
 class Statement {

@@ -784,7 +784,9 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
         if (to) to->commit();
     } catch (const qz::sql::SqliteError& e) {
         if (qz::sql::IsBusy(e)) {
-            LogOnce("busy" + c.stamp, "データベースが使用中のためオーダ取込待ち :" + c.file.string());
+            // Said once a minute while the lock stays: a reader that does not wait for it (the
+            // bidirectional capture program's poll) meets it at every poll.
+            LogOnce("busy" + c.stamp.substr(0, 12), "データベースが使用中のためオーダ取込待ち :" + c.file.string());
             return false;
         }
         LogOnce(key, "オーダが登録できないため残す :" + c.file.string() + ":" + e.what());

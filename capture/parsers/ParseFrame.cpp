@@ -666,12 +666,17 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     if (work.empty()) {
-        // The closing line reads as for a written file.
         report_.deletedEmpty = true;
+        // A routine that deletes its empty file says it as written, as its instrument's text has
+        // it, and a quiet one leaves it to its own closing line. One whose empty file would go
+        // over goes over with nothing (no input gives an empty result): it says so, never that it
+        // wrote.
+        const bool asWritten = empty == EmptyFile::DeleteLoggedAsWritten || quietFiles_;
+        const char* text = asWritten ? "出力完了(Write) -- " : "Size=0のため出力なし -- ";
         if (namesAtEnd_)
-            heldClosing_.push_back("出力完了(Write) -- ");
+            heldClosing_.push_back(text);
         else if (!quietFiles_)
-            capture::LogMessage(ctx_, "出力完了(Write) -- ");
+            capture::LogMessage(ctx_, text);
         return;
     }
     const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver

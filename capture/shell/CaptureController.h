@@ -61,8 +61,8 @@ signals:
     void communicating(bool on);
     // A message box for the user; `error` ones carry the error icon.
     void message(const QString& text, bool error = false);
-    // A run-once import's box (each thing it told on the way, then its outcome): a visible window
-    // shows it and waits for OK; after the outcome the program ends.
+    // A run-once import's box (each thing it told on the way, then its outcome): the window shows
+    // it, hidden or not, and waits for OK; after the outcome the program ends.
     void outcome(const QString& text);
     void finished(int exitCode);
 

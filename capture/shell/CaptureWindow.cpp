@@ -51,7 +51,8 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
         box->show();
     });
     connect(&controller_, &CaptureController::outcome, this, [this](const QString& text) {
-        if (!isVisible()) return;
+        // Shown whether the window is or not: a run-once import tells its outcome to the operator
+        // and the program ends only once it was seen.
         QMessageBox box(QMessageBox::Information, QStringLiteral("QZ_Varnet"), text, QMessageBox::Ok, this);
         box.exec();
     });

@@ -110,6 +110,15 @@ std::string TableBytes(std::string_view utf8, CharTable table)
     return out;
 }
 
+std::string TextTableFrame(std::string_view utf8)
+{
+    std::string out = TableBytes(utf8, CharTable::Text);
+    const std::size_t width = qz::Cp932Width(utf8);
+    if (out.size() < width)
+        out.append(width - out.size(), ' ');
+    return out;
+}
+
 std::string ConvertToBinary(std::string_view text, ByteMode mode)
 {
     if (mode == ByteMode::Hex || mode == ByteMode::Dec)

@@ -24,6 +24,11 @@ std::string SingleByteText(std::string_view utf8, int* replaced = nullptr, bool 
 //   Text (2140): those and \ ! # $ % & ~ ^ " ' ( ); "@" becomes CR.
 enum class CharTable { Frame, Text };
 std::string TableBytes(std::string_view utf8, CharTable table);
+// The order answer of the text table as the analyser reads it: one byte for each position of the
+// text's Shift_JIS length, the character at that position by the table and a blank where the text
+// has no character left, so that a double-byte character goes as one blank and the frame is made
+// up to the length with blanks ("ｱｲ@漢" gives B1 B2 0D 20 20).
+std::string TextTableFrame(std::string_view utf8);
 
 // The five display modes of the terminal panel, in the order of its lists.
 enum class ByteMode { Hex = 0, Dec = 1, Ascii = 2, Iso = 3, Eia = 4 };

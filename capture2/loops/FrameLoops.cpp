@@ -434,7 +434,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 }
             } else {
                 capture::DataSaveFileTxt(ctx, a->text, code, ctx.Now().Stamp(), 1);
-                const std::string bytes = std::string(1, kStx) + TableBytes(a->text, CharTable::Text) + kEtx;
+                const std::string bytes = std::string(1, kStx) + TextTableFrame(a->text) + kEtx;
                 if (!w.Send(bytes, end))
                     return leave(*end);
                 LogShort(ctx, "オーダデータ送信(SPE) --  ", "オーダデータ送信(SPE) -- ");

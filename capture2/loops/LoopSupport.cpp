@@ -17,6 +17,7 @@
 #include "base/foundation/Text.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace qz::capture2 {
@@ -226,6 +227,15 @@ void OrderPolling::Poll(const std::string_view (&imports)[2], std::int64_t every
         if (!import_)
             import_ = std::make_unique<OrderImport>(lc_.ctx, lc_.orderDb);
         try {
+            // The poll runs between two exchanges of the analyser: an order database another
+            // program holds is not waited for (each wait would hold the line for the lock's whole
+            // bound); the files stay and the next poll tries again.
+            std::optional<sql::NoLockWait> quick;
+            try {
+                quick.emplace(lc_.orderDb());
+            } catch (const std::exception&) {
+                // Not open: the import says why and leaves its files.
+            }
             import_->Run(*member, folder);
         } catch (const std::exception& e) {
             receive::LogLine(lc_.ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");

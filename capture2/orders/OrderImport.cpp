@@ -23,6 +23,7 @@ using qz::orders::OrderReaders;
 constexpr int kTestField = 40;   // test names from this field on
 constexpr int kTestSlots = 79;   // codes a line keeps
 constexpr const char* kBlankLine = "空行";  // no order, no data: passed over
+constexpr const char* kCutLine = "行末なし";  // the file's last line lost its end
 
 } // namespace
 
@@ -60,7 +61,10 @@ OrderLine OrderLineRow(std::string_view line, const std::vector<OrderTest>& tabl
     r.zairyo1 = at(15), r.zairyo2 = at(16), r.nyubi = at(17), r.kentai1 = at(18), r.kentai2 = at(19), r.nyou = at(20);
     for (std::size_t i = kTestField; i < f.size(); ++i) {
         std::string_view code = OrderTestCode(table, f[i]);
-        if (code.empty()) continue;
+        if (code.empty()) {
+            if (!f[i].empty()) out.unknown.push_back(f[i]);
+            continue;
+        }
         ++out.found;
         if (static_cast<int>(r.items.size()) < kTestSlots) r.items.emplace_back(code);
     }
@@ -96,8 +100,12 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
         OrderReaders::Outcome out;
         const std::string storedAt = ctx_.Now().Stamp();  // the file's lines are stored together
         const std::vector<std::string> lines = qz::capture::SplitTableLines(c.text);
+        // The ordering system ends every line: a last line without its end was cut, and the tests
+        // cut off with it would never be run. It is refused alone, as a line that is no order.
+        const bool lastCut = !c.text.empty() && c.text.back() != '\n' && c.text.back() != '\r';
         for (std::size_t n = 0; n < lines.size(); ++n) {
             OrderLine line = OrderLineRow(lines[n], table);
+            if (lastCut && n + 1 == lines.size()) line.problem = kCutLine;
             const std::string why = "オーダ行が不正なため取込まない(" + line.problem + ") :" + c.file.string() + ":" +
                                     std::to_string(n + 1) + "行目";
             if (line.problem == kBlankLine) {
@@ -111,6 +119,10 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
                 c.refused += qz::ToCp932(lines[n]) + "\r\n";
                 continue;
             }
+            // A test the analyser would not be asked for: said, so that the order can be put right.
+            for (const std::string& name : line.unknown)
+                c.log("検査項目表にない検査名のため送らない(" + name + ") :" + c.file.string() + ":" +
+                      std::to_string(n + 1) + "行目");
             if (line.found > qz::orders::kItemColumns)
                 c.log("検査項目が40を超えたため項目列なし :" + line.row.orderCd + ":" + std::to_string(line.found));
             line.row.kentaiCmt = storedAt;

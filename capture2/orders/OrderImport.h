@@ -58,6 +58,7 @@ struct OrderLine {
     qz::orders::OrderRow row;
     int found = 0;
     std::string problem;  // "" when the line is an order
+    std::vector<std::string> unknown;  // test names the table does not have, in line order
 };
 OrderLine OrderLineRow(std::string_view line, const std::vector<OrderTest>& table);
 

@@ -100,18 +100,13 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
     run.HandOver(qz::parsers::EmptyFile::Delete);
 }
 
-// Single-byte CP932 characters (ASCII and half-width katakana) go as they are; any other
-// character becomes a blank, as the analyser's fixed-width field takes one byte per character.
-std::string SingleByteOnly(std::string_view text, bool& changed)
+// Whether a character of the text has no single-byte CP932 form (ASCII and half-width katakana
+// have one): the loop sends such a character as a blank.
+bool AnyWideCharacter(std::string_view text)
 {
-    std::string out;
-    for (std::string_view ch : qz::Chars(text)) {
-        const std::u32string cp = qz::ToU32(ch);
-        const char32_t c = cp.empty() ? U' ' : cp[0];
-        if ((c >= 0x20 && c < 0x7f) || (c >= 0xff61 && c <= 0xff9f)) out += ch;
-        else out += ' ', changed = true;
-    }
-    return out;
+    for (const char32_t c : qz::ToU32(text))
+        if (!((c >= 0x20 && c < 0x7f) || (c >= 0xff61 && c <= 0xff9f))) return true;
+    return false;
 }
 
 } // namespace
@@ -151,12 +146,10 @@ OrderSend2140 Hitachi7180OrderSend(const qz::capture::CaptureContext& ctx, qz::s
     }
     const qz::capture::SettingsTable& option = ctx.Tables().option2140;
     const OrderAnswer a = OrderLookUp(ctx, orderDb, "2140", out.patientId, &option);
-    bool changed = false;
-    const std::string selection = a.list.substr(0, 94) + SingleByteOnly(qz::Mid(a.list, 95), changed);
-    if (changed)
+    if (AnyWideCharacter(qz::Mid(a.list, 95)))
         qz::capture::LogPaneAndFile(ctx, "オーダのカナ氏名に送れない文字があり空白で送信 -- Key: " + out.patientId,
                                     "オーダのカナ氏名に送れない文字があり空白で送信 -- Key: " + out.patientId);
-    out.text = c.Mid(2, 41) + " 88" + selection;
+    out.text = c.Mid(2, 41) + " 88" + a.list;
     out.result = a.result;
     return out;
 }

@@ -148,10 +148,15 @@ void MainWindow::importResults(bool atOnce)
         std::optional<qz::WaitPointer>& wait;
         ~TakeBack() { wait.reset(); }
     } takeBack{importWait_};
+    const QString before = panel1_->text();
     ImportSummary imported = importer_ ? importer_->Run(config) : ImportSummary{};
-    if (imported.found) {
+    if (imported.updated()) {
         dataUpdateFlg_ = "1";
         panel1_->setText(QStringLiteral("データ更新中。"));
+    } else if (imported.found) {
+        // Nothing could be stored (the database locked, the disk full; the import logged why):
+        // "updating" was shown while it tried, and no update may be reported now.
+        panel1_->setText(before);
     }
 }
 

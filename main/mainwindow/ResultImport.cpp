@@ -604,7 +604,7 @@ void ResultImporter::ResumePendingSends(ImportSummary& summary)
         if (StopRequested()) return;
         Log("未送信のため自動送信 :" + key);
         if (hooks_.send) SendStored(key);
-        summary.found = true;
+        summary.found = summary.resumed = true;
     }
     pendingResumed_ = true;
 }
@@ -649,6 +649,13 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     }
     if (!p.error && !p.fault.empty()) {
         reason = p.fault;
+        return Outcome::Aside;
+    }
+    // The capture programs end every line: a last line without its end was cut (a writer that
+    // stopped, a disk that filled), and its last value may be cut with it ("125" as "12"). Such a
+    // file is no whole result: it is set aside with its reason, never stored as if whole.
+    if (bytes.back() != '\n') {
+        reason = "最終行に行末がありません(途中で切れています)";
         return Outcome::Aside;
     }
     qz::db::JyusinData& data = p.data;

@@ -91,6 +91,11 @@ struct ImportSummary {
     int waiting = 0;      // left for a later tick
     int dropped = 0;      // empty files removed
     bool stopped = false; // the scan ended early on a stop request
+    bool resumed = false; // sends left by an earlier run were made (their statuses changed)
+    // Whether the database or the folder changed: something stored, an empty or known file gone,
+    // a send made. Files found but left waiting (the database locked, a full disk) or set aside
+    // changed nothing: no one may be told the data were updated.
+    bool updated() const { return stored > 0 || dropped > 0 || resumed; }
 };
 
 class ResultImporter {

@@ -104,6 +104,10 @@ TEST(MorvikClass, JisBytesAreTheWindowsForm)
     EXPECT_EQ(m.VbUnicode_To_JIS(u"\u65E5A"), B("\x1b$BF|\x1b(BA"));
     EXPECT_EQ(m.VbUnicode_To_JIS(u"\u2460"), B("\x1b$B-!\x1b(B"));
     EXPECT_EQ(m.VbUnicode_To_SJIS(u"\uFF5E"), B("\x81\x60"));
+    // A character outside the basic plane has no form in either code: the substitute Shift_JIS
+    // writes ("??"), as ASCII, between characters of other sets that keep their escapes.
+    EXPECT_EQ(m.VbUnicode_To_SJIS(u"A\U0001F600"), B("A??"));
+    EXPECT_EQ(m.VbUnicode_To_JIS(u"\u65E5\U0001F600\u65E5"), B("\x1b$BF|\x1b(B??\x1b$BF|\x1b(B"));
 }
 
 TEST(MorvikClass, ShiftJisHasTheSingleBytesOfWindowsCodePage932)

@@ -52,6 +52,7 @@ void Hitachi7020Edit(ParseRun& run)
     std::vector<Item> items;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         for (const std::string& record : ReadBlockLines(run.BlockFile(n), run)) {
+            const std::size_t before = items.size();
             Columns c(record);
             run.SetPatientId(c.Mid(14, 13));
             const std::string ymd = run.Ctx().Now().Ymd(); // the record carries no date
@@ -67,6 +68,10 @@ void Hitachi7020Edit(ParseRun& run)
                 if (!value.empty())
                     items.push_back({Trim(c.Mid(col, 3)), value, Trim(c.At(col + 9)), ymd, sample, run.line.KanjyaId});
             }
+            // A line that is no result record (too short, no count) gives no item: kept raw with
+            // its log line, since its block file goes with the next reception.
+            if (items.size() == before && !Trim(record).empty())
+                run.KeepUnread(record);
         }
     }
     if (items.empty())

@@ -40,7 +40,6 @@ std::string ClinicDate(const std::string& column)
 
 struct ClinicOutcome {
     int inputs = 0;            // the inputs read
-    bool handedOver = false;   // the results of one of them went over
 };
 
 // The clinic's files.
@@ -96,7 +95,7 @@ ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
-    return {inputs, cycle.AnyHandedOver()};
+    return {inputs};
 }
 
 } // namespace
@@ -105,8 +104,6 @@ void TokuteiEdit(ParseRun& run)
 {
     const capture::SettingsTable options = capture::OptionLoad9060(run.Ctx().baseFolder);
     capture::LogRefusedLines(run.Ctx(), options);
-    std::string notice;
-    const auto tell = [&](const char* text) { notice += (notice.empty() ? "" : "\n") + std::string(text); };
     // The record fields start from their start values: the lines said before any record is read
     // (a missing folder, no laboratory data) name patient "0" and entry key "0".
     run.Defaults();
@@ -119,28 +116,31 @@ void TokuteiEdit(ParseRun& run)
     rules.routine = "TokuteiEdit";
     rules.listFile = "WkData9060.txt";
     rules.recordsFile = "WkData9060-2.txt";
+    // Each half that read files closes with its line, also when all its result files were empty;
+    // a half whose results could not be kept does not say they were written.
+    bool lostBefore = run.Report().notKept;
     const MedisOutcome lab = ImportMedis(run, options, rules);
     if (!lab.folderUsable)
         EndWithoutLinkFolder(run);
     if (lab.inputs == 0) {
         run.LogLine("出力データなし -- ");
-        tell("検査センターのデータがありません。");
-    } else if (lab.handedOver > 0) {
+        // A box of its own, before the in-house half's.
+        run.Report().messages.push_back("検査センターのデータがありません。");
+    } else if (!run.Report().notKept || lostBefore) {
         run.LogLine("院外データ出力完了(Write) -- ");
     }
 
     run.Defaults();
+    lostBefore = run.Report().notKept;
     const ClinicOutcome clinic = ClinicFiles(run, options);
     if (clinic.inputs == 0) {
         run.LogLine("出力データなし -- ");
-        tell("院内の出力データがありません。");
-    } else {
-        // Inputs set aside (of no bytes, of no result) or left for a later tick gave no output.
-        if (clinic.handedOver)
-            run.LogLine("出力完了(Write) -- ");
-        tell("処理完了しました。");
+        run.Report().notice = "院内の出力データがありません。";
+        return;
     }
-    run.Report().notice = notice;
+    if (!run.Report().notKept || lostBefore)
+        run.LogLine("出力完了(Write) -- ");
+    run.Report().notice = "処理完了しました。";
 }
 
 } // namespace qz::parsers::folderimport

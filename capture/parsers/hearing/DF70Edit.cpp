@@ -30,6 +30,14 @@ void DF70Edit(ParseRun& run)
         run.RawSaveFile(text, number, "TXT");
         if (image)
             run.RawSaveFile(*image, number, "jpg");
+        // A text of no bytes names no patient and no date: no examination to hand over. Said and
+        // set aside with its image, never handed over as a bare record under patient "0".
+        if (std::error_code ec; fs::file_size(text, ec) == 0 && !ec) {
+            if (image)
+                cycle.RemoveWith(*image);
+            cycle.HandOverAndRemove(text, EmptyFile::Delete);
+            continue;
+        }
         std::string why;
         const auto lines = FileLines(text, TextCode::Cp932, &why);
         if (!lines) {

@@ -214,6 +214,23 @@ TEST(Hitachi7020, FilePerSampleAndOptionNames)
     EXPECT_EQ(F(files[2][2])[13], "6.2");
 }
 
+// A line among the records that is none (too short for its count and groups) gives no item; it is
+// kept raw with its log line, not left to its block file alone, and the good records go over.
+TEST(Hitachi7020, ALineThatIsNoRecordIsKeptRawAndSaid)
+{
+    Harness h("1350");
+    const std::string good = Record(44).At(5, "00012").At(14, "7").At(42, "1").str() +
+                             Record(10).At(1, "001").At(4, "   5.7").str();
+    const ParseReport r = h.RunBlocks({good, "#?!garbage"}, 1);
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(F(h.Files()[0][0])[13], "5.7");
+    EXPECT_TRUE(r.rawKept);
+    int said = 0;
+    for (const std::string& l : h.pane)
+        said += l.find("受信データ破棄：形式不明のデータ -- 1350-") != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
 TEST(TBA25FR, MarkersSplitItemsAndTimesSplitFiles)
 {
     Harness h("1380");

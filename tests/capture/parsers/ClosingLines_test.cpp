@@ -161,7 +161,9 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.RunBlocks({Hitachi("00012", "7", "1", "001   5.6 "), Hitachi("00013", "0008", "1", "001   5.7 ")}, 1);
          },
          2, {"出力完了(Write) -- 1350-8-5" + kTail}},
-        {"Hitachi 7020, no item", "1350", [](Harness& h) { h.RunBlocks({Hitachi("00012", "7", "zz", "")}, 0); }, 0, {}},
+        // A record with no count gives no item: no file, but it is kept raw with its line.
+        {"Hitachi 7020, no item", "1350", [](Harness& h) { h.RunBlocks({Hitachi("00012", "7", "zz", "")}, 0); }, 0,
+         {"受信データ破棄：形式不明のデータ -- 1350-7-" + kTail}},
         {"TBA-25FR, two patients", "1380",
          [](Harness& h) { h.RunBlocks({Tba("000123", "1020", "AST    12  "), Tba("000456", "1125", "GLU    98  ")}, 1); }, 2,
          {"出力完了(Write) -- 1380-456-5" + kTail}},

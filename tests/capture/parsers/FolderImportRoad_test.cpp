@@ -1,6 +1,7 @@
 // Outside-lab files on the road: a hidden Ostrel polling the link folder of code 9012 takes a
 // QZ_Base file, the main program's import stores its result files in the results database; then
-// Ostrel with the run-once code 9011 imports one file and ends by itself with 0.
+// Ostrel with the run-once code 9011 imports one file and shows its outcome, hidden as it runs,
+// until the operator's OK (here the end signal) ends it with 0.
 #include "base/database/KensaHead.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
@@ -43,11 +44,19 @@ TEST(FolderImportRoad, OutsideLabFilesReachTheResultsDatabase)
     EXPECT_EQ(road.Import("9012"), 2);
     EXPECT_EQ(road.Stored("L"), (std::vector<std::string>{"L01=5.5", "L02=＜0.5", "L01=7.0"}));
 
-    // Run once: the file is taken at once and the program ends by itself, without an error.
+    // Run once: the file is taken at once; the outcome waits for the operator also while the
+    // window is hidden, and the program then ends without an error.
     ASSERT_TRUE(qz::WriteFileAtomic(in / "once.txt", qz::ToCp932(Line("789", "L03", "12"))));
     const pid_t once = qz::test::StartOstrel({"9011", "0", "1", road.data.string(), "", "0", "K02"});
     ASSERT_NE(once, -1);
+    const bool done = qz::test::WaitFor([&] {
+        return qz::FromCp932(ReadBytes(road.data / "OstrelAPP9011.log")).find("出力完了(Write) -- 9011") !=
+               std::string::npos;
+    });
+    EXPECT_TRUE(done) << qz::FromCp932(ReadBytes(road.data / "OstrelAPP9011.log"));
     int status = -1;
+    EXPECT_NE(waitpid(once, &status, WNOHANG), once) << "ended before its outcome was seen";
+    kill(once, SIGTERM);
     const bool ended = qz::test::WaitFor([&] { return waitpid(once, &status, WNOHANG) == once; });
     if (!ended) {
         kill(once, SIGKILL);

@@ -18,7 +18,9 @@ enum class Outcome {
     NoDataLine, // a file holding only "ERROR:受信データなし。," code "," name, logged as written
     Deleted,    // no file anywhere, logged "Size=0のため出力なし -- "
     Nothing,    // the parser stops before its result file: no file, no log line
-    LoggedOnly, // no file goes over (none is started, or it has no line), the closing line logged all the same
+    LoggedOnly, // the parser hands its file over whatever it holds: without a line it is not made, and
+                // "Size=0のため出力なし -- " says that nothing went over
+    ClosingOnly, // no file goes over, the parser's own closing line for the reception logged all the same
 };
 
 struct Case {
@@ -61,6 +63,10 @@ void Check(const Case& c, bool blockFiles = false)
         EXPECT_TRUE(h.pane.empty());
         break;
     case Outcome::LoggedOnly:
+        EXPECT_TRUE(h.Files().empty());
+        logged("Size=0のため出力なし -- ");
+        break;
+    case Outcome::ClosingOnly:
         EXPECT_TRUE(h.Files().empty());
         logged("出力完了(Write) -- ");
         break;
@@ -119,13 +125,13 @@ TEST(FrameVariants, EmptyReceptionOfTheChemistryParsersB)
 TEST(FrameVariants, EmptyReceptionOfTheBlockFileParsers)
 {
     const Case cases[] = {
-        {"1240", Outcome::LoggedOnly},                   // ABL800: always one file
+        {"1240", Outcome::ClosingOnly},                  // ABL800: always one file
         {"2350", Outcome::LoggedOnly},                   // i-STAT
         {"0860", Outcome::LoggedOnly, true, "-0"},       // OPTICCA: no patient without a patient record
-        {"1200", Outcome::LoggedOnly},              // IRMA: a file per sample, the line once at the end
+        {"1200", Outcome::ClosingOnly},             // IRMA: a file per sample, the line once at the end
         {"1900", Outcome::Deleted},                 // XN-350
         {"0740", Outcome::LoggedOnly},                   // HA-8160
-        {"2460", Outcome::LoggedOnly},                   // SD-4810
+        {"2460", Outcome::ClosingOnly},                  // SD-4810: one line for the reception
         {"0410", Outcome::LoggedOnly},                   // DCA 2000
         {"0550", Outcome::LoggedOnly},                   // DCA Vantage
         {"2320", Outcome::LoggedOnly},                   // AQT90

@@ -291,8 +291,9 @@ TEST(ParserFrameFiles, EmptyFileRules)
         std::size_t handed;
         const char* log;
     } cases[] = {
-        // Moved like any other file, but one without a line is not made: no empty result goes over.
-        {EmptyFile::HandOver, 0, "出力完了(Write) -- "},
+        // Moved like any other file, but one without a line is not made: no empty result goes over,
+        // and none is said to be written.
+        {EmptyFile::HandOver, 0, "Size=0のため出力なし -- "},
         {EmptyFile::Delete, 0, "Size=0のため出力なし -- "},
         {EmptyFile::DeleteLoggedAsWritten, 0, "出力完了(Write) -- "},
     };

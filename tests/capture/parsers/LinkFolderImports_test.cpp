@@ -350,6 +350,25 @@ TEST_F(Import, Df70CarrierWithItsImage)
     EXPECT_EQ(closing[1].rfind("出力完了(Write) -- 3020-42-", 0), 0u);
 }
 
+// A text of no bytes names no patient and no date: nothing goes over for it (no bare record under
+// patient "0"); it is said and set aside with its image, and the good pair beside it goes over.
+TEST_F(Import, Df70TextOfNoBytesIsSetAsideWithItsImage)
+{
+    Use("3020");
+    Drop("empty.txt", "");
+    DropBytes("empty.jpg", "image");
+    Drop("exam2.txt", "42\r\n20240502\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(F(h.Files()[0][0])[3], "42");
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "3020_1";
+    EXPECT_TRUE(fs::exists(aside / "empty.txt"));
+    EXPECT_TRUE(fs::exists(aside / "empty.jpg"));
+    EXPECT_FALSE(Exists("empty.txt"));
+    EXPECT_FALSE(Exists("empty.jpg"));
+}
+
 TEST_F(Import, Df70ImageStillGrowingHoldsItsCarrierBack)
 {
     Use("3020");

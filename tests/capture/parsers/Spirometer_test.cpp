@@ -1426,7 +1426,7 @@ TEST(HI302, KindBlockHeaderAndShortRecords)
         if (c.error.empty()) {
             EXPECT_TRUE(s.h.Files().empty()) << c.block1;
             EXPECT_TRUE(s.Side().empty());
-            EXPECT_TRUE(s.Logged("出力完了(Write) -- 2250-0-0:"));
+            EXPECT_TRUE(s.Logged("Size=0のため出力なし -- 2250-0-0:"));  // nothing said written
         } else {
             EXPECT_EQ(s.h.Lines(), std::vector<std::string>{c.error}) << c.block1;
         }
@@ -1595,22 +1595,22 @@ TEST(SP310, ListsCurvesAndNothingFromEarlierReceptions)
                                                       "QZB-MVV-START", "QZB-MVV-END"}));
         EXPECT_FALSE(fs::exists(s.folder / "c310_0630.dat"));
         EXPECT_TRUE(s.h.Files().empty());
-        // The listed 999 runs the finishing step a second time: it moves nothing and says the
-        // completion line again.
+        // The finishing step moves nothing (no line: no empty result goes over) and says so; the
+        // listed 999 runs it a second time, which says the completion line again.
         std::vector<std::string> closing;
         for (const std::string& l : s.h.pane)
-            if (l.rfind("出力完了(Write) -- 0310-", 0) == 0)
-                closing.push_back(l);
-        EXPECT_EQ(closing.size(), 2u);
+            if (l.rfind("Size=0のため出力なし -- 0310-", 0) == 0 || l.rfind("出力完了(Write) -- 0310-", 0) == 0)
+                closing.push_back(l.substr(0, l.find(" -- ")));
+        EXPECT_EQ(closing, (std::vector<std::string>{"Size=0のため出力なし", "出力完了(Write)"}));
     }
     {
-        // Without 999 in the list the completion line is said once.
+        // Without 999 in the list the closing line is said once.
         Spiro s("0310", "c310");
         s.Text("c310_0000.txt", Control310({"600"}));
         s.Bytes("c310_0600.dat", Curve310(1, std::string("\x00", 1)));
         s.Run();
         EXPECT_EQ(std::count_if(s.h.pane.begin(), s.h.pane.end(),
-                                [](const std::string& l) { return l.rfind("出力完了(Write) -- 0310-", 0) == 0; }),
+                                [](const std::string& l) { return l.rfind("Size=0のため出力なし -- 0310-", 0) == 0; }),
                   1);
     }
     {

@@ -102,24 +102,39 @@ TEST_F(Tokutei, MissingLinkFolderEndsAbnormally)
     EXPECT_TRUE(r.notice.empty());
 }
 
+// Each half that found nothing says it in a box of its own, the laboratory's before the clinic's.
 TEST_F(Tokutei, EachHalfSaysWhenItFoundNothing)
 {
-    EXPECT_EQ(h.Tick().notice, "検査センターのデータがありません。\n院内の出力データがありません。");
+    using Boxes = std::vector<std::string>;
+    ParseReport r = h.Tick();
+    EXPECT_EQ(r.messages, Boxes{"検査センターのデータがありません。"});
+    EXPECT_EQ(r.notice, "院内の出力データがありません。");
     Drop("lab.dat", Join({Rec("1")}));
-    EXPECT_EQ(h.Tick().notice, "院内の出力データがありません。");
+    r = h.Tick();
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.notice, "院内の出力データがありません。");
     Drop("c.csv", "2024/03/15,x,1,x,M,K1,n,,l,u,x,1\r\n");
-    EXPECT_EQ(h.Tick().notice, "検査センターのデータがありません。\n処理完了しました。");
+    r = h.Tick();
+    EXPECT_EQ(r.messages, Boxes{"検査センターのデータがありません。"});
+    EXPECT_EQ(r.notice, "処理完了しました。");
 }
 
-// Inputs of no bytes are set aside: neither half says its output was done.
-TEST_F(Tokutei, InputsOfNoBytesAreNoOutput)
+// A half that read files closes with its line, also when none of them gave a result: inputs of
+// no bytes are set aside, and each half still says it is done.
+TEST_F(Tokutei, EachHalfThatReadFilesClosesAlsoWithoutResults)
 {
     Drop("lab.dat", "");
     Drop("c.csv", "");
-    h.Tick();
+    const ParseReport r = h.Tick();
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
-    EXPECT_FALSE(PaneHas("出力完了"));
+    EXPECT_TRUE(PaneHas("院外データ出力完了(Write) -- 9060-"));
+    int clinicClosing = 0;
+    for (const std::string& l : h.pane)
+        clinicClosing += l.find("出力完了(Write) -- 9060-") != std::string::npos &&
+                         l.find("院外データ") == std::string::npos;
+    EXPECT_EQ(clinicClosing, 1);
     EXPECT_TRUE(h.Files().empty() || h.Files()[0].empty());
+    EXPECT_EQ(r.notice, "処理完了しました。");
 }
 
 } // namespace

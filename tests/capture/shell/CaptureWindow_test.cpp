@@ -238,6 +238,27 @@ TEST_F(ControllerTest, ARunOnceImportShowsABoxForEachThingToldThenItsOutcome)
     EXPECT_EQ(finished, std::vector<int>{0});
 }
 
+// The outcome box of a run-once import shows also when the slot's window is hidden (its display
+// flag is not "1"), titled "QZ_Varnet", and waits for OK.
+TEST(CaptureWindow, ARunOnceOutcomeIsShownAlsoWhileTheWindowIsHidden)
+{
+    qz::test::TempDataDir dir;
+    CaptureController c(ParseCommandTail({"9011", "0", "1", dir.dataFolder().string()}));
+    CaptureWindow w(c);
+    ASSERT_FALSE(w.isVisible());
+    std::vector<QString> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.push_back(box->windowTitle() + ":" + box->text());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+    });
+    watch.start(20);
+    emit c.outcome(QStringLiteral("出力データがありません。"));  // returns once OK was pressed
+    EXPECT_EQ(seen, std::vector<QString>{QStringLiteral("QZ_Varnet:出力データがありません。")});
+}
+
 // An import that runs until it is told to stop: whether it was told while it ran.
 std::atomic<bool> g_importRunning{false}, g_importToldToStop{false};
 void ImportUntilStopped(parsers::ParseRun& run)

@@ -5,6 +5,8 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 namespace qz::capture2::test {
@@ -443,15 +445,36 @@ TEST_F(LoopAstm, TraceKeepsRepliesAndFramesWhenLogIsOn)
 
 TEST_F(LoopAstm, OrderFilesAreImportedBetweenMessages)
 {
-    const auto in = std::filesystem::path(ctx.baseFolder) / "orderin";
-    std::filesystem::create_directories(in);
-    std::string line = "20261217,1,0930,S001,1190,山田 花子,ﾔﾏﾀﾞ ﾊﾅｺ,P01,2,45,DR,0900,0,INFO,F14,Z1,Z2,N,K1,K2,U";
-    for (int f = 21; f < 40; ++f)
-        line += ",x";
-    line += ",WBC";
-    ASSERT_TRUE(qz::WriteFileAtomic(in / "1190a.csv", qz::ToCp932(line) + "\r\n"));
-    ctx.settings.orderPT = "4";
-    lc.orderPath = in.string();
+    const auto in = OrderFolderWithOneOrder();
+    waiter.StopAt(clock.NowMs() + 5500);
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(in / "1190a.csv"));
+    EXPECT_EQ(orderRows("SELECT ORDERCD, KENSAKIKICD FROM T_ORDER"), (std::vector<std::string>{"S001|1190"}));
+}
+
+// With the order database held by another program, a poll never waits for its lock inside the
+// protocol loop (the analyser's next ENQ would wait with it): the file stays, the wait is said,
+// and a later poll takes it once the lock is gone.
+int CountBusyCall(void* calls, int)
+{
+    ++*static_cast<int*>(calls);
+    return 0;  // give up at once: the test is never held by the lock
+}
+
+TEST_F(LoopAstm, AnOrderPollNeverWaitsForALockedOrderDatabase)
+{
+    const auto in = OrderFolderWithOneOrder();
+    qz::sql::Database other(orders.path());
+    other.exec("BEGIN IMMEDIATE");
+    int busyCalls = 0;
+    sqlite3_busy_handler(orders.handle(), &CountBusyCall, &busyCalls);
+    waiter.StopAt(clock.NowMs() + 5500);
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    EXPECT_EQ(busyCalls, 0) << "a poll waited for the lock";
+    EXPECT_TRUE(std::filesystem::exists(in / "1190a.csv"));
+    EXPECT_TRUE(PaneHas("データベースが使用中のためオーダ取込待ち"));
+    other.exec("ROLLBACK");
+    waiter.ClearStop();
     waiter.StopAt(clock.NowMs() + 5500);
     EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
     EXPECT_FALSE(std::filesystem::exists(in / "1190a.csv"));

@@ -120,9 +120,10 @@ TEST_F(FrameLoop, ChemistryOrderAnswerTravelsThroughTheTextTable)
     for (std::size_t at = kept.find(request); at != std::string::npos; at = kept.find(request, at + 1))
         ++requests;
     EXPECT_EQ(requests, 3u); // twice the request, and inside the answer
-    // One byte per character: half-width kana as their codes, "@" as CR, a kanji as one blank.
+    // One byte per position of the text's Shift_JIS length: half-width kana as their codes, "@"
+    // as CR, a kanji as one blank, and one blank more at the end for the kanji's second byte.
     const std::string answer = kStx + request + " 88" + "1" + std::string(87, '0') + "100000" + "\xB1\xB2\r " +
-                               std::string(26, ' ') + kEtx;
+                               std::string(26, ' ') + " " + kEtx;
     EXPECT_EQ(Writes(), (std::vector<std::string>{answer}));
 }
 

@@ -6,9 +6,11 @@
 #include "capture2/loops/LoopTable.h"
 #include "capture/receive/AstmSender.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/serialkit/FakePort.h"
 #include "tests/capture2/orders/Capture2OrderFixture.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,21 @@ protected:
                 ++next;
             }
         };
+    }
+
+    // The slot's order folder (order link "4") holding one 1190 order file: S001 with WBC.
+    std::filesystem::path OrderFolderWithOneOrder()
+    {
+        const auto in = std::filesystem::path(ctx.baseFolder) / "orderin";
+        std::filesystem::create_directories(in);
+        std::string line = "20261217,1,0930,S001,1190,山田 花子,ﾔﾏﾀﾞ ﾊﾅｺ,P01,2,45,DR,0900,0,INFO,F14,Z1,Z2,N,K1,K2,U";
+        for (int f = 21; f < 40; ++f)
+            line += ",x";
+        line += ",WBC";
+        EXPECT_TRUE(qz::WriteFileAtomic(in / "1190a.csv", qz::ToCp932(line) + "\r\n"));
+        ctx.settings.orderPT = "4";
+        lc.orderPath = in.string();
+        return in;
     }
 
     LoopEnd Run(const char* code)

@@ -180,6 +180,12 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
          {"S001", "S002"}, "20261217,3,0932,,1650,C\r\n", "オーダ行が不正なため取込まない(キー項目なし) :"},
         {"blank line", good1 + "\r\n\r\n" + good2 + "\r\n", {"S001", "S002"}, "",
          "オーダ行が不正なため取込まない(空行) :"},
+        // The last order cut inside its test list ("APTT" cut to "AP"): not sent without the test.
+        {"last line cut", good1 + "\r\n" + Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"PT", "AP"}),
+         {"S001"}, qz::ToCp932(Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"PT", "AP"})) + "\r\n",
+         "オーダ行が不正なため取込まない(行末なし) :"},
+        {"test name not in the table", Line(kHead, {"PT", "XYZ"}) + "\r\n" + good2 + "\r\n", {"S001", "S002"}, "",
+         "検査項目表にない検査名のため送らない(XYZ) :"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

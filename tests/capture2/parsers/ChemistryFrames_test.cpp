@@ -87,6 +87,19 @@ TEST(ChemistryFrames, PatientIdRulesAndTheCommandLine)
     EXPECT_EQ(h.Fields(0)[3], "P77");
 }
 
+// These parsers write field 3 as "0", not the command line's entry key; the program's own key is
+// not changed by a reception, so what reads it afterwards (the next parse, the log lines) still
+// has the command line's.
+TEST(ChemistryFrames, FieldThreeIsZeroAndTheCommandLinesKeyStays)
+{
+    Harness h("2140");
+    LoadTables(h);
+    h.ctx.entryKey = "K9";
+    h.Run(Hitachi7180Edit, {Frame("000123", "121626", "0930", {"  1   6.8 "})});
+    EXPECT_EQ(h.Fields(0)[2], "0");
+    EXPECT_EQ(h.ctx.entryKey, "K9");
+}
+
 TEST(ChemistryFrames, NoTestBlockGivesNoFile)
 {
     Harness h("2140");
@@ -202,7 +215,8 @@ TEST_F(OrderAnswerTest, NoSampleNoOrderAndUnsendableKana)
     OrderSend2140 a = Hitachi7180OrderSend(h.ctx, orders, Request("000125"));
     EXPECT_EQ(a.result, 0);
     EXPECT_EQ(qz::Mid(a.text, 45, 3), "110");
-    EXPECT_EQ(qz::Mid(a.text, 139, 30), "ﾔﾏﾀﾞ   " + std::string(23, ' '));
+    // The answer keeps the name; the loop sends what has no single byte as blanks, and says so.
+    EXPECT_EQ(qz::Mid(a.text, 139, 30), "ﾔﾏﾀﾞ 花子" + std::string(23, ' '));
     EXPECT_NE(h.pane.back().find("空白で送信 -- Key: 000125"), std::string::npos);
 }
 

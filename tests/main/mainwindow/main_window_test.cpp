@@ -20,6 +20,8 @@
 #include "tests/support/TempDataDir.h"
 #include "tests/support/WriteText.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QCursor>
@@ -766,6 +768,37 @@ TEST_F(WindowFixture, TickImportsAHandedOverFile)
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.text(0), "123");
     EXPECT_EQ(st.text(1), "20");
+    EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
+    EXPECT_NE(Log().find("データ更新 -- :"), std::string::npos);
+    w.close();
+}
+
+// A tick that could store nothing (another program holds the database) says no update: the
+// import's own line names the wait, and the next tick that stores the file says it.
+TEST_F(WindowFixture, ATickThatStoredNothingSaysNoUpdate)
+{
+    Configure();
+    setenv("QZ_FAKE_CAPTURE_EXIT", "1", 1);
+    MainWindow w(Options());
+    ASSERT_TRUE(w.startUp());
+    sqlite3_busy_timeout(w.database().handle(), 0);  // the lock is met at once, not waited for
+    const std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() +
+                             ",101500,,123,1900,血球,000001,WBC,白血球,5.2\r\n";
+    const fs::path file = data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv";
+    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(line)));
+    qz::sql::Database other(data / "QZ_Varnet.hvm");
+    other.exec("BEGIN IMMEDIATE");
+    w.tick();
+    w.tick();
+    w.tick();
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_NE(w.statusText(), QStringLiteral("データを更新しました。"));
+    EXPECT_NE(w.statusText(), QStringLiteral("データ更新中。"));
+    EXPECT_NE(Log().find("データベースが使用できないため取込待ち"), std::string::npos);
+    EXPECT_EQ(Log().find("データ更新 -- :"), std::string::npos);
+    other.exec("ROLLBACK");
+    w.tick();
+    EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
     EXPECT_NE(Log().find("データ更新 -- :"), std::string::npos);
     w.close();

@@ -83,8 +83,10 @@ struct ImportFixture : ::testing::Test {
     }
     ImportSummary Poll(ResultImporter& importer) { return Poll(importer, config); }
 
-    void Drop(const fs::path& file, const std::string& utf8Lines)
+    // A result file as the capture programs write it: its last line ended too.
+    void Drop(const fs::path& file, std::string utf8Lines)
     {
+        if (!utf8Lines.empty() && !utf8Lines.ends_with("\n")) utf8Lines += "\r\n";
         fs::create_directories(file.parent_path());
         ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(utf8Lines)));
     }
@@ -555,6 +557,11 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
         {"date of other shape", "12/16/2026,101500,,1,1900,CBC,1,A,A,1\r\n", "1行目 日付不正"},
         {"code out of shape", good + "20261216,101500,,1,19,CBC,1,A,A,1\r\n", "2行目 機器コード不正"},
         {"too few fields", "20261216,101500\r\n", "1行目 機器コード不正"},
+        // PLT "125" cut to "12" with the file: the value must not be stored as 12.
+        {"last line cut", good + "20261216,101500,,1,1900,CBC,000001,PLT,PLT,12",
+         "最終行に行末がありません(途中で切れています)"},
+        {"cut after its last field", good + "20261216,101500,,1,1900,CBC,000001,PLT,PLT,125,x10^4",
+         "最終行に行末がありません(途中で切れています)"},
     };
     int n = 0;
     for (const Case& c : cases) {

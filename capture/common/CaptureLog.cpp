@@ -80,16 +80,20 @@ fs::path CaptureLogPath(const CaptureContext& ctx) {
 
 namespace {
 
+// The dated copy a rotation of the capture log moves its lines to. Ostrel2's names the day after
+// "_" ("Ostrel_ 0980_2026-12-17.log"), the others after a blank.
+fs::path RotatedLogPath(const CaptureContext& ctx) {
+    const CaptureProcess& p = ctx.Process();
+    const char* daySep = p.logStem == "Ostrel" ? "_" : " ";
+    return fs::path(ctx.baseFolder) /
+           (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + daySep + ctx.Now().DashedYmd() + ".log");
+}
+
 // Appends lines as the log file takes them (CP932, each ended by CR LF).
 void WriteLogBytes(const CaptureContext& ctx, const std::string& bytes) {
     CaptureProcess& p = ctx.Process();
     std::lock_guard<std::mutex> lock(p.logMutex);
-    // Ostrel2's rotated log names the day after "_" ("Ostrel_ 0980_2026-12-17.log"), the others after
-    // a blank.
-    const char* daySep = p.logStem == "Ostrel" ? "_" : " ";
-    const fs::path copy = fs::path(ctx.baseFolder) /
-                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + daySep + ctx.Now().DashedYmd() + ".log");
-    AppendLogFile(CaptureLogPath(ctx), copy, bytes, p.logRotateBytes);
+    AppendLogFile(CaptureLogPath(ctx), RotatedLogPath(ctx), bytes, p.logRotateBytes);
 }
 
 std::string BuildLogLine(const CaptureContext& ctx, std::string_view number, std::string_view message) {
@@ -129,31 +133,37 @@ bool TakeRaw(const CaptureContext& ctx, std::uintmax_t bytes, bool newCopy) {
 
 } // namespace
 
+void AppendInputLine(const CaptureContext& ctx, const fs::path& path, const fs::path& rotated, std::string bytes) {
+    FloodBudget& b = ctx.Process().flood;
+    // A held line is written later, maybe by another reception's context: it takes what it needs.
+    FloodBudget::Write write = [path, rotated, bytes = std::move(bytes), limit = ctx.Process().logRotateBytes] {
+        AppendLogFile(path, rotated, bytes, limit);
+    };
+    switch (b.Line(FloodHour(ctx), write)) {
+    case FloodBudget::Take::Yes: write(); break;
+    case FloodBudget::Take::NoFirst:
+        SayBound(ctx, "ログがこの1時間の上限(" + std::to_string(b.bounds.lines) + "行)に達したため、" + NextHourText(ctx) +
+                          "まで結果のない受信の行を記録しません");
+        break;
+    case FloodBudget::Take::No: break;
+    }
+}
+
 std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message,
                             LineCause cause) {
     std::string line = BuildLogLine(ctx, number, message);
     if (ctx.baseFolder.empty()) return line;
     std::string bytes = qz::ToCp932(line) + "\r\n";
-    if (cause == LineCause::Input) {
-        FloodBudget& b = ctx.Process().flood;
-        switch (b.Line(FloodHour(ctx), bytes)) {
-        case FloodBudget::Take::Yes: break;
-        case FloodBudget::Take::NoFirst:
-            SayBound(ctx, "ログがこの1時間の上限(" + std::to_string(b.bounds.lines) + "行)に達したため、" +
-                              NextHourText(ctx) + "まで結果のない受信の行を記録しません");
-            return line;
-        case FloodBudget::Take::No: return line;
-        }
-    }
-    WriteLogBytes(ctx, bytes);
+    if (cause == LineCause::Input)
+        AppendInputLine(ctx, CaptureLogPath(ctx), RotatedLogPath(ctx), std::move(bytes));
+    else
+        WriteLogBytes(ctx, bytes);
     return line;
 }
 
 void ResultWentOver(const CaptureContext& ctx) {
     if (ctx.baseFolder.empty()) return;
-    std::string bytes;
-    for (const std::string& held : ctx.Process().flood.Delivered(FloodHour(ctx))) bytes += held;
-    if (!bytes.empty()) WriteLogBytes(ctx, bytes);
+    for (const FloodBudget::Write& held : ctx.Process().flood.Delivered(FloodHour(ctx))) held();
 }
 
 bool TakeErrorFile(const CaptureContext& ctx) {

@@ -50,6 +50,12 @@ enum class LineCause { Input, Program };
 std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message,
                             LineCause cause = LineCause::Input);
 
+// Appends a line caused by input (its bytes as the file takes them) to a log of the program (the
+// capture log, an end point's communication log) through the slot's flood budget, as
+// CaptureLogWrite does; `rotated` is where the log's lines move when it is above the size limit.
+void AppendInputLine(const CaptureContext& ctx, const std::filesystem::path& path,
+                     const std::filesystem::path& rotated, std::string bytes);
+
 // A result file went over (MoveToHandOver): the lines the flood budget held back for it are written.
 void ResultWentOver(const CaptureContext& ctx);
 // The flood budget's count of one more error file this hour: false when the hour's bound is spent

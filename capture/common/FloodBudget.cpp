@@ -39,7 +39,7 @@ FloodBudget::Take FloodBudget::ErrorFile(const std::string& hour)
     return Take::Yes;
 }
 
-FloodBudget::Take FloodBudget::Line(const std::string& hour, std::string bytes)
+FloodBudget::Take FloodBudget::Line(const std::string& hour, Write write)
 {
     std::lock_guard lock(mutex_);
     Hour(hour);
@@ -51,18 +51,18 @@ FloodBudget::Take FloodBudget::Line(const std::string& hour, std::string bytes)
         --passes_;
         return Take::Yes;
     }
-    held_.push_back(std::move(bytes));
+    held_.push_back(std::move(write));
     if (held_.size() > kHeldLines) held_.pop_front();
     return Refused(linesSaid_);
 }
 
-std::vector<std::string> FloodBudget::Delivered(const std::string& hour)
+std::vector<FloodBudget::Write> FloodBudget::Delivered(const std::string& hour)
 {
     std::lock_guard lock(mutex_);
     Hour(hour);
     if (lines_ < bounds.lines) return {};
     passes_ = kLinesAfterResult;
-    std::vector<std::string> held(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+    std::vector<Write> held(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
     held_.clear();
     return held;
 }

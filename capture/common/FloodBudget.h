@@ -15,10 +15,11 @@
 // Usage (capture/common/CaptureLog.cpp does this for every program):
 //   FloodBudget& b = process.flood;
 //   if (b.Raw(hour, bytes.size(), true) != FloodBudget::Take::Yes) ...   // no copy this hour
-//   switch (b.Line(hour, bytes)) { case Take::Yes: write(bytes); ... }
-//   for (const std::string& held : b.Delivered(hour)) write(held);      // a result went over
+//   if (b.Line(hour, write) == FloodBudget::Take::Yes) write();         // else held
+//   for (const auto& held : b.Delivered(hour)) held();                    // a result went over
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,12 +52,14 @@ public:
     // (lines held of the hour before are dropped: no result came for them).
     Take Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy);
     Take ErrorFile(const std::string& hour);
-    // A line caused by input (its bytes as the log file takes them): Yes when it is to be written
-    // now; otherwise it is held, with the latest few before it, until a result goes over.
-    Take Line(const std::string& hour, std::string bytes);
-    // A result went over: the lines held before it (to be written now, in their order), and the
-    // next few lines pass whatever the count, so that the reception's closing lines are kept.
-    std::vector<std::string> Delivered(const std::string& hour);
+    // A line caused by input, and how it is written (into whichever log it belongs to): Yes when
+    // the caller is to write it now; otherwise `write` is held, with the latest few before it,
+    // until a result goes over.
+    using Write = std::function<void()>;
+    Take Line(const std::string& hour, Write write);
+    // A result went over: the writes of the lines held before it (to be run now, in their order),
+    // and the next few lines pass whatever the count, so that the reception's closing lines are kept.
+    std::vector<Write> Delivered(const std::string& hour);
 
     // The most lines held back while the bound is spent, and the lines that pass after a result.
     static constexpr std::size_t kHeldLines = 64;
@@ -71,7 +74,7 @@ private:
     std::uintmax_t rawBytes_ = 0;
     int rawCopies_ = 0, lines_ = 0, errorFiles_ = 0;
     bool rawSaid_ = false, linesSaid_ = false, errorsSaid_ = false;
-    std::deque<std::string> held_;
+    std::deque<Write> held_;
     int passes_ = 0;
 };
 

@@ -132,18 +132,20 @@ TEST(FloodBudget, AResultThatGoesOverKeepsItsReceptionsLinesPastTheBound) {
 TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
     FloodBudget b;
     b.bounds.lines = 1;
-    EXPECT_EQ(b.Line("h1", "first"), FloodBudget::Take::Yes);
-    EXPECT_EQ(b.Line("h1", "0"), FloodBudget::Take::NoFirst);
-    for (int n = 1; n < 100; ++n) EXPECT_EQ(b.Line("h1", std::to_string(n)), FloodBudget::Take::No);
-    const std::vector<std::string> held = b.Delivered("h1");
-    ASSERT_EQ(held.size(), FloodBudget::kHeldLines);
-    EXPECT_EQ(held.front(), std::to_string(100 - FloodBudget::kHeldLines));
-    EXPECT_EQ(held.back(), "99");
-    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h1", "closing"), FloodBudget::Take::Yes);
-    EXPECT_EQ(b.Line("h1", "noise"), FloodBudget::Take::No);
-    EXPECT_EQ(b.Line("h2", "next hour"), FloodBudget::Take::Yes);
-    EXPECT_EQ(b.Line("h2", "held"), FloodBudget::Take::NoFirst);
-    EXPECT_EQ(b.Line("h3", "another hour"), FloodBudget::Take::Yes);
+    std::vector<std::string> written;
+    const auto line = [&](std::string text) { return [&written, text] { written.push_back(text); }; };
+    EXPECT_EQ(b.Line("h1", line("first")), FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line("h1", line("0")), FloodBudget::Take::NoFirst);
+    for (int n = 1; n < 100; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
+    for (const auto& held : b.Delivered("h1")) held();
+    ASSERT_EQ(written.size(), FloodBudget::kHeldLines);
+    EXPECT_EQ(written.front(), std::to_string(100 - FloodBudget::kHeldLines));
+    EXPECT_EQ(written.back(), "99");
+    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line("h1", line("noise")), FloodBudget::Take::No);
+    EXPECT_EQ(b.Line("h2", line("next hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line("h2", line("held")), FloodBudget::Take::NoFirst);
+    EXPECT_EQ(b.Line("h3", line("another hour")), FloodBudget::Take::Yes);
     EXPECT_TRUE(b.Delivered("h3").empty());
 }
 

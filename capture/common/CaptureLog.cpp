@@ -180,10 +180,6 @@ void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::s
     CaptureLogWrite(ctx, "0", fileText, cause);
 }
 
-std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing) {
-    return LogMessage(ctx, message, spacing, spacing == PaneSpacing::Wide ? LineCause::Program : LineCause::Input);
-}
-
 std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing, LineCause cause) {
     const std::string tail = ctx.Tail();
     const std::string paneText = (spacing == PaneSpacing::Wide ? PaneWithWideGap(message) : std::string(message)) + tail;

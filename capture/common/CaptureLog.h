@@ -76,11 +76,10 @@ enum class PaneSpacing {
 };
 
 // The program-wide log form: message (ending in " -- ") + Tail(); to the pane, then to the file
-// with number "0". Returns the text as shown in the pane. Wide lines are the program's own
-// (LineCause::Program); the others are caused by input.
+// with number "0". Returns the text as shown in the pane. The line is taken as caused by input
+// unless `cause` says it is the program's own (its end).
 std::string LogMessage(const CaptureContext& ctx, std::string_view message,
-                       PaneSpacing spacing = PaneSpacing::Normal);
-std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing, LineCause cause);
+                       PaneSpacing spacing = PaneSpacing::Normal, LineCause cause = LineCause::Input);
 
 // For the few lines whose pane text and file text differ: `paneText` to the pane, `fileText` to
 // the capture log with number "0", both as given (no tail added).

@@ -61,7 +61,9 @@ std::vector<FloodBudget::Write> FloodBudget::Delivered(const std::string& hour)
     std::lock_guard lock(mutex_);
     Hour(hour);
     if (lines_ < bounds.lines) return {};
-    passes_ = kLinesAfterResult;
+    // Each result earns its lines: a reception of many samples that says its closing lines only at
+    // its end keeps them all.
+    passes_ += kLinesAfterResult;
     std::vector<Write> held(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
     held_.clear();
     return held;

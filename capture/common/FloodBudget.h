@@ -58,7 +58,8 @@ public:
     using Write = std::function<void()>;
     Take Line(const std::string& hour, Write write);
     // A result went over: the writes of the lines held before it (to be run now, in their order),
-    // and the next few lines pass whatever the count, so that the reception's closing lines are kept.
+    // and a few more lines pass whatever the count for each result, so that the reception's
+    // closing lines are kept.
     std::vector<Write> Delivered(const std::string& hour);
 
     // The most lines held back while the bound is spent, and the lines that pass after a result.

@@ -288,7 +288,7 @@ void CaptureController::LogEndLine()
         }
     }
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+                        capture::PaneSpacing::Wide, capture::LineCause::Program);
 }
 
 void CaptureController::AskImportToStop()

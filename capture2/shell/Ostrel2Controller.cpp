@@ -213,7 +213,7 @@ void Ostrel2Controller::End()
     if (ended_) return;
     ended_ = true;
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+                        capture::PaneSpacing::Wide, capture::LineCause::Program);
     StopSequence();
     Close();
 }

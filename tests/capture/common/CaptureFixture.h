@@ -41,6 +41,25 @@ struct CaptureFixture {
         qz::ReadFileBytes(p, bytes);
         return qz::FromCp932(bytes);
     }
+    // The raw copies under <data folder>/Slog: how many, their bytes, and the hours their names are
+    // stamped with ("<code>-<slot>-YYYYMMDDhh...").
+    struct SlogCopies {
+        std::size_t copies = 0;
+        std::uintmax_t bytes = 0;
+        std::map<std::string, std::size_t> hours;
+    };
+    static SlogCopies KeptCopies(const std::filesystem::path& slog) {
+        SlogCopies kept;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(slog, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            ++kept.copies;
+            kept.bytes += it->file_size();
+            ++kept.hours[it->path().filename().string().substr(8, 10)];
+        }
+        return kept;
+    }
     // The capture log's lines ("【検査： <code>-<n>-YYYY-MM-DD hh:mm:ss】...") counted by their hour hh.
     static std::map<int, std::size_t> LogLinesByHour(const std::string& log) {
         std::map<int, std::size_t> hours;

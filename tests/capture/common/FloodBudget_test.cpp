@@ -77,7 +77,7 @@ TEST(FloodBudget, InputLinesStopAtTheHoursBoundAndTheProgramsOwnLinesAlwaysPass)
     CaptureFixture f;
     f.process.flood.bounds.lines = 5;
     for (int n = 0; n < 40; ++n) LogMessage(f.ctx, "受信データ破棄：結果のないデータ -- ");
-    LogMessage(f.ctx, "プログラム終了 -- ", PaneSpacing::Wide);
+    LogMessage(f.ctx, "プログラム終了 -- ", PaneSpacing::Wide, LineCause::Program);
     std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
     EXPECT_EQ(Count(log, "受信データ破棄：結果のないデータ"), 5u);
     EXPECT_EQ(Count(log, "ログがこの1時間の上限(5行)に達したため、15:00まで結果のない受信の行を記録しません"), 1u);

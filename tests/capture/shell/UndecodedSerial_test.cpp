@@ -159,18 +159,36 @@ TEST(SerialUndecoded, ARecordThatIsNotShiftJisIsRefusedAloneAndTheNextGoesOver)
     }
 }
 
+// A member under garbage: its code and Delimiter, the records of its real message, and texts of
+// what that message hands over.
+struct GarbageRow {
+    const char* code;
+    const char* delimiter;
+    std::vector<std::string> records;
+    std::vector<std::string> good;
+};
+
+// `ms` of random bytes at the pace of a 9600 baud line (1 kB/s).
+std::vector<Chunk> RandomBytes(std::uint32_t seed, std::int64_t ms)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<Chunk> wire;
+    for (std::int64_t t = 0; t < ms; t += 100) {
+        std::string piece(100, '\0');
+        for (char& c : piece) c = static_cast<char>(byte(random));
+        wire.push_back({t, piece});
+    }
+    return wire;
+}
+
 // Endless garbage on a serial line (a wrong baud rate, a broken cable): 30 s of random bytes at the
 // line's pace, then the instrument's real message. The message is answered and goes over, and what
 // is kept of the garbage stays bounded: few raw copies, each within its bound. Members: the window
 // receivers 0700, 1190 and 1180, the ASTM receiver 2730.
 TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOver)
 {
-    const struct {
-        const char* code;
-        const char* delimiter;
-        std::vector<std::string> records;
-        std::vector<std::string> good;
-    } rows[] = {
+    const GarbageRow rows[] = {
         {"0700", "0", Sd9810("000123"), {"20261215,102000,,123,0700,", ",98,mg/dL,"}},
         {"1190", "0", Xs800i("0012-34"), {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
         {"1180", "0", Sl4720("000123", "0.3"), {"20261215,094100,,000123,1180,", ",0.3,"}},
@@ -178,14 +196,7 @@ TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessage
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.code);
-        std::mt19937 random(2730);
-        std::uniform_int_distribution<int> byte(0, 255);
-        std::vector<Chunk> wire;
-        for (std::int64_t t = 0; t < 30000; t += 100) {  // 1 kB/s, what 9600 baud carries
-            std::string piece(100, '\0');
-            for (char& c : piece) c = static_cast<char>(byte(random));
-            wire.push_back({t, piece});
-        }
+        std::vector<Chunk> wire = RandomBytes(2730, 30000);
         for (const Chunk& k : Astm(r.records, 100000)) wire.push_back(k);
         std::string pane;
         std::vector<std::string> raw;
@@ -207,25 +218,13 @@ TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessage
 // goes over. Members: the window receiver 1190, the ASTM receiver 2730.
 TEST(SerialGarbage, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
 {
-    const struct {
-        const char* code;
-        const char* delimiter;
-        std::vector<std::string> records;
-        std::vector<std::string> good;
-    } rows[] = {
+    const GarbageRow rows[] = {
         {"1190", "0", Xs800i("0012-34"), {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
         {"2730", "2", Osmometer("00123"), {"20240305,101500,,123,2730,", ",285,mOsm/kg,"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.code);
-        std::mt19937 random(1190);
-        std::uniform_int_distribution<int> byte(0, 255);
-        std::vector<Chunk> wire;
-        for (std::int64_t t = 0; t < 120000; t += 100) {  // 1 kB/s, what 9600 baud carries
-            std::string piece(100, '\0');
-            for (char& c : piece) c = static_cast<char>(byte(random));
-            wire.push_back({t, piece});
-        }
+        std::vector<Chunk> wire = RandomBytes(1190, 120000);
         for (const Chunk& k : Astm(r.records, 200000)) wire.push_back(k);
         seam::FloodRun flood{{64 * 1024, 10, 200, 2}, {}};
         std::string pane;

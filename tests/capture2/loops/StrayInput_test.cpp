@@ -10,11 +10,12 @@
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <algorithm>
-#include <map>
 #include <random>
 
 namespace qz::capture2::test {
 namespace {
+
+using capture::test::CaptureFixture;
 
 class StrayInput : public LoopTest {
 protected:
@@ -255,32 +256,17 @@ TEST_F(StrayInput, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
     RunPieces("0980", message, 100);
     EXPECT_EQ(Results(), expected);
 
-    // Raw copies by the hour of their stamp ("0980-01-YYYYMMDDhh...").
-    std::map<std::string, std::pair<std::size_t, std::uintmax_t>> copies;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        auto& [n, bytes] = copies[it->path().filename().string().substr(8, 10)];
-        ++n;
-        bytes += it->file_size();
-    }
-    // Both hours kept some, and no more than their bounds. (A copy is counted in the hour it is
-    // made; one made just after the hour under its reception's earlier stamp names the hour before.)
-    EXPECT_EQ(copies.size(), 2u);
-    std::size_t copiesKept = 0;
-    std::uintmax_t bytesKept = 0;
-    for (const auto& [hour, kept] : copies) {
-        copiesKept += kept.first;
-        bytesKept += kept.second;
-    }
-    EXPECT_LE(copiesKept, 2u * bounds.rawCopies);
-    EXPECT_LE(bytesKept, 2u * bounds.rawBytes);
+    // Both hours kept raw copies, and no more than their bounds. (A copy is counted in the hour it
+    // is made; one made just after the hour under its reception's earlier stamp names the hour before.)
+    const auto kept = CaptureFixture::KeptCopies(base / "Slog");
+    EXPECT_EQ(kept.hours.size(), 2u);
+    EXPECT_LE(kept.copies, 2u * bounds.rawCopies);
+    EXPECT_LE(kept.bytes, 2u * bounds.rawBytes);
     // Log lines by the hour of their stamp.
     std::string bytes;
     ASSERT_TRUE(qz::ReadFileBytes(log, bytes));
     const std::string text = qz::FromCp932(bytes);
-    const std::map<int, std::size_t> perHour = qz::capture::test::CaptureFixture::LogLinesByHour(text);
+    const std::map<int, std::size_t> perHour = CaptureFixture::LogLinesByHour(text);
     const std::size_t extra = 3 + capture::FloodBudget::kHeldLines + capture::FloodBudget::kLinesAfterResult;
     for (const auto& [hour, n] : perHour)
         EXPECT_LE(n, static_cast<std::size_t>(bounds.lines) + extra) << hour;

@@ -15,7 +15,6 @@
 
 #include <ctime>
 #include <random>
-#include <map>
 #include <set>
 
 #include "base/foundation/AtomicFile.h"
@@ -41,6 +40,17 @@ qz::capture::LocalTime After(const qz::capture::LocalTime& t, std::int64_t ms)
     std::tm out{};
     gmtime_r(&s, &out);
     return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+}
+
+// Every text the seam wants of its message is in a result line handed over.
+void ExpectWantedOver(const LinkRig& rig, const Seam& s)
+{
+    const std::vector<std::string> lines = ResultLines(rig);
+    for (const std::string& w : s.wanted) {
+        bool found = false;
+        for (const std::string& l : lines) found = found || l.find(w) != std::string::npos;
+        EXPECT_TRUE(found) << w;
+    }
 }
 
 std::size_t Count(const std::string& text, const std::string& what)
@@ -88,12 +98,7 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
         for (const std::string& a : s.arrivals) rig.Feed(qz::ToCp932(a));
         rig.Advance(std::max<std::int64_t>(s.quietMs, 10));
         // Answered as the code answers a good message, and over.
-        const std::vector<std::string> lines = ResultLines(rig);
-        for (const std::string& w : s.wanted) {
-            bool found = false;
-            for (const std::string& l : lines) found = found || l.find(w) != std::string::npos;
-            EXPECT_TRUE(found) << w;
-        }
+        ExpectWantedOver(rig, s);
         EXPECT_EQ(rig.closes, 0);
 
         // The raw copies: at most one a second of garbage (and a few for its end), each bounded.
@@ -199,7 +204,7 @@ TEST(Garbage, APieceThatIsNoMessageOfTheLinkIsKeptAsStrayBytesAndARealMessageIsS
 // Member: framed ASTM opened by ENQ 2100 (every link keeps through the same keeper and budget).
 TEST(Garbage, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
 {
-    constexpr std::int64_t kFloodMs = 120'000, kStepMs = 50;
+    constexpr std::int64_t kFloodMs = 120'000, kStepMs = 200;  // 5 kB/s: more than the bounds take in a minute
     const qz::capture::FloodBounds bounds{256 * 1024, 20, 300, 2};
     for (const Seam& s : Seams()) {
         if (s.code != "2100") continue;
@@ -229,32 +234,15 @@ TEST(Garbage, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
         UseProgramParser(rig);
         for (const std::string& a : s.arrivals) rig.Feed(qz::ToCp932(a));
         rig.Advance(std::max<std::int64_t>(s.quietMs, 10));
-        const std::vector<std::string> lines = ResultLines(rig);
-        for (const std::string& w : s.wanted) {
-            bool found = false;
-            for (const std::string& l : lines) found = found || l.find(w) != std::string::npos;
-            EXPECT_TRUE(found) << w;
-        }
+        ExpectWantedOver(rig, s);
 
-        // Raw copies by the hour of their stamp ("<code>-<slot>-YYYYMMDDhh...").
-        std::map<std::string, std::pair<std::size_t, std::uintmax_t>> copies;
-        for (const auto& month : Files(rig.base() / "Slog"))
-            for (const auto& f : Files(month)) {
-                auto& [n, bytes] = copies[f.filename().string().substr(8, 10)];
-                ++n;
-                bytes += std::filesystem::file_size(f);
-            }
-        // Both hours kept some, and no more than their bounds. (A copy is counted in the hour it is
-        // made; one made just after the hour under its reception's earlier stamp names the hour before.)
-        EXPECT_EQ(copies.size(), 2u);
-        std::size_t copiesKept = 0;
-        std::uintmax_t bytesKept = 0;
-        for (const auto& [hour, kept] : copies) {
-            copiesKept += kept.first;
-            bytesKept += kept.second;
-        }
-        EXPECT_LE(copiesKept, 2u * bounds.rawCopies);
-        EXPECT_LE(bytesKept, 2u * bounds.rawBytes);
+        // Both hours kept raw copies, and no more than their bounds. (A copy is counted in the hour
+        // it is made; one made just after the hour under its reception's earlier stamp names the
+        // hour before.)
+        const auto kept = qz::capture::test::CaptureFixture::KeptCopies(rig.base() / "Slog");
+        EXPECT_EQ(kept.hours.size(), 2u);
+        EXPECT_LE(kept.copies, 2u * bounds.rawCopies);
+        EXPECT_LE(kept.bytes, 2u * bounds.rawBytes);
         std::size_t errors = 0;
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
         EXPECT_LE(errors, 2u * bounds.errorFiles);

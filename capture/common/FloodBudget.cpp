@@ -24,7 +24,9 @@ FloodBudget::Take FloodBudget::Raw(const std::string& hour, std::uintmax_t bytes
 {
     std::lock_guard lock(mutex_);
     Hour(hour);
-    if (rawBytes_ + bytes > bounds.rawBytes || (newCopy && rawCopies_ >= bounds.rawCopies)) return Refused(rawSaid_);
+    // A copy is refused only once the hour's bytes are spent, never for its own size: a real
+    // message (an image in it) may be larger than the whole bound, and its copy is kept.
+    if (rawBytes_ >= bounds.rawBytes || (newCopy && rawCopies_ >= bounds.rawCopies)) return Refused(rawSaid_);
     rawBytes_ += bytes;
     rawCopies_ += newCopy ? 1 : 0;
     return Take::Yes;

@@ -28,6 +28,7 @@ namespace qz::capture {
 
 struct FloodBounds {
     // Raw copies of input that could not be used (stray bytes, refused messages, unread blocks).
+    // A copy is made while the hour's bytes are not yet spent, whatever its own size.
     std::uintmax_t rawBytes = 16u * 1024 * 1024;
     int rawCopies = 1800;
     // Log lines caused by input. A busy site's hour (a thousand samples, a few lines each) stays

@@ -31,9 +31,9 @@ std::size_t CopiesIn(const fs::path& folder) {
 }
 
 // Every kind of copy of unusable input counts against one budget: the stray bytes of each second
-// (KeepUntaken) and the copies of refused receptions (KeepRawText, KeepRawBytes). Past the bound of
-// copies or of bytes nothing more is kept in that hour, one line says so, and the next hour keeps
-// again.
+// (KeepUntaken) and the copies of refused receptions (KeepRawText, KeepRawBytes). Once the bound of
+// copies or of bytes is spent nothing more is kept in that hour (a copy is never refused for its
+// own size), one line says so, and the next hour keeps again.
 TEST(FloodBudget, RawCopiesOfAnHourStopAtTheirBoundSaidOnceAndTheNextHourKeepsAgain) {
     const struct {
         const char* what;
@@ -42,7 +42,8 @@ TEST(FloodBudget, RawCopiesOfAnHourStopAtTheirBoundSaidOnceAndTheNextHourKeepsAg
         std::size_t kept;
     } rows[] = {
         {"copies", 4, 1u << 20, 4},
-        {"bytes", 1000, 250, 2},  // 100 bytes and their CR LF a copy: the third does not fit
+        {"bytes", 1000, 250, 3},  // 102 bytes a copy (CR LF with them): the third spends the bound
+        {"a copy larger than the bound", 1000, 50, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -261,7 +261,7 @@ TEST_F(StrayInput, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
     const auto kept = CaptureFixture::KeptCopies(base / "Slog");
     EXPECT_EQ(kept.hours.size(), 2u);
     EXPECT_LE(kept.copies, 2u * bounds.rawCopies);
-    EXPECT_LE(kept.bytes, 2u * bounds.rawBytes);
+    EXPECT_LE(kept.bytes, 2u * (bounds.rawBytes + capture::kStrayCopyBytes + 2));  // the last copy may spend it
     // Log lines by the hour of their stamp.
     std::string bytes;
     ASSERT_TRUE(qz::ReadFileBytes(log, bytes));

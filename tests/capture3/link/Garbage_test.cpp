@@ -242,7 +242,7 @@ TEST(Garbage, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
         const auto kept = qz::capture::test::CaptureFixture::KeptCopies(rig.base() / "Slog");
         EXPECT_EQ(kept.hours.size(), 2u);
         EXPECT_LE(kept.copies, 2u * bounds.rawCopies);
-        EXPECT_LE(kept.bytes, 2u * bounds.rawBytes);
+        EXPECT_LE(kept.bytes, 2u * (bounds.rawBytes + qz::capture::kStrayCopyBytes + 2));  // the last copy may spend it
         std::size_t errors = 0;
         for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
         EXPECT_LE(errors, 2u * bounds.errorFiles);

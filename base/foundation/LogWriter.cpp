@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,14 +23,22 @@ std::tm LocalTm(std::chrono::system_clock::time_point t)
     return tm;
 }
 
-// Appends one whole line or nothing: a write cut short (disk full, file size limit) is taken back,
-// so the next line never joins the remains of this one.
-bool AppendBytes(const std::filesystem::path& path, const std::string& bytes)
+// Waits for the lock every writer of the log takes on the file itself, whatever thread or
+// program it runs in.
+bool LockFile(int fd)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = AppendWhole(fd, bytes, FileSync::ReaderSafeOnly);
-    return ::close(fd) == 0 && ok;
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// The open file is still the one that bears the log's name (another writer may have moved it
+// aside while this one waited for its lock).
+bool StillNamed(int fd, const std::filesystem::path& path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -69,19 +79,44 @@ std::filesystem::path LogWriter::file() const
 bool LogWriter::LogWrite(std::string_view code, std::string_view message)
 {
     std::lock_guard lock(mutex_);
-    auto now = clock_();
-    std::filesystem::path path = folder_ / format_.fileName;
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > format_.maxBytes) {
-        std::string day = LogTimeText(now).substr(0, 10);
-        std::filesystem::path rotated = folder_ / (format_.rotatedPrefix + day + ".log");
-        // rename replaces that day's earlier copy in one step and leaves the log in place when it
-        // fails, so no line is ever dropped by the rotation.
-        std::filesystem::rename(path, rotated, ec);
+    const std::filesystem::path path = folder_ / format_.fileName;
+    std::optional<std::chrono::system_clock::time_point> now;
+    // Several writers (windows, report jobs on their worker thread, other programs) share one log.
+    // The size test, the move aside and the line happen under a lock on the log file itself, so two
+    // writers never both find it too large: the second would move the first one's fresh log over
+    // the day's copy, and the old log with it would be gone.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        if (!LockFile(fd)) {
+            ::close(fd);
+            return false;
+        }
+        if (!StillNamed(fd, path)) {  // moved aside meanwhile: write to the log that bears the name now
+            ::close(fd);
+            continue;
+        }
+        if (!now) now = clock_();  // the time of the line and of its rotation, taken under the lock
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > format_.maxBytes) {
+            const std::string day = LogTimeText(*now).substr(0, 10);
+            const std::filesystem::path rotated = folder_ / (format_.rotatedPrefix + day + ".log");
+            // rename replaces that day's earlier copy in one step and leaves the log in place when it
+            // fails, so no line is ever dropped by the rotation; the line then starts the new log.
+            std::error_code ec;
+            std::filesystem::rename(path, rotated, ec);
+            if (!ec) {
+                ::close(fd);
+                continue;
+            }
+        }
+        // A line the disk cuts short is taken back, so the next line never joins its remains.
+        const std::string bytes =
+            ToCp932(std::string(code) + "-" + LogTimeText(*now) + " " + std::string(message) + "\r\n");
+        const bool ok = AppendWhole(fd, bytes, FileSync::ReaderSafeOnly);
+        return ::close(fd) == 0 && ok;  // the close releases the lock
     }
-    std::string line = std::string(code) + "-" + LogTimeText(now) + " " + std::string(message) + "\r\n";
-    return AppendBytes(path, ToCp932(line));
+    return false;
 }
 
 } // namespace qz

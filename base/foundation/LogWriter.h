@@ -3,7 +3,9 @@
 // CP932, appended to QZ_Varnet.log in the data folder. A log above 1,000,000 bytes is moved aside
 // to "QZ_Comm_ <YYYY-MM-DD>.log" (one copy a day, a later rotation replaces it) before the line is
 // written. The old log is moved by rename, so its lines are never lost: when the move fails the
-// line is appended to the old log and the move is tried again on the next call.
+// line is appended to the old log and the move is tried again on the next call. Every writer of
+// one log (several in one program, threads, other programs) takes a lock on the log file itself
+// around the size test, the move and the line, so only one of them ever moves a log aside.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

@@ -12,6 +12,7 @@
 //
 // Plain C++ only: the window hooks in through `CaptureProcess::pane` and `CaptureProcess::endProgram`.
 #include "base/foundation/SyncTogether.h"
+#include "capture/common/FloodBudget.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,10 @@ struct CaptureProcess {
         long unsaidPieces = 0;          // pieces whose line the minute's bound left unsaid
         std::uintmax_t unsaidBytes = 0, unsaidKept = 0;
     } strays;
+
+    // What input that gives no result may make the program keep in the slot's hour (FloodBudget.h):
+    // raw copies, error files and log lines.
+    FloodBudget flood;
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;

@@ -78,30 +78,112 @@ fs::path CaptureLogPath(const CaptureContext& ctx) {
     return fs::path(ctx.baseFolder) / (ctx.Process().logStem + SafeNamePart(ctx.Code4()) + ".log");
 }
 
-std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message) {
-    std::string line = "【検査： " + ctx.mcd + "-" + std::string(number) + "-" + ctx.Now().LogText() + "】" +
-                       std::string(message);
-    if (ctx.baseFolder.empty()) return line;
+namespace {
+
+// The dated copy a rotation of the capture log moves its lines to. Ostrel2's names the day after
+// "_" ("Ostrel_ 0980_2026-12-17.log"), the others after a blank.
+fs::path RotatedLogPath(const CaptureContext& ctx) {
+    const CaptureProcess& p = ctx.Process();
+    const char* daySep = p.logStem == "Ostrel" ? "_" : " ";
+    return fs::path(ctx.baseFolder) /
+           (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + daySep + ctx.Now().DashedYmd() + ".log");
+}
+
+// Appends lines as the log file takes them (CP932, each ended by CR LF).
+void WriteLogBytes(const CaptureContext& ctx, const std::string& bytes) {
     CaptureProcess& p = ctx.Process();
     std::lock_guard<std::mutex> lock(p.logMutex);
-    // Ostrel2's rotated log names the day after "_" ("Ostrel_ 0980_2026-12-17.log"), the others after
-    // a blank.
-    const char* daySep = p.logStem == "Ostrel" ? "_" : " ";
-    const fs::path copy = fs::path(ctx.baseFolder) /
-                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + daySep + ctx.Now().DashedYmd() + ".log");
-    AppendLogFile(CaptureLogPath(ctx), copy, qz::ToCp932(line) + "\r\n", p.logRotateBytes);
+    AppendLogFile(CaptureLogPath(ctx), RotatedLogPath(ctx), bytes, p.logRotateBytes);
+}
+
+std::string BuildLogLine(const CaptureContext& ctx, std::string_view number, std::string_view message) {
+    return "【検査： " + ctx.mcd + "-" + std::string(number) + "-" + ctx.Now().LogText() + "】" + std::string(message);
+}
+
+// The slot and hour the flood budget counts for: two slots, codes or data folders never share a count.
+std::string FloodHour(const CaptureContext& ctx) {
+    const LocalTime t = ctx.Now();
+    char hour[8];
+    std::snprintf(hour, sizeof hour, "%02d", t.hour);
+    return ctx.baseFolder + "/" + ctx.Code4() + "/" + ctx.slot + "/" + t.Ymd() + hour;
+}
+
+// "hh:00", when the counts start anew.
+std::string NextHourText(const CaptureContext& ctx) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:00", (ctx.Now().hour + 1) % 24);
+    return text;
+}
+
+// A bound of the hour, said once when it is reached: the line is the program's (never held).
+void SayBound(const CaptureContext& ctx, const std::string& what) {
+    LogMessage(ctx, "受信エラー：" + what + " -- ", PaneSpacing::Normal, LineCause::Program);
+}
+
+// The flood budget's count of a raw copy of input that could not be used (or of more bytes in one).
+bool TakeRaw(const CaptureContext& ctx, std::uintmax_t bytes, bool newCopy) {
+    FloodBudget& b = ctx.Process().flood;
+    const FloodBudget::Take t = b.Raw(FloodHour(ctx), bytes, newCopy);
+    if (t == FloodBudget::Take::NoFirst)
+        SayBound(ctx, "受信データの控えがこの1時間の上限(" + std::to_string(b.bounds.rawCopies) + "件 " +
+                          std::to_string(b.bounds.rawBytes) + "バイト)に達したため、" + NextHourText(ctx) +
+                          "まで控えを保存しません");
+    return t == FloodBudget::Take::Yes;
+}
+
+} // namespace
+
+void AppendInputLine(const CaptureContext& ctx, const fs::path& path, const fs::path& rotated, std::string bytes) {
+    FloodBudget& b = ctx.Process().flood;
+    // A held line is written later, maybe by another reception's context: it takes what it needs.
+    FloodBudget::Write write = [path, rotated, bytes = std::move(bytes), limit = ctx.Process().logRotateBytes] {
+        AppendLogFile(path, rotated, bytes, limit);
+    };
+    switch (b.Line(FloodHour(ctx), write)) {
+    case FloodBudget::Take::Yes: write(); break;
+    case FloodBudget::Take::NoFirst:
+        SayBound(ctx, "ログがこの1時間の上限(" + std::to_string(b.bounds.lines) + "行)に達したため、" + NextHourText(ctx) +
+                          "まで結果のない受信の行を記録しません");
+        break;
+    case FloodBudget::Take::No: break;
+    }
+}
+
+std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message,
+                            LineCause cause) {
+    std::string line = BuildLogLine(ctx, number, message);
+    if (ctx.baseFolder.empty()) return line;
+    std::string bytes = qz::ToCp932(line) + "\r\n";
+    if (cause == LineCause::Input)
+        AppendInputLine(ctx, CaptureLogPath(ctx), RotatedLogPath(ctx), std::move(bytes));
+    else
+        WriteLogBytes(ctx, bytes);
     return line;
 }
 
-void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText) {
-    if (ctx.Process().pane) ctx.Process().pane(std::string(paneText));
-    CaptureLogWrite(ctx, "0", fileText);
+void ResultWentOver(const CaptureContext& ctx) {
+    if (ctx.baseFolder.empty()) return;
+    for (const FloodBudget::Write& held : ctx.Process().flood.Delivered(FloodHour(ctx))) held();
 }
 
-std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing) {
+bool TakeErrorFile(const CaptureContext& ctx) {
+    FloodBudget& b = ctx.Process().flood;
+    const FloodBudget::Take t = b.ErrorFile(FloodHour(ctx));
+    if (t == FloodBudget::Take::NoFirst)
+        SayBound(ctx, "エラーファイルがこの1時間の上限(" + std::to_string(b.bounds.errorFiles) + "件)に達したため、" +
+                          NextHourText(ctx) + "までエラーファイルを出力しません");
+    return t == FloodBudget::Take::Yes;
+}
+
+void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText, LineCause cause) {
+    if (ctx.Process().pane) ctx.Process().pane(std::string(paneText));
+    CaptureLogWrite(ctx, "0", fileText, cause);
+}
+
+std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing, LineCause cause) {
     const std::string tail = ctx.Tail();
     const std::string paneText = (spacing == PaneSpacing::Wide ? PaneWithWideGap(message) : std::string(message)) + tail;
-    LogPaneAndFile(ctx, paneText, std::string(message) + tail);
+    LogPaneAndFile(ctx, paneText, std::string(message) + tail, cause);
     return paneText;
 }
 
@@ -249,14 +331,28 @@ fs::path SaidWhenNotKept(const CaptureContext& ctx, fs::path kept) {
 
 } // namespace
 
+namespace {
+
+// A copy of input that could not be used: one more for the hour's flood budget (past it none is
+// made, said once), and said when it could not be made.
+fs::path KeepUnusable(const CaptureContext& ctx, std::uintmax_t size, const std::function<fs::path()>& keep) {
+    if (!TakeRaw(ctx, size, true)) return {};
+    return SaidWhenNotKept(ctx, keep());
+}
+
+} // namespace
+
 fs::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp, int n) {
-    return SaidWhenNotKept(ctx, KeepCopy(ctx, SlogFolder(ctx, true), code, stamp, FourDigits(n), "txt",
-                                         qz::ToCp932(text) + "\r\n"));
+    const std::string bytes = qz::ToCp932(text) + "\r\n";
+    return KeepUnusable(ctx, bytes.size(), [&] {
+        return KeepCopy(ctx, SlogFolder(ctx, true), code, stamp, FourDigits(n), "txt", bytes);
+    });
 }
 
 fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code, std::string_view stamp, int n) {
-    return SaidWhenNotKept(ctx, KeepCopy(ctx, SlogFolder(ctx, true), code, stamp, FourDigits(n), "txt",
-                                         std::string(bytes) + "\r\n"));
+    return KeepUnusable(ctx, bytes.size() + 2, [&] {
+        return KeepCopy(ctx, SlogFolder(ctx, true), code, stamp, FourDigits(n), "txt", std::string(bytes) + "\r\n");
+    });
 }
 
 namespace {
@@ -330,6 +426,8 @@ fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::str
     fs::path kept;
     if (take > 0 && !st.copyFailed) {
         const std::string piece = std::string(bytes.substr(0, take)) + "\r\n";
+        // Past the hour's flood budget nothing is kept, and no line says so but the budget's one.
+        if (!TakeRaw(ctx, piece.size(), !st.copies.count(key))) return {};
         std::string& copy = st.copies[key];
         if (copy.empty()) {
             kept = KeepCopy(ctx, folder, code, copyStamp, "0001", "txt", piece);
@@ -384,7 +482,10 @@ fs::path DataSaveFile(const CaptureContext& ctx, const fs::path& source, int cod
 
 fs::path KeepRawFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                      std::string_view n, std::string_view extension) {
-    return SaidWhenNotKept(ctx, KeepFileCopy(ctx, source, code, stamp, n, extension, true));
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(source, ec);
+    return KeepUnusable(ctx, ec ? 0 : size,
+                        [&] { return KeepFileCopy(ctx, source, code, stamp, n, extension, true); });
 }
 
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText) {
@@ -402,7 +503,7 @@ void ErrEnd(const CaptureContext& ctx, std::string_view errText) {
     p.abnormalEnd = true;
     const std::string text = AbnormalEndText(ctx, errText);
     p.SetEndReason(text);
-    LogPaneAndFile(ctx, text, text);
+    LogPaneAndFile(ctx, text, text, LineCause::Program);
     p.ending = true;
     p.stopFlag = true;
     if (p.endProgram) p.endProgram();

@@ -37,10 +37,30 @@ void AppendLogFile(const std::filesystem::path& path, const std::filesystem::pat
 // Path of the capture log of the context's instrument code.
 std::filesystem::path CaptureLogPath(const CaptureContext& ctx);
 
+// Whether a log line is one that input can make the program write again and again (the lines of a
+// reception, of stray bytes, of a refusal), which the hour's flood budget bounds, or one of the
+// program itself (its start, its end, a wait), which is always written.
+enum class LineCause { Input, Program };
+
 // Appends "【検査： <Mcd>-<number>-<YYYY-MM-DD HH:MM:SS>】<message>" (CP932, CR LF) to the capture
 // log, rotating it first when it is larger than the limit. Returns the line as built (even when it
-// could not be written: a log line that cannot be written is lost without an error).
-std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message);
+// could not be written: a log line that cannot be written is lost without an error). A line caused
+// by input goes through the slot's flood budget (FloodBudget.h): past the hour's bound of lines it
+// is held back and written only when a result goes over after it, and the bound is said once.
+std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message,
+                            LineCause cause = LineCause::Input);
+
+// Appends a line caused by input (its bytes as the file takes them) to a log of the program (the
+// capture log, an end point's communication log) through the slot's flood budget, as
+// CaptureLogWrite does; `rotated` is where the log's lines move when it is above the size limit.
+void AppendInputLine(const CaptureContext& ctx, const std::filesystem::path& path,
+                     const std::filesystem::path& rotated, std::string bytes);
+
+// A result file went over (MoveToHandOver): the lines the flood budget held back for it are written.
+void ResultWentOver(const CaptureContext& ctx);
+// The flood budget's count of one more error file this hour: false when the hour's bound is spent
+// (the file is not made; the bound is said once).
+bool TakeErrorFile(const CaptureContext& ctx);
 
 // One log line (LogMessage) for each line of the table's file that did not decode, the first time
 // it is met while the program runs (a table an importer loads at every tick logs it once):
@@ -56,13 +76,15 @@ enum class PaneSpacing {
 };
 
 // The program-wide log form: message (ending in " -- ") + Tail(); to the pane, then to the file
-// with number "0". Returns the text as shown in the pane.
+// with number "0". Returns the text as shown in the pane. The line is taken as caused by input
+// unless `cause` says it is the program's own (its end).
 std::string LogMessage(const CaptureContext& ctx, std::string_view message,
-                       PaneSpacing spacing = PaneSpacing::Normal);
+                       PaneSpacing spacing = PaneSpacing::Normal, LineCause cause = LineCause::Input);
 
 // For the few lines whose pane text and file text differ: `paneText` to the pane, `fileText` to
 // the capture log with number "0", both as given (no tail added).
-void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText);
+void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText,
+                    LineCause cause = LineCause::Input);
 
 // Raw-data saves under <BaseFolder>/Slog/<YYYYMM>/ when the slot's Log setting is "1".
 // Names: <code 0000>-<slot 00>-<stamp>_<n 0000>.txt, <code 0000>-<slot 00>-<stamp>_<part>.dat and
@@ -102,7 +124,9 @@ std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view b
 // lines within a minute the pieces are counted and said in one line at the minute's end (the next
 // call, or SayUntaken), so that endless garbage gives one copy a second and one line a minute.
 // Returns the copy that holds the piece; empty when it holds nothing of it (no room, or the copy
-// could not be made, which has its own line).
+// could not be made, which has its own line). Every copy of input that could not be used (these
+// and KeepRawText, KeepRawBytes, KeepRawFile) also counts against the slot's flood budget of the
+// hour (FloodBudget.h): past it nothing more is kept until the next hour, said once.
 std::filesystem::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::string_view line,
                                   std::string_view stamp = {});
 // The most that KeepUntaken keeps within one second.

@@ -339,6 +339,22 @@ HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& 
     return Failed(ctx, r, "作業ファイル名に空きがありません");
 }
 
+namespace {
+
+// A result file went over: the log lines the flood budget held back for it are its reception's
+// (an error file is no result: it writes none of them).
+void WentOver(const CaptureContext& ctx, const fs::path& target) {
+    char head[6] = {};
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == "ERROR:") return;
+    ResultWentOver(ctx);
+}
+
+} // namespace
+
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten,
                               bool logEmpty, qz::SyncTogether* together) {
     HandOverResult r;
@@ -366,13 +382,18 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
             if (!EnsureFolder(ctx.jyusinDataPath, error)) return Failed(ctx, r, kHandOverFolder + error);
             err = MoveIntoPlace(workPath, name.path);
         }
-        if (err == EXDEV || err == EPERM || err == ENOTSUP) return CopyAcross(ctx, workPath, name.path, {});
+        if (err == EXDEV || err == EPERM || err == ENOTSUP) {
+            HandOverResult copied = CopyAcross(ctx, workPath, name.path, {});
+            if (copied.ok) WentOver(ctx, copied.target);
+            return copied;
+        }
         if (err == EEXIST) continue;
         if (err) return Failed(ctx, r, FileStepFailed(kStepMove, workPath, std::strerror(err), name.path));
         r.ok = true;
         r.target = name.path;
         HandOverFolderChanged(ctx, together, r);
         if (!r.ok) return r;
+        WentOver(ctx, r.target);
         if (logWritten) LogMessage(ctx, "出力完了(Write) -- ");
         return r;
     }

@@ -731,6 +731,14 @@ void ParseRun::SyncWithFiles(qz::SyncTogether& together)
 
 void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
 {
+    // An error file comes once per refused message, and only so many in the slot's hour: past the
+    // flood budget's bound a refusal keeps its raw copy and its lines, not a file.
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const Finished& file) {
+                                   return !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
+                                          !capture::TakeErrorFile(ctx_);
+                               }),
+                files.end());
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);

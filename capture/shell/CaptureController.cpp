@@ -81,7 +81,7 @@ void CaptureController::Load()
     const std::string tail =
         ctx_.Code4() + "-" + tail_.patientId + "-" + tail_.entryKey + ":" + ctx_.Now().LogText();
     emit paneLine(QString::fromStdString("プログラム開始 --   " + tail));
-    capture::CaptureLogWrite(ctx_, "0", "プログラム開始 -- " + tail);
+    capture::CaptureLogWrite(ctx_, "0", "プログラム開始 -- " + tail, capture::LineCause::Program);
     process_.abnormalEnd = false;
     LoadStartTables();
 }
@@ -288,7 +288,7 @@ void CaptureController::LogEndLine()
         }
     }
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+                        capture::PaneSpacing::Wide, capture::LineCause::Program);
 }
 
 void CaptureController::AskImportToStop()

@@ -193,7 +193,7 @@ void Ostrel2Controller::JoinWorker()
 
 void Ostrel2Controller::StopSequence()
 {
-    capture::CaptureLogWrite(ctx_, "0", "プログラム終了(kaijyo) -- " + ShortTail());
+    capture::CaptureLogWrite(ctx_, "0", "プログラム終了(kaijyo) -- " + ShortTail(), capture::LineCause::Program);
     stop_.Set();
     process_.stopFlag = true;
     JoinWorker();
@@ -213,7 +213,7 @@ void Ostrel2Controller::End()
     if (ended_) return;
     ended_ = true;
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+                        capture::PaneSpacing::Wide, capture::LineCause::Program);
     StopSequence();
     Close();
 }
@@ -232,7 +232,7 @@ void Ostrel2Controller::Close()
     if (closed_) return;
     closed_ = true;
     ended_ = true;
-    capture::CaptureLogWrite(ctx_, "0", "プログラム終了(Query) -- " + ShortTail());
+    capture::CaptureLogWrite(ctx_, "0", "プログラム終了(Query) -- " + ShortTail(), capture::LineCause::Program);
     if (connected_ || holding_) StopSequence();
     port_.ClosePort();
     // A fatal end shows no box, also with the window shown: the reason is in the pane and the

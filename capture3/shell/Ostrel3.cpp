@@ -167,7 +167,7 @@ void Ostrel3::End()
     // the last parse's patient.
     server_->Close();
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+                        capture::PaneSpacing::Wide, capture::LineCause::Program);
     Finish();
 }
 

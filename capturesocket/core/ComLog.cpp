@@ -35,9 +35,10 @@ void ComLog::Write(LogMode mode, std::string_view source, std::string_view text)
     std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", now.hour, now.minute, now.second);
     const std::string record = ComLogRecord(mode, hms, source, text) + "\r\n";
 
-    // Same rule as the capture log: above the limit the lines move to the day's copy.
+    // Same rule as the capture log: above the limit the lines move to the day's copy; and its
+    // records, all of them said for what the peer sends, count against the slot's flood budget.
     const fs::path copy = path_.parent_path() / (path_.stem().string() + " " + now.DashedYmd() + ".LOG");
-    capture::AppendLogFile(path_, copy, record, ctx_.Process().logRotateBytes);
+    capture::AppendInputLine(ctx_, path_, copy, record);
 }
 
 fs::path ComLogPathFor(const capture::CaptureContext& ctx, std::string_view stem) {

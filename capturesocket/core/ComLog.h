@@ -4,7 +4,8 @@
 //   "<mode> HH:NN:SS[<source, 36 bytes>] <text>" CR LF
 // mode 'E' errors, 'I' events and message texts, 'N' steps. The text is written as given (received
 // bytes stay as they came). Above the capture log's size limit the file moves to a dated copy
-// "<stem> <YYYY-MM-DD>.LOG" first, as the capture log does.
+// "<stem> <YYYY-MM-DD>.LOG" first, as the capture log does. Its records are caused by what peers
+// send: they go through the slot's flood budget as the capture log's lines do.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -107,7 +107,7 @@ void SocketCapture::End() {
     // A fatal exit has written its line with the reason already.
     if (process_.EndReason().empty())
         capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                            capture::PaneSpacing::Wide);
+                            capture::PaneSpacing::Wide, capture::LineCause::Program);
     endpoint_.reset();  // closes the link
     if (ended) ended(process_.abnormalEnd ? 1 : 0);
 }

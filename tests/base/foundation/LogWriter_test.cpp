@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace qz {
 namespace {
@@ -107,6 +112,93 @@ TEST(LogWriter, WritesAWholeLineOrNothingWhenTheDiskFills)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Read(path), "0-2024-05-02 08:00:00 first\r\n0-2024-05-02 08:00:01 next\r\n");
+}
+
+// The size test and the move aside happen while the log file itself is locked: no other writer,
+// whatever its thread or program, can take the lock meanwhile. (A lock of one writer alone let two
+// writers find the log too large at once; the second moved the first one's fresh log over the
+// day's copy, and the old log was gone.)
+TEST(LogWriter, HoldsTheLogFilesLockWhileItRotates)
+{
+    test::TempDataDir dir;
+    const auto path = dir.root() / "QZ_Varnet.log";
+    ASSERT_TRUE(WriteFileAtomic(path, std::string(1000001, 'l')));
+    int asked = 0, lockedOut = 0;
+    LogWriter log(dir.root(), {}, [&] {
+        ++asked;
+        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (other >= 0) {
+            lockedOut += ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(other);
+        }
+        return LocalTime(2024, 5, 3, 9, 0, 0);
+    });
+    ASSERT_TRUE(log.LogWrite("0", "first"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lockedOut, 1);
+    EXPECT_EQ(Read(dir.root() / "QZ_Comm_ 2024-05-03.log"), std::string(1000001, 'l'));
+    EXPECT_EQ(Read(path), "0-2024-05-03 09:00:00 first\r\n");
+}
+
+// Two writers that log in the same instant on a log above the limit: one of them moves the log
+// aside, and both lines start the new log. Neither the old lines nor a new one are lost, whether
+// the writers are two threads of one program or two programs.
+TEST(LogWriter, TwoWritersRotatingAtOnceLoseNoLine)
+{
+    test::TempDataDir dir;
+    auto now = LocalTime(2024, 5, 3, 10, 0, 0);
+    const auto path = dir.root() / "QZ_Varnet.log";
+    const auto rotated = dir.root() / "QZ_Comm_ 2024-05-03.log";
+    const LogFileFormat small{"QZ_Varnet.log", "QZ_Comm_ ", 1000};  // the race is the same at any limit
+    const std::string old(1001, 'o');
+    const std::string a = "0-2024-05-03 10:00:00 a\r\n", b = "0-2024-05-03 10:00:00 b\r\n";
+    const auto check = [&](int round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Read(rotated), old);
+        const std::string fresh = Read(path);
+        EXPECT_TRUE(fresh == a + b || fresh == b + a) << fresh;
+    };
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(WriteFileAtomic(path, old));
+        // Both threads spin until both are there, so that their size tests meet as often as can be.
+        std::atomic<int> ready{0};
+        const auto write = [&](const char* message) {
+            LogWriter log(dir.root(), small, [&] { return now; });
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            EXPECT_TRUE(log.LogWrite("0", message));
+        };
+        std::thread first(write, "a"), second(write, "b");
+        first.join();
+        second.join();
+        check(round);
+    }
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(WriteFileAtomic(path, old));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(go[1]);
+                char c;
+                const bool started = ::read(go[0], &c, 1) == 0;  // both start when the pipe closes
+                LogWriter log(dir.root(), small, [&] { return now; });
+                ::_exit(started && log.LogWrite("0", i == 0 ? "a" : "b") ? 0 : 1);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        check(round);
+    }
 }
 
 } // namespace qz

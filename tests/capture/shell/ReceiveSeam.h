@@ -2,6 +2,7 @@
 // What the receive-and-parse seam tests share: an instrument's bytes played on a fake port through
 // the real receive loop, the code's own receive routine and its registered parser, and the texts of
 // the files handed over.
+#include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/serial/Ec.h"
 #include "capture/shell/ReceiveLoop.h"
@@ -27,18 +28,27 @@ struct Chunk {
     std::string bytes;
 };
 
+// A run under a flood: the bounds it is given, and the capture log it leaves.
+struct FloodRun {
+    capture::FloodBounds bounds;
+    std::string log;
+};
+
 // Runs the loop for `code` with the slot's Delimiter ("0" ETX, "1" ETB, "2" CRLF, "3" EOT) until
 // the instrument has nothing more to send. Returns the result files' texts, then those of the side
 // files they point at; the log pane's lines go to `pane`.
 // `raw`, when given, gets the bytes of every raw copy the run kept (Slog). `stopAtMs`, when 0 or
 // more: the stop button is pressed then. `siteFiles`: files (name, text) the site keeps in the data
 // folder, such as an item table, written in CP932 before the program loads its tables. `loseAtMs`,
-// when 0 or more: the port goes away then, under the slot's `comWait`.
+// when 0 or more: the port goes away then, under the slot's `comWait`. `flood`, when given: the
+// slot's flood budget takes its bounds, the log's clock runs with the port's from 10:00:00, and the
+// capture log's text is left in it.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
                                       std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1,
                                       const std::vector<std::pair<std::string, std::string>>& siteFiles = {},
-                                      std::int64_t loseAtMs = -1, const char* comWait = "0")
+                                      std::int64_t loseAtMs = -1, const char* comWait = "0",
+                                      FloodRun* flood = nullptr)
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -75,9 +85,22 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     if (loseAtMs >= 0)
         port.LoseAt(loseAtMs);
     s.comWait = comWait;
+    if (flood) {
+        f.process.flood.bounds = flood->bounds;
+        f.process.now = [&clock, day = f.clock, origin = clock.NowMs()] {
+            const std::int64_t s = (clock.NowMs() - origin) / 1000;
+            capture::LocalTime t = day;
+            t.hour = 10 + static_cast<int>(s / 3600);
+            t.minute = static_cast<int>(s / 60 % 60);
+            t.second = static_cast<int>(s % 60);
+            return t;
+        };
+    }
     ReceiveLoop loop(f.ctx, ec, state, host);
     loop.SetParserLookup(RegisteredParser);
     loop.Run();
+    if (flood)
+        flood->log = capture::test::CaptureFixture::ReadText(capture::CaptureLogPath(f.ctx));
     std::string text;
     for (const std::string& folder : {f.ctx.jyusinDataPath, f.ctx.jyusinDataPath2})
         for (const auto& file : capture::test::CaptureFixture::Files(folder))

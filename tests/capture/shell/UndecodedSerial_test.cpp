@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 namespace qz::shell {
@@ -158,18 +159,36 @@ TEST(SerialUndecoded, ARecordThatIsNotShiftJisIsRefusedAloneAndTheNextGoesOver)
     }
 }
 
+// A member under garbage: its code and Delimiter, the records of its real message, and texts of
+// what that message hands over.
+struct GarbageRow {
+    const char* code;
+    const char* delimiter;
+    std::vector<std::string> records;
+    std::vector<std::string> good;
+};
+
+// `ms` of random bytes at the pace of a 9600 baud line (1 kB/s).
+std::vector<Chunk> RandomBytes(std::uint32_t seed, std::int64_t ms)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<Chunk> wire;
+    for (std::int64_t t = 0; t < ms; t += 100) {
+        std::string piece(100, '\0');
+        for (char& c : piece) c = static_cast<char>(byte(random));
+        wire.push_back({t, piece});
+    }
+    return wire;
+}
+
 // Endless garbage on a serial line (a wrong baud rate, a broken cable): 30 s of random bytes at the
 // line's pace, then the instrument's real message. The message is answered and goes over, and what
 // is kept of the garbage stays bounded: few raw copies, each within its bound. Members: the window
 // receivers 0700, 1190 and 1180, the ASTM receiver 2730.
 TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOver)
 {
-    const struct {
-        const char* code;
-        const char* delimiter;
-        std::vector<std::string> records;
-        std::vector<std::string> good;
-    } rows[] = {
+    const GarbageRow rows[] = {
         {"0700", "0", Sd9810("000123"), {"20261215,102000,,123,0700,", ",98,mg/dL,"}},
         {"1190", "0", Xs800i("0012-34"), {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
         {"1180", "0", Sl4720("000123", "0.3"), {"20261215,094100,,000123,1180,", ",0.3,"}},
@@ -177,14 +196,7 @@ TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessage
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.code);
-        std::mt19937 random(2730);
-        std::uniform_int_distribution<int> byte(0, 255);
-        std::vector<Chunk> wire;
-        for (std::int64_t t = 0; t < 30000; t += 100) {  // 1 kB/s, what 9600 baud carries
-            std::string piece(100, '\0');
-            for (char& c : piece) c = static_cast<char>(byte(random));
-            wire.push_back({t, piece});
-        }
+        std::vector<Chunk> wire = RandomBytes(2730, 30000);
         for (const Chunk& k : Astm(r.records, 100000)) wire.push_back(k);
         std::string pane;
         std::vector<std::string> raw;
@@ -195,6 +207,49 @@ TEST(SerialGarbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessage
         // make a copy or two. (A window receiver opens a reception at every ENQ byte of the
         // garbage and keeps each one it gives up, a small copy each.)
         if (std::string_view(r.code) == "2730") EXPECT_LE(raw.size(), 31u);
+    }
+}
+
+// A flood that goes on: two minutes of random bytes at the line's pace, simulated by the port's and
+// the log's clock from 10:00, then the real message. The window receivers open a reception at
+// every ENQ byte of the noise and keep each one they give up; what they keep in the hour (copies,
+// their bytes, error files, log lines) stays within the slot's flood budget (set low here; the
+// programs' bounds stand far above a busy site's hour), each bound is said once, and the message
+// goes over. Members: the window receiver 1190, the ASTM receiver 2730.
+TEST(SerialGarbage, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
+{
+    const GarbageRow rows[] = {
+        {"1190", "0", Xs800i("0012-34"), {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
+        {"2730", "2", Osmometer("00123"), {"20240305,101500,,123,2730,", ",285,mOsm/kg,"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        std::vector<Chunk> wire = RandomBytes(1190, 120000);
+        for (const Chunk& k : Astm(r.records, 200000)) wire.push_back(k);
+        seam::FloodRun flood{{64 * 1024, 10, 200, 2}, {}};
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(r.code, r.delimiter, wire, pane, "0", &raw, -1, {}, -1, "0", &flood);
+        seam::ExpectHandedOver(r.code, r.good, text, pane);
+        std::uintmax_t bytes = 0;
+        for (const std::string& copy : raw) bytes += copy.size();
+        EXPECT_LE(raw.size(), static_cast<std::size_t>(flood.bounds.rawCopies));
+        EXPECT_LE(bytes, flood.bounds.rawBytes + capture::kStrayCopyBytes + 2);  // the last copy may spend it
+        const std::map<int, std::size_t> perHour = qz::capture::test::CaptureFixture::LogLinesByHour(flood.log);
+        const std::size_t extra = 3 + capture::FloodBudget::kHeldLines + capture::FloodBudget::kLinesAfterResult;
+        for (const auto& [hour, n] : perHour) EXPECT_LE(n, static_cast<std::size_t>(flood.bounds.lines) + extra) << hour;
+        const auto said = [&](const std::string& what) {
+            std::size_t n = 0;
+            for (std::size_t at = flood.log.find(what); at != std::string::npos; at = flood.log.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(said("受信データの控えがこの1時間の上限(10件 65536バイト)に達したため、11:00まで"), 1u);
+        EXPECT_LE(said("ログがこの1時間の上限(200行)に達したため、11:00まで"), 1u);
+        EXPECT_LE(said("エラーファイルがこの1時間の上限(2件)に達したため、11:00まで"), 1u);
+        std::size_t errors = 0;
+        for (std::size_t at = text.find("ERROR:"); at != std::string::npos; at = text.find("ERROR:", at + 1)) ++errors;
+        EXPECT_LE(errors, 2u);
+        EXPECT_NE(flood.log.rfind("出力完了(Write)"), std::string::npos);
     }
 }
 

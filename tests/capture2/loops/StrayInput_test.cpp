@@ -5,6 +5,8 @@
 #include "capture/common/StartTables.h"
 #include "capture/receive/AstmReceiver.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 
 namespace qz::capture2::test {
 namespace {
+
+using capture::test::CaptureFixture;
 
 class StrayInput : public LoopTest {
 protected:
@@ -206,6 +210,72 @@ TEST_F(StrayInput, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageG
         EXPECT_LE(copies, static_cast<std::size_t>(2 * garbageSeconds + 5));  // a second's, and a reception's of it
         EXPECT_LE(PaneCount("受信データを保存しました("), 5 * (garbageSeconds / 60 + 2));
     }
+}
+
+// A flood that goes on: two minutes of random bytes at 20 kB/s, simulated by the port's and the
+// log's clock, from 10:59 to 11:01, then a real message. In each hour what the program keeps of it
+// stays within the slot's flood budget (set low here; the programs' bounds stand far above a busy
+// site's hour): raw copies and their bytes, and log lines, among them the lines that every
+// pseudo-reception the noise opens would give. Each bound is said once an hour, and the real
+// message goes over with its lines.
+// Member: the ASTM host loop 0980.
+TEST_F(StrayInput, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
+{
+    const std::vector<std::string> message = AstmMessage({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r",
+                                                          "O|1|00123^01-05|7\r",
+                                                          "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"});
+    const capture::FloodBounds bounds{256 * 1024, 20, 300, 2};
+    Reset("0980");
+    RunPieces("0980", message);
+    const std::vector<std::string> expected = Results();
+    ASSERT_FALSE(expected.empty());
+    Reset("0980");
+    const std::filesystem::path log = capture::CaptureLogPath(ctx);
+    std::filesystem::remove(log);
+    process.flood.bounds = bounds;
+    // The flood starts at 10:59:00 by the log's clock.
+    const std::int64_t origin = clock.NowMs();
+    process.now = [&] {
+        const std::int64_t s = 59 * 60 + std::max<std::int64_t>(0, clock.NowMs() - origin) / 1000;
+        qz::capture::LocalTime t = now;
+        t.hour = 10 + static_cast<int>(s / 3600);
+        t.minute = static_cast<int>(s / 60 % 60);
+        t.second = static_cast<int>(s % 60);
+        return t;
+    };
+    std::mt19937 random(980);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 240; ++i) {  // 1 kB every 500 ms: more than the bounds take in a minute
+        std::string piece(1024, '\0');
+        for (char& c : piece) c = static_cast<char>(byte(random));
+        pieces.push_back(piece);
+    }
+    RunPieces("0980", pieces, 500);
+    clock.Advance(61000);
+    RunPieces("0980", message, 100);
+    EXPECT_EQ(Results(), expected);
+
+    // Both hours kept raw copies, and no more than their bounds. (A copy is counted in the hour it
+    // is made; one made just after the hour under its reception's earlier stamp names the hour before.)
+    const auto kept = CaptureFixture::KeptCopies(base / "Slog");
+    EXPECT_EQ(kept.hours.size(), 2u);
+    EXPECT_LE(kept.copies, 2u * bounds.rawCopies);
+    EXPECT_LE(kept.bytes, 2u * (bounds.rawBytes + capture::kStrayCopyBytes + 2));  // the last copy may spend it
+    // Log lines by the hour of their stamp.
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(log, bytes));
+    const std::string text = qz::FromCp932(bytes);
+    const std::map<int, std::size_t> perHour = CaptureFixture::LogLinesByHour(text);
+    const std::size_t extra = 3 + capture::FloodBudget::kHeldLines + capture::FloodBudget::kLinesAfterResult;
+    for (const auto& [hour, n] : perHour)
+        EXPECT_LE(n, static_cast<std::size_t>(bounds.lines) + extra) << hour;
+    EXPECT_EQ(perHour.size(), 2u);
+    EXPECT_EQ(Occurrences(text, "ログがこの1時間の上限(300行)に達したため、11:00まで"), 1u);
+    EXPECT_EQ(Occurrences(text, "ログがこの1時間の上限(300行)に達したため、12:00まで"), 1u);
+    EXPECT_EQ(Occurrences(text, "受信データの控えがこの1時間の上限("), 2u);
+    EXPECT_NE(text.rfind("出力完了(Write)"), std::string::npos);
+    EXPECT_LT(bytes.size(), 200'000u);
 }
 
 // An ASTM record ends at CR: an LF inside a frame (its checksum counts it) cuts nothing, and the

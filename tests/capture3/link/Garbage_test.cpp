@@ -42,6 +42,17 @@ qz::capture::LocalTime After(const qz::capture::LocalTime& t, std::int64_t ms)
     return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
 }
 
+// Every text the seam wants of its message is in a result line handed over.
+void ExpectWantedOver(const LinkRig& rig, const Seam& s)
+{
+    const std::vector<std::string> lines = ResultLines(rig);
+    for (const std::string& w : s.wanted) {
+        bool found = false;
+        for (const std::string& l : lines) found = found || l.find(w) != std::string::npos;
+        EXPECT_TRUE(found) << w;
+    }
+}
+
 std::size_t Count(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
@@ -87,12 +98,7 @@ TEST(Garbage, ThirtySecondsOfRandomBytesKeepABoundedTraceAndTheNextMessageGoesOv
         for (const std::string& a : s.arrivals) rig.Feed(qz::ToCp932(a));
         rig.Advance(std::max<std::int64_t>(s.quietMs, 10));
         // Answered as the code answers a good message, and over.
-        const std::vector<std::string> lines = ResultLines(rig);
-        for (const std::string& w : s.wanted) {
-            bool found = false;
-            for (const std::string& l : lines) found = found || l.find(w) != std::string::npos;
-            EXPECT_TRUE(found) << w;
-        }
+        ExpectWantedOver(rig, s);
         EXPECT_EQ(rig.closes, 0);
 
         // The raw copies: at most one a second of garbage (and a few for its end), each bounded.
@@ -187,4 +193,105 @@ TEST(Garbage, APieceThatIsNoMessageOfTheLinkIsKeptAsStrayBytesAndARealMessageIsS
         for (const auto& l : rig.pane) said = said || l.find("ため受信データを保存しました") != std::string::npos;
         EXPECT_TRUE(said);
     }
+}
+
+// A flood that goes on (a port scanner that never stops, a converter at the wrong speed): two
+// minutes of random bytes, simulated by the link's and the log's clock, from 10:59 to 11:01. What
+// the program keeps of it in each hour stays within the slot's flood budget (set low here: the
+// programs' bounds are far above a busy site's hour, reached only by a flood): raw copies and their
+// bytes, error files and log lines; each bound is said once an hour, and the real message that
+// comes after goes over with its lines.
+// Member: framed ASTM opened by ENQ 2100 (every link keeps through the same keeper and budget).
+TEST(Garbage, ATwoMinuteFloodKeepsWhatTheHoursBoundSays)
+{
+    constexpr std::int64_t kFloodMs = 120'000, kStepMs = 200;  // 5 kB/s: more than the bounds take in a minute
+    const qz::capture::FloodBounds bounds{256 * 1024, 20, 300, 2};
+    for (const Seam& s : Seams()) {
+        if (s.code != "2100") continue;
+        SCOPED_TRACE(s.code);
+        LinkRig rig(s.code, nullptr);
+        UseProgramParser(rig);
+        rig.process.flood.bounds = bounds;
+        qz::capture::LocalTime start = rig.clock;
+        start.hour = 10;
+        start.minute = 59;
+        start.second = 0;
+        rig.process.now = [&] { return After(start, rig.now); };
+        std::mt19937 random(2100);
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (std::int64_t t = 0; t < kFloodMs; t += kStepMs) {
+            std::string chunk(1024, '\0');
+            for (char& c : chunk) c = static_cast<char>(byte(random));
+            rig.Feed(chunk);
+            if (rig.closes > 0) {
+                rig.closes = 0;
+                UseProgramParser(rig);
+            }
+            rig.Advance(kStepMs);
+        }
+        for (int i = 0; i < 40; ++i) rig.Advance(1000);
+        rig.closes = 0;
+        UseProgramParser(rig);
+        for (const std::string& a : s.arrivals) rig.Feed(qz::ToCp932(a));
+        rig.Advance(std::max<std::int64_t>(s.quietMs, 10));
+        ExpectWantedOver(rig, s);
+
+        // Both hours kept raw copies, and no more than their bounds. (A copy is counted in the hour
+        // it is made; one made just after the hour under its reception's earlier stamp names the
+        // hour before.)
+        const auto kept = qz::capture::test::CaptureFixture::KeptCopies(rig.base() / "Slog");
+        EXPECT_EQ(kept.hours.size(), 2u);
+        EXPECT_LE(kept.copies, 2u * bounds.rawCopies);
+        EXPECT_LE(kept.bytes, 2u * (bounds.rawBytes + qz::capture::kStrayCopyBytes + 2));  // the last copy may spend it
+        std::size_t errors = 0;
+        for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
+        EXPECT_LE(errors, 2u * bounds.errorFiles);
+
+        // Log lines by the hour of their stamp; each bound said once in each hour the flood reached it.
+        const std::string log = ReadText(qz::capture::CaptureLogPath(rig.ctx));
+        const std::map<int, std::size_t> perHour = qz::capture::test::CaptureFixture::LogLinesByHour(log);
+        const std::size_t extra = 3 + qz::capture::FloodBudget::kHeldLines + qz::capture::FloodBudget::kLinesAfterResult;
+        for (const auto& [hour, n] : perHour) EXPECT_LE(n, static_cast<std::size_t>(bounds.lines) + extra) << hour;
+        EXPECT_EQ(Count(log, "ログがこの1時間の上限(300行)に達したため、11:00まで"), 1u);
+        EXPECT_EQ(Count(log, "ログがこの1時間の上限(300行)に達したため、12:00まで"), 1u);
+        EXPECT_EQ(Count(log, "受信データの控えがこの1時間の上限("), 2u);
+        EXPECT_NE(log.rfind("出力完了(Write)"), std::string::npos);  // the real message is said as always
+        EXPECT_LT(log.size(), 200'000u) << log.size();
+    }
+}
+
+// A refused message gets its one error file until the hour's bound of error files is reached; past
+// it the refusals are still answered as before and kept raw with their lines, the bound is said
+// once, and the next hour gives error files again.
+TEST(Garbage, ErrorFilesOfRefusedMessagesStopAtTheHoursBound)
+{
+    LinkRig rig("2590", nullptr);
+    UseProgramParser(rig);
+    rig.process.flood.bounds.errorFiles = 2;
+    const auto refused = [](int n) {
+        return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + std::to_string(n) + "|P|2.5",
+                       "PID|1||\"000456\x81\x20\"",
+                       "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"});
+    };
+    const auto errorFiles = [&] {
+        std::size_t errors = 0;
+        for (const auto& f : Files(rig.ctx.jyusinDataPath)) errors += ReadText(f).rfind("ERROR:", 0) == 0 ? 1 : 0;
+        return errors;
+    };
+    for (int n = 1; n <= 5; ++n) {
+        rig.replies.clear();
+        rig.Feed(refused(n));
+        rig.Advance(10);
+        EXPECT_NE(rig.replies.find("MSA|AA|" + std::to_string(n)), std::string::npos) << rig.replies;
+    }
+    EXPECT_EQ(errorFiles(), 2u);
+    const std::string log = ReadText(qz::capture::CaptureLogPath(rig.ctx));
+    EXPECT_EQ(Count(log, "エラーファイルがこの1時間の上限(2件)に達したため"), 1u);
+    std::size_t copies = 0;
+    for (const auto& month : Files(rig.base() / "Slog")) copies += Files(month).size();
+    EXPECT_GE(copies, 1u);
+    rig.clock.hour += 1;
+    rig.Feed(refused(6));
+    rig.Advance(10);
+    EXPECT_EQ(errorFiles(), 3u);
 }

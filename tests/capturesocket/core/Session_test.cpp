@@ -443,3 +443,54 @@ TEST(HorSession, StrayTextIsKeptRawAMessageOfNoKnownKindStandsInTheLogAndTheResu
         EXPECT_NE(l.ComLogText().find(unknown), std::string::npos) << cut;
     }
 }
+
+// A peer that floods: two minutes (by the session's clock) of noise, each piece followed by a
+// message of no kind the exchange knows, then a real transmission. What the program keeps of the
+// flood in the hour stays within the slot's flood budget (set low here; the programs' bounds stand
+// far above a busy site's hour): the raw copies of the noise, and the communication log's records
+// and the capture log's lines alike, the bounds said once. The real results go over, and the
+// records of their messages are in the communication log.
+TEST(HorSession, ATwoMinuteFloodKeepsWhatTheHoursBoundSays) {
+    Link l;
+    l.process.flood.bounds = {64 * 1024, 10, 200, 2};
+    l.clock = {2026, 12, 15, 10, 0, 0};
+    const std::string unknown = "<XYZ.HOR01><HDR><MSGVR V=\"100\"/></HDR><XYZ>FLOOD</XYZ></XYZ.HOR01>";
+    for (int ms = 0; ms < 120'000; ms += 50) {
+        l.clock.minute = ms / 60'000;
+        l.clock.second = ms / 1000 % 60;
+        l.session->OnStream("NOISE-" + std::to_string(ms) + std::string(200, '#') + unknown);
+        l.RunTimers();
+    }
+    l.clock.minute = 3;
+    l.session->OnStream(Obs(Pid("11")) + kEnd);
+    l.RunTimers();
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0].find(",11,1740,"), std::string::npos);
+
+    std::size_t copies = 0;
+    std::uintmax_t bytes = 0;
+    for (const auto& month : Files(l.base() / "Slog"))
+        for (const auto& f : Files(month)) {
+            ++copies;
+            bytes += std::filesystem::file_size(f);
+        }
+    EXPECT_LE(copies, 10u);
+    EXPECT_LE(bytes, 64u * 1024 + qz::capture::kStrayCopyBytes + 2);  // the last copy may spend it
+    const std::string com = l.ComLogText();
+    // Records start a line with "<mode> HH:NN:SS[" (a message's text may hold line ends of its own).
+    std::size_t records = 0;
+    for (std::size_t at = 0; at + 11 < com.size(); at = com.find("\r\n", at) + 2) {
+        records += com[at + 1] == ' ' && com[at + 4] == ':' && com[at + 7] == ':' && com[at + 10] == '[' ? 1 : 0;
+        if (com.find("\r\n", at) == std::string::npos) break;
+    }
+    EXPECT_LE(records, 200u + qz::capture::FloodBudget::kHeldLines + qz::capture::FloodBudget::kLinesAfterResult);
+    EXPECT_NE(com.find("<PID V=\"11\"/>"), std::string::npos);  // the real message's record
+    const std::string log = ReadText(qz::capture::CaptureLogPath(l.ctx));
+    for (const char* bound : {"受信データの控えがこの1時間の上限(10件 65536バイト)に達したため、11:00まで",
+                              "ログがこの1時間の上限(200行)に達したため、11:00まで"}) {
+        std::size_t said = 0;
+        for (std::size_t at = log.find(bound); at != std::string::npos; at = log.find(bound, at + 1)) ++said;
+        EXPECT_EQ(said, 1u) << bound;
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// What input that gives no result can make a capture program keep, in total per slot and hour.
+//
+// The keepers bound a flood of garbage by the second and the minute (one raw copy a second, a few
+// lines a minute), yet a flood that never ends would still fill the disk by a few GB a day: raw
+// copies, error files, and the lines that a receiver gives once per reception, which every stray
+// byte that looks like a start opens anew. This budget holds the hour's total. Each bound is said
+// once when it is reached, and the counts start anew with the next hour.
+//
+// The bounds stand far above what an honest site makes in its busiest hour, and a line is never
+// lost with a result: once the line bound is spent, lines are held back (the latest few), and a
+// result that goes over writes the lines held before it and lets the lines that follow it pass, so
+// a real reception in the middle of a flood keeps its lines whole.
+//
+// Usage (capture/common/CaptureLog.cpp does this for every program):
+//   FloodBudget& b = process.flood;
+//   if (b.Raw(hour, bytes.size(), true) != FloodBudget::Take::Yes) ...   // no copy this hour
+//   if (b.Line(hour, write) == FloodBudget::Take::Yes) write();         // else held
+//   for (const auto& held : b.Delivered(hour)) held();                    // a result went over
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qz::capture {
+
+struct FloodBounds {
+    // Raw copies of input that could not be used (stray bytes, refused messages, unread blocks).
+    // A copy is made while the hour's bytes are not yet spent, whatever its own size.
+    std::uintmax_t rawBytes = 16u * 1024 * 1024;
+    int rawCopies = 1800;
+    // Log lines caused by input. A busy site's hour (a thousand samples, a few lines each) stays
+    // far below.
+    int lines = 20000;
+    // "ERROR:" result files (one per refused message).
+    int errorFiles = 100;
+};
+
+class FloodBudget {
+public:
+    enum class Take {
+        Yes,      // within the hour's bound
+        No,       // the bound is spent
+        NoFirst,  // the bound is spent, and this is its first refusal of the hour: say so once
+    };
+
+    // Tests set lower bounds; the programs keep these.
+    FloodBounds bounds;
+
+    // Each count is of one slot and hour, named by `hour`; a call of another hour starts them anew
+    // (lines held of the hour before are dropped: no result came for them).
+    Take Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy);
+    Take ErrorFile(const std::string& hour);
+    // A line caused by input, and how it is written (into whichever log it belongs to): Yes when
+    // the caller is to write it now; otherwise `write` is held, with the latest few before it,
+    // until a result goes over.
+    using Write = std::function<void()>;
+    Take Line(const std::string& hour, Write write);
+    // A result went over: the writes of the lines held before it (to be run now, in their order),
+    // and a few more lines pass whatever the count for each result, so that the reception's
+    // closing lines are kept.
+    std::vector<Write> Delivered(const std::string& hour);
+
+    // The most lines held back while the bound is spent, and the lines that pass after a result.
+    static constexpr std::size_t kHeldLines = 64;
+    static constexpr int kLinesAfterResult = 32;
+
+private:
+    void Hour(const std::string& hour);
+    Take Refused(bool& said);
+
+    std::mutex mutex_;
+    std::string hour_;
+    std::uintmax_t rawBytes_ = 0;
+    int rawCopies_ = 0, lines_ = 0, errorFiles_ = 0;
+    bool rawSaid_ = false, linesSaid_ = false, errorsSaid_ = false;
+    std::deque<Write> held_;
+    int passes_ = 0;
+};
+
+} // namespace qz::capture

@@ -1,0 +1,167 @@
+// The slot's flood budget: what input that gives no result can make a capture program keep within
+// one hour (raw copies, log lines, error files), said once when a bound is reached and counted anew
+// each hour, and never at the cost of a result's lines.
+#include "capture/common/FloodBudget.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
+
+#include "CaptureFixture.h"
+
+namespace qz::capture {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaptureFixture;
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+std::size_t CopiesIn(const fs::path& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+        n += it->is_regular_file() ? 1 : 0;
+    return n;
+}
+
+// Every kind of copy of unusable input counts against one budget: the stray bytes of each second
+// (KeepUntaken) and the copies of refused receptions (KeepRawText, KeepRawBytes). Once the bound of
+// copies or of bytes is spent nothing more is kept in that hour (a copy is never refused for its
+// own size), one line says so, and the next hour keeps again.
+TEST(FloodBudget, RawCopiesOfAnHourStopAtTheirBoundSaidOnceAndTheNextHourKeepsAgain) {
+    const struct {
+        const char* what;
+        int copies;
+        std::uintmax_t bytes;
+        std::size_t kept;
+    } rows[] = {
+        {"copies", 4, 1u << 20, 4},
+        {"bytes", 1000, 250, 3},  // 102 bytes a copy (CR LF with them): the third spends the bound
+        {"a copy larger than the bound", 1000, 50, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CaptureFixture f;
+        f.process.flood.bounds.rawCopies = row.copies;
+        f.process.flood.bounds.rawBytes = row.bytes;
+        const std::string piece(100, 'g');
+        for (int second = 0; second < 30; ++second) {
+            f.clock.second = second;
+            if (second % 3 == 0)
+                KeepRawBytes(f.ctx, piece, 490, f.clock.Stamp(), 1);
+            else
+                KeepUntaken(f.ctx, piece, "受信エラー：電文外の受信データを保存しました -- ");
+        }
+        const fs::path slog = f.base() / "Slog";
+        EXPECT_EQ(CopiesIn(slog), row.kept);
+        const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+        EXPECT_EQ(Count(log, "受信データの控えがこの1時間の上限("), 1u) << log;
+        EXPECT_EQ(Count(log, "15:00まで控えを保存しません"), 1u);
+        EXPECT_EQ(Count(log, "受信データの控えを保存できませんでした"), 0u);  // no failure: a bound
+        // The next hour keeps again.
+        f.clock.hour = 15;
+        f.clock.second = 0;
+        EXPECT_FALSE(KeepRawText(f.ctx, "next hour", 490, f.clock.Stamp(), 1).empty());
+        EXPECT_EQ(CopiesIn(slog), row.kept + 1);
+    }
+}
+
+// Lines caused by input stop at the hour's bound; the bound is said once, the program's own lines
+// (a start, an end) are always written, and the next hour writes lines again.
+TEST(FloodBudget, InputLinesStopAtTheHoursBoundAndTheProgramsOwnLinesAlwaysPass) {
+    CaptureFixture f;
+    f.process.flood.bounds.lines = 5;
+    for (int n = 0; n < 40; ++n) LogMessage(f.ctx, "受信データ破棄：結果のないデータ -- ");
+    LogMessage(f.ctx, "プログラム終了 -- ", PaneSpacing::Wide, LineCause::Program);
+    std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+    EXPECT_EQ(Count(log, "受信データ破棄：結果のないデータ"), 5u);
+    EXPECT_EQ(Count(log, "ログがこの1時間の上限(5行)に達したため、15:00まで結果のない受信の行を記録しません"), 1u);
+    EXPECT_EQ(Count(log, "プログラム終了"), 1u);
+    EXPECT_EQ(f.pane.size(), 42u);  // the pane shows every line: it keeps only its latest anyway
+
+    f.clock.hour = 15;
+    for (int n = 0; n < 6; ++n) CaptureLogWrite(f.ctx, "0", "next hour -- ");
+    log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+    EXPECT_EQ(Count(log, "next hour"), 5u);
+    EXPECT_EQ(Count(log, "16:00まで結果のない受信の行を記録しません"), 1u);
+}
+
+// A real reception in the middle of a flood, once the line bound is spent: its lines before the
+// result are written when the result goes over, in their order, and its closing line follows. An
+// error file is no result: the lines held before it stay held.
+TEST(FloodBudget, AResultThatGoesOverKeepsItsReceptionsLinesPastTheBound) {
+    CaptureFixture f;
+    f.process.flood.bounds.lines = 3;
+    fs::create_directories(f.ctx.jyusinWKPath);
+    fs::create_directories(f.ctx.jyusinDataPath);
+    for (int n = 0; n < 10; ++n) LogMessage(f.ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
+    const HandOverResult error = [&] {
+        LogMessage(f.ctx, "noise before the error file -- ");
+        const HandOverResult w = WriteWorkFile(f.ctx, {"ERROR:受信データ異常。"});
+        return MoveToHandOver(f.ctx, w.workPath, EmptyRule::Skip);
+    }();
+    ASSERT_TRUE(error.ok);
+    const std::string beforeResult = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+    EXPECT_EQ(Count(beforeResult, "noise before the error file"), 0u);
+    EXPECT_EQ(Count(beforeResult, "出力完了(Write)"), 0u);
+    LogMessage(f.ctx, "データ受信中 -- ");
+    LogMessage(f.ctx, "受信完了 -- ");
+    const HandOverResult w = WriteWorkFile(f.ctx, {"0490,1,12345,20261215,140533,XN-350,WBC,6.2"});
+    ASSERT_TRUE(w.ok);
+    ASSERT_TRUE(MoveToHandOver(f.ctx, w.workPath, EmptyRule::Skip).ok);
+    LogMessage(f.ctx, "受信終了 -- ");
+    const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+    const std::size_t start = log.find("データ受信中"), done = log.find("受信完了"), written = log.rfind("出力完了(Write)"),
+                      end = log.find("受信終了");
+    ASSERT_NE(start, std::string::npos) << log;
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(start, done);
+    EXPECT_LT(done, written);
+    EXPECT_LT(written, end);
+    // The lines held before the result come with it, the latest few at most.
+    EXPECT_LE(Count(log, "受信途中にENQを受信"), 3u + FloodBudget::kHeldLines);
+}
+
+// Only the latest lines are held while the bound is spent, and another hour drops what the last
+// one held: no result came for it.
+TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
+    FloodBudget b;
+    b.bounds.lines = 1;
+    std::vector<std::string> written;
+    const auto line = [&](std::string text) { return [&written, text] { written.push_back(text); }; };
+    EXPECT_EQ(b.Line("h1", line("first")), FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line("h1", line("0")), FloodBudget::Take::NoFirst);
+    for (int n = 1; n < 100; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
+    for (const auto& held : b.Delivered("h1")) held();
+    ASSERT_EQ(written.size(), FloodBudget::kHeldLines);
+    EXPECT_EQ(written.front(), std::to_string(100 - FloodBudget::kHeldLines));
+    EXPECT_EQ(written.back(), "99");
+    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line("h1", line("noise")), FloodBudget::Take::No);
+    EXPECT_EQ(b.Line("h2", line("next hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line("h2", line("held")), FloodBudget::Take::NoFirst);
+    EXPECT_EQ(b.Line("h3", line("another hour")), FloodBudget::Take::Yes);
+    EXPECT_TRUE(b.Delivered("h3").empty());
+}
+
+// One error file for each refused message, up to the hour's bound, said once.
+TEST(FloodBudget, ErrorFilesStopAtTheHoursBoundSaidOnce) {
+    CaptureFixture f;
+    f.process.flood.bounds.errorFiles = 2;
+    int taken = 0;
+    for (int n = 0; n < 10; ++n) taken += TakeErrorFile(f.ctx) ? 1 : 0;
+    EXPECT_EQ(taken, 2);
+    const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+    EXPECT_EQ(Count(log, "エラーファイルがこの1時間の上限(2件)に達したため、15:00までエラーファイルを出力しません"), 1u);
+    f.clock.hour = 15;
+    EXPECT_TRUE(TakeErrorFile(f.ctx));
+}
+
+} // namespace
+} // namespace qz::capture

@@ -95,11 +95,11 @@ private:
     std::optional<std::string> before_;  // none when the patient's records have no marks
 };
 
-void Upsert(Database& db, std::string_view id, std::string_view birth, const std::vector<Field>& fields)
+bool Upsert(Database& db, std::string_view id, std::string_view birth, const std::vector<Field>& fields)
 {
     // An empty ID would become a patient row no look-up can tell apart.
     if (id.empty())
-        return;
+        return false;
     detail::WriteScope scope(db);
     SendMarksOfPatient marks(db, id);
     bool exists;
@@ -128,6 +128,7 @@ void Upsert(Database& db, std::string_view id, std::string_view birth, const std
     }
     marks.Settle();
     scope.commit();
+    return true;
 }
 
 std::vector<Field> NameFields(std::string_view name, std::string_view kana, std::string_view sex)
@@ -197,15 +198,15 @@ std::string Quoted(std::string_view v)
 
 } // namespace
 
-void KanjyaSave(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSave(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                 std::string_view sex, std::string_view birth, std::string_view address)
 {
     auto fields = NameFields(name, kana, sex);
     fields.push_back({"KOMOKU08", std::string(address), Write::IfSet, Write::IfSet});
-    Upsert(db, id, birth, fields);
+    return Upsert(db, id, birth, fields);
 }
 
-void KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                     std::string_view sex, std::string_view birth, const std::array<std::string, 13>& komoku)
 {
     static constexpr std::string_view kCols[13] = {"KOMOKU03", "KOMOKU04", "KOMOKU05", "KOMOKU06", "KOMOKU07",
@@ -217,17 +218,17 @@ void KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, st
         if (!komoku[i].empty())
             fields.push_back({kCols[i], detail::Trim(komoku[i]), Write::Always, Write::Always});
     }
-    Upsert(db, id, birth, fields);
+    return Upsert(db, id, birth, fields);
 }
 
-void KanjyaSaveKomoku(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSaveKomoku(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                       std::string_view sex, std::string_view species, std::string_view animalSex,
                       std::string_view birth)
 {
     auto fields = NameFields(name, kana, sex);
     fields.push_back({"KOMOKU01", std::string(species), Write::Always, Write::Always});
     fields.push_back({"KOMOKU02", std::string(animalSex), Write::Always, Write::Always});
-    Upsert(db, id, birth, fields);
+    return Upsert(db, id, birth, fields);
 }
 
 int KanjyaGet(Database& db, std::string_view id, Patient& out)

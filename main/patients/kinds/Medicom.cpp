@@ -18,14 +18,9 @@ struct Record {
     std::array<std::string, 13> komoku{}; // KOMOKU03..KOMOKU15
 };
 
-// "3" -> "03"; anything else as written.
-std::string TwoDigits(std::string_view part)
-{
-    std::string out(part);
-    if (out.size() == 1 && out[0] >= '0' && out[0] <= '9')
-        out.insert(out.begin(), '0');
-    return out;
-}
+// A month or day part as VB's Format(part, "00") writes it: a number with at least two digits
+// (" 3" -> "03", "015" -> "15"); a part that is no number as written.
+std::string TwoDigits(std::string_view part) { return qz::FormatNumber(part, "00"); }
 
 // Era letter and year, ".", month, ".", day to "YYYYMMDD"; what the upsert cannot take as eight
 // digits leaves the stored birth date alone.

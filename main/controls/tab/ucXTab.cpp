@@ -637,18 +637,21 @@ void ucXTab::mouseNotice(void (ucXTab::*notice)(int, int, float, float), QMouseE
 
 void ucXTab::mousePressEvent(QMouseEvent* event)
 {
-    mouseNotice(&ucXTab::MouseDown, event, event->button());
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    int button = ButtonCode(event->button()), shift = ShiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x()), y = static_cast<float>(event->position().y());
+    emit MouseDown(button, shift, x, y);
+    if (button != 1) return QWidget::mousePressEvent(event);
+    const QPointF at(x, y);
     setHovered(-1);
     relayout();
     if (boxesShown()) {
-        if (const int box = boxAt(event->position()); box >= 0) {
+        if (const int box = boxAt(at); box >= 0) {
             inControlBox_ = true;
-            emit ControlBoxMouseDown(static_cast<float>(event->position().x()), static_cast<float>(event->position().y()));
+            emit ControlBoxMouseDown(x, y);
             setBox(box, tab::kBoxPressed);
         }
     }
-    model_.MouseDown(Pixel(event->position().x()), Pixel(event->position().y()), look_.StripHeight());
+    model_.MouseDown(Pixel(at.x()), Pixel(at.y()), look_.StripHeight());
 }
 
 void ucXTab::mouseMoveEvent(QMouseEvent* event)

@@ -197,10 +197,12 @@ signals:
     // The control's own mouse and key notices, passed on to the holder. Button: 1 left, 2 right,
     // 4 middle; Shift: 1 Shift, 2 Ctrl, 4 Alt; X and Y pixels of the control. MouseDown comes before
     // a left press chooses its tab, KeyDown after the key did; the keys come while the strip has the
-    // focus. Click follows a release over the control.
+    // focus. Click follows a release over the control. MouseDown hands its holder the press itself:
+    // the button, X and Y a handler leaves are the press the control then takes (a handler that sets
+    // the button to 1 makes a right press choose its tab), so connect it directly.
     void Click();
     void DblClick();
-    void MouseDown(int button, int shift, float x, float y);
+    void MouseDown(int& button, int& shift, float& x, float& y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
     void KeyDown(int keyCode, int shift);   // Windows key codes (WindowsKeyCode): Right 39, Page Down 34

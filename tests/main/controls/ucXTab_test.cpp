@@ -734,6 +734,18 @@ TEST(ucXTab, CaptionFontsFollowTheContainerUntilSet)
     QFont active(QStringLiteral("Serif"), 8);
     tabs.setActiveTabFont(active);
     EXPECT_EQ(tabs.ActiveTabFont(), active) << "kept as given, not made bold";
+
+    // A font object handed over is held itself: made larger afterwards, it measures the captions at
+    // the next layout without another call.
+    auto shared = std::make_shared<QFont>(QStringLiteral("Serif"), 10);
+    tabs.setInActiveTabFont(shared);
+    const int narrow = tabs.tabRect(1).right - tabs.tabRect(1).left;
+    shared->setPointSize(24);
+    EXPECT_EQ(tabs.InActiveTabFont().pointSizeF(), 24);
+    EXPECT_GT(tabs.tabRect(1).right - tabs.tabRect(1).left, narrow);
+    const QImage before = tabs.grab().toImage();
+    shared->setBold(true);
+    EXPECT_NE(tabs.grab().toImage(), before) << "the caption is painted in the changed font";
 }
 
 // A new control has the new-instance values; a control loaded from an empty saved state has the

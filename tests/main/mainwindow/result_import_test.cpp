@@ -800,7 +800,7 @@ long StatusKb(const char* field)
 // file's bytes meanwhile.
 TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
 {
-    constexpr int kLines = 50000;  // about 4 MB: many parts of items, many decoded blocks
+    constexpr int kLines = 9997;  // the most items a record has places for: many parts, several blocks
     constexpr int kBlank = 4096;
     const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
     Drop(file, ManyLines(kLines, kBlank));
@@ -827,10 +827,11 @@ TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
     }
     EXPECT_EQ(i, kLines);
     EXPECT_EQ(wrong, 0);
-    qz::sql::Statement name(db, "SELECT KENSANAME FROM T_KENSABODY WHERE KEYNO = ? AND KENSACD = 'I49999'");
+    qz::sql::Statement name(db, "SELECT KENSANAME, RENBAN FROM T_KENSABODY WHERE KEYNO = ? AND KENSACD = 'I9996'");
     name.bind(1, keys[0]);
     ASSERT_TRUE(name.step());
-    EXPECT_EQ(name.text(0), "I49999");
+    EXPECT_EQ(name.text(0), "I9996");
+    EXPECT_EQ(name.text(1), "9997");
 
 #if !defined(__SANITIZE_ADDRESS__)
     // At most four times the file above the idle program (a whole copy as lines took ten).
@@ -838,6 +839,19 @@ TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
         EXPECT_LT((peak - idle) * 1024, 4 * size) << "peak " << peak << " kB, idle " << idle << " kB";
     }
 #endif
+}
+
+// One item more than a record has four-digit places for: the file goes aside whole with its
+// reason, and nothing of it is stored.
+TEST_F(ImportFixture, AFileOfMoreItemsThanARecordHoldsGoesAsideWhole)
+{
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", ManyLines(9998, -1));
+    ResultImporter importer(db, Hooks());
+    const ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.movedAside, 1);
+    EXPECT_TRUE(Keys().empty());
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs.back().find("9997"), std::string::npos) << logs.back();
 }
 
 // A bad byte far into a big file still sends the file aside as text that does not decode.
@@ -858,7 +872,7 @@ TEST_F(ImportFixture, ABadByteInALaterBlockSendsTheFileAside)
 // files stay where they are, and the next start stores each of them whole, once.
 TEST_F(ImportFixture, AnEndRequestInTheMiddleOfAFileKeepsNothingAndTheNextStartStoresItWhole)
 {
-    constexpr int kLines = 10000;
+    constexpr int kLines = 9997;
     Drop(in / "1900-1-00000000000000000001~QZB.csv", ManyLines(kLines, -1));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("2") + "\r\n");
     Drop(in / "1900-1-00000000000000000003~QZB.csv", Line("3") + "\r\n");

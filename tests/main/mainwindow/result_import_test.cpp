@@ -775,11 +775,13 @@ namespace {
 // A result file of `lines` lines whose item codes and names carry their line numbers (the names in
 // kanji, so that the CP932 text decodes to more bytes than it has); an empty line stands at index
 // `blankAt`, and blank lines follow the last one.
-std::string ManyLines(int lines, int blankAt)
+// `pad` characters of an upper range value make each line that much longer.
+std::string ManyLines(int lines, int blankAt, std::size_t pad = 0)
 {
     std::string text;
+    const std::string upper = pad ? "," + std::string(pad, '9') : std::string();
     for (int i = 0; i < lines; ++i)
-        text += i == blankAt ? "\r\n" : Line("100001", "1900", "I" + std::to_string(i)) + ",項目" + std::to_string(i) + "\r\n";
+        text += i == blankAt ? "\r\n" : Line("100001", "1900", "I" + std::to_string(i)) + ",項目" + std::to_string(i) + upper + "\r\n";
     return text + "\r\n \r\n";
 }
 
@@ -800,10 +802,10 @@ long StatusKb(const char* field)
 // file's bytes meanwhile.
 TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
 {
-    constexpr int kLines = 9997;  // the most items a record has places for: many parts, several blocks
+    constexpr int kLines = 9997;  // the most items a record has places for: many parts of items
     constexpr int kBlank = 4096;
     const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
-    Drop(file, ManyLines(kLines, kBlank));
+    Drop(file, ManyLines(kLines, kBlank, 330));   // about 4 MB: many decoded blocks
     const auto size = static_cast<long>(fs::file_size(file));
     ResultImporter importer(db, Hooks());
     importer.Run(config);

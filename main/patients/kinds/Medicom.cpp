@@ -65,6 +65,9 @@ void ReadMedicom(const KindFile& file, KindContext& ctx)
         r.komoku[0] = qz::Trim(at(13)); // KOMOKU03
         r.komoku[1] = qz::Trim(at(14)); // KOMOKU04
         r.komoku[6] = qz::Trim(at(15)); // KOMOKU09
+        // A record whose ID is no number gives no patient: it is kept as read. The runs below
+        // count it all the same, as a neighbour with an ID of its own.
+        if (r.id.empty()) RefuseLine(ctx, line);
         records.push_back(std::move(r));
     });
     // No kana name in the file: a new patient gets the record system's one blank, a stored kana

@@ -58,6 +58,15 @@ struct ListTest : qz::test::DbTest {
         setup.localFolder = local;
         setup.log = [this](const std::string& m) { logged.push_back(m); };
     }
+    // No patients, no local copies or set-aside files, nothing seen or logged yet.
+    void Fresh()
+    {
+        db.exec("DELETE FROM T_KANJYA");
+        fs::remove_all(local);
+        fs::create_directories(local);
+        setup.memory = std::make_shared<ListMemory>();
+        logged.clear();
+    }
     void Put(const std::string& name, const std::string& utf8)
     {
         ASSERT_TRUE(qz::WriteFileAtomic(product / name, qz::ToCp932(utf8)));
@@ -117,11 +126,7 @@ TEST_F(ListTest, LinesWithoutAPatientAreKeptAside)
     };
     for (const List& l : lists) {
         SCOPED_TRACE(l.name);
-        db.exec("DELETE FROM T_KANJYA");
-        fs::remove_all(local);
-        fs::create_directories(local);
-        setup.memory = std::make_shared<ListMemory>();
-        logged.clear();
+        Fresh();
         ASSERT_TRUE(qz::WriteFileAtomic(product / l.name,
                                         qz::ToCp932(l.good + "\r\n" + l.shortLine + "\r\n\r\n" + l.noId + "\r\n")));
         l.read(db, setup, files);
@@ -286,11 +291,7 @@ TEST_F(ListTest, EveryListReadsLoneCrLinesAndSetsAsideBytesThatAreNotShiftJis)
     };
     for (const List& l : lists) {
         SCOPED_TRACE(l.name);
-        db.exec("DELETE FROM T_KANJYA");
-        fs::remove_all(local);
-        fs::create_directories(local);
-        setup.memory = std::make_shared<ListMemory>();
-        logged.clear();
+        Fresh();
         qz::db::KanjyaSave(db, "100", "山田太郎", "ヤマダ", "1", "", "");
         auto twice = [&] {
             l.read(db, setup, files);

@@ -8,6 +8,7 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace qz::db {
@@ -35,12 +36,72 @@ std::string BirthValue(std::string_view birth)
     return out.size() == 8 && detail::DigitsValue(out) >= 0 ? out : std::string();
 }
 
-void Upsert(Database& db, std::string_view id, std::string_view birth, const std::vector<Field>& fields)
+// The patient's row as the send reads it: every column but the stamps of when it was written,
+// one text (empty when there is no row).
+std::string PatientValues(Database& db, std::string_view id)
+{
+    auto stLease = db.cached("SELECT * FROM T_KANJYA WHERE KANJYAID = ?1");
+    qz::sql::Statement& st = *stLease;
+    st.bind(1, id);
+    std::string row;
+    while (st.step()) {
+        for (int c = 0; c < st.columnCount(); ++c) {
+            const std::string name = st.columnName(c);
+            if (name == "KOSINYMD" || name == "TOROKUYMD") continue;
+            row += st.text(c);
+            row += '\x1f';
+        }
+        row += '\x1e';
+    }
+    return row;
+}
+
+// The main program's send keeps, for a record that failed at some target, the targets that took it
+// (T_SENDDELIVERED) and the file steps planned for a pending send (T_SENDPLANNED), so that the
+// send made again gives no target the record twice. A target that took the record took its
+// patient's name, kana, sex and birth date too: once those change, wherever the change is made
+// (an import of the patient file, a registration in the main list, a correction of the record),
+// every target must get the record again, so those marks of the patient's records go (the send
+// reads the patient of a header by its ID as the header holds it).
+class SendMarksOfPatient {
+public:
+    SendMarksOfPatient(Database& db, std::string_view id) : db_(db), id_(id)
+    {
+        if (!db_.tableExists("T_SENDDELIVERED") || !db_.tableExists("T_SENDPLANNED")) return;
+        auto stLease = db_.cached(
+            "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_SENDDELIVERED WHERE KEYNO IN (" + std::string(kKeys) + ")) "
+            "OR EXISTS (SELECT 1 FROM T_SENDPLANNED WHERE KEYNO IN (" + std::string(kKeys) + "))");
+        qz::sql::Statement& st = *stLease;
+        st.bind(1, id_);
+        if (st.step()) before_ = PatientValues(db_, id_);
+    }
+    // After the row was written, in the same transaction.
+    void Settle()
+    {
+        if (!before_ || PatientValues(db_, id_) == *before_) return;
+        for (const char* table : {"T_SENDDELIVERED", "T_SENDPLANNED"}) {
+            auto stLease = db_.cached("DELETE FROM " + std::string(table) + " WHERE KEYNO IN (" + std::string(kKeys) + ")");
+            qz::sql::Statement& st = *stLease;
+            st.bind(1, id_);
+            st.run();
+        }
+        before_.reset();
+    }
+
+private:
+    static constexpr std::string_view kKeys = "SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1";
+    Database& db_;
+    std::string id_;
+    std::optional<std::string> before_;  // none when the patient's records have no marks
+};
+
+bool Upsert(Database& db, std::string_view id, std::string_view birth, const std::vector<Field>& fields)
 {
     // An empty ID would become a patient row no look-up can tell apart.
     if (id.empty())
-        return;
+        return false;
     detail::WriteScope scope(db);
+    SendMarksOfPatient marks(db, id);
     bool exists;
     {
         auto stLease = db.cached("SELECT 1 FROM T_KANJYA WHERE KANJYAID = ?1");
@@ -65,7 +126,9 @@ void Upsert(Database& db, std::string_view id, std::string_view birth, const std
         cols.emplace_back("TOROKUYMD", NowStamp());
         detail::InsertRow(db, "T_KANJYA", cols);
     }
+    marks.Settle();
     scope.commit();
+    return true;
 }
 
 std::vector<Field> NameFields(std::string_view name, std::string_view kana, std::string_view sex)
@@ -135,15 +198,15 @@ std::string Quoted(std::string_view v)
 
 } // namespace
 
-void KanjyaSave(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSave(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                 std::string_view sex, std::string_view birth, std::string_view address)
 {
     auto fields = NameFields(name, kana, sex);
     fields.push_back({"KOMOKU08", std::string(address), Write::IfSet, Write::IfSet});
-    Upsert(db, id, birth, fields);
+    return Upsert(db, id, birth, fields);
 }
 
-void KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                     std::string_view sex, std::string_view birth, const std::array<std::string, 13>& komoku)
 {
     static constexpr std::string_view kCols[13] = {"KOMOKU03", "KOMOKU04", "KOMOKU05", "KOMOKU06", "KOMOKU07",
@@ -155,17 +218,17 @@ void KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, st
         if (!komoku[i].empty())
             fields.push_back({kCols[i], detail::Trim(komoku[i]), Write::Always, Write::Always});
     }
-    Upsert(db, id, birth, fields);
+    return Upsert(db, id, birth, fields);
 }
 
-void KanjyaSaveKomoku(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSaveKomoku(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                       std::string_view sex, std::string_view species, std::string_view animalSex,
                       std::string_view birth)
 {
     auto fields = NameFields(name, kana, sex);
     fields.push_back({"KOMOKU01", std::string(species), Write::Always, Write::Always});
     fields.push_back({"KOMOKU02", std::string(animalSex), Write::Always, Write::Always});
-    Upsert(db, id, birth, fields);
+    return Upsert(db, id, birth, fields);
 }
 
 int KanjyaGet(Database& db, std::string_view id, Patient& out)
@@ -278,9 +341,13 @@ CsvOutResult KanjyaCsvOut(Database& db, std::string_view layout, const std::file
 void KanjyaDelete(Database& db, std::string_view id)
 {
     detail::WriteScope scope(db);
-    auto stLease = db.cached("DELETE FROM T_KANJYA WHERE KANJYAID = ?1");
-    qz::sql::Statement& st = *stLease;
-    st.bind(1, id).run();
+    SendMarksOfPatient marks(db, id);
+    {
+        auto stLease = db.cached("DELETE FROM T_KANJYA WHERE KANJYAID = ?1");
+        qz::sql::Statement& st = *stLease;
+        st.bind(1, id).run();
+    }
+    marks.Settle();
     scope.commit();
 }
 

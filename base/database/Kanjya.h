@@ -15,16 +15,17 @@ namespace qz::db {
 
 using qz::sql::Database;
 
+// The three upserts return false when they wrote no row: an empty ID.
 // Upsert of name, kana, sex, birth date and address (KOMOKU08). On an update an empty value
 // leaves the stored one.
-void KanjyaSave(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSave(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                 std::string_view sex, std::string_view birth, std::string_view address);
 // Upsert of the patient fields and KOMOKU03..KOMOKU15 (`komoku[0]` is KOMOKU03), each trimmed and
 // written only when not empty as passed.
-void KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSaveFull(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                     std::string_view sex, std::string_view birth, const std::array<std::string, 13>& komoku);
 // Upsert of the patient fields and the veterinary KOMOKU01/KOMOKU02 (always written).
-void KanjyaSaveKomoku(Database& db, std::string_view id, std::string_view name, std::string_view kana,
+bool KanjyaSaveKomoku(Database& db, std::string_view id, std::string_view name, std::string_view kana,
                       std::string_view sex, std::string_view species, std::string_view animalSex,
                       std::string_view birth);
 

@@ -12,20 +12,22 @@ namespace {
 using qz::sql::Statement;
 
 // The detail window's free-entry items sit at these positions; received and entered items stay
-// below them and skip over them.
+// below them.
 constexpr std::int64_t kFreeEntryFirst = 9998;
-constexpr std::int64_t kFreeEntryLast = 9999;
 
+// Positions are four digits, so that the readers, which sort them as text, take the items in
+// their order: a record that would need a position past the last one below the free entries is
+// refused whole (its writer's transaction leaves the rows as they were) instead of one growing
+// to five digits.
 std::int64_t NextPosition(std::int64_t pos)
 {
     ++pos;
-    if (pos >= kFreeEntryFirst && pos <= kFreeEntryLast)
-        pos = kFreeEntryLast + 1;
+    if (pos >= kFreeEntryFirst)
+        throw RecordFull("明細が" + std::to_string(kFreeEntryFirst - 1) + "件を超えるため登録できません");
     return pos;
 }
 
-// Highest position of the key's rows other than the free-entry positions (0 when none): rows past
-// them count, so that positions above 9999 keep growing.
+// Highest position of the key's rows other than the free-entry positions (0 when none).
 std::int64_t HighestPosition(Database& db, std::string_view keyNo)
 {
     auto stLease = db.cached("SELECT MAX(CAST(RENBAN AS INTEGER)) FROM T_KENSABODY WHERE KEYNO = ?1"

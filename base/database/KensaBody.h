@@ -6,10 +6,12 @@
 // Errors throw qz::sql::SqliteError; every writer is atomic (it joins the caller's transaction
 // when there is one), so a failing insert never leaves a record with its old rows deleted and
 // its new rows missing. Positions ("RENBAN") have four digits; "9998" and "9999" belong to the
-// detail window's free-entry items and are never given to received or entered items.
+// detail window's free-entry items and are never given to received or entered items. A record
+// whose items would need a position past "9997" is refused (RecordFull) with nothing written.
 #include "base/database/JyusinData.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,12 @@ namespace qz::sql { class Database; }
 namespace qz::db {
 
 using qz::sql::Database;
+
+// The record's items would need a position past "9997": nothing of the lines is stored.
+class RecordFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Lines handed to a writer a window at a time, so that the items of a big file are never all held
 // at once. Each call gives the next window (its lines indexed from 0) and how many of its lines

@@ -107,9 +107,12 @@ void BM_ImportPeakMemory(benchmark::State& state)
     const std::size_t size = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
     const fs::path file = config.handOver / "1900-1-2026121610150000001~QZB.csv";
     {
+        // A record has four-digit places for 9997 items: the file reaches its size by long lines.
+        constexpr std::size_t kItemLines = 9997;
         std::ofstream out(file, std::ios::binary);
-        const std::string line = qz::ToCp932("20261216,101500,,100001,1900,血球,000001,IT1,項目1,5.2,10^3/uL,,H\r\n");
-        for (std::size_t written = 0; written < size; written += line.size()) out << line;
+        const std::string head = qz::ToCp932("20261216,101500,,100001,1900,血球,000001,IT1,項目1,5.2,10^3/uL,");
+        const std::string line = head + std::string(size / kItemLines - head.size() - 4, '9') + ",H\r\n";
+        for (std::size_t n = 0; n < kItemLines; ++n) out << line;
     }
     ResultImporter importer(b.db, {});
     importer.Run(config);

@@ -83,7 +83,7 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     places.animal = twips::Rect(2760, 1755, 1215, 330);
     patient_ = twips::AddPatientFields(patientBox, places);
     twips::OnEnter(patient_.id, [this] { lookup(); });
-    connect(twips::SearchButton(patientBox, twips::Rect(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit::lookup);
+    connect(twips::SearchButton(patientBox, twips::Rect(3240, 600, 975, 330), patient_.id), &QPushButton::clicked, this, &FormDataEdit::lookup);
     barcode_ = Caption(patientBox, "バーコード", twips::Rect(4080, 1850, 1815, 330));
     Caption(patientBox, "検査日", twips::Rect(240, 2360, 855, 255));
     ymd_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2280, 2472, 330));

@@ -57,7 +57,7 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     auto* patientBox = twips::Panel(body, "患者情報入力", T(360, 240, 6015, 2655).translated(dx, 0));
     patient_ = twips::AddPatientFields(patientBox);
     twips::OnEnter(patient_.id, [this] { lookup(); });
-    connect(twips::SearchButton(patientBox, T(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit2::lookup);
+    connect(twips::SearchButton(patientBox, T(3240, 600, 975, 330), patient_.id), &QPushButton::clicked, this, &FormDataEdit2::lookup);
     connect(Button(patientBox, "更　新", T(3360, 1800, 1215, 375), twips::kLightOrange), &QPushButton::clicked, this, &FormDataEdit2::update);
     qzb_ = Button(patientBox, "QZ_Base", T(4680, 1800, 1215, 375), twips::kLightGreen);
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit2::openLinkedPage);

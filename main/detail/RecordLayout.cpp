@@ -1,4 +1,5 @@
 #include "main/detail/RecordLayout.h"
+#include "main/foundation/OptionArrows.h"
 #include "main/foundation/TypingLimit.h"
 
 #include "main/controls/bevel/BevelExt.h"
@@ -112,12 +113,14 @@ QPushButton* BlueButton(QWidget* parent, const char* text, QRect r, std::uint32_
     return b;
 }
 
-QPushButton* SearchButton(QWidget* parent, QRect r)
+QPushButton* SearchButton(QWidget* parent, QRect r, QWidget* after)
 {
     QPushButton* b = BlueButton(parent, "患者検索", r, 0x00E6EBEC, 0x00404040);
     QFont bold = b->font();
     bold.setBold(true);
     b->setFont(bold);
+    // The Tab key reaches it beside the box it searches by, before the name and the sex.
+    if (after) QWidget::setTabOrder(after, b);
     return b;
 }
 
@@ -187,6 +190,7 @@ PatientFields AddPatientFields(QWidget* box, const PatientPlaces& places)
     f.male->setText(QString::fromUtf8("男"));
     f.female = Place<QRadioButton>(box, places.female);
     f.female->setText(QString::fromUtf8("女"));
+    qz::SelectOptionsByArrows({f.male, f.female});
     f.animal = Place<QLabel>(box, places.animal);
     // The options take the room their mark and text need (a width in twips cuts them with larger
     // fonts); the bevel around them and the animal label after it follow.

@@ -50,8 +50,9 @@ controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool
 // default).
 QPushButton* BlueButton(QWidget* parent, const char* text, QRect r, std::uint32_t backColor = 0x00E6EBEC,
                         std::uint32_t foreColor = 0);
-// The patient-search button of the record windows: light grey, bold, dark grey text.
-QPushButton* SearchButton(QWidget* parent, QRect r);
+// The patient-search button of the record windows: light grey, bold, dark grey text; the Tab key
+// reaches it right after `after` (the patient ID box).
+QPushButton* SearchButton(QWidget* parent, QRect r, QWidget* after);
 // The record windows' paging buttons: light yellow.
 QPushButton* PagingButton(QWidget* parent, const char* text, QRect r);
 // Sets the two sex options (0 none, 1 男, 2 女), which may both be off.

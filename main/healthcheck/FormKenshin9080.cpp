@@ -12,6 +12,7 @@
 #include "base/database/Kanjya.h"
 #include "base/foundation/Dates.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/OptionArrows.h"
 #include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
@@ -171,6 +172,7 @@ void FormKenshin9080::build()
         sexGroup_->addButton(r, i);
         sexBox->addWidget(r);
     }
+    qz::SelectOptionsByArrows({sexGroup_->button(1), sexGroup_->button(2)});
     h->addLayout(sexBox, 2, 1);
     connect(sexGroup_, &QButtonGroup::idClicked, this, [this](int id) { onSexClicked(id); });
     label(h, QStringLiteral("生年月日"), 2, 2);
@@ -242,6 +244,7 @@ void FormKenshin9080::build()
         kensaGroup_->addButton(r, i);
         kensaBox->addWidget(r);
     }
+    qz::SelectOptionsByArrows({kensaGroup_->button(1), kensaGroup_->button(2)});
     p0->addLayout(kensaBox, 4, 5);
     connect(kensaGroup_, &QButtonGroup::idClicked, this, [this](int id) {
         onKensaClicked(id);

@@ -8,6 +8,7 @@
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/OptionArrows.h"
 #include "base/database/Kanjya.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
@@ -86,14 +87,17 @@ QWidget* OptionGroups::add(QWidget* parent, const std::string& name, std::span<c
     auto* g = new QButtonGroup(row);
     g->setObjectName(Q(name));
     int id = 1;
+    std::vector<QAbstractButton*> options;
     for (const std::string_view caption : captions) {
         auto* b = new QRadioButton(Q(caption), row);
         b->setObjectName(Q(name + std::to_string(id)));
         g->addButton(b, id);
+        options.push_back(b);
         const int at = id - 1;
         layout->addWidget(b, perLine > 0 ? at / perLine : 0, perLine > 0 ? at % perLine : at);
         ++id;
     }
+    qz::SelectOptionsByArrows(options);
     layout->setColumnStretch(perLine > 0 ? perLine : static_cast<int>(captions.size()), 1);
     groups_[name] = g;
     return row;

@@ -4,6 +4,7 @@
 // (the list pages' buttons: send, update, delete, print), MainMenus.cpp (menu bar and pop-up menu:
 // a new subsystem adds its commands there) and MainPatientPanel.cpp (patient panel, barcode label).
 #include "main/mainwindow/MainWindow.h"
+#include "main/foundation/OptionArrows.h"
 #include "main/foundation/TypingLimit.h"
 #include "base/foundation/Files.h"
 #include "main/foundation/PrintHelpers.h"
@@ -197,6 +198,7 @@ void MainWindow::buildUi()
     sexFemale_ = new QRadioButton(QStringLiteral("女"), panel);
     sexMale_->setObjectName(QStringLiteral("sexMale"));
     sexFemale_->setObjectName(QStringLiteral("sexFemale"));
+    qz::SelectOptionsByArrows({sexMale_, sexFemale_});
     chkEar_ = new QCheckBox(QStringLiteral("片耳のみ"), panel);
     chkEar_->hide();
     chkEar_->setObjectName(QStringLiteral("chkEar"));

@@ -342,10 +342,12 @@ MasterFile MakeOrderToshiba()
     return m;
 }
 
-// The item table that the start-up writes for a slot of this code when the file is missing.
+// The item table that the start-up writes for a slot of this code when the file is missing: the
+// editor makes the same check after its save. Opening the editor writes nothing; a code no slot
+// has yet gets its file from the first save, or from the start-up that follows the slot's setting.
 MasterFile WithStartDefaults(MasterFile m, std::string code)
 {
-    m.writeMissing = [code](const std::filesystem::path& folder) { SettingsTables(folder).KensaKomokuCheck(code); };
+    m.afterSave = [code](const std::filesystem::path& folder) { SettingsTables(folder).KensaKomokuCheck(code); };
     return m;
 }
 

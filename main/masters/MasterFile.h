@@ -81,6 +81,9 @@ struct MasterFile {
     // or the instrument's capture program would: the editor runs it before it reads the file, so
     // that a first save keeps the built-in rows.
     std::function<void(const std::filesystem::path& folder)> writeMissing;
+    // Run after the editor saved the file: the item tables of 2360, 2990 and 3000 are written with
+    // their built-in rows when missing, as the start-up does; an existing file is left alone.
+    std::function<void(const std::filesystem::path& folder)> afterSave;
     bool trailingComma = false;  // each data line ends with "," after its last field
     int rowLimit = 1000;         // live rows the editor keeps
     bool fourDigitNumbers = true;  // "No." as "0001" (else plain decimal)

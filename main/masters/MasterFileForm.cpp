@@ -501,6 +501,7 @@ bool MasterFileForm::finish()
             if (opened_) publish(*opened_);
         } else {
             publish(editor_.table());
+            if (editor_.file().afterSave) editor_.file().afterSave(ctx_.dataFolder);
         }
     }
     finished_ = true;

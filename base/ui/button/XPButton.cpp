@@ -116,7 +116,10 @@ void XPButton::SetValue(bool value)
     if (value && !in_.checkBoxMode) {
         in_.value = true;
         lastButton_ = 1;
-        click();
+        // Whether the button takes clicks does not matter here: the host asked for the click. A
+        // disabled button's click() would do nothing, so its Click is raised by the click path.
+        if (isEnabled()) click();
+        else ClickStep();
         in_.value = false;
         return;
     }
@@ -505,7 +508,8 @@ void XPButton::focusOutEvent(QFocusEvent* e)
 {
     buttonHeld_ = in_.mouseHeld = spaceHeld_ = false;
     ReleaseCapture();   // a hold never outlives the focus
-    if (isEnabled()) Redraw(Normal, true);
+    // A window that is not active (the deactivation painted the rest look already) is left as it is.
+    if (isEnabled() && in_.formActive) Redraw(Normal, true);
     QPushButton::focusOutEvent(e);
     FollowDefault();
 }

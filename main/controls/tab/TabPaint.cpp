@@ -89,9 +89,10 @@ void DrawFocusRect(paint::Raster& c, const TabRect& r)
 }
 
 // The coloured band along the top of a tab, with its outline recoloured: the focus mark on the active
-// tab (when the focused colour is used), the hover mark elsewhere. The band takes the mark's colour;
-// every other stroke is an exclusive-or onto what lies there, so where strokes cross (the lower edge
-// over the outline and the strip) the pixels come out as the strokes make them together. The strip
+// tab (when the focused colour is used), the hover mark elsewhere. Every stroke, the band's too, is an
+// exclusive-or onto what lies there: the band turns the face's start colour into the mark's colour
+// and any other face colour (a gradient's lower rows) by the same mask, and where strokes cross (the
+// lower edge over the outline and the strip) the pixels come out as the strokes make them together. The strip
 // is painted anew from the state each time, so the mark never has to be taken away.
 void DrawTabbedMark(paint::Raster& c, const TabLook& look, const TabRect& r, bool onActive)
 {
@@ -111,7 +112,7 @@ void DrawTabbedMark(paint::Raster& c, const TabLook& look, const TabRect& r, boo
         for (int x = x1; x < x2; ++x) flip(x, y, mask);
     };
 
-    for (const Span& s : CurvedRows({L, T + 1, R, E}, C, C, 3, true, true)) Row(c, s);
+    for (const Span& s : CurvedRows({L, T + 1, R, E}, K, K, 3, true, true)) flipRow(s.x1, s.x2, s.y, K);
     flipRow(L + 6, R - 5, T, border ^ OffsetColor(C, -21));   // the top edge
     for (auto [x, y] : {std::pair{L + 6, T + 1}, {L + 5, T + 1}, {L + 4, T + 2}, {L + 3, T + 3}, {R - 6, T + 1},
                         {R - 5, T + 1}, {R - 4, T + 2}, {R - 3, T + 3}})

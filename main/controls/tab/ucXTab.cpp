@@ -43,7 +43,7 @@ int ShiftCode(Qt::KeyboardModifiers m)
 
 } // namespace
 
-ucXTab::ucXTab(QWidget* parent) : QWidget(parent), activeFont_(BoldOnly())
+ucXTab::ucXTab(QWidget* parent) : QWidget(parent), activeFont_(std::make_shared<QFont>(BoldOnly()))
 {
     // Reached by the Tab key like any control, so that the arrow and page keys work without a click.
     setFocusPolicy(Qt::StrongFocus);
@@ -335,9 +335,9 @@ void ucXTab::ReadProperties(const PropertyBag& bag)
     activeFont_.reset();
     inactiveFont_.reset();
     if (bag.Contains(QStringLiteral("ActiveTabFont")))
-        activeFont_ = bag.Read(QStringLiteral("ActiveTabFont"), QFont()).value<QFont>();
+        activeFont_ = std::make_shared<QFont>(bag.Read(QStringLiteral("ActiveTabFont"), QFont()).value<QFont>());
     if (bag.Contains(QStringLiteral("InActiveTabFont")))
-        inactiveFont_ = bag.Read(QStringLiteral("InActiveTabFont"), QFont()).value<QFont>();
+        inactiveFont_ = std::make_shared<QFont>(bag.Read(QStringLiteral("InActiveTabFont"), QFont()).value<QFont>());
     useWheel_ = bag.Read(QStringLiteral("UseMouseWheelScroll"), true).toBool();
     const bool enabled = bag.Read(QStringLiteral("Enabled"), true).toBool();
     ownDisabled_ = !enabled;   // loading gives no notice
@@ -557,16 +557,20 @@ QFont ucXTab::ActiveTabFont() const
     return activeFont_ ? activeFont_->resolve(ambient) : ambient;
 }
 
-void ucXTab::setActiveTabFont(const QFont& font)
+void ucXTab::setActiveTabFont(const QFont& font) { setActiveTabFont(std::make_shared<QFont>(font)); }
+
+void ucXTab::setActiveTabFont(std::shared_ptr<QFont> font)
 {
-    activeFont_ = font;
+    activeFont_ = std::move(font);
     update();
     emit PropertyChanged(QStringLiteral("ActiveTabFont"));
 }
 
-void ucXTab::setInActiveTabFont(const QFont& font)
+void ucXTab::setInActiveTabFont(const QFont& font) { setInActiveTabFont(std::make_shared<QFont>(font)); }
+
+void ucXTab::setInActiveTabFont(std::shared_ptr<QFont> font)
 {
-    inactiveFont_ = font;
+    inactiveFont_ = std::move(font);
     update();
     emit PropertyChanged(QStringLiteral("InActiveTabFont"));
 }
@@ -637,18 +641,21 @@ void ucXTab::mouseNotice(void (ucXTab::*notice)(int, int, float, float), QMouseE
 
 void ucXTab::mousePressEvent(QMouseEvent* event)
 {
-    mouseNotice(&ucXTab::MouseDown, event, event->button());
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    int button = ButtonCode(event->button()), shift = ShiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x()), y = static_cast<float>(event->position().y());
+    emit MouseDown(button, shift, x, y);
+    if (button != 1) return QWidget::mousePressEvent(event);
+    const QPointF at(x, y);
     setHovered(-1);
     relayout();
     if (boxesShown()) {
-        if (const int box = boxAt(event->position()); box >= 0) {
+        if (const int box = boxAt(at); box >= 0) {
             inControlBox_ = true;
-            emit ControlBoxMouseDown(static_cast<float>(event->position().x()), static_cast<float>(event->position().y()));
+            emit ControlBoxMouseDown(x, y);
             setBox(box, tab::kBoxPressed);
         }
     }
-    model_.MouseDown(Pixel(event->position().x()), Pixel(event->position().y()), look_.StripHeight());
+    model_.MouseDown(Pixel(at.x()), Pixel(at.y()), look_.StripHeight());
 }
 
 void ucXTab::mouseMoveEvent(QMouseEvent* event)

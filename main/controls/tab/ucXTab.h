@@ -21,6 +21,8 @@
 #include "main/controls/tab/TabModel.h"
 
 #include <QFont>
+
+#include <memory>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -111,11 +113,15 @@ public:
     // by the property-pages style). What a font given leaves open (face, size, weight) is the
     // container's font. A new control's active font is the container's made bold, its other font the
     // container's; a control loaded without a saved font has the container's font for it. The
-    // control's own font (setFont) does not change them.
+    // control's own font (setFont) does not change them. A font handed over as a shared object is
+    // held itself, not copied: a change its holder makes to it later (boldness, size, face) shows at
+    // the next repaint without another call.
     QFont ActiveTabFont() const;
     void setActiveTabFont(const QFont& font);
+    void setActiveTabFont(std::shared_ptr<QFont> font);
     QFont InActiveTabFont() const;
     void setInActiveTabFont(const QFont& font);
+    void setInActiveTabFont(std::shared_ptr<QFont> font);
     bool UseMouseWheelScroll() const { return useWheel_; }
     // Stored and named in PropertyChanged; nothing is repainted.
     void setUseMouseWheelScroll(bool on);
@@ -197,10 +203,12 @@ signals:
     // The control's own mouse and key notices, passed on to the holder. Button: 1 left, 2 right,
     // 4 middle; Shift: 1 Shift, 2 Ctrl, 4 Alt; X and Y pixels of the control. MouseDown comes before
     // a left press chooses its tab, KeyDown after the key did; the keys come while the strip has the
-    // focus. Click follows a release over the control.
+    // focus. Click follows a release over the control. MouseDown hands its holder the press itself:
+    // the button, X and Y a handler leaves are the press the control then takes (a handler that sets
+    // the button to 1 makes a right press choose its tab), so connect it directly.
     void Click();
     void DblClick();
-    void MouseDown(int button, int shift, float x, float y);
+    void MouseDown(int& button, int& shift, float& x, float& y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
     void KeyDown(int keyCode, int shift);   // Windows key codes (WindowsKeyCode): Right 39, Page Down 34
@@ -257,7 +265,7 @@ private:
     tab::TabModel model_;
     tab::TabLook look_;
     bool stripBackSet_ = false;   // false: the strip takes the container's background
-    std::optional<QFont> activeFont_, inactiveFont_;   // none: the container's font
+    std::shared_ptr<QFont> activeFont_, inactiveFont_;   // none: the container's font
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;
     int hovered_ = -1;

@@ -20,8 +20,9 @@ void ReadFullLayout(const KindFile& file, KindContext& ctx, const FullLayout& la
         if (layout.sexLetters) sex = raw(layout.sex) == "M" ? "1" : raw(layout.sex) == "F" ? "2" : "";
         std::array<std::string, 13> komoku;
         for (std::size_t k = 0; k < komoku.size(); ++k) komoku[k] = field(layout.komoku[k]);
-        qz::db::KanjyaSaveFull(ctx.db, PatientId(field(layout.id)), field(layout.name), field(layout.kana), sex,
-                               BirthClean(raw(layout.birth)), komoku);
+        if (!qz::db::KanjyaSaveFull(ctx.db, PatientId(field(layout.id)), field(layout.name), field(layout.kana), sex,
+                                    BirthClean(raw(layout.birth)), komoku))
+            RefuseLine(ctx, line);
     });
 }
 

@@ -70,15 +70,23 @@ std::string BirthClean(std::string_view field)
     return out;
 }
 
+void RefuseLine(KindContext& ctx, std::string_view line)
+{
+    if (qz::TrimView(line).empty())
+        return;
+    ctx.refused += line;
+    ctx.refused += "\r\n";
+}
+
 void ReadCommaLayout(const KindFile& file, KindContext& ctx, const CommaLayout& layout)
 {
     const std::size_t needed = std::max({layout.id, layout.kana, layout.name, layout.sex, layout.birth}) + 1;
     ForEachLine(file.text, [&](std::string_view line) {
         const std::vector<std::string> f = SplitFields(line);
-        if (f.size() < needed)
-            return;
-        qz::db::KanjyaSave(ctx.db, PatientId(f[layout.id]), f[layout.name], f[layout.kana],
-                           SexWord(f[layout.sex], layout.englishSex), BirthClean(f[layout.birth]), "");
+        if (f.size() < needed ||
+            !qz::db::KanjyaSave(ctx.db, PatientId(f[layout.id]), f[layout.name], f[layout.kana],
+                                SexWord(f[layout.sex], layout.englishSex), BirthClean(f[layout.birth]), ""))
+            RefuseLine(ctx, line);
     });
 }
 

@@ -40,6 +40,9 @@ std::string SexKanji(std::string_view word);
 // and "-". The upserts store it only when eight digits remain.
 std::string BirthClean(std::string_view field);
 
+// Keeps a line that gave no patient among the file's refused lines; a blank line is no record.
+void RefuseLine(KindContext& ctx, std::string_view line);
+
 // Of each run of neighbouring records with the same ID only the last is stored: `store(record)`
 // for every record whose next record has another ID, and for the last one.
 template <typename Record, typename IdOf, typename Store>
@@ -51,8 +54,8 @@ void StoreLastOfRuns(const std::vector<Record>& records, IdOf&& idOf, Store&& st
 }
 
 // The plain comma-separated layouts (one patient a line, stored with KanjyaSave, KOMOKU08 left
-// alone): the field of each value. A line short of any of them stores nothing; only the birth
-// date is trimmed.
+// alone): the field of each value. A line short of any of them, or with an empty ID, stores
+// nothing and is refused; only the birth date is trimmed.
 struct CommaLayout {
     std::size_t id, kana, name, sex, birth;
     bool englishSex = false; // "male" and "female" count as sex words too

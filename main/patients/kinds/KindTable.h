@@ -27,6 +27,10 @@ struct KindContext {
     qz::sql::Database& db;
     bool animal = false;                          // User/Animal "1": the veterinary upsert of kind 2
     std::chrono::system_clock::time_point now{};  // the tick's time (two-digit years)
+    // The lines of the file that gave no patient (too short to be a record, an empty patient ID),
+    // each with its CR LF: kept as a copy of their own beside the set-aside files once the file's
+    // patients are stored, with a log line, so that nothing the file held goes without a trace.
+    std::string refused;
 };
 
 // A file that cannot be read as its kind's layout: the file is set aside, the reason logged.

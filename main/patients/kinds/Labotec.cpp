@@ -49,8 +49,10 @@ void ReadLabotec(const KindFile& file, KindContext& ctx)
         if (line.substr(0, 2) != "O1") return;
         const std::string id = PatientId(qz::Trim(qz::Mid(line, 17, 12)));
         const std::string name = qz::Trim(qz::Mid(line, 100, 20));
-        qz::db::KanjyaSave(ctx.db, id, name, name, qz::Trim(qz::Mid(line, 120, 1)),
-                           BirthDate(qz::Mid(line, 125, 1), qz::Mid(line, 126, 6), ctx.now), "");
+        // A request line without a patient ID gives no patient: it is kept as read.
+        if (!qz::db::KanjyaSave(ctx.db, id, name, name, qz::Trim(qz::Mid(line, 120, 1)),
+                                BirthDate(qz::Mid(line, 125, 1), qz::Mid(line, 126, 6), ctx.now), ""))
+            RefuseLine(ctx, line);
     });
 }
 

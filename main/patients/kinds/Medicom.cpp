@@ -18,14 +18,9 @@ struct Record {
     std::array<std::string, 13> komoku{}; // KOMOKU03..KOMOKU15
 };
 
-// "3" -> "03"; anything else as written.
-std::string TwoDigits(std::string_view part)
-{
-    std::string out(part);
-    if (out.size() == 1 && out[0] >= '0' && out[0] <= '9')
-        out.insert(out.begin(), '0');
-    return out;
-}
+// A month or day part as VB's Format(part, "00") writes it: a number with at least two digits
+// (" 3" -> "03", "015" -> "15"); a part that is no number as written.
+std::string TwoDigits(std::string_view part) { return qz::FormatNumber(part, "00"); }
 
 // Era letter and year, ".", month, ".", day to "YYYYMMDD"; what the upsert cannot take as eight
 // digits leaves the stored birth date alone.
@@ -70,6 +65,9 @@ void ReadMedicom(const KindFile& file, KindContext& ctx)
         r.komoku[0] = qz::Trim(at(13)); // KOMOKU03
         r.komoku[1] = qz::Trim(at(14)); // KOMOKU04
         r.komoku[6] = qz::Trim(at(15)); // KOMOKU09
+        // A record whose ID is no number gives no patient: it is kept as read. The runs below
+        // count it all the same, as a neighbour with an ID of its own.
+        if (r.id.empty()) RefuseLine(ctx, line);
         records.push_back(std::move(r));
     });
     // No kana name in the file: a new patient gets the record system's one blank, a stored kana

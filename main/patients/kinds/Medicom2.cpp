@@ -47,8 +47,12 @@ void ReadMedicom2(const KindFile& file, KindContext& ctx)
     const Layout& layout = file.singleFile ? kNamedFile : kFolderFile;
     std::vector<Record> records;
     ForEachLine(file.text, [&](std::string_view line) {
-        if (qz::Len(line) < 20 || (!file.singleFile && line.front() != '"'))
+        // A folder file's line without its opening quote is no record line of the layout (its
+        // heading); a line too short to be a record is kept as read.
+        if (!file.singleFile && (line.empty() || line.front() != '"'))
             return;
+        if (qz::Len(line) < 20)
+            return RefuseLine(ctx, line);
         std::vector<std::string> f = SplitFields(line, ",\t");
         for (std::string& field : f)
             field = qz::ReplaceAll(field, "　", "");
@@ -69,6 +73,9 @@ void ReadMedicom2(const KindFile& file, KindContext& ctx)
         for (const auto& [field, column] : layout.free)
             if (field != kNone)
                 r.komoku[column - 3] = qz::Trim(at(field));
+        // A record whose ID is no number gives no patient: it is kept as read. The runs below
+        // count it all the same, as a neighbour with an ID of its own.
+        if (r.id.empty()) RefuseLine(ctx, line);
         records.push_back(std::move(r));
     });
     StoreLastOfRuns(records, [](const Record& r) { return r.id; }, [&](const Record& r) {

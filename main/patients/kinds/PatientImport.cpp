@@ -9,6 +9,7 @@
 #include "main/patients/kinds/KindTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,20 @@ qz::CheckedText Decode(const std::string& bytes, TextForm form)
         break;
     }
     return qz::DecodeXml(bytes, qz::XmlUndeclared::Utf8);
+}
+
+// Text in the form its file came in, for a copy of some of its lines.
+std::string Encode(const std::string& text, TextForm form)
+{
+    switch (form) {
+    case TextForm::Cp932:
+        return qz::ToCp932(text);
+    case TextForm::Utf16:
+        return qz::ConvertText(text, "UTF-8", "UTF-16LE").value_or(text);
+    case TextForm::Xml:
+        break;
+    }
+    return text;
 }
 
 } // namespace
@@ -170,11 +185,13 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
         LogOnce("open", std::string("データベースが使用できないため患者ファイル取込待ち :") + e.what());
         return Taken::Wait;
     }
+    std::string refused;
     try {
         qz::sql::Transaction transaction(*db);
         KindContext ctx{*db, animal, Now()};
         row.read(KindFile{text.text, singleFile}, ctx);
         transaction.commit();
+        refused = std::move(ctx.refused);
     } catch (const qz::sql::SqliteError& e) {
         if (qz::sql::IsBusy(e)) {
             LogOnce("busy|" + file.string(), "データベースが使用中のため患者ファイル取込待ち :" + file.string());
@@ -195,6 +212,10 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
             env_.log("取込後に変更されたため患者ファイルを削除しない :" + file.string());
         return Taken::Imported;
     }
+    // The lines that gave no patient are kept before the file goes; a file whose lines cannot be
+    // kept stays where it is, unread while it stays as it is.
+    if (!refused.empty() && !KeepRefusedLines(file, Encode(refused, row.form), steady))
+        return Taken::Imported;
     std::error_code ec;
     if (!fs::remove(file, ec) && ec) {
         const auto mark = steady.Seen(file);
@@ -205,6 +226,31 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
         steady.Forget(file);
     }
     return Taken::Imported;
+}
+
+bool PatientImport::KeepRefusedLines(const fs::path& file, const std::string& bytes, qz::SteadyFiles& steady)
+{
+    std::string error = "退避フォルダの指定なし";
+    fs::path copy;
+    if (!env_.quarantine.empty()) {
+        std::error_code ec;
+        fs::create_directories(env_.quarantine, ec);
+        // A name another program takes meanwhile is never replaced: the next free one is taken.
+        for (int tries = 0; tries < 100; ++tries) {
+            copy = qz::FreeNameIn(env_.quarantine, file.filename());
+            error.clear();
+            if (qz::WriteFileAtomic(copy, bytes, &error, qz::FileSync::Durable, qz::OnExisting::Keep)) {
+                if (env_.log) env_.log("取込まなかった患者行を退避 :" + file.string() + " -> " + copy.string());
+                return true;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    steady.Taken(file);
+    const auto mark = steady.Seen(file);
+    LogOnce(file.string() + "|" + std::to_string(mark ? mark->time : 0),
+            "取込まなかった患者行が退避できないため患者ファイルを削除しない (" + error + ") :" + file.string());
+    return false;
 }
 
 void PatientImport::SetAside(const fs::path& file, const std::string& reason, qz::SteadyFiles& steady, bool& moved)

@@ -9,7 +9,9 @@
 // A file is read only once its size and time stayed the same since the previous tick. Its
 // patients are stored in one transaction, and the file is deleted only after that committed. A
 // file that cannot be read, decoded or stored is moved into the quarantine folder with a log line,
-// never deleted; while the database is busy the file waits for the next tick. A file whose delete
+// never deleted; while the database is busy the file waits for the next tick. The lines of a file
+// that gave no patient (too short to be a record, an empty ID) are copied into the quarantine
+// folder under the file's name, with a log line, before the file is deleted. A file whose delete
 // fails is not read again while it stays unchanged.
 #include "base/foundation/Files.h"
 
@@ -73,6 +75,9 @@ private:
     Taken ImportFile(const KindRow& row, const std::filesystem::path& file, bool singleFile, bool animal,
                      qz::SteadyFiles& steady);
     void SetAside(const std::filesystem::path& file, const std::string& reason, qz::SteadyFiles& steady, bool& moved);
+    // Writes the lines of `file` that gave no patient into the quarantine folder, with a log line;
+    // false (logged once, the file left unread while it stays as it is) when they cannot be kept.
+    bool KeepRefusedLines(const std::filesystem::path& file, const std::string& bytes, qz::SteadyFiles& steady);
     void LogOnce(const std::string& key, const std::string& message);
     std::chrono::system_clock::time_point Now() const;
 

@@ -56,9 +56,18 @@ struct ListRow {
     std::string address, species, animalSex;
 };
 
+// The lines of a list that give no patient (too short to be a record, an empty patient ID), each
+// with its CR LF, as read.
+void Refuse(std::string& refused, std::string_view line)
+{
+    if (qz::TrimView(line).empty()) return;
+    refused += line;
+    refused += "\r\n";
+}
+
 // The patients of a list; nullopt when it holds bytes that are not Shift_JIS (a name read through
-// them would be stored garbled over a good one).
-std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const ListLayout& l)
+// them would be stored garbled over a good one). `refused` gets the lines that give no patient.
+std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const ListLayout& l, std::string& refused)
 {
     const std::optional<std::string> text = qz::FromCp932Strict(bytes);
     if (!text) return std::nullopt;
@@ -66,7 +75,8 @@ std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const Lis
     const int trigger = std::max(l.name, l.sex);
     qz::ForEachLine(*text, [&](std::string_view line) {
         const std::vector<std::string> f = qz::Split(line, ',');
-        if (static_cast<int>(f.size()) <= trigger) return;
+        if (static_cast<int>(f.size()) <= trigger) return Refuse(refused, line);
+        if (f[0].empty()) Refuse(refused, line);
         ListRow r;
         r.p.id = f[0];
         r.p.kana = f[1];
@@ -84,6 +94,21 @@ std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const Lis
 constexpr const char* kUndecodable = "QZ_Baseの患者情報が取り込めないため退避 (文字コードが不正) :";
 
 fs::path QuarantineOf(const ListSetup& setup) { return setup.localFolder / "Quarantine" / "Patient"; }
+
+// Keeps the lines of a list that gave no patient in the quarantine folder, with a log line.
+void KeepRefused(const ListSetup& setup, const char* file, const std::string& refused)
+{
+    if (refused.empty()) return;
+    std::error_code ec;
+    fs::create_directories(QuarantineOf(setup), ec);
+    const fs::path target = qz::FreeNameIn(QuarantineOf(setup), file);
+    std::string error;
+    const bool kept = !ec && qz::WriteFileAtomic(target, qz::ToCp932(refused), &error, qz::FileSync::Durable,
+                                                 qz::OnExisting::Keep);
+    if (!setup.log) return;
+    if (kept) setup.log(std::string("取込まなかった患者行を退避 :") + file + " -> " + target.string());
+    else setup.log(std::string("取込まなかった患者行を退避できません ") + file + " " + (ec ? ec.message() : error));
+}
 
 // Stores the rows in one transaction; false (logged) when the database would not take them.
 bool Store(qz::sql::Database& db, const ListSetup& setup, const std::vector<ListRow>& rows, const char* file)
@@ -124,7 +149,8 @@ bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientF
         run.failed = true;
         return false;
     }
-    const std::optional<std::vector<ListRow>> rows = ReadRows(bytes, l);
+    std::string refused;
+    const std::optional<std::vector<ListRow>> rows = ReadRows(bytes, l, refused);
     if (!rows) {
         // Set aside whole, as the other patient imports do: nothing of it is stored or handed on.
         std::error_code ec;
@@ -144,6 +170,7 @@ bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientF
         return false;
     }
     run.stored += static_cast<int>(rows->size());
+    KeepRefused(setup, l.file, refused);
     int recordNo = 0;
     for (const ListRow& r : *rows) files.Write(setup.instruments, r.p, ++recordNo);
     std::error_code ec;
@@ -216,7 +243,8 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
         run.waiting = true;
         return run;
     }
-    const std::optional<std::vector<ListRow>> rows = ReadRows(bytes, kNameCsv);
+    std::string refused;
+    const std::optional<std::vector<ListRow>> rows = ReadRows(bytes, kNameCsv, refused);
     if (!rows) {
         // The product's own register stays where it is; a copy of it is kept aside with the reason,
         // and nothing of it is stored until the product writes it anew.
@@ -235,6 +263,7 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
         return run;
     }
     run.stored = static_cast<int>(rows->size());
+    KeepRefused(setup, kNameCsv.file, refused);
     // The copy marks the register as taken; it is renewed only once the rows are stored.
     std::string problem;
     if (!WriteCopyStamped(local, bytes, stamp, problem) && setup.log)

@@ -81,46 +81,47 @@ std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
 }
 
 // Adds the row of the keys when none exists, else updates the first row of the keys DYNA returns:
-// another row of the same keys (a second reading of the day) keeps its values. That row is told
-// from the others by the values it holds in the columns written; when it no longer holds them (DYNA
-// changed it meanwhile) nothing is written and that is the error. Returns the error text, empty on
-// success.
+// another row of the same keys (a second reading of the day) keeps its values, also when the
+// columns written hold the same values in both (typically empty). The first row is updated by its
+// row identity, read with it. Returns the error text, empty on success.
 std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
 {
-    std::string where, cols;
+    std::string where;
     for (size_t i = 0; i < keys.size(); ++i) where += (i ? " AND " : "") + keys[i].first + " = ?";
-    for (size_t i = 0; i < values.size(); ++i) cols += (i ? ", " : "") + values[i].first;
+    const std::vector<OdbcColumn> identity = OdbcRowIdentity(db, table);
+    if (identity.empty()) return table + " 行を特定する列がありません";
+    std::string idCols;
+    for (size_t i = 0; i < identity.size(); ++i) idCols += (i ? ", " : "") + identity[i].name;
     bool exists = false;
-    std::vector<std::optional<Value>> was;
+    std::vector<std::optional<Value>> id;
     {
         // Read, and its cursor closed, before the row is written.
-        OdbcStatement first(db, "SELECT " + (values.empty() ? std::string("1") : cols) + " FROM " + table + " WHERE " + where);
+        OdbcStatement first(db, "SELECT " + idCols + " FROM " + table + " WHERE " + where);
         for (size_t i = 0; i < keys.size(); ++i) Bind(first, static_cast<int>(i + 1), keys[i].second);
         if (!first.Execute()) return table + " " + first.error();
         exists = first.Fetch();
         if (!first.ok()) return table + " " + first.error();
-        for (size_t i = 0; exists && i < values.size(); ++i)
-            was.push_back(Held(first, static_cast<int>(i + 1), values[i].second));
+        for (size_t i = 0; exists && i < identity.size(); ++i)
+            id.push_back(Held(first, static_cast<int>(i + 1), identity[i].number ? Num(0) : Txt({})));
         if (!first.ok()) return table + " " + first.error();
     }
     if (exists) {
         if (values.empty()) return {};
         std::string set, same;
-        for (size_t i = 0; i < values.size(); ++i) {
-            set += (i ? ", " : "") + values[i].first + " = ?";
-            // A number is found within the last digits a driver may have rounded on its way.
-            same += " AND " + (!was[i] ? values[i].first + " IS NULL"
-                               : was[i]->kind == Value::Text ? values[i].first + " = ?"
-                                                             : "ABS(" + values[i].first + " - ?) <= ?");
-        }
+        for (size_t i = 0; i < values.size(); ++i) set += (i ? ", " : "") + values[i].first + " = ?";
+        // A number is found within the last digits a driver may have rounded on its way.
+        for (size_t i = 0; i < identity.size(); ++i)
+            same += " AND " + (!id[i] ? identity[i].name + " IS NULL"
+                               : id[i]->kind == Value::Text ? identity[i].name + " = ?"
+                                                            : "ABS(" + identity[i].name + " - ?) <= ?");
         OdbcStatement up(db, "UPDATE " + table + " SET " + set + " WHERE " + where + same);
         int n = 1;
         for (const auto& v : values) Bind(up, n++, v.second);
         for (const auto& k : keys) Bind(up, n++, k.second);
-        for (size_t i = 0; i < values.size(); ++i)
-            if (was[i]) {
-                Bind(up, n++, *was[i]);
-                if (was[i]->kind != Value::Text) up.BindDouble(n++, std::max(1.0, std::fabs(was[i]->number)) * 1e-12);
+        for (const auto& held : id)
+            if (held) {
+                Bind(up, n++, *held);
+                if (held->kind != Value::Text) up.BindDouble(n++, std::max(1.0, std::fabs(held->number)) * 1e-12);
             }
         if (!up.Execute()) return table + " " + up.error();
         return up.RowCount() == 0 ? table + " 更新する行が見つかりません" : std::string();

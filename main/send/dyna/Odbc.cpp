@@ -30,6 +30,52 @@ std::string OdbcValue(std::string_view v)
     return out + "}";
 }
 
+namespace {
+
+bool NumberType(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_INTEGER: case SQL_SMALLINT: case SQL_FLOAT: case SQL_REAL:
+    case SQL_DOUBLE: case SQL_BIGINT: case SQL_TINYINT: case SQL_BIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The columns a catalogue call lists for the table: its row identity (`special`) or all its columns.
+std::vector<OdbcColumn> CatalogueColumns(OdbcConnection& c, const std::string& table, bool special)
+{
+    std::vector<OdbcColumn> out;
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!c.isOpen() || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(c.handle()), &st)))
+        return out;
+    auto* name = reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str()));
+    const SQLRETURN rc = special ? SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, name, SQL_NTS,
+                                                     SQL_SCOPE_CURROW, SQL_NULLABLE)
+                                 : SQLColumns(st, nullptr, 0, nullptr, 0, name, SQL_NTS, nullptr, 0);
+    const SQLUSMALLINT nameCol = special ? 2 : 4, typeCol = special ? 3 : 5;
+    while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(st))) {
+        char buf[512] = {0};
+        SQLLEN ind = 0;
+        SQLSMALLINT type = 0;
+        SQLLEN typeInd = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(st, nameCol, SQL_C_CHAR, buf, sizeof buf, &ind)) || ind == SQL_NULL_DATA) continue;
+        SQLGetData(st, typeCol, SQL_C_SSHORT, &type, 0, &typeInd);
+        out.push_back({buf, NumberType(type)});
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return out;
+}
+
+} // namespace
+
+std::vector<OdbcColumn> OdbcRowIdentity(OdbcConnection& c, const std::string& table)
+{
+    auto identity = CatalogueColumns(c, table, true);
+    return identity.empty() ? CatalogueColumns(c, table, false) : identity;
+}
+
 OdbcConnection::OdbcConnection() = default;
 OdbcConnection::~OdbcConnection() { Close(); }
 

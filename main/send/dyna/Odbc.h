@@ -66,6 +66,16 @@ private:
     std::vector<std::unique_ptr<long>> lengths_;
 };
 
+// A column that tells a row of a table from the others, and whether it holds a number.
+struct OdbcColumn {
+    std::string name;
+    bool number = false;
+};
+// The columns by which the driver tells one row of `table` from every other (its best row
+// identity: a key, a unique index, SQLite's rowid); every column of the table when it gives none.
+// Empty when the driver can tell neither.
+std::vector<OdbcColumn> OdbcRowIdentity(OdbcConnection& c, const std::string& table);
+
 // Quotes a connection-string value when it holds characters that would end or open one.
 std::string OdbcValue(std::string_view v);
 

@@ -47,7 +47,7 @@ SendResultCode BMLEdit(SendContext& ctx)
                 code = Cell(row, kijyun::Code);
                 if (!Cell(row, kijyun::OutName).empty()) name = Cell(row, kijyun::OutName);
                 long mult = CellInt(Cell(row, kijyun::Multiplier));
-                if (auto v = ToNumber(value); v && mult > 0) value = BairituHenkan(static_cast<int>(mult), static_cast<float>(*v));
+                if (mult > 0) BairituApply(static_cast<int>(mult), value);
                 std::string kind = patient.sex == "1" ? Cell(row, kijyun::MaleKind)
                                    : patient.sex == "2" ? Cell(row, kijyun::FemaleKind) : std::string();
                 std::string sex = patient.sex;

@@ -67,8 +67,7 @@ std::optional<AstroItem> ItemOf(const SendContext& ctx, const AstroLayout& layou
             a.number = Cell(row, layout.second ? kijyun::Code : kijyun::SpecialCode);
             if (!Cell(row, kijyun::OutName).empty()) a.name = Cell(row, kijyun::OutName);
             const long mult = CellInt(Cell(row, kijyun::Multiplier));
-            if (mult > 0)
-                if (auto v = ToNumber(a.value)) a.value = BairituHenkan(static_cast<int>(mult), static_cast<float>(*v));
+            if (mult > 0) BairituApply(static_cast<int>(mult), a.value);
             a.unit = Cell(row, kijyun::Unit);
             kind = sex == "1" ? Cell(row, kijyun::MaleKind) : sex == "2" ? Cell(row, kijyun::FemaleKind) : "";
             if (kind == "-" || (kind.empty() && layout.second)) {

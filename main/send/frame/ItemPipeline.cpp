@@ -57,9 +57,7 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
         p.code = Cell(row, kijyun::Code);
         if (!Cell(row, kijyun::OutName).empty()) p.name = Cell(row, kijyun::OutName);
         long mult = CellInt(Cell(row, kijyun::Multiplier));
-        if (mult > 0) {
-            if (auto v = ToNumber(p.value)) p.value = BairituHenkan(static_cast<int>(mult), static_cast<float>(*v));
-        }
+        if (mult > 0) BairituApply(static_cast<int>(mult), p.value);
         p.judgeKind = Cell(row, kijyun::MaleKind);
         if (opt.judge == JudgeKind::Standard) {
             KijyunHantei(row, opt.sex, p.value, opt.femaleForUnknown, p.j);

@@ -1,6 +1,9 @@
 #include "main/send/values/Conversion.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "base/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
@@ -8,6 +11,17 @@
 #include "base/foundation/Text.h"
 
 namespace qz::send {
+
+namespace {
+
+// A product that single precision cannot hold is an overflow: the conversion stops there and the
+// value keeps the text it had.
+std::string SingleOr(float product, const std::string& kept)
+{
+    return std::isfinite(product) ? SingleText(product) : kept;
+}
+
+} // namespace
 
 std::string BairituHenkan(int code, float v)
 {
@@ -23,7 +37,9 @@ std::string BairituHenkan(int code, float v)
             if (v == specialValues[i]) return special[i][code - 1];
         int p = qz::DecimalPos(SingleText(v)) + 1;
         const float factor = code == 1 ? 10.0f : code == 2 ? 100.0f : 1000.0f;
-        std::string t = SingleText(static_cast<float>(v * factor));
+        const float product = v * factor;
+        if (!std::isfinite(product)) return result;
+        std::string t = SingleText(product);
         // A product such as 0.3 x 10 that single precision leaves as "2.999999" is lifted back to
         // the digits the user sent, with as many decimals as the original value had room for.
         size_t point = t.find('.');
@@ -39,11 +55,19 @@ std::string BairituHenkan(int code, float v)
     case 5: return SingleText(static_cast<float>(v / 100.0f));
     case 6: return SingleText(static_cast<float>(v / 1000.0f));
     case 7: return SingleText(v);
-    case 8: return SingleText(static_cast<float>(v * 26.0f));
+    case 8: return SingleOr(v * 26.0f, result);
     case 9: return DoubleText(qz::RoundOff(static_cast<double>(v) * 0.18, 2));
     case 10: return DoubleText(qz::RoundOff(static_cast<double>(v) * 2.9, 2));
     default: return result;
     }
+}
+
+void BairituApply(int code, std::string& value)
+{
+    const std::optional<double> v = ToNumber(value);
+    // A number beyond single precision overflows on its way to the conversion: it stays as written.
+    if (!v || !(std::fabs(*v) <= static_cast<double>(std::numeric_limits<float>::max()))) return;
+    value = BairituHenkan(code, static_cast<float>(*v));
 }
 
 int HenkanFind(const Table& t, std::string_view code, int start)

@@ -10,6 +10,9 @@ namespace qz::send {
 
 // Multiplier conversion (codes 1-10; other codes give the single text of v).
 std::string BairituHenkan(int code, float v);
+// The writers' use of it: a value text that is a number becomes BairituHenkan (code, the number as
+// a single); a text that is no number, or a number beyond single precision's range, stays.
+void BairituApply(int code, std::string& value);
 
 // First row (0-based) at or after `start` whose item code equals `code`; -1.
 int HenkanFind(const Table& t, std::string_view code, int start);

@@ -288,6 +288,34 @@ TEST(QmButtonXPBlue, ClickPaths)
     EXPECT_EQ(button.State(), button::Disabled);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(7, 12));
     EXPECT_EQ(clicks.count(), 4);
+    // Value True clicks a disabled push button too: the host asked for it, not the user.
+    button.SetValue(true);
+    EXPECT_EQ(clicks.count(), 5);
+    EXPECT_FALSE(button.Value());
+}
+
+// A lost focus paints the rest look only while the window is active: in an inactive one the
+// button keeps the look it shows (here the glow of the pointer over it).
+TEST(QmButtonXPBlue, LostFocusRepaintsOnlyInAnActiveWindow)
+{
+    for (bool active : {true, false}) {
+        QmButtonXPBlue button;
+        button.resize(89, 25);
+        button.show();
+        if (!active) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QApplication::sendEvent(&button, &deactivate);
+        }
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(&button, &enter);
+        QMouseEvent move(QEvent::MouseMove, QPointF(6, 5), button.mapToGlobal(QPointF(6, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &move);
+        ASSERT_EQ(button.State(), button::Hot) << active;
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(&button, &out);
+        EXPECT_EQ(button.State(), active ? button::Normal : button::Hot) << active;
+    }
 }
 
 // The space bar: a held key repeats its key down but clicks once, when it goes up; while it is

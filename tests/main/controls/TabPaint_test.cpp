@@ -214,7 +214,7 @@ TEST(TabPaint, FocusAndHoverMarksFollowTheState)
          [](StripInput&) {},
          {{50, 1, 0xEE8269}, {50, 4, 0xD1695C}, {50, 0, 0xD96D54}, {5, 1, 0xF68A71}, {4, 0, 0xB4B5AD}, {150, 2, 0x9B9C91}}},
         {"hover mark on a white inactive tab",
-         [](StripInput& in) { in.hovered = 1; },
+         [](StripInput& in) { in.hovered = 1; in.look.inactiveEnd = in.look.inactiveStart; },
          {{150, 3, 0x3BC7FF}, {150, 4, 0x3BC7FF}, {150, 2, 0x26B2EA}, {105, 3, 0x43CFFF}, {150, 5, 0x26B2EA},
           {105, 2, 0x39C5FD}, {104, 2, 0xCDCEC8}, {50, 1, 0xEE8269}}},
         {"no hover mark outside themes 1 and 4",
@@ -265,6 +265,25 @@ TEST(TabPaint, MarkStrokesAddUpWhereTheyCross)
     const std::uint32_t Cf = 0xEE8269, Kf = Cf ^ 0xFBFDFB;
     ASSERT_EQ(Px(before, 0, 4), B);
     EXPECT_EQ(Px(focused, 0, 4), B ^ OffsetColor(Kf, 21) ^ Kf);
+}
+
+// The band is an exclusive-or too: on a face whose rows are not the start colour (a gradient from
+// another end colour) each band pixel turns by K = C ^ S, not into C.
+TEST(TabPaint, TheBandTurnsAGradientFaceByTheMarksMask)
+{
+    StripInput plain = TwoTabs();
+    plain.look.inactiveEnd = 0x808080;
+    const QImage before = PaintTabStrip(plain);
+    StripInput hover = plain;
+    hover.hovered = 1;
+    const QImage hovered = PaintTabStrip(hover);
+    const std::uint32_t K = paint::OleToRgb(hover.look.hover) ^ paint::OleToRgb(hover.look.inactiveStart);
+    const int T = 2;   // tab 1, columns 100 to 199
+    for (int y : {T + 1, T + 2})   // the band above its lower edge, away from its corners
+        for (int x : {110, 150, 190}) {
+            ASSERT_NE(Px(before, x, y), paint::OleToRgb(plain.look.inactiveStart)) << x << "," << y;
+            EXPECT_EQ(Px(hovered, x, y), Px(before, x, y) ^ K) << x << "," << y;
+        }
 }
 
 TEST(TabPaint, CloseBoxesByStateOnlyUnderThemesOneAndFour)

@@ -188,6 +188,35 @@ TEST(ucXTab, TheTabKeyReachesTheStrip)
 
 }
 
+// MouseDown hands the press to its handler: the button and place it leaves are what the control takes.
+TEST(ucXTab, AMouseDownHandlerDecidesThePress)
+{
+    struct Case {
+        const char* what;
+        Qt::MouseButton pressed;
+        int pressedTab;
+        int setButton;    // 0: left as it came
+        int movedToTab;   // -1: X and Y left as they came
+        int chosen;
+    } cases[] = {
+        {"a right press made a left press chooses its tab", Qt::RightButton, 2, 1, -1, 2},
+        {"a left press made a right press chooses none", Qt::LeftButton, 2, 2, -1, 0},
+        {"a press moved to another tab chooses that one", Qt::LeftButton, 2, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Tabs t;
+        QObject::connect(t.tabs, &ucXTab::MouseDown, [&](int& button, int&, float& x, float& y) {
+            if (c.setButton) button = c.setButton;
+            if (c.movedToTab >= 0) {
+                x = static_cast<float>(t.centre(c.movedToTab).x());
+                y = static_cast<float>(t.centre(c.movedToTab).y());
+            }
+        });
+        QTest::mouseClick(t.tabs, c.pressed, {}, t.centre(c.pressedTab));
+        EXPECT_EQ(t.tabs->ActiveTab(), c.chosen) << c.what;
+    }
+}
+
 TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
 {
     Tabs t;
@@ -705,6 +734,18 @@ TEST(ucXTab, CaptionFontsFollowTheContainerUntilSet)
     QFont active(QStringLiteral("Serif"), 8);
     tabs.setActiveTabFont(active);
     EXPECT_EQ(tabs.ActiveTabFont(), active) << "kept as given, not made bold";
+
+    // A font object handed over is held itself: made larger afterwards, it measures the captions at
+    // the next layout without another call.
+    auto shared = std::make_shared<QFont>(QStringLiteral("Serif"), 10);
+    tabs.setInActiveTabFont(shared);
+    const int narrow = tabs.tabRect(1).right - tabs.tabRect(1).left;
+    shared->setPointSize(24);
+    EXPECT_EQ(tabs.InActiveTabFont().pointSizeF(), 24);
+    EXPECT_GT(tabs.tabRect(1).right - tabs.tabRect(1).left, narrow);
+    const QImage before = tabs.grab().toImage();
+    shared->setBold(true);
+    EXPECT_NE(tabs.grab().toImage(), before) << "the caption is painted in the changed font";
 }
 
 // A new control has the new-instance values; a control loaded from an empty saved state has the

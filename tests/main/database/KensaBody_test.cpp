@@ -100,17 +100,23 @@ TEST_F(BodyTest, RenumberWriterReplacesLineZeroCodeAndStaysOffFreeEntryPositions
     EXPECT_EQ(items("00000002"), (Rows{"0001:X=1", "9998:F1=free"}));
 }
 
-TEST_F(BodyTest, PositionsPastTheFreeEntriesKeepGrowing)
+TEST_F(BodyTest, PositionsStayFourDigitsBelowTheFreeEntries)
 {
-    // Past the two free-entry positions every append takes a position of its own.
-    item("9997", "A");
+    // The last position below the two free-entry ones is taken; a record that would need one past
+    // it is refused whole by every writer, with its rows as they were, instead of "10000" sorting
+    // before "2000" as text.
+    item("9996", "A");
     item("9998", "F1", "free");
     KensaBodySaveRenban(db, "00000001", Lines({{"P", "", "1"}}), 0);
-    KensaBodySaveRenban(db, "00000001", Lines({{"Q", "", "2"}}), 0);
-    KensaBodySaveCD(db, "00000001", Lines({{"R", "", "3"}}), 0);
-    EXPECT_EQ(rows("SELECT RENBAN || ':' || KENSACD FROM T_KENSABODY WHERE KEYNO = '00000001'"
-                   " ORDER BY CAST(RENBAN AS INTEGER)"),
-              (Rows{"9997:A", "9998:F1", "10000:P", "10001:Q", "10002:R"}));
+    const Rows full{"9996:A=", "9997:P=1", "9998:F1=free"};
+    EXPECT_EQ(items(), full);
+    EXPECT_THROW(KensaBodySaveRenban(db, "00000001", Lines({{"Q", "", "2"}}), 0), RecordFull);
+    EXPECT_THROW(KensaBodySaveCD(db, "00000001", Lines({{"R", "", "3"}, {"P", "", "4"}}), 1), RecordFull);
+    EXPECT_THROW(KensaBodySave(db, "00000001", Lines({{"S", "", "5"}}), 0, "2360"), RecordFull);
+    EXPECT_EQ(items(), full);
+    // A code already there is rewritten in place: no new position is needed.
+    KensaBodySaveCD(db, "00000001", Lines({{"P", "", "6"}}), 0);
+    EXPECT_EQ(items(), (Rows{"9996:A=", "9997:P=6", "9998:F1=free"}));
 }
 
 TEST_F(BodyTest, EntryWriterAndSingleOrderRow)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QAction>
 #include <QLineEdit>
@@ -290,6 +291,50 @@ TEST(FormDataEdit, EnterInThePatientIdLooksUpAndEnterInNoBoxPressesAButton)
     EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
     EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
     EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "P1");
+}
+
+// By keys alone: Tab goes from the patient ID to its search button, then the name, the kana and
+// the sex, where the arrows choose the option they move to, and the update stores that sex.
+TEST(FormDataEdit, TabReachesTheSearchBesideTheIdAndTheArrowsChooseTheSex)
+{
+    test::DetailDb data;
+    test::FakePrompter prompter;
+    auto form = ShowP1(data, prompter);
+    DetailBoxes ui(*form);
+    QLineEdit* id = ui.holding(QStringLiteral("P1"));
+    ASSERT_NE(id, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Retype(id, QStringLiteral("P9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // no such patient: the sex goes
+    const QList<QRadioButton*> options = form->findChildren<QRadioButton*>();
+    ASSERT_EQ(options.size(), 2);
+    QRadioButton* male = options[0]->text() == QStringLiteral("男") ? options[0] : options[1];
+    QRadioButton* female = male == options[0] ? options[1] : options[0];
+    ASSERT_FALSE(male->isChecked() || female->isChecked());
+
+    id->setFocus();
+    std::vector<QWidget*> reached;
+    for (const char* typed : {"", "Suzuki", "SZK", ""}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+        if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && *typed) {
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromUtf8(typed));
+        }
+    }
+    EXPECT_EQ(reached, (std::vector<QWidget*>{ui.button("患者検索"), ui.holding(QStringLiteral("Suzuki")),
+                                              ui.holding(QStringLiteral("SZK")), male}));
+    ASSERT_EQ(QApplication::focusWidget(), male);
+    QTest::keyClick(male, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), female);
+    EXPECT_TRUE(female->isChecked());
+    EXPECT_FALSE(male->isChecked());
+    QTest::keyClick(female, Qt::Key_Left);
+    EXPECT_TRUE(male->isChecked());
+    QTest::mouseClick(ui.button("更　新"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(data.HeadValue("00000001", "SEX"), "1");
 }
 
 TEST(FormDataEdit, ABlankIdOrDateIsSelectedForRetyping)

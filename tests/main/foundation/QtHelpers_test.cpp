@@ -2,6 +2,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "main/foundation/FormDlgAbout.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/OptionArrows.h"
 #include "main/foundation/PrintHelpers.h"
 #include "base/foundation/Settings.h"
 #include "tests/support/HeaderClick.h"
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include "tests/main/TabLayoutCheck.h"
 
@@ -29,6 +32,26 @@ TEST(FormFont, ResolvesToAnIpaGothicFace)
     const QString family = QFontInfo(child.font()).family();
     EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
     EXPECT_DOUBLE_EQ(child.font().pointSizeF(), 9.0);
+}
+
+// An arrow goes to the next or previous option that can take it, wrapping round, and chooses it.
+TEST(OptionArrows, AnArrowChoosesTheOptionItMovesTo)
+{
+    struct Case { int from; Qt::Key key; bool secondDisabled; int to; } cases[] = {
+        {0, Qt::Key_Right, false, 1}, {0, Qt::Key_Down, false, 1}, {2, Qt::Key_Right, false, 0},
+        {0, Qt::Key_Left, false, 2}, {1, Qt::Key_Up, false, 0}, {0, Qt::Key_Right, true, 2},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        std::vector<QRadioButton*> options;
+        for (const char* text : {"A", "B", "C"}) options.push_back(new QRadioButton(QString::fromLatin1(text), &window));
+        qz::SelectOptionsByArrows({options[0], options[1], options[2]});
+        options[1]->setEnabled(!c.secondDisabled);
+        window.show();
+        QTest::keyClick(options[static_cast<size_t>(c.from)], c.key);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(options[static_cast<size_t>(i)]->isChecked(), i == c.to) << c.from << " " << c.key << " " << i;
+    }
 }
 
 TEST(PrintHelpers, HeaderClicksSortAndReverse)

@@ -140,10 +140,11 @@ TEST(CrashSafety, EndedBySigtermWhileImportingABigFileStoresItWholeAtTheNextStar
     WriteIni(data);
     const fs::path in = data / "QZ_CommOut";
     fs::create_directories(in);
-    constexpr int kLines = 40000;  // about 3 MB
+    constexpr int kLines = 9997;  // the most items a record has places for, about 3 MB with their ranges
+    const std::string range = "," + std::string(280, '9') + "," + std::string(280, '9');
     std::string text;
     for (int i = 0; i < kLines; ++i)
-        text += "20261216,101500,,100001,1900,CBC,000001,I" + std::to_string(i) + ",項目,5.2\r\n";
+        text += "20261216,101500,,100001,1900,CBC,000001,I" + std::to_string(i) + ",項目,5.2" + range + "\r\n";
     const fs::path file = in / "1900-1-2026121610150000000001~QZB.csv";
     ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(text)));
     const fs::path db = data / "QZ_Varnet.hvm";

@@ -2240,6 +2240,29 @@ TEST_F(ActionFixture, PatientSearchFillsThePanel)
     w->close();
 }
 
+// The patient panel's sex by keys: with neither option chosen, an arrow from one option chooses
+// the one it moves to, and wraps round.
+TEST_F(ActionFixture, TheArrowsChooseThePanelsSex)
+{
+    Start();
+    auto* male = Child<QRadioButton>("sexMale");
+    auto* female = Child<QRadioButton>("sexFemale");
+    ASSERT_FALSE(male->isChecked() || female->isChecked());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    male->setFocus();
+    QTest::keyClick(male, Qt::Key_Right);
+    EXPECT_TRUE(female->hasFocus());
+    EXPECT_TRUE(female->isChecked());
+    QTest::keyClick(female, Qt::Key_Right);
+    EXPECT_TRUE(male->hasFocus());
+    EXPECT_TRUE(male->isChecked());
+    EXPECT_FALSE(female->isChecked());
+    QTest::keyClick(male, Qt::Key_Up);
+    EXPECT_TRUE(female->isChecked());
+    w->close();
+}
+
 #include "main_window_test.moc"
 
 TEST_F(ActionFixture, PrintButtonPrintsTheSheetsOrTheReportOfTheSelection)

@@ -782,11 +782,13 @@ namespace {
 // A result file of `lines` lines whose item codes and names carry their line numbers (the names in
 // kanji, so that the CP932 text decodes to more bytes than it has); an empty line stands at index
 // `blankAt`, and blank lines follow the last one.
-std::string ManyLines(int lines, int blankAt)
+// `pad` characters of an upper range value make each line that much longer.
+std::string ManyLines(int lines, int blankAt, std::size_t pad = 0)
 {
     std::string text;
+    const std::string upper = pad ? "," + std::string(pad, '9') : std::string();
     for (int i = 0; i < lines; ++i)
-        text += i == blankAt ? "\r\n" : Line("100001", "1900", "I" + std::to_string(i)) + ",項目" + std::to_string(i) + "\r\n";
+        text += i == blankAt ? "\r\n" : Line("100001", "1900", "I" + std::to_string(i)) + ",項目" + std::to_string(i) + upper + "\r\n";
     return text + "\r\n \r\n";
 }
 
@@ -807,10 +809,10 @@ long StatusKb(const char* field)
 // file's bytes meanwhile.
 TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
 {
-    constexpr int kLines = 50000;  // about 4 MB: many parts of items, many decoded blocks
+    constexpr int kLines = 9997;  // the most items a record has places for: many parts of items
     constexpr int kBlank = 4096;
     const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
-    Drop(file, ManyLines(kLines, kBlank));
+    Drop(file, ManyLines(kLines, kBlank, 330));   // about 4 MB: many decoded blocks
     const auto size = static_cast<long>(fs::file_size(file));
     ResultImporter importer(db, Hooks());
     importer.Run(config);
@@ -834,10 +836,11 @@ TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
     }
     EXPECT_EQ(i, kLines);
     EXPECT_EQ(wrong, 0);
-    qz::sql::Statement name(db, "SELECT KENSANAME FROM T_KENSABODY WHERE KEYNO = ? AND KENSACD = 'I49999'");
+    qz::sql::Statement name(db, "SELECT KENSANAME, RENBAN FROM T_KENSABODY WHERE KEYNO = ? AND KENSACD = 'I9996'");
     name.bind(1, keys[0]);
     ASSERT_TRUE(name.step());
-    EXPECT_EQ(name.text(0), "I49999");
+    EXPECT_EQ(name.text(0), "I9996");
+    EXPECT_EQ(name.text(1), "9997");
 
 #if !defined(__SANITIZE_ADDRESS__)
     // At most four times the file above the idle program (a whole copy as lines took ten).
@@ -845,6 +848,19 @@ TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
         EXPECT_LT((peak - idle) * 1024, 4 * size) << "peak " << peak << " kB, idle " << idle << " kB";
     }
 #endif
+}
+
+// One item more than a record has four-digit places for: the file goes aside whole with its
+// reason, and nothing of it is stored.
+TEST_F(ImportFixture, AFileOfMoreItemsThanARecordHoldsGoesAsideWhole)
+{
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", ManyLines(9998, -1));
+    ResultImporter importer(db, Hooks());
+    const ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.movedAside, 1);
+    EXPECT_TRUE(Keys().empty());
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs.back().find("9997"), std::string::npos) << logs.back();
 }
 
 // A bad byte far into a big file still sends the file aside as text that does not decode.
@@ -865,7 +881,7 @@ TEST_F(ImportFixture, ABadByteInALaterBlockSendsTheFileAside)
 // files stay where they are, and the next start stores each of them whole, once.
 TEST_F(ImportFixture, AnEndRequestInTheMiddleOfAFileKeepsNothingAndTheNextStartStoresItWhole)
 {
-    constexpr int kLines = 10000;
+    constexpr int kLines = 9997;
     Drop(in / "1900-1-00000000000000000001~QZB.csv", ManyLines(kLines, -1));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("2") + "\r\n");
     Drop(in / "1900-1-00000000000000000003~QZB.csv", Line("3") + "\r\n");

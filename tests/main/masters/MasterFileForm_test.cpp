@@ -439,37 +439,57 @@ TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)
     EXPECT_TRUE(has(texts(*items), "検査コード\n(QZ_Varnet側)"));
 }
 
-// An item table before the start-up or the capture program wrote it (an instrument just put into
-// a slot): the editor starts from the built-in rows they would write, so a first save keeps them
-// and the capture program reads them all with the typed row.
+// The 1610 table before its capture program wrote it: the editor starts from the built-in rows
+// that program would write, so a first save keeps them and the program reads them all with the
+// typed row.
 TEST_F(MasterFormTest, TheFirstItemTableSavedInTheEditorKeepsTheBuiltInRows)
 {
-    struct Case {
-        const char* code;
-        int builtIn;
-        qz::capture::SettingsTable (*load)(const fs::path&);
-        const char* firstName;     // row 1 as the capture program reads it: name or test code column
-        int nameColumn;
-    } cases[] = {
-        {"1610", 132, qz::capture::KomokuLoad1610, "TSH", 1},
-        {"2990", 37, [](const fs::path& base) { return qz::capture::KomokuLoad2990(base); }, "TP", 3},
-        {"3000", 37, qz::capture::KomokuLoad3000, "TP", 3},
+    auto form = MakeMasterForm(*KomokuFile("1610"), ctx);
+    ASSERT_EQ(form->list()->topLevelItemCount(), 132);
+    Type(*form, "TxtKensacd", "999");
+    Type(*form, "TxtKensaName", "NEW");
+    Type(*form, "TxtKensacdComm", "9999999");
+    form->updateRow();
+    prompter.answers = {true};
+    ASSERT_TRUE(form->close());
+    const qz::capture::SettingsTable items = qz::capture::KomokuLoad1610(folder);
+    ASSERT_EQ(items.Count(), 133);
+    EXPECT_EQ(items.Cell(1, 1), "TSH");
+    EXPECT_EQ(items.Cell(133, 1), "NEW");
+}
+
+// The tables of 2360, 2990 and 3000 are the start-up's: opening the editor on a missing one
+// writes nothing and lists nothing; the first save makes the file of the typed rows, and the
+// built-in check after it leaves that file as it is.
+TEST_F(MasterFormTest, OpeningAnItemTableEditorWritesNoFile)
+{
+    struct Case { const char* code; const char* file; } cases[] = {
+        {"2360", "QZ_KENSAKOMOKU.DAT"}, {"2990", "QZ_KENSAKOMOKU2990.DAT"}, {"3000", "QZ_KENSAKOMOKU3000.DAT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        const fs::path path = folder / c.file;
+        {
+            auto form = MakeMasterForm(*KomokuFile(c.code), ctx);
+            ASSERT_TRUE(ShowFocused(*form));
+            EXPECT_EQ(form->list()->topLevelItemCount(), 0);
+            EXPECT_FALSE(fs::exists(path));
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            EXPECT_FALSE(fs::exists(path));
+        }
         auto form = MakeMasterForm(*KomokuFile(c.code), ctx);
-        ASSERT_EQ(form->list()->topLevelItemCount(), c.builtIn);
-        Type(*form, "TxtKensacd", "999");
-        Type(*form, "TxtKensaName", "NEW");
-        Type(*form, "TxtKensacdComm", "9999999");
-        form->updateRow();
+        ASSERT_TRUE(ShowFocused(*form));
+        for (const auto& [box, text] : {std::pair{"TxtKensacd", "999"}, {"TxtKensaName", "NEW"},
+                                        {"TxtKensacdComm", "9999999"}}) {
+            QLineEdit* edit = Child<QLineEdit>(*form, box);
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+        QTest::mouseClick(Child<QmButtonXPSilver>(*form, "BtnUpdate"), Qt::LeftButton);
         prompter.answers = {true};
         ASSERT_TRUE(form->close());
-
-        const qz::capture::SettingsTable items = c.load(folder);
-        ASSERT_EQ(items.Count(), c.builtIn + 1);
-        EXPECT_EQ(items.Cell(1, c.nameColumn), c.firstName);
-        EXPECT_EQ(items.Cell(c.builtIn + 1, c.nameColumn), "NEW");
+        EXPECT_EQ(qz::test::ReadCp932Text(path), std::string("'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)\r\n") +
+                                                     c.code + ",999,NEW,9999999\r\n");
     }
 }
 

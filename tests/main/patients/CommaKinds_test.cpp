@@ -68,3 +68,48 @@ TEST_F(CommaKinds, FolderPasses)
 }
 
 } // namespace
+
+namespace {
+
+// A line too short to be a record and a line with an empty ID give no patient: they go as they
+// were read into a copy of their own beside the set-aside files, with a log line, before the file
+// is deleted; the good line beside them is stored, and a blank line is no line to keep.
+TEST_F(CommaKinds, LinesThatGiveNoPatientAreKept)
+{
+    struct Case { const char* kind; Rows lines; Rows kept; const char* stored; };
+    const Case cases[] = {
+        {"2", {"1,k,n,19500102,,男", "2,k,n,19500102,", "", ",k,空,19500102,,男"},
+         {"2,k,n,19500102,", ",k,空,19500102,,男"}, "1"},
+        {"3", {"1,k,n,M,19500102", "2,k,n,M", " ", "\"\",k,空,M,19500102"}, {"2,k,n,M", "\"\",k,空,M,19500102"}, "1"},
+        {"4", {"789,ｶﾅ,短い,male", "1,k,n,male,19500102", ",ｶﾅ,空ID,male,19500101"},
+         {"789,ｶﾅ,短い,male", ",ｶﾅ,空ID,male,19500101"}, "1"},
+        {"7", {"2,k,n,z,19500102", "1,k,n,z,19500102,男"}, {"2,k,n,z,19500102"}, "1"},
+        // SECOM stores what a short line has; only the empty ID gives no patient.
+        {"11", {"a,b,1,k,n,M,19500102", "a,b,,k,n,M,19500102", "a,b,2"}, {"a,b,,k,n,M,19500102"}, "1"},
+    };
+    const std::filesystem::path quarantine = env.quarantine;
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(quarantine);
+        logs.clear();
+        const Rows stored = import(c.kind, c.lines);
+        ASSERT_FALSE(stored.empty()) << c.kind;
+        EXPECT_EQ(stored.front().substr(0, 2), std::string(c.stored) + "|") << c.kind;
+        std::string expected;
+        for (const std::string& l : c.kept) expected += l + "\r\n";
+        std::string copy;
+        EXPECT_TRUE(qz::ReadFileBytes(quarantine / "p.csv", copy)) << c.kind;
+        EXPECT_EQ(copy, qz::ToCp932(expected)) << c.kind;
+        ASSERT_EQ(logs.size(), 1u) << c.kind;
+        EXPECT_NE(logs[0].find((quarantine / "p.csv").string()), std::string::npos) << logs[0];
+    }
+    // A file whose lines have nowhere to go is not deleted.
+    env.quarantine.clear();
+    PatientTest::import = std::make_unique<qz::patients::PatientImport>(env);
+    logs.clear();
+    put("q.csv", {"1,k,n,male,19500102", "2,k,n,male"});
+    tick("4");
+    EXPECT_TRUE(present("q.csv"));
+    EXPECT_EQ(logs.size(), 1u);
+}
+
+} // namespace

@@ -50,6 +50,9 @@ TEST_F(Medicom, Records)
     const Case cases[] = {
         {{Record({"1", "a", "女", "H1.1.8"}), Record({"2", "b", "男性", "R2.5.1"}), Record({"3", "c", "M", "H01.01.08"})},
          {"1|a| |2|19890108" + N, "2|b| ||20200501" + N, "3|c| ||19890108" + N}},
+        // The month and day with at least two digits, as numbers: a blank before one, a zero too many.
+        {{Record({"1", "a", "女", "S55. 3.15"}), Record({"2", "b", "女", "S55.03.015"})},
+         {"1|a| |2|19800315" + N, "2|b| |2|19800315" + N}},
         // No usable era: no birth date.
         {{Record({"1", "a", "男", "1980.03.15"}), Record({"2", "b", "男", "s55.3.15"}), Record({"3", "c", "男", "H元.1.8"}),
           Record({"4", "d", "男", "S55"})},

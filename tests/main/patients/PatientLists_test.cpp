@@ -58,6 +58,15 @@ struct ListTest : qz::test::DbTest {
         setup.localFolder = local;
         setup.log = [this](const std::string& m) { logged.push_back(m); };
     }
+    // No patients, no local copies or set-aside files, nothing seen or logged yet.
+    void Fresh()
+    {
+        db.exec("DELETE FROM T_KANJYA");
+        fs::remove_all(local);
+        fs::create_directories(local);
+        setup.memory = std::make_shared<ListMemory>();
+        logged.clear();
+    }
     void Put(const std::string& name, const std::string& utf8)
     {
         ASSERT_TRUE(qz::WriteFileAtomic(product / name, qz::ToCp932(utf8)));
@@ -99,6 +108,37 @@ TEST(ListRules, BirthDatesAndSexWords)
         {"M", false, "M"},    {"f", false, "f"},    {"性", true, ""},     {"性", false, "性"},
     };
     for (const Sex& s : sexes) EXPECT_EQ(ListSexWord(s.in, s.seiEmpty), s.want) << s.in;
+}
+
+// A line too short to be a record and a line without a patient ID are kept as read in the
+// quarantine folder, with a log line; the good line beside them is stored.
+TEST_F(ListTest, LinesWithoutAPatientAreKeptAside)
+{
+    struct List {
+        const char* name;
+        std::string good, shortLine, noId;
+        ListRun (*read)(qz::sql::Database&, const ListSetup&, InstrumentPatientFiles&);
+    };
+    const List lists[] = {
+        {"name.csv", "7,カナ,名,1980/1/5,,男", "8,カナ,名", ",カナ,空,1980/1/5,,男",
+         [](qz::sql::Database& d, const ListSetup& s, InstrumentPatientFiles&) { return NameCsvRead(d, s); }},
+        {"uke.csv", "7,カナ,男,名", "8,カナ", ",カナ,男,空", UkeCsvRead},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.name);
+        Fresh();
+        ASSERT_TRUE(qz::WriteFileAtomic(product / l.name,
+                                        qz::ToCp932(l.good + "\r\n" + l.shortLine + "\r\n\r\n" + l.noId + "\r\n")));
+        l.read(db, setup, files);
+        l.read(db, setup, files);
+        EXPECT_EQ(rows("SELECT KANJYAID FROM T_KANJYA"), (std::vector<std::string>{"7"}));
+        std::string kept;
+        EXPECT_TRUE(qz::ReadFileBytes(local / "Quarantine" / "Patient" / l.name, kept));
+        EXPECT_EQ(kept, qz::ToCp932(l.shortLine + "\r\n" + l.noId + "\r\n"));
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("取込まなかった患者行を退避"), std::string::npos) << logged.back();
+        fs::remove(product / l.name);
+    }
 }
 
 TEST_F(ListTest, NameCsvIsReadOnlyWhenItChanged)
@@ -251,11 +291,7 @@ TEST_F(ListTest, EveryListReadsLoneCrLinesAndSetsAsideBytesThatAreNotShiftJis)
     };
     for (const List& l : lists) {
         SCOPED_TRACE(l.name);
-        db.exec("DELETE FROM T_KANJYA");
-        fs::remove_all(local);
-        fs::create_directories(local);
-        setup.memory = std::make_shared<ListMemory>();
-        logged.clear();
+        Fresh();
         qz::db::KanjyaSave(db, "100", "山田太郎", "ヤマダ", "1", "", "");
         auto twice = [&] {
             l.read(db, setup, files);

@@ -108,6 +108,29 @@ TEST_F(RecordSystemFiles, Labotec)
     });
 }
 
+// The record lines that give no patient are kept as read: a Labotec request and a Medicom record
+// without a patient ID, a Medicom tab line too short to be a record. What the readers pass over by
+// their layout (another record type, a heading) is no record and is not kept.
+TEST_F(RecordSystemFiles, RecordLinesWithoutAPatientAreKept)
+{
+    const std::string noIdRequest = Labotec("", "名", "2", " ", "500102");
+    const std::string medicomNoId = "\t\t\tA12\t名前\t男";
+    const std::string tabbedNoId = "0001\tX1\t名前\tｶﾅ\t女\t1950/01/02";
+    struct Refusal { const char* kind; bool single; std::string text; std::string kept; } cases[] = {
+        {"10", false, Labotec("P1", "名", "1", " ", "500102") + "\r\n" + noIdRequest + "\r\nH1 heading\r\n",
+         noIdRequest + "\r\n"},
+        {"6", false, "header\tx\r\n\t\t\t5\t名\r\n" + medicomNoId + "\r\n", medicomNoId + "\r\n"},
+        {"8", true, tabbedNoId + "\r\nshort\r\n\r\n", tabbedNoId + "\r\nshort\r\n"},
+    };
+    for (const Refusal& c : cases) {
+        const qz::patients::KindRow* row = FindKind(c.kind);
+        ASSERT_NE(row, nullptr);
+        KindContext ctx{db, false, std::chrono::system_clock::from_time_t(qz::test::LocalTime(2026, 3, 15, 12))};
+        row->read(KindFile{c.text, c.single}, ctx);
+        EXPECT_EQ(ctx.refused, c.kept) << "kind " << c.kind;
+    }
+}
+
 TEST_F(RecordSystemFiles, Secom)
 {
     check({

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <map>
 
+#include "base/database/Kanjya.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
@@ -290,6 +293,48 @@ TEST_F(DataSendTest, ARecordWhosePatientWasCorrectedGoesToEveryTargetAgain)
     qz::db::KensaHeadKanjyaSet(fx.db, "00000001", e);
     EXPECT_EQ(Send("00000001", "2"), 0);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"WOLFEdit:123", "IPPOEdit:123"}));
+}
+
+// The same send, and the patient's row written again where no record is edited: an import of the
+// patient file, the main list's registration, a delete. A target that took the old name, kana, sex,
+// birth date or patient fields gets the record again; a write that changed nothing keeps the marks.
+TEST_F(DataSendTest, APatientChangedOutsideTheRecordGoesToEveryTargetAgain)
+{
+    using qz::db::KanjyaSave;
+    const std::vector<std::string> both{"WOLFEdit:123", "IPPOEdit:123"}, ippo{"IPPOEdit:123"};
+    std::array<std::string, 13> komoku{};
+    komoku[0] = "12345678";   // KOMOKU03
+    struct Case {
+        const char* name;
+        std::function<void(qz::sql::Database&)> change;
+        std::vector<std::string> resent;
+    } cases[] = {
+        {"birth date imported", [](auto& db) { KanjyaSave(db, "123", "", "", "", "1980/01/02", ""); }, both},
+        {"kana registered", [](auto& db) { KanjyaSave(db, "123", "", "ﾔﾏﾀﾞ", "", "", ""); }, both},
+        {"patient field imported",
+         [&](auto& db) { qz::db::KanjyaSaveFull(db, "123", "", "", "", "", komoku); }, both},
+        {"patient deleted", [](auto& db) { qz::db::KanjyaDelete(db, "123"); }, both},
+        {"same values again", [](auto& db) { KanjyaSave(db, "123", "山田", "", "1", "19800101", ""); }, ippo},
+        {"another patient", [](auto& db) { KanjyaSave(db, "456", "", "", "", "19900101", ""); }, ippo},
+    };
+    for (const auto& c : cases) {
+        SendFixture f;
+        f.settings = fx.settings;
+        f.env.writers = &fake.reg;
+        qz::db::CreatePendingSendsTable(f.db);
+        f.settings.Set("WOLF", "Output", "1");
+        f.settings.Set("IPPO", "Output", "1");
+        f.AddHeader("00000001", "0120", "123", "20260304");
+        f.AddPatient("123", "山田", "", "1");
+        f.AddPatient("456", "", "", "");
+        fake.codes = {{"IPPOEdit", 17}};
+        EXPECT_EQ(DataSend(f.env, "00000001", "2"), 17) << c.name;
+        fake.codes.clear();
+        fake.calls.clear();
+        c.change(f.db);
+        EXPECT_EQ(DataSend(f.env, "00000001", "2"), 0) << c.name;
+        EXPECT_EQ(fake.calls, c.resent) << c.name;
+    }
 }
 
 TEST_F(DataSendTest, MarksThatCannotBeForgottenAreLoggedAndTheSendStands)

@@ -70,24 +70,30 @@ TEST_F(DynaDatabaseTest, VitalsFillThreeTablesOfTheDaysVisit)
 }
 
 // Rows of the day's visit: the send writes over the first DYNA returns only (two readings), also
-// when that row holds a number with more digits than its text shows.
+// when that row holds a number with more digits than its text shows, and when the columns written
+// are empty in both readings (a weight alone sent on a day of two blood-pressure readings).
 TEST_F(DynaDatabaseTest, OnlyTheFirstRowOfTheVisitAndDayIsWrittenOver)
 {
-    struct Case { const char* rows; std::vector<std::string> after; } cases[] = {
-        {"(502, 1234, '2026/03/04', 140, 90), (502, 1234, '2026/03/04', 135, NULL)", {"128.0|76.0", "135.0|-"}},
-        {"(502, 1234, '2026/03/04', 0.1 + 0.2, 90)", {"128.0|76.0"}},
+    const std::vector<Item> pressure{{"21", "SBP", "128"}, {"22", "DBP", "76"}}, weight{{"12", "体重", "65"}};
+    struct Case { const char* rows; std::vector<Item> items; std::vector<std::string> after; } cases[] = {
+        {"(502, 1234, '2026/03/04', 140, 90, NULL), (502, 1234, '2026/03/04', 135, NULL, NULL)", pressure,
+         {"128.0|76.0|-", "135.0|-|-"}},
+        {"(502, 1234, '2026/03/04', 0.1 + 0.2, 90, NULL)", pressure, {"128.0|76.0|-"}},
+        {"(502, 1234, '2026/03/04', 140, 90, NULL), (502, 1234, '2026/03/04', 135, 85, NULL)", weight,
+         {"140.0|90.0|65.0", "135.0|85.0|-"}},
     };
     for (const Case& c : cases) {
         {
             qz::sql::Database d(mdb);
             d.exec("DELETE FROM 受診症状血圧");
-            d.exec(std::string("INSERT INTO 受診症状血圧 (受診コード, カルテ番号, 受診日, SP, DP) VALUES ") + c.rows);
+            d.exec(std::string("INSERT INTO 受診症状血圧 (受診コード, カルテ番号, 受診日, SP, DP, 体重) VALUES ") + c.rows);
         }
         const std::string key = "0000000" + std::to_string(&c - cases + 1);
         fx.AddHeader(key, "9020", "123", "20260304");
-        fx.AddItems(key, {{"21", "SBP", "128"}, {"22", "DBP", "76"}});
+        fx.AddItems(key, c.items);
         EXPECT_EQ(DataSend(fx.env, key, "1"), 0) << c.rows << (fx.log.empty() ? "" : fx.log.back());
-        EXPECT_EQ(Rows("SELECT SP, IFNULL(DP, '-') FROM 受診症状血圧 ORDER BY rowid"), c.after) << c.rows;
+        EXPECT_EQ(Rows("SELECT SP, IFNULL(DP, '-'), IFNULL(体重, '-') FROM 受診症状血圧 ORDER BY rowid"), c.after)
+            << c.rows;
     }
 }
 

@@ -139,6 +139,24 @@ TEST(SendValues, MultiplierGolden)
     for (const auto& c : cases) EXPECT_EQ(BairituHenkan(c.code, c.v), c.out) << c.code << " " << c.v;
 }
 
+// A conversion that overflows stops there: the value keeps its single text, and a value text that
+// does not fit a single at all stays as it was sent.
+TEST(SendValues, AMultiplierThatOverflowsKeepsTheValue)
+{
+    struct Case { int code; float v; const char* out; } cases[] = {
+        {1, 3e38f, "3E+38"}, {3, -1e36f, "-1E+36"}, {8, 2e37f, "2E+37"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BairituHenkan(c.code, c.v), c.out) << c.code << " " << c.v;
+    struct Text { int code; const char* in; const char* out; } texts[] = {
+        {2, "12.5", "1250"}, {2, "1E39", "1E39"}, {2, "-5E40", "-5E40"}, {2, "H", "H"}, {3, "3E+38", "3E+38"},
+    };
+    for (const auto& t : texts) {
+        std::string value = t.in;
+        BairituApply(t.code, value);
+        EXPECT_EQ(value, t.out) << t.code << " " << t.in;
+    }
+}
+
 TEST(SendValues, ConversionRowsApplyOnceInTableOrder)
 {
     // Matching rows 2 and 6 (counted from 1): start rows 1 and 2 find row 2, start rows 3 to 6 find

@@ -156,11 +156,18 @@ private:
             skipTail_ = false;
         }
         if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
-        if (framed && unit.kind == Kind::Other && !(m_.start == Start::AnyUnit && IsRecordLine(unit.bytes))) {
+        if (framed && unit.kind == Kind::Other) {
             // Bytes outside the frames that hold no record are noise: kept raw with what else came
             // outside them, never parsed (nor refused) as one, and they open no transmission. A
             // member that takes any chunk as the start of a transmission takes a record sent as a
-            // plain line, without E1381 framing, as it takes a frame.
+            // plain line, without E1381 framing, as it takes a frame: with the CR that ends the
+            // record, which the line's reading took.
+            if (m_.start == Start::AnyUnit && IsRecordLine(unit.bytes)) {
+                receive::AstmUnit record = unit;
+                record.bytes += '\r';
+                OnUnit(record, false, nowMs, out);
+                return;
+            }
             stray_ += unit.bytes;
             return;
         }

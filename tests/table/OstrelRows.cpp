@@ -1,0 +1,96 @@
+// Ostrel's ASTM members on the serial port: each fixture is the instrument's reception of two
+// samples as the receive routine takes it, and each row a mutant with what the member's reading
+// makes of it.
+#include "tests/table/MemberTable.h"
+
+namespace qz::table {
+
+namespace {
+
+const std::string kBars10(10, '|'), kBars20(20, '|');
+
+} // namespace
+
+const std::vector<Fixture>& OstrelFixtures()
+{
+    static const std::vector<Fixture> fixtures{
+        {"2320", Wire::Serial, {"H|\\^&"}, {"P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L"},
+         {"P|2||456", "O|1||x^0043||||20240601101500", "R|1|^^^CRP|77.7|mg/L"}, {"L|1"},
+         {"123:20240531:0.012"}, {"456:20240601:77.7"}},
+        {"2880", Wire::Serial, {"H|\\^&"}, {"P|1||111", "O|1|41", "R|1|!!!WBC|6.3" + kBars10 + "20261216093045"},
+         {"P|2||222", "O|1|42", "R|1|!!!WBC|7.7" + kBars10 + "20261217093045"}, {"L|1"},
+         {"111:20261216:6.3"}, {"222:20261217:7.7"}, {}, "2"},
+        {"2510", Wire::Serial, {"H|\\^&"}, {"P|1||111", "O|1|12|", "R|1|^^^pH|7.400|||N|||||20240105134512"},
+         {"P|2||222", "O|1|13|", "R|1|^^^pH|7.77|||N|||||20240106134512"}, {"L|1"},
+         {"111:20240105:7.400"}, {"222:20240106:7.77"}},
+        {"2500", Wire::Serial, {"H|\\^&"}, {"P|1||111", "R|1|^^^pH|7.1|||N||||||20261216093000"},
+         {"P|2||222", "R|1|^^^pH|7.77|||N||||||20261217093000"}, {"L|1"},
+         {"111:20261216:7.1"}, {"222:20261217:7.77"}},
+        {"2030", Wire::Serial, {"H|\\^&"}, {"P|1|111", "O|1|x" + kBars20 + "20240531091500", "R|1|CKMB|5.0|ng/mL"},
+         {"P|2|222", "O|1|y" + kBars20 + "20240601101500", "R|1|MYO|77.7|ng/mL"}, {"L|1"},
+         {"111:20240531:5.0"}, {"222:20240601:77.7"}},
+        {"1090", Wire::Serial, {"H|\\^&"}, {"O|1|111", "R|1|^^^PH|6.5|pH|||||||20261216141523"},
+         {"O|2|222", "R|1|^^^PH|7.7|pH|||||||20261217141523"}, {"L|1"},
+         {"111:20261216:6.5"}, {"222:20261217:7.7"}},
+        {"2730", Wire::Serial, {"H|\\^&"}, {"O|1|111|1", "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"},
+         {"O|2|222|2", "R|1|^^^Osm|777|mOsm/kg||N|||||20240306101530"}, {"L|1"},
+         {"111:20240305:285"}, {"222:20240306:777"}, {}, "2"},
+        {"1610", Wire::Serial, {"H|\\^&"}, {"P|1|111", "O|1|41", "R|1|^^^1+300|98|mg/dL|||||||20261216102030"},
+         {"P|2|222", "O|1|42", "R|1|^^^1+301|7|g/dL|||||||20261217102030"}, {"L|1"},
+         {"111:20261216:98"}, {"222:20261217:7"}},
+        {"1960", Wire::Serial, {"H|\\^&"},
+         {"P|1|000123", "O|1|456^^", "R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500"},
+         {"P|2|000124", "O|1|457^^", "R|1|^^^1+029+1|13.5|ng/mL||^4^|||||20240601103000|20240601104500"}, {"L|1"},
+         {"456:20240531:12.5"}, {"457:20240601:13.5"}},
+        {"1620", Wire::Serial, {"H|\\^&||||||||||||20261216102030"}, {"P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H"},
+         {"P|2|22", "R|1|^^^^U-CRE^1|60|mg/dL|0TO100|H"}, {"L|1"},
+         {"11:20261216:50"}, {"22:20261216:60"}, {}, "2", 3000},
+    };
+    return fixtures;
+}
+
+const std::vector<Row>& OstrelRows()
+{
+    using M = Mutation;
+    using L = Later;
+    static const std::vector<Row> rows{
+        // Immunoassay analyser on the serial port.
+        {"2320", M::AsSent, L::AsWellFormed, {}, 0, "each patient's orders under their own patient and date"},
+        {"2320", M::LaterWithoutDate, L::FirstsDate, {}, 0, "an order without its date keeps the date held"},
+        {"2320", M::LaterWithoutPatient, L::Listed, {"123:20240601:77.7"}, 0,
+         "an order belongs to the patient record before it"},
+        // Haematology analyser.
+        {"2880", M::AsSent, L::FirstsDate, {}, 0, "the first result of the reception dates every line"},
+        {"2880", M::LaterWithoutDate, L::FirstsDate, {}, 0, "the first result of the reception dates every line"},
+        {"2880", M::LaterWithoutPatient, L::Listed, {"111:20261216:7.7"}, 0,
+         "an order belongs to the patient record before it"},
+        // Blood gas analysers.
+        {"2510", M::AsSent, L::AsWellFormed, {}, 0, "each sample's results under their own patient and time"},
+        {"2510", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
+        {"2500", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and time"},
+        {"2500", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
+        // Cardiac marker analyser.
+        {"2030", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
+        {"2030", M::LaterWithoutOrder, L::Listed, {"222:20240531:77.7"}, 0,
+         "a patient without its own order keeps the order's date held"},
+        // Urine analyser: orders without patient records.
+        {"1090", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"1090", M::LaterWithoutDate, L::FirstsDate, {}, 0, "an order without a dated result keeps the date held"},
+        // Osmometer.
+        {"2730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"2730", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
+        // Chemistry analyser: a second order under one patient record stays that patient's.
+        {"1610", M::AsSent, L::FirstsDate, {}, 0, "the first result that holds a date dates every line"},
+        {"1610", M::LaterWithoutDate, L::FirstsDate, {}, 0, "the first result that holds a date dates every line"},
+        {"1610", M::LaterWithoutPatient, L::Listed, {"111:20261216:7"}, 0,
+         "an order names the sample only while no patient record named the patient"},
+        // Immunoassay analyser: the reception's first date is kept for a result without its own.
+        {"1960", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"1960", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time keeps the reception's first"},
+        // Chemistry analyser whose records are read up to their ETB.
+        {"1620", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient"},
+    };
+    return rows;
+}
+
+} // namespace qz::table

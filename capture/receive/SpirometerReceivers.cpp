@@ -64,11 +64,12 @@ bool IsNumber(const std::string& s)
 
 
 // The SP-310's examination header (block 100) holds its date at characters 4 to 7 (year), 9 and
-// 10 (month) and 12 and 13 (day).
+// 10 (month) and 12 and 13 (day). An instrument whose clock was never set sends zeros: that is a
+// date of its own, "00000000".
 bool Sp310HeaderDated(std::u32string_view c)
 {
     const std::string ymd = Mid(c, 4, 4) + Mid(c, 9, 2) + Mid(c, 12, 2);
-    return qz::IsYmdDate(ymd);
+    return qz::IsYmdDate(ymd) || ymd == "00000000";
 }
 
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
@@ -201,15 +202,15 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);
-                    // A header that lists no block takes every block that names itself.
-                    const bool named = list.entries.empty() ? !Trimmed(number).empty() : list.Lists(number);
+                    // A text block is named by its own characters 7 to 10, listed in the header or
+                    // not.
+                    const bool named = !Trimmed(number).empty();
                     if (c[0] != kEot && !named) {
-                        // A text that names no block of the list came before the block the answer
-                        // asked for: taken as that block, it would have the block purged behind it
-                        // and the examination read without it, under no patient and no date. It
-                        // is kept raw with a log line, and the block is read next, unanswered
-                        // until it is there (the quiet time of 1150 counts from the text, as from
-                        // a block).
+                        // A text that names no block came before the block the answer asked for:
+                        // taken as that block, it would have the block purged behind it and the
+                        // examination read without it, under no patient and no date. It is kept
+                        // raw with a log line, and the block is read next, unanswered until it is
+                        // there (the quiet time of 1150 counts from the text, as from a block).
                         KeepStray(ctx, line.bytes);
                         if (o.idleEnd)
                             quiet.Arm(ec, 5000);
@@ -250,15 +251,6 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
 }
 
 } // namespace
-
-bool BlockList::Lists(std::string_view number) const
-{
-    const std::string n = Trimmed(std::string(number));
-    for (const std::string& e : entries)
-        if (Trimmed(e) == n)
-            return true;
-    return false;
-}
 
 std::string BlockList::At(int position) const
 {

@@ -22,8 +22,6 @@ struct BlockList {
     std::string lastText, last;
     // The entry at a 1-based block position; empty beyond the list.
     std::string At(int position) const;
-    // True when a text block's own number (blanks aside) is an entry of the list.
-    bool Lists(std::string_view number) const;
 };
 BlockList HeaderBlockList(std::u32string_view header);
 

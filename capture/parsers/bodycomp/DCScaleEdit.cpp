@@ -127,16 +127,17 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
     // Two measurements sent within the quiet time arrive as one text: each patient, date and time
     // goes over in a result file of its own, as the main program files a result file under its
     // first line's patient and date. Each measurement opens with "{", glued to the last field of
-    // the one before; a later one without its own "ID", "DA" or "TI" would go over under the
-    // first's, and is refused whole (raw copy, log line, an error file of its own). The command
-    // line's patient, where it replaces every ID read, is no other measurement's.
-    HeldSince held, timed;
+    // the one before; a later one without its own "ID" would go over under the first's patient,
+    // and is refused whole (raw copy, log line, an error file of its own). The command line's
+    // patient, where it replaces every ID read, is no other measurement's. "DA" and "TI" set the
+    // date and time of the lines written after them: a later measurement without its own takes
+    // those before it.
+    HeldSince held;
     bool refused = false;
     for (std::size_t i = 0; i < rec.Size(); ++i) {
         const std::string& field = rec.Field(i);
         if (field.find('{') != std::string::npos) {
             held.Patient();
-            timed.Patient();
             refused = false;
         }
         const bool date = IsDateKey(dateKeys, field);
@@ -152,15 +153,13 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
             held.Named();
         } else if (date) {
             run.line.KensaYmd = "20" + RemoveAll(RemoveAll(rec.Field(i + 1), "\""), "/");
-            held.Dated();
         } else if (field == "TI") {
             run.line.KensaHm = RemoveAll(RemoveAll(rec.Field(i + 1), "\""), ":") + "00";
-            timed.Dated();
         } else if (!refused) {
             const bool unnamed = held.NamedBefore() && !run.CommandLinePatientApplies();
-            if (unnamed || held.DatedBefore() || timed.DatedBefore()) {
+            if (unnamed) {
                 refused = true;
-                run.Refused(unnamed ? "IDのない測定データ" : "日時のない測定データ");
+                run.Refused("IDのない測定データ");
                 continue;
             }
             run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd + run.line.KensaHm);

@@ -55,11 +55,13 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
         // the record is refused with what hangs on it. On the serial line such a record keeps what
         // the record before it gave, so one with nothing before it (the first) is read, and an
         // order cut before its date keeps the date and time held in the reception; over TCP every
-        // cut one is refused.
+        // cut one is refused. Where the command line's patient replaces every patient read on the
+        // serial line, a cut patient record takes no other sample's patient: it is read.
         if (refused.Takes(type))
             continue;
+        const bool patientHeld = normalPatient || (!patient.empty() && !run.CommandLinePatientApplies());
         if (type == 'P' && r.Count() < 4 &&
-            refused.RefuseIfHeld(run, type, normalPatient || !patient.empty(), "患者レコード不足 -- " + text))
+            refused.RefuseIfHeld(run, type, patientHeld, "患者レコード不足 -- " + text))
             continue;
         if (type == 'O' && r.Count() < 8 &&
             refused.RefuseIfHeld(run, type, normalPatient, "オーダーレコード不足 -- " + text))

@@ -37,19 +37,20 @@ void BITROS3600Edit(ParseRun& run)
     run.line.KensaHm.clear();
     std::vector<Result> results;
     // The patients of the reception, each taken as sent: a patient record starts one, and so does
-    // an order record that follows results without a patient record between.
+    // an order record that follows results without a patient record between. An order under a
+    // patient record that named the patient names none: its results are that patient's.
     std::vector<std::string> patients(1);
-    bool patientSet = false, resultsSince = false;
+    bool patientSet = false, resultsSince = false, byPatientRecord = false;
     auto nextSample = [&] {
         if (resultsSince || patientSet)
             patients.emplace_back();
-        patientSet = resultsSince = false;
+        patientSet = resultsSince = byPatientRecord = false;
     };
     // A patient record without its patient ID field starts a sample whose order record names the
     // patient; when the order cannot (it lacks that field, or results come first), the patient
     // record is refused with what hangs on it, and so is an order record without that field that
     // would start a sample after results: nothing of that sample goes over under the patient
-    // before it. With no patient named before it in the reception, such a record keeps no other
+    // before it. Under a patient record that named the patient, an order starts no sample. With no patient named before it in the reception, such a record keeps no other
     // sample's patient: it is read, and its results go over under no patient ("0"); so it is where
     // the command line's patient replaces every patient read.
     RefusedRecords cut;
@@ -74,15 +75,15 @@ void BITROS3600Edit(ParseRun& run)
         if (rec.type == 'P' && rec.Count() < 3) {
             nextSample();
             unnamed = rec;
-        } else if (rec.type == 'O' && rec.Count() < 3 && resultsSince &&
+        } else if (rec.type == 'O' && rec.Count() < 3 && resultsSince && !byPatientRecord &&
                    cut.RefuseIfHeld(run, rec, named && patientsRead, "オーダーレコード不足")) {
             continue;
         } else if (rec.type == 'P') {
             unnamed.reset();
             nextSample();
             patients.back() = Trim(rec.Field(3));
-            patientSet = named = true;
-        } else if (rec.type == 'O' && rec.Count() >= 3 && (!patientSet || resultsSince)) {
+            patientSet = named = byPatientRecord = true;
+        } else if (rec.type == 'O' && rec.Count() >= 3 && (!patientSet || (resultsSince && !byPatientRecord))) {
             if (resultsSince)
                 nextSample();
             const std::string& f = rec.Field(3);

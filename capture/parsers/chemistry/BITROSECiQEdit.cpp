@@ -7,6 +7,7 @@
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace qz::parsers::chemistry {
 
@@ -136,7 +137,23 @@ void BITROSECiQEdit(ParseRun& run)
             }
         }
     }
+    // The date and time are the reception's, set by the first result that carries them: a sample
+    // whose results carry none takes those, and the clock only when no result of the reception
+    // carried one.
+    Sample reception;
+    for (const Sample& s : samples) {
+        if (reception.ymd.empty())
+            reception.ymd = s.ymd, reception.hm = s.hm;
+        if (reception.doneYmd.empty())
+            reception.doneYmd = s.doneYmd, reception.doneHm = s.doneHm;
+    }
     const std::string now = run.Ctx().Now().Stamp();
+    auto first = [](std::initializer_list<const std::string*> texts) {
+        for (const std::string* t : texts)
+            if (!t->empty())
+                return *t;
+        return std::string();
+    };
     // A file per sample; the reception closes with one line, as when it held one sample.
     run.CloseFilesQuietly();
     run.OpenResultFile();
@@ -144,8 +161,9 @@ void BITROSECiQEdit(ParseRun& run)
         run.Sample(std::to_string(it.sample));
         const Sample& s = samples[it.sample];
         run.SetPatientId(s.patient);
-        run.line.KensaYmd = !s.ymd.empty() ? s.ymd : !s.doneYmd.empty() ? s.doneYmd : now.substr(0, 8);
-        run.line.KensaHm = !s.hm.empty() ? s.hm : !s.doneHm.empty() ? s.doneHm : now.substr(8, 6);
+        const std::string today = now.substr(0, 8), time = now.substr(8, 6);
+        run.line.KensaYmd = first({&s.ymd, &s.doneYmd, &reception.ymd, &reception.doneYmd, &today});
+        run.line.KensaHm = first({&s.hm, &s.doneHm, &reception.hm, &reception.doneHm, &time});
         run.line.KentaiNo.clear();
         std::string code = it.key, name = it.key;
         for (std::size_t row = 0; row < std::size(kAssays); ++row)

@@ -92,14 +92,12 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         };
         if (!cycle.TakeEachAlone(file, samples, refused, take))
             return;
-        // Beside samples that went over, such a line is refused alone (kept raw, said, an error
-        // file of its own) instead of going over as an empty result; a file that gave nothing at
-        // all goes aside whole as the cycle sets such an input aside.
+        // Beside samples that went over, such a line is kept raw and said instead of going over as
+        // an empty result: it is well formed, only without an item, so no error file comes of it.
+        // A file that gave nothing at all goes aside whole as the cycle sets such an input aside.
         if (gaveAny)
-            for (const std::string& text : gaveNothing) {
-                run.OpenResultFile();
-                run.Malformed(text, "取り込める結果がありません");
-            }
+            for (const std::string& text : gaveNothing)
+                run.Malformed(text, "取り込める結果がありません", false);
         const EmptyFile empty = gaveNothing.empty() ? EmptyFile::HandOver : EmptyFile::Delete;
         cycle.HandOverAndRemove(file, empty);
     }, ParseRun::RawNumber::InStampToo);

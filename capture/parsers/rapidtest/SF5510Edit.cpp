@@ -56,10 +56,11 @@ void SF5510Edit(ParseRun& run)
     std::vector<Test> tests;
     bool stop = false;
     bool unfinished = false; // lines of a message whose EOT has not come yet
-    // The message being read, counted from 0, and the messages whose data gave the patient, date
-    // and time held (-1: none yet). A message without one of those data would go over under
-    // another message's (another sample's): it is refused with its tests instead.
-    int message = 0, namedIn = -1, datedIn = -1, timedIn = -1;
+    // The message being read, counted from 0, and the message whose datum gave the patient held
+    // (-1: none yet). A message without an ID datum would go over under another message's
+    // patient (another sample's): it is refused with its tests instead. The date and time are the
+    // reader's own within the reception: a message without them takes those of the message before.
+    int message = 0, namedIn = -1;
     for (int n = 0; n <= run.Input().blockCount && !stop; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -82,17 +83,17 @@ void SF5510Edit(ParseRun& run)
                 section.clear();
                 unfinished = false;
                 run.line.KanjyaId = "0";
-                namedIn = datedIn = timedIn = -1;
+                namedIn = -1;
             }
             if (!line.empty() && line[0] == kEot) {
                 auto before = [&](int in) { return in >= 0 && in != message; };
                 // The command line's patient, where it replaces every patient read, is no other
                 // message's: a message without an ID datum goes over under it.
                 const bool unnamed = before(namedIn) && !run.CommandLinePatientApplies();
-                if (tests.empty() || !(unnamed || before(datedIn) || before(timedIn)))
+                if (tests.empty() || !unnamed)
                     WriteMessage(run, tests);
                 else
-                    run.Refused(unnamed ? "患者IDのないメッセージ" : "日時のないメッセージ");
+                    run.Refused("患者IDのないメッセージ");
                 ++message;
                 tests.clear();
                 unfinished = false;
@@ -121,10 +122,8 @@ void SF5510Edit(ParseRun& run)
                     const std::string last = Right(number, 1);
                     if (last == "1" && field(3).rfind("S_DATE", 0) == 0) {
                         ymd = RemoveAll(Trim(Right(field(3), 10)), "-");
-                        datedIn = message;
                     } else if (last == "2" && field(3).rfind("S_TIME", 0) == 0) {
                         hm = RemoveAll(Trim(Right(field(3), 5)), ":") + "00";
-                        timedIn = message;
                     } else if (last == "6") {
                         run.SetPatientId(RemoveAll(Trim(Second(field(3))), "-"));
                         namedIn = message;

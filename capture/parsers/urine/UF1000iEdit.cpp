@@ -9,6 +9,7 @@
 #include "capture/parsers/urine/UrineStrip.h"
 #include "base/foundation/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -223,9 +224,15 @@ void Line(ParseRun& run, const std::string& text, std::vector<Sample>& samples)
     const std::string kind = c.Mid(2, 4);
     if (kind == "DS44") {
         // A header of another kind (no "U" at 49) sets no field, yet the entries below it are its
-        // own: they start a sample of their own under the reception's defaults, never joining the
-        // sample before.
-        samples.emplace_back();
+        // own: they start a sample of their own, never joining the sample before nor taking its
+        // patient. The date and time stay those of the last header read, as nothing replaced them.
+        Sample next;
+        if (const auto last = std::find_if(samples.rbegin(), samples.rend(), [](const Sample& s) { return s.header; });
+            last != samples.rend()) {
+            next.ymd = last->ymd;
+            next.hm = last->hm;
+        }
+        samples.push_back(std::move(next));
         if (c.At(49) == "U") {
             samples.back().header = true;
             Header(run, c, samples.back());

@@ -78,23 +78,17 @@ void MEK9100_ASTMEdit(ParseRun& run)
     // orders and results, an O record with its results, an R record with its comments. The level of
     // the refused record, or 0.
     char refused = 0;
-    // A result or comment of a patient record without an order of its own would take the sample
-    // number of another patient's order: one that gives a line is refused, a result with its
-    // comments. A row without a value gives none and stays, for the split by patient. The date and
-    // time held date it, as every row after them in the message.
+    // A result or comment of a patient record without an order of its own goes over under its own
+    // patient, dated by the date and time held as every row after them in the message; the sample
+    // number held is another patient's order's, so the row has none.
     HeldSince held;
-    RefusedRecords refusal;
-    auto refusedIfCarried = [&](char type, const std::string& value, const std::string& reason) {
-        return refusal.RefuseIfItWouldTake(run, type, !sample.empty() && held.OrderedBefore(),
-                                           !value.empty(), reason);
-    };
     auto refuse = [&](char level, const std::string& what, const std::string& text) {
         refused = level;
         run.Refused(what + "レコード不足 -- " + text);
     };
     auto store = [&](Row row) {
         row.patient = patient;
-        row.sample = sample;
+        row.sample = held.OrderedBefore() ? std::string() : sample;
         row.ymd = ymd;
         row.hm = hm;
         row.order = marks.Number();
@@ -153,10 +147,6 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 if (row.name.rfind("HIST", 0) == 0)
                     continue;
                 row.value = field(4);
-                if (refusedIfCarried('R', row.value, "オーダーレコードのない結果レコード -- " + text)) {
-                    refused = 'R';
-                    continue;
-                }
                 row.unit = Trim(Components(r.Field(5), '^')[0]);
                 row.range = RangeOf(r.Field(6));
                 FlagRule(field(7), row);
@@ -172,8 +162,6 @@ void MEK9100_ASTMEdit(ParseRun& run)
                     continue;
                 Row row;
                 row.value = Trim(c[2]);
-                if (refusedIfCarried('C', row.value, "オーダーレコードのないコメントレコード -- " + text))
-                    continue;
                 row.name = "コメント" + std::to_string(++comments);
                 store(std::move(row));
             }

@@ -374,7 +374,9 @@ TEST(BITROS3600, TestCodesFlagCodesAndDilutions)
 // The second sample of a reception lacks the field that names its patient in its patient record,
 // and its order record does not name it either: the record that should have is refused with what
 // hangs on it (kept raw, logged, an error file of its own), and nothing of the sample goes over
-// under the first sample's patient. An order record that names the patient still does.
+// under the first sample's patient. An order record that names the patient still does, where no
+// patient record named it; a later order under the patient record, whole or cut, names no other
+// patient, and its results are that patient's.
 TEST(BITROS3600, NothingOfASampleGoesOverUnderThePatientBeforeIt)
 {
     struct Case {
@@ -388,9 +390,9 @@ TEST(BITROS3600, NothingOfASampleGoesOverUnderThePatientBeforeIt)
         {"short patient, order names the patient", "P|2", "O|1|42", 0, "20261215 111 GLU|20261215 42 TP"},
         {"short patient, short order", "P|2", "O|1", 1, "20261215 111 GLU"},
         {"short patient, no order", "P|2", nullptr, 1, "20261215 111 GLU"},
-        {"short order, no patient", nullptr, "O|1", 1, "20261215 111 GLU"},
+        {"a second short order under the patient record", nullptr, "O|1", 0, "20261215 111 GLU; 20261215 111 TP"},
         {"whole", "P|2|222", "O|1", 0, "20261215 111 GLU|20261215 222 TP"},
-        {"order names the patient", nullptr, "O|1|42^A", 0, "20261215 111 GLU|20261215 42 TP"},
+        {"a second order under the patient record", nullptr, "O|1|42^A", 0, "20261215 111 GLU; 20261215 111 TP"},
     };
     for (const Case& c : cases) {
         Harness h("1610");

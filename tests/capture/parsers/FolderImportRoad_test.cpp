@@ -1,7 +1,9 @@
 // Outside-lab files on the road: a hidden Ostrel polling the link folder of code 9012 takes a
 // QZ_Base file, the main program's import stores its result files in the results database; then
 // Ostrel with the run-once code 9011 imports one file and ends by itself with 0.
+#include "base/database/KensaHead.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ResultsRoad.h"
@@ -61,6 +63,42 @@ TEST(FolderImportRoad, OutsideLabFilesReachTheResultsDatabase)
 // SIGTERM ends the program whatever it is doing: here on a settings file of some MB, in the middle
 // of an import of a few MB. The input is never left half taken: either it is still in the link
 // folder and nothing of it was handed over, or it is gone and its results are all over.
+// An in-house laboratory file whose last line gives no item: the samples go over and are stored,
+// the line is kept raw and said, and no error file or error record comes of it.
+TEST(FolderImportRoad, AnInHouseLineWithoutItemsGivesNoErrorFile)
+{
+    qz::test::ResultsRoad road;
+    const fs::path in = road.data / "link";
+    fs::create_directories(in);
+    road.WriteIni("Name=院内検査\r\nInData=" + in.string() + "\r\nInterval=1\r\n");
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "lab.csv", qz::ToCp932("日付,検体,区分,ID,備考,a,b,c,d,コ3,コ2,コ1,項目,値\r\n"
+                                                                "20261216,12,x,123,,,,,,,,,TP,7.0\r\n"
+                                                                "20261216,13,x,456,,,,,,,,,TP,6.5\r\n"
+                                                                "20261218,7\r\n")));
+    const pid_t pid = qz::test::StartOstrel({"9000", "0", "1", road.data.string(), "", "0", "K01"});
+    ASSERT_NE(pid, -1);
+    const fs::path logFile = road.data / "OstrelAPP9000.log";
+    const bool taken = qz::test::WaitFor([&] {
+        return FilesIn(in).empty() && qz::FromCp932(ReadBytes(logFile)).find("出力完了(Write)") != std::string::npos;
+    });
+    kill(pid, SIGTERM);
+    if (!qz::test::WaitForEnd(pid))
+        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
+    const std::string log = qz::FromCp932(ReadBytes(logFile));
+    ASSERT_TRUE(taken) << log;
+    const std::vector<fs::path> handed = FilesIn(road.out);
+    EXPECT_EQ(handed.size(), 2u) << log;
+    for (const fs::path& file : handed)
+        EXPECT_EQ(ReadBytes(file).find("ERROR:"), std::string::npos) << file;
+    EXPECT_NE(log.find("取り込める結果がありません"), std::string::npos) << log;
+    EXPECT_EQ(road.Import("9000"), 2);
+    EXPECT_EQ(road.Stored("9000260"), (std::vector<std::string>{"9000260=7.0", "9000260=6.5"}));
+    qz::sql::Statement errors(road.db, "SELECT COUNT(*) FROM T_KENSAHEAD WHERE STATUS = ?");
+    errors.bind(1, qz::db::status::ErrorFile);
+    ASSERT_TRUE(errors.step());
+    EXPECT_EQ(errors.text(0), "0");
+}
+
 TEST(FolderImportRoad, SigtermDuringAnImportEndsTheProgramWithTheInputWhole)
 {
     qz::test::ResultsRoad road;

@@ -35,8 +35,9 @@ TEST_F(InnaiCsv, SampleLinesWithCommentsItemsAndRounds)
                                "ph,1+,ALB,04.50,XYZ,5,CRP,999999.0,D-D,4.10,GOT,,TP,0,GLU,\"<50\",") +
                         Sample("20261217,13,x,77,", "", "ERCP 2h後", "", "TP,7.0") + "20261218,7\r\n\r\n");
     const ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 3u);
+    ASSERT_EQ(r.handedOver.size(), 2u);
     const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
     ASSERT_EQ(files[0].size(), 9u);
     // The mapped comment of column 9 first, written before column 11 marks the third round.
     const auto comment = F(files[0][0]);
@@ -64,9 +65,11 @@ TEST_F(InnaiCsv, SampleLinesWithCommentsItemsAndRounds)
     ASSERT_EQ(files[1].size(), 3u);
     EXPECT_EQ(Cells(F(files[1][0]), {2, 4, 8, 14}), (std::vector<std::string>{"020000", "77", "9000690", "2時間後"}));
     EXPECT_EQ(Cells(F(files[1][1]), {2, 14}), (std::vector<std::string>{"020000", "(院内)"}));
-    // A short line takes nothing of the line before: its own sample, patient "0", no remark; as it
-    // gave no result it is refused alone (kept raw) instead of going over empty.
-    EXPECT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,9000,Analyser"});
+    // A short line takes nothing of the line before: its own sample, patient "0", no remark. It
+    // gives no item, and is passed over: kept raw and said, without going over empty and without
+    // an error file.
+    EXPECT_TRUE(h.RawCopiesHold("20261218,7"));
+    EXPECT_TRUE(PaneHas("取り込める結果がありません"));
     EXPECT_FALSE(Exists("lab.csv"));
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9000-0-0:"));
 }
@@ -107,12 +110,12 @@ TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
                       "20261217,3,x" + std::string(10, ',') + "TP,6\r\n");
     TwoTicks();
     const auto files = h.Files();
-    // The short line gave no result: it is refused alone, its error file after the samples' files.
-    ASSERT_EQ(files.size(), 3u);
+    // The short line gave no item: it is passed over, kept raw and said, and no file comes of it.
+    ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(Cells(F(files[0][1]), {2, 4}), (std::vector<std::string>{"000000", "5"}));
     ASSERT_EQ(files[1].size(), 2u);
     EXPECT_EQ(Cells(F(files[1][1]), {4, 7, 20}), (std::vector<std::string>{"0", "000003", ""}));
-    EXPECT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,9000,Analyser"});
+    EXPECT_TRUE(h.RawCopiesHold("20261217,2\r\n"));
 }
 
 // A sample whose item name has no value column is refused alone (kept raw, said, an error file of

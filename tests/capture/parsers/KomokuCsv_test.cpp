@@ -29,8 +29,9 @@ TEST_F(KomokuCsv, LinesWithTripletsBecomeFiles)
     Drop("a.csv", Sample("2024/3/5, 12 ,000123,x, r　e m ", "101,H,55,101,,,999,L,007,,,5,102,,1.50,102,,<0.1") +
                       "20240306\r\n\r\n" + Sample("2024-03-07,A1,9,,", "101,,"));
     const ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 3u);
+    ASSERT_EQ(r.handedOver.size(), 1u);
     const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
     ASSERT_EQ(files[0].size(), 4u);
     const auto first = F(files[0][0]);
     ASSERT_EQ(first.size(), 20u);
@@ -44,10 +45,10 @@ TEST_F(KomokuCsv, LinesWithTripletsBecomeFiles)
     EXPECT_EQ(At(0, 3, 13), "＜0.1");
     EXPECT_TRUE(PaneHas("項目番号エラー -- 9030-123-"));
     // A short line keeps nothing of the line before; a number without its value writes nothing:
-    // such a line gave no result, so it is refused alone (kept raw) instead of going over empty.
-    const std::vector<std::string> refused{"ERROR:受信データ異常。,9030,Analyser"};
-    EXPECT_EQ(files[1], refused);
-    EXPECT_EQ(files[2], refused);
+    // such a line gives no item and is passed over, kept raw and said, with no file of its own.
+    EXPECT_TRUE(h.RawCopiesHold("20240306\r\n"));
+    EXPECT_TRUE(h.RawCopiesHold("2024-03-07,A1,9,"));
+    EXPECT_TRUE(PaneHas("取り込める結果がありません"));
     EXPECT_FALSE(Exists("a.csv"));
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9030-0-0:"));
 }

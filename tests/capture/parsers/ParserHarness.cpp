@@ -233,6 +233,17 @@ std::vector<std::string> Harness::RawCopyNames() const
     return names;
 }
 
+bool Harness::RawCopiesHold(const std::string& text) const
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::path(ctx.baseFolder) / "Slog", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (std::string bytes; it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes) &&
+                               qz::FromCp932(bytes).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::vector<std::string> Harness::SideFileTexts() const
 {
     std::vector<std::filesystem::path> paths;

@@ -54,6 +54,8 @@ public:
     std::vector<std::string> SideFileTexts() const;
     // The names of the raw copies kept under Slog, in name order.
     std::vector<std::string> RawCopyNames() const;
+    // Whether a raw copy under Slog holds `text` (copies decoded from CP932).
+    bool RawCopiesHold(const std::string& text) const;
     std::filesystem::path WorkFolder() const { return ctx.jyusinWKPath; }
     std::filesystem::path HandOverFolder() const { return ctx.jyusinDataPath; }
 

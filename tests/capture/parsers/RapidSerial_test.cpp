@@ -236,13 +236,14 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
         EXPECT_FALSE(cut.RawCopyNames().empty());
     }
 
-    // The first message without an ID datum carries "0", as the call starts; a later message
-    // without its date takes no date of the message before it either.
+    // The first message without an ID datum carries "0", as the call starts. The date and time
+    // carry over from one message to the next within the reception: a later message that names
+    // its own patient without S_DATE and S_TIME goes over with the date and time before it.
     {
         Harness h2("2410");
         std::vector<std::string> lines = Sf5510Message("SF-5510", "", {{"Adeno", "<1"}});
-        for (const auto& line : Sf5510Message("SF-5510", "", {{"FluA", "+"}}))
-            if (line.rfind("Z|1|S_DATE", 0) != 0)
+        for (const auto& line : Sf5510Message("SF-5510", "5678", {{"FluB", "+"}}))
+            if (line.rfind("Z|1|S_DATE", 0) != 0 && line.rfind("Z|2|S_TIME", 0) != 0)
                 lines.push_back(line);
         h2.RunBlocks(lines, static_cast<int>(lines.size()) - 1);
         const auto two = h2.Files();
@@ -250,7 +251,7 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
         ASSERT_EQ(two[0].size(), 1u);
         EXPECT_EQ(Cells(Split(two[0][0], ','), {1, 4, 8, 9, 14}), (Lines{"20261215", "0", "Adeno", "Adeno", "＜1"}));
         EXPECT_EQ(Split(two[0][0], ',').size(), 26u);
-        EXPECT_EQ(two[1], Lines{"ERROR:受信データ異常。,2410,Analyser"});
+        EXPECT_EQ(two[1], Lines{"20261215,090500,,5678,2410,Analyser,000000,2410020,FluB,,,,,+,,HVM,,,,,,,,,,"});
     }
 
     // A model other than the two stops the reading: the messages before it still go over.

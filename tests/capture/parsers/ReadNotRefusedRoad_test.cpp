@@ -1,7 +1,7 @@
 // Records that a reading takes as they stand, on the road as a site runs it: a first patient
-// record without its patient, a later result without a date of its own (it takes the one before it
-// in the reception), a result without a value, a segment that ends before its value, a result
-// message without its value line and a spirometer whose clock was never set. Ostrel receives each
+// record without its patient, a later result, message or measurement without a date of its own (it
+// takes the one before it in the reception), a result without a value, a segment that ends before its value, a result
+// message without its value line and spirometers whose clock was never set. Ostrel receives each
 // from the simulated serial instrument on a pseudo-terminal, Ostrel3 from the network peer on
 // 127.0.0.1; the main program's import then stores what they handed over. What is stored is each
 // result under its own patient and date with its value, and no file of an error and no error record
@@ -77,6 +77,19 @@ const Row kRows[] = {
      Astm({"H|\\^&", "P|1||111", "R|1|^^^pH|7.1|||N||||||20261215093000", "P|2||222", "R|1|^^^pH|7.77|||N", "L|1"},
           false),
      {"111|20261215|7.1", "222|20261215|7.77"}},
+    // A later message (measurement) of the reception that names its own patient but no date or
+    // time: it keeps the date and time of the one before it.
+    {"2410", "a later message without its date and time", Wire::Serial, "2",
+     "send <ENQ>\npause 300\nsend <STX>1H|\\^&|||SF-5510|<CR><LF>Y|1|<CR><LF>Z|1|S_DATE^ 2026-12-15<CR><LF>"
+     "Z|2|S_TIME^09:05<CR><LF>Z|6|PID^0012-34^x<CR><LF>Y|4|<CR><LF>Z|3|N^FluA<CR><LF>Z|5|R^-<CR><LF>\n"
+     "pause 300\nsend <EOT><CR><LF>\npause 300\nsend <ENQ>\npause 300\n"
+     "send <STX>1H|\\^&|||SF-5510|<CR><LF>Y|1|<CR><LF>Z|6|PID^5678^x<CR><LF>Y|4|<CR><LF>Z|3|N^FluB<CR><LF>"
+     "Z|5|R^+<CR><LF>\npause 300\nsend <EOT><CR><LF>\n",
+     {"1234|20261215|-", "5678|20261215|+"}},
+    {"1430", "a later measurement without its date and time", Wire::Serial, "0",
+     "send {0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,CS,4A<CR><LF>\npause 500\n"
+     "send {0,16,~0,1,MO,\"DC-320\",ID,\"0002\",Wk,71.0,CS,5B<CR><LF>\n",
+     {"1|20150120|60.5", "2|20150120|71.0"}},
     // The dated block of an instrument whose clock was never set: zeros for its date and time.
     {"0720", "a dated block of zeros", Wire::Serial, "0",
      "send <STX>A,06<ETX>\npause 600\nsend <STX>B,0000,00,00,00,00,00123<ETX>\npause 600\n"
@@ -86,6 +99,20 @@ const Row kRows[] = {
              for (int i = 0; i < 64; ++i) wave += "\\x01";
              return wave;
          }() + "\n",
+     {"123|00000000|3.50", "123|00000000|4.00", "123|00000000|87.5"}},
+    // An examination header of the SP-310 whose clock was never set: zeros for its date.
+    {"0310", "an examination header dated with zeros", Wire::Serial, "0",
+     [] {
+         std::string header100 = "<STX>100000/00/00 09:30:15 000123";
+         header100 += std::string(70 - 29, ' ');
+         const auto block = [](const std::string& bytes) { return "send " + bytes + "<ETB>\nexpect <ACK>\n"; };
+         const auto rows = [](const std::string& a, const std::string& b) {
+             return "<STX>AB" + std::string(6 - a.size(), ' ') + a + std::string(6 - b.size(), ' ') + b;
+         };
+         return "ask <ENQ> | <ACK>\n" + block("<SOH>" + std::string(66, ' ') + "0003" + "100     200     202     ") +
+                block(header100) + block(rows("3.50", "1.10")) + block(rows("4.00", "0")) +
+                "send <EOT>\nexpect <ACK>\n";
+     }(),
      {"123|00000000|3.50", "123|00000000|4.00", "123|00000000|87.5"}},
     {"2970", "a result segment that ends before its value", Wire::Tcp, "",
      "MSH|^~\\&|AG2||||20261216103000||ORU^R01\rOBR|1|12345\rOBX|1|ST|1^FluA||+\rOBX|2|ST|2^FluB\r"

@@ -161,6 +161,30 @@ const Row kRows[] = {
      {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|1"), X(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"),
       X(4, "O|2|222|2"), X(5, "R|1|^^^Osm|777|mOsm/kg||N"), "\x04"},
      {"20240305:111:285", "20240305:222:777"}, 0, false},
+    {"2410", "a later message without its date and time", nullptr, Feed::Blocks,
+     {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^0012-34^x",
+      "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|6|PID^5678^x", "Y|4|",
+      "Z|3|N^FluB", "Z|5|R^+", "\x04"},
+     {"20261215:1234:-", "20261215:5678:+"}, 0, false},
+    // Two measurements within the quiet time, the second with its own ID but no "DA" or "TI" (or
+    // neither): the keys set the date and time of the lines written after them.
+    {"1430", "a later measurement without its date and time", nullptr, Feed::Text,
+     {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,FW,20.1,CS,4A"
+      "{0,16,~0,1,MO,\"DC-320\",ID,\"0002\",Wk,71.0,CS,5B"},
+     {"20150120:1:60.5", "20150120:1:20.1", "20150120:2:71.0"}, 0, false},
+    {"2090", "a later measurement without its date", nullptr, Feed::Text,
+     {"{0,16,~0,1,MO,\"DC-430\",ID,\"0001\",DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,CS,4A"
+      "{0,16,~0,1,MO,\"DC-430\",ID,\"0002\",TI,\"18:42\",Wk,71.0,CS,5B"},
+     {"20150120:1:60.5", "20150120:2:71.0"}, 0, false},
+    {"2520", "a later measurement without its time", nullptr, Feed::Text,
+     {"{0,16,~0,1,MO,\"DC-217A\",ID,\"0001\",DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,CS,4A"
+      "{0,16,~0,1,MO,\"DC-217A\",ID,\"0002\",DA,\"15/01/21\",Wk,71.0,CS,5B"},
+     {"20150120:1:60.5", "20150121:2:71.0"}, 0, false},
+    // The date is the reception's, set by the first result that carries one; not the clock.
+    {"1960", "a later patient's result without its start and completion dates", nullptr, Feed::Blocks,
+     {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111", "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500",
+      "\x02" "4P|2|789", "\x02" "5R|1|^^^1+061+1|7.7|u||N||||||", "\x02" "6L|1", "\x04"},
+     {"20240531:111:12.5", "20240531:789:7.7"}, 0, false},
     {"2450", "a later patient's result without its time", qz::capture3::YumizenH630Edit, Feed::Blocks,
      {"\x05", "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216", "\x02" "2P|1||00-12-3",
       "\x02" "3R|1|^^^WBC|6.4|x||H||||||20261216101010", "\x02" "4P|2||00-45-6", "\x02" "5R|1|^^^RBC|4.5|x||||",

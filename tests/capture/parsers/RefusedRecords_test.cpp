@@ -142,16 +142,15 @@ const Row kRows[] = {
     {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
       "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
      true, {"111:6.5"}, "7.7"},
-    // Two measurements in one text, the second without its ID, date or time: it takes none of the
-    // first's.
+    // Two measurements in one text, the second without its ID: it takes not the first's patient.
     {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
       "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,FW,20.1,CS,5B"},
      false, {"1:60.5"}, "71.0"},
-    {"2090", "the second measurement without its date", {"{0,16,~0,1,MO,\"DC-430\",ID,\"0001\",DA,\"15/01/20\","
-      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-430\",ID,\"0002\",TI,\"18:42\",Wk,71.0,CS,5B"},
+    {"2090", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-430\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-430\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,CS,5B"},
      false, {"1:60.5"}, "71.0"},
-    {"2520", "the second measurement without its time", {"{0,16,~0,1,MO,\"DC-217A\",ID,\"0001\",DA,\"15/01/20\","
-      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-217A\",ID,\"0002\",DA,\"15/01/20\",Wk,71.0,CS,5B"},
+    {"2520", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-217A\",ID,\"0001\",DA,\"15/01/20\","
+      "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-217A\",DA,\"15/01/20\",Wk,71.0,CS,5B"},
      false, {"1:60.5"}, "71.0"},
     {"2910", "the second order without its sample number", {"\x05",
       "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1", "\x02" "2P|1",
@@ -400,6 +399,9 @@ TEST(RefusedRecords, ALaterSampleWithoutItsPatientGoesOverUnderTheCommandLinePat
         {"1090", "the second message without an order", {"\x05", "\x02" "1H|\\^&", "O|1|111",
           "R|1|^^^PH|6.5|pH|||||||20261216141523", "L|1", "H|\\^&", "R|1|^^^PH|7.7|pH|||||||20261216151523", "L|1"},
          true, {"777:6.5", "777:7.7"}},
+        {"2320", "the second patient record without its patient field", {"\x05", "H|\\^&", "P|1||A1",
+          "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L", "P|2", "O|1||x^0043||||20240531101500",
+          "R|1|^^^TnI|0.020|ug/L", "L|1", "\x04"}, true, {"777:0.012", "777:0.020"}},
         {"1960", "the second patient without its patient field", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|111",
           "\x02" "3R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "\x02" "4P|2",
           "\x02" "5R|1|^^^1+061+1|7.7|u||N|||||20240601000000|20240601000000", "\x02" "6L|1", "\x04"}, true,

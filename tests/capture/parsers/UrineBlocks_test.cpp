@@ -138,8 +138,9 @@ TEST(UF1000i, GradeBandsAndSamples)
         EXPECT_EQ(Items(h)[1][3], c.grade) << c.count;
     }
 
-    // Two samples: two files, each with its own header. A header without "U" sets no field, and the
-    // entries below it go over on their own under no patient, never under the sample before.
+    // Two samples: two files, each with its own header. A header without "U" sets no field: the
+    // entries below it go over on their own under no patient, never under the sample before, and
+    // with the date and time of the last header read.
     h.pane.clear();
     h.RunBlocks({Ds44("20261215", "101500", "1", "000", ""), Entries("DP44", {{"0201", "1"}}),
                  Ds44("20261215", "102000", "AB-2", "000", ""), Record(Ds44("20261216", "1", "9", "", "")).At(49, "X"),
@@ -153,7 +154,8 @@ TEST(UF1000i, GradeBandsAndSamples)
     EXPECT_EQ(FieldsOf(h, 1, 0)[1], "102000");
     EXPECT_EQ(FieldsOf(h, 1, 14)[3], "AB-2");
     const std::vector<std::string> headless = FieldsOf(h, 2, 0);
-    EXPECT_EQ(headless[0], "");
+    EXPECT_EQ(headless[0], "20261215");
+    EXPECT_EQ(headless[1], "102000");
     EXPECT_EQ(headless[3], "0");
     EXPECT_EQ(headless[7], "1070160");
     EXPECT_EQ(headless[13], "2");

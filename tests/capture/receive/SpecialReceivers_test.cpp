@@ -381,18 +381,28 @@ TEST_F(Spirometer, Code0310TakesItsBlocksByTheHeadersList)
     Code("0310", "ETX");
     const std::string header = "\x01" + std::string(66, 'h') + "0003" + "100xxxxx" + "650xxxxx" + "700xxxxx" + "\x17";
     const std::string wave = std::string("\x10\x00\x7f", 3);
-    // Block 100, the examination header, holds its date at characters 4 to 13.
-    Play({{10, ENQ}, {20, header}, {20, "\x02" "102026/12/15 FVC\x17"}, {20, wave}, {20, "unread 700"}});
-    ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c310_1"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
-    EXPECT_EQ(File("c310_1", "c310_0650.dat"), wave);
-    EXPECT_TRUE(PaneHas("0310 -ASC-000 : "));
-    EXPECT_TRUE(PaneHas("0310 -ASC-100 : "));
-    EXPECT_TRUE(PaneHas("0310 -BIN-650 : "));
-    EXPECT_FALSE(PaneHas("700 : "));
-    const std::string ackNul("\x06\x00", 2);
-    EXPECT_EQ(Writes(), std::vector<std::string>(6, ackNul))
-        << "ENQ, header, the three listed blocks, and the bytes after the last one";
+    // Block 100, the examination header, holds its date at characters 4 to 13; an instrument whose
+    // clock was never set sends zeros there, a date all the same.
+    for (const char* date : {"2026/12/15", "0000/00/00"}) {
+        SCOPED_TRACE(date);
+        pane.clear();
+        const std::size_t before = port.Writes().size();
+        const std::string block100 = "\x02" "10" + std::string(date) + " FVC\x17";
+        Play({{10, ENQ}, {20, header}, {20, block100}, {20, wave}, {20, "unread 700"}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(Files("c310_1"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
+        EXPECT_EQ(File("c310_1", "c310_0100.txt"), block100.substr(0, block100.size() - 1) + "\r\n");
+        EXPECT_EQ(File("c310_1", "c310_0650.dat"), wave);
+        EXPECT_TRUE(PaneHas("0310 -ASC-000 : "));
+        EXPECT_TRUE(PaneHas("0310 -ASC-100 : "));
+        EXPECT_TRUE(PaneHas("0310 -BIN-650 : "));
+        EXPECT_FALSE(PaneHas("700 : "));
+        const std::string ackNul("\x06\x00", 2);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                  std::vector<std::string>(6, ackNul))
+            << "ENQ, header, the three listed blocks, and the bytes after the last one";
+    }
 }
 
 TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
@@ -531,21 +541,24 @@ TEST_F(Spirometer, BytesWaitingAtAPurgeAreKeptRawAndTheExchangeGoesOn)
     }
 }
 
-TEST_F(Spirometer, AHeaderThatListsNoBlockTakesEveryBlockThatNamesItself)
+TEST_F(Spirometer, EveryTextBlockIsNamedByItselfListedOrNot)
 {
-    // A blank list: every block is read as text, named by its characters 7 to 10, and answered.
-    for (const char* code : {"0150", "1150", "3120"}) {
-        SCOPED_TRACE(code);
-        Code(code, "ETX");
-        const std::string prefix = std::string("c") + (std::string(code) == "0150" ? "150" : code);
-        const std::size_t before = port.Writes().size();
-        Play({{10, ENQ}, {20, Header("")}, {20, TextBlock("0101", "FVC")}, {20, TextBlock("0205", "FEV")}, {20, EOT}});
-        ASSERT_EQ(Run(), Outcome::Complete);
-        EXPECT_EQ(Files(prefix + "_1"), (std::vector<std::string>{prefix + "_.txt", prefix + "_0000.txt",
-                                                                  prefix + "_0101.txt", prefix + "_0205.txt"}));
-        EXPECT_EQ(File(prefix + "_1", prefix + "_0205.txt"), "\x02" "ABCDE0205FEV\r\n");
-        EXPECT_EQ(port.Writes().size() - before, 5u) << "ENQ, header, two blocks and the closing record";
-    }
+    // A text block is read, named by its characters 7 to 10, and answered, whether the header lists
+    // no block or lists others.
+    for (const char* list : {"", "01010207"})
+        for (const char* code : {"0150", "1150", "3120"}) {
+            SCOPED_TRACE(std::string(code) + " list \"" + list + "\"");
+            Code(code, "ETX");
+            const std::string prefix = std::string("c") + (std::string(code) == "0150" ? "150" : code);
+            const std::size_t before = port.Writes().size();
+            Play({{10, ENQ}, {20, Header(list)}, {20, TextBlock("0101", "FVC")}, {20, TextBlock("0205", "FEV")},
+                  {20, EOT}});
+            ASSERT_EQ(Run(), Outcome::Complete);
+            EXPECT_EQ(Files(prefix + "_1"), (std::vector<std::string>{prefix + "_.txt", prefix + "_0000.txt",
+                                                                      prefix + "_0101.txt", prefix + "_0205.txt"}));
+            EXPECT_EQ(File(prefix + "_1", prefix + "_0205.txt"), "\x02" "ABCDE0205FEV\r\n");
+            EXPECT_EQ(port.Writes().size() - before, 5u) << "ENQ, header, two blocks and the closing record";
+        }
 }
 
 TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParsed)

@@ -96,12 +96,6 @@ const std::vector<Row>& Rows()
           "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*",
           "O|2||13|^^^WBC" + kBad + std::string(18, '|') + "20261216131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|",
           "L|1|N"}), {"456:6.4"}, "9.9"},
-        {"2600", "the second patient without an order", Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
-          "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*",
-          "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|", "C|1|I|a^b^note|G", "L|1|N"}), {"456:6.4"}, "9.9"},
-        {"2600", "the comment of the second patient without an order", Transmission({"H|\\^&|||MEK-9100|||||||P|1",
-          "P|1|||00456", "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500",
-          "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "C|1|I|a^b^note|G", "L|1|N"}), {"456:6.4"}, "note"},
         {"1091", "the second order", Transmission({"H|\\^&|||AE-4020", "O|1|00-123",
           "R|1|^^^PH|6.5|pH|||||||20261216141523", "O|2|00-456|" + kBad, "R|1|^^^PH|7.0|pH|||||||20261216141623",
           "L|1|N"}), {"123:6.5"}, "456"},
@@ -218,6 +212,18 @@ TEST(LinkRefusedRecords, ALaterSampleWithoutADateOfItsOwnTakesTheDateHeld)
                        "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|",
                        "L|1|N"}),
          {"456:6.4", "789:9.9"}, ""},
+        // The sample number held is the first patient's: the second patient's rows go over with none.
+        {"2600", "a result and comment of the second patient without an order",
+         Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
+                       "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500",
+                       "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|",
+                       "C|1|I|a^b^note|G", "L|1|N"}),
+         {"456:6.4", "789:9.9", "789:note"}, ""},
+        {"2600", "the comment of the second patient without an order",
+         Transmission({"H|\\^&|||MEK-9100|||||||P|1", "P|1|||00456",
+                       "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500",
+                       "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*", "P|2|||00789", "C|1|I|a^b^note|G", "L|1|N"}),
+         {"456:6.4", "789:note"}, ""},
     };
     ExpectNothingRefused(rows, "");
 }

@@ -234,6 +234,23 @@ TEST(MEK9100_ASTMEdit, RowsBeforeAnyPatientRecordCarryNoPatient)
     EXPECT_EQ(qz::Split(files[1].at(0), ',').at(3), "555");  // the P record's patient, replaced
 }
 
+// A later patient without an order of its own: its rows go over under its own patient, dated by
+// the order before them, and without the sample number, which is the other patient's.
+TEST(MEK9100_ASTMEdit, ALaterPatientWithoutAnOrderHasNoSampleNumber)
+{
+    Harness h("2600");
+    std::vector<std::string> message =
+        MekMessage({MekPatient("00456", "12", {"\x02" "4R|1|^^^WBC|6.4|x||\r"}),
+                    {"\x02" "5P|2|||00789\r", "\x02" "6R|1|^^^WBC|9.9|x||\r", "\x02" "7C|1|I|a^b^note|G\r"}});
+    h.Run(MEK9100_ASTMEdit, message);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{"20261216,131500,,456,2600,Analyser,000012,2600010,WBC,,,,,6.4,x,HVM,,,"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{
+                            "20261216,131500,,789,2600,Analyser,,2600010,WBC,,,,,9.9,x,HVM,,,",
+                            "20261216,131500,,789,2600,Analyser,,2600340,コメント1,,,,,note,,HVM,,,"}));
+}
+
 // A record cut before a field it must have is refused with what hangs on it: a P record with its
 // orders and results, an O record with its results, an R record with its comments, a C record alone.
 TEST(MEK9100_ASTMEdit, CutRecordsAreRefusedWithWhatHangsOnThem)

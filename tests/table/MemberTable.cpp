@@ -30,14 +30,22 @@ bool IsDateTime(const std::string& field)
 // The record without its date and time fields: cut before the first field that holds a date and
 // time (in a component of its own or whole), as an instrument leaves off the fields it has no value
 // for.
-std::string WithoutDates(const std::string& record, bool& changed)
+std::string WithoutDates(const std::string& record, bool cut, bool& changed)
 {
     const std::vector<std::string> fields = qz::Split(record, '|');
     for (std::size_t i = 1; i < fields.size(); ++i)
         for (const std::string& part : qz::Split(fields[i], '^'))
             if (IsDateTime(part)) {
                 changed = true;
-                return Join(std::vector<std::string>(fields.begin(), fields.begin() + static_cast<long>(i)), '|');
+                if (cut) return Join(std::vector<std::string>(fields.begin(), fields.begin() + static_cast<long>(i)), '|');
+                std::vector<std::string> emptied = fields;
+                std::vector<std::string> parts = qz::Split(fields[i], '^');
+                for (std::string& q : parts)
+                    if (IsDateTime(q)) q.clear();
+                emptied[i] = Join(parts, '^');
+                for (std::size_t k = i + 1; k < emptied.size(); ++k)
+                    if (IsDateTime(emptied[k])) emptied[k].clear();
+                return Join(emptied, '|');
             }
     return record;
 }
@@ -148,8 +156,9 @@ std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed)
     std::vector<std::string> second = f.second;
     switch (m) {
     case Mutation::LaterWithoutDate:
+    case Mutation::LaterWithEmptyDate:
         changed = false;
-        for (std::string& r : second) r = WithoutDates(r, changed);
+        for (std::string& r : second) r = WithoutDates(r, m == Mutation::LaterWithoutDate, changed);
         break;
     case Mutation::LaterWithoutOrder:
         changed = std::erase_if(second, IsOrder) > 0;

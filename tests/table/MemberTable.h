@@ -25,7 +25,8 @@ enum class Wire {
 
 enum class Mutation {
     AsSent,
-    LaterWithoutDate,          // every date and time field of the later sample emptied
+    LaterWithoutDate,          // the later sample's records cut before their date and time fields
+    LaterWithEmptyDate,        // the later sample's date and time fields there, and empty
     LaterWithoutOrder,         // the later sample's order records left out
     LaterWithoutPatient,       // the later sample's patient record left out: its order under the first's
     PlainLines,                // every record a line of its own, CR LF behind, no STX framing at all

@@ -15,6 +15,7 @@ const char* Name(Mutation m)
     switch (m) {
     case Mutation::AsSent: return "as sent";
     case Mutation::LaterWithoutDate: return "the later sample without its date";
+    case Mutation::LaterWithEmptyDate: return "the later sample with its date empty";
     case Mutation::LaterWithoutOrder: return "the later sample without its order";
     case Mutation::LaterWithoutPatient: return "the later sample's order under the first patient";
     case Mutation::PlainLines: return "the records as plain lines";

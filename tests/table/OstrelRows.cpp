@@ -75,7 +75,7 @@ const std::vector<Row>& OstrelRows()
          "a patient without its own order keeps the order's date held"},
         // Urine analyser: orders without patient records.
         {"1090", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
-        {"1090", M::LaterWithoutDate, L::FirstsDate, {}, 0, "an order without a dated result keeps the date held"},
+        {"1090", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
         // Osmometer.
         {"2730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"2730", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
@@ -86,7 +86,8 @@ const std::vector<Row>& OstrelRows()
          "an order names the sample only while no patient record named the patient"},
         // Immunoassay analyser: the reception's first date is kept for a result without its own.
         {"1960", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
-        {"1960", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time keeps the reception's first"},
+        {"1960", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
+        {"1960", M::LaterWithEmptyDate, L::FirstsDate, {}, 0, "a result without its dates keeps the reception's first"},
         // Chemistry analyser whose records are read up to their ETB.
         {"1620", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient"},
     };

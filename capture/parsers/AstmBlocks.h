@@ -80,6 +80,10 @@ std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);
 // `bytes` without the LFs that stand inside an E1381 frame (after its STX, before its ETX or ETB):
 // an ASTM record ends at CR, so such an LF is no line end and the record is read whole.
 std::string WithoutLineFeedsInFrames(std::string_view bytes);
+// `bytes` with a line end before every STX that follows a frame's ETX on the same line: a sender
+// that runs ahead of the answers sends its next frame at once, a read up to ETB or a line end keeps
+// both in one block, and each frame is a record of its own.
+std::string FramesApart(std::string_view bytes);
 // The same lines with a byte that does not decode guessed (U+FFFD), for what is never stored: a
 // raw copy, a look for a mark before the reading proper.
 std::vector<std::string> BlockLinesUnchecked(const std::filesystem::path& file);

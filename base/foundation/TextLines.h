@@ -36,14 +36,6 @@ void ForEachLine(std::string_view text, Fn&& fn)
     }
 }
 
-// `text` up to the end of its last line that got its end: a last line without one (a file still
-// being written) is left out, for a later read to take whole.
-inline std::string_view EndedLines(std::string_view text)
-{
-    const std::size_t last = text.find_last_of("\r\n");
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
 // The lines of `text` as a list.
 inline std::vector<std::string> TextLines(std::string_view text)
 {

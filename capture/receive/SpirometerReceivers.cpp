@@ -202,9 +202,9 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);
-                    // A text block is named by its own characters 7 to 10, listed in the header or
-                    // not.
-                    const bool named = !Trimmed(number).empty();
+                    // A text block is named by its own characters 7 to 10, a block number, listed
+                    // in the header or not.
+                    const bool named = IsNumber(number);
                     if (c[0] != kEot && !named) {
                         // A text that names no block came before the block the answer asked for:
                         // taken as that block, it would have the block purged behind it and the

@@ -260,7 +260,7 @@ const std::vector<TargetSection>& Targets()
         {"Movacalnet", "送信(個別)", {O, P, F, K("Keta"), SB, SBN, BT}},
         {"Labotec", "送信(個別)", {O, P, F, K("Kensa"), K("Keta"), SB, SBN, BT}},
         {"OpenDolphin", "送信(個別)", {O, P, F, K("Kensa"), K("Keta"), SB, SBN, BT}},
-        {"DigiKar", "送信(ﾃﾞｼﾞｶﾙ)", {O, P, F, SB, SBN, BT, M("Kaisya", "vorplatek")}},
+        {"DigiKar", "送信(ﾃﾞｼﾞｶﾙ)", {O, P, F, SB, SBN, BT, M("Kaisya", "halvemoor")}},
         {"Clipla", "送信(Clipla)", {O, P, F, SB, SBN, BT}},
         {"PlanetNext", "送信(個別)", {O, P, F, K("Kensa"), SB, SBN, BT}},
         // TAK has no send button and no form: a site writes its four keys into the file by hand.

@@ -10,7 +10,6 @@
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "base/foundation/TextCodec.h"
-#include "base/foundation/TextLines.h"
 
 #include <cctype>
 #include <cstdio>
@@ -104,8 +103,8 @@ void FingraphEdit(ParseRun& run)
         const std::string stamp = run.Ctx().Now().Stamp();
         char number[16];
         std::snprintf(number, sizeof number, "%04d", n);
-        // A last line without its end is still being written: it is read once it is whole.
-        const std::vector<std::string> lines = capture::SplitTableLines(qz::EndedLines(*bytes));
+        // The file is read only once it is stable: a last line without its line end is a whole line.
+        const std::vector<std::string> lines = capture::SplitTableLines(*bytes);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string& raw = lines[i];
             if (i == 0 && (raw.empty() || !std::isdigit(static_cast<unsigned char>(raw[0]))))

@@ -78,10 +78,20 @@ Values ReadCm200(const std::string& text, std::string& why)
 
 // CM-300: the UTF-8 text cut at its line ends; a value is its part without the unit text and the
 // tags. The last line is read as well when no line end follows it: a value the device wrote there
-// is a measurement like any other, and leaving it out would drop it without a word.
+// is a measurement like any other, and leaving it out would drop it without a word. A text without
+// any line end is cut at its commas alone, and its last part is not read: the device writes a tag a
+// line, so tags run together in one part would be read as one value ("12<Height>150cm</Height>" as
+// the ID).
 Values ReadCm300(const std::string& utf8)
 {
-    const std::vector<std::string> parts = TagPieces(utf8);
+    std::vector<std::string> parts;
+    if (utf8.find_first_of("\r\n") != std::string::npos) {
+        parts = TagPieces(utf8);
+    } else {
+        parts = Split(RemoveAll(utf8, "\""), ',');
+        if (!parts.empty())
+            parts.pop_back();
+    }
     std::vector<std::pair<std::string, std::string>> tags = {{"ID", ""}, {"Sex", ""}, {"Date", "/"}, {"ImageFileName", ""}};
     for (const CmItem& item : kItems)
         if (item.tag300)

@@ -632,7 +632,9 @@ TEST(Fingraph, AHistoryRemovedWhileRunningTakesNothingAgain)
 
 // The meter appends to its file: a last line without its line end is still being written. It is
 // left for a later poll, and taken whole once its end came.
-TEST(Fingraph, ALastLineWithoutItsEndIsTakenOnlyOnceItIsWhole)
+// The file is read only once it is stable: its last line without CR LF is a line like the others,
+// and the line end that comes after it later makes no second result of it.
+TEST(Fingraph, AStableFilesLastLineWithoutItsEndIsALine)
 {
     Harness h("1570");
     const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
@@ -640,23 +642,24 @@ TEST(Fingraph, ALastLineWithoutItsEndIsTakenOnlyOnceItIsWhole)
     h.ctx.settings.inData = in.string();
     h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
     const std::string first = "2026/12/15,09:05,12,1,x,140,mmol/L,,4.1,mmol/L,\r\n";
-    WriteFileAtomic(in / "m.csv", first + "2026/12/15,09:06,13,2,x,14");
-    h.Tick();
-    h.Tick();
-    ASSERT_EQ(h.Files().size(), 1u);
-    EXPECT_EQ(Column(h.Files()[0], 3), (std::vector<std::string>{"1", "1"}));
-    std::string history;
-    ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "QZ_OPTION1570.DAT", history);
-    EXPECT_EQ(history, "2026/12/15,09:05,12,1,\r\n");
-
-    WriteFileAtomic(in / "m.csv", first + "2026/12/15,09:06,13,2,x,141,mmol/L,,4.2,mmol/L,\r\n");
+    const std::string last = "2026/12/15,09:06,13,2,x,141,mmol/L,,4.2,mmol/L,";
+    WriteFileAtomic(in / "m.csv", first + last);
     h.Tick();
     h.Tick();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0], (std::vector<std::string>{
-                           "20261215,090600,,2,1570,Analyser,000013,1570010,Na,,,,,141,mmol/L,HVM,,,",
-                           "20261215,090600,,2,1570,Analyser,000013,1570020,K,,,,,4.2,mmol/L,HVM,,,"}));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Column(files[0], 3), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{
+                            "20261215,090600,,2,1570,Analyser,000013,1570010,Na,,,,,141,mmol/L,HVM,,,",
+                            "20261215,090600,,2,1570,Analyser,000013,1570020,K,,,,,4.2,mmol/L,HVM,,,"}));
+    std::string history;
+    ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "QZ_OPTION1570.DAT", history);
+    EXPECT_EQ(history, "2026/12/15,09:05,12,1,\r\n2026/12/15,09:06,13,2,\r\n");
+
+    WriteFileAtomic(in / "m.csv", first + last + "\r\n");
+    h.Tick();
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
 }
 
 TEST(Fingraph, EachLineTakenOnceAcrossPollsRestartsAndFailedHandOvers)

@@ -772,6 +772,23 @@ TEST_F(BoneLinkFolder, Cm300LinesThatEndInALoneCr)
     EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2740020 52.0 Kg", "20240501 42 2740080 1500 "}));
 }
 
+// A file without any line break is cut at its commas alone and its last part is not read: tags run
+// together never make one value, and a file of nothing else gives no result.
+TEST_F(BoneLinkFolder, Cm300FileWithoutAnyLineBreak)
+{
+    Harness h("2740");
+    Use(h);
+    h.ctx.settings.outPtn = "9";
+    ASSERT_TRUE(WriteFileAtomic(in / "a.xml", "<ID>12</ID><Height>150cm</Height>"));
+    h.Tick();
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_FALSE(fs::exists(in / "a.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2740_1" / "a.xml"));
+    ASSERT_TRUE(WriteFileAtomic(in / "b.xml", "<ID>12</ID>,<Date>2024-05-01</Date>,<Weight>52.0kg</Weight>,<SOS>1500</SOS>"));
+    EXPECT_EQ(Cm300Items(h), (std::vector<std::string>{"20240501 12 2740020 52.0 Kg"}));
+}
+
 // ---- B-Cube -------------------------------------------------------------------------------------
 
 TEST_F(BoneLinkFolder, BCubeRecordsAndImages)

@@ -288,8 +288,10 @@ TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
          CrLf({"2024/01/05 09:03,x,00123,,,,,170.5", "2024-01-05 09:03,x,00124,,,,,170.5"}), "123"},
         {"3080", "a sample whose date lacks its day", "a.csv",
          CrLf({"h1", "h2", "123,2026/01/05,09:05,456,x,x,x,x,2.5", "124,2026/01,09:05,457,x,x,x,x,2.5"}), "456"},
-        {"9000", "a line in another separator", "a.csv",
-         CrLf({"h", "20240305,1,x,11,,,,,,,,,TP,7.0", "20240305;2;x;12;;;;;;;;;TP;7.1"}), "11"},
+        // A line that gives no item (one in another separator) is passed over, not refused: a line
+        // cut after an item's name is.
+        {"9000", "a line cut after an item's name", "a.csv",
+         CrLf({"h", "20240305,1,x,11,,,,,,,,,TP,7.0", "20240305,2,x,12,,,,,,,,,TP,7.1,ALB"}), "11"},
         {"1570", "a line holding a byte that is not Shift_JIS", "m.csv",
          CrLf({"2026/12/15,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,",
                "2026/12/15,9:10,13,00124,x,13" + kNotSjis + "mmol/L,,4.0,mmol/L,"}),

@@ -2,9 +2,14 @@
 // handed over, imported by the main program, listed and sent to an outside system.
 #include "main/mainwindow/ResultImport.h"
 
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/TextCodec.h"
+
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ParserTable.h"
+#include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/lists/ResultRows.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
@@ -70,6 +75,37 @@ TEST(ResultRoad, ParsedImportedListedAndSent)
     EXPECT_EQ(lines[0].rfind("2026/12/15,77,", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(",2430010,6.50"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find(",2430170,33.1"), std::string::npos) << lines[1];
+}
+
+// A settings file whose DigiKar section names no company: the program loads its default company,
+// and every line the DigiKar file gets ends with it.
+TEST(ResultRoad, DigiKarWritesItsDefaultCompanyWhenTheSettingsFileNamesNone)
+{
+    qz::send::test::SendFixture fx;
+    const fs::path data = fx.temp.dataFolder();
+    const fs::path out = fx.Folder("DigiKar");
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                                    qz::ToCp932("[DigiKar]\r\nOutput=1\r\nPath=" + out.string() + "\r\n")));
+    qz::Settings settings;
+    qz::mainwindow::LoaderInput in;
+    in.dataFolder = data;
+    in.userName = "tester";
+    in.firstSerialPort = [] { return std::string("1"); };
+    qz::mainwindow::LoadSettings(in, settings);
+    const qz::send::HeldSettings held(settings);
+    qz::send::SendEnvironment env{fx.db, held, fx.tables, fx.counters};
+    env.log = fx.env.log;
+    env.clock = fx.env.clock;
+    env.sleep = fx.env.sleep;
+
+    fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "1");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "GLU", "120.50"}, {"C2", "NA", "140"}});
+    ASSERT_EQ(qz::send::DataSend(env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+    const auto lines = qz::send::test::SendFixture::CrLfLines(fx.ReadText(fx.OnlyFile(out)));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.ends_with(",\"halvemoor\"")) << line;
 }
 
 } // namespace

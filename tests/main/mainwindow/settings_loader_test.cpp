@@ -104,7 +104,7 @@ TEST_F(LoaderFixture, FirstStartWritesEveryDefaultInOrderAndReadsThemBack)
     EXPECT_EQ(sink("MC10.Name"), "機器10");
     EXPECT_EQ(sink("MC3.AddEntry2"), "0");
     EXPECT_EQ(sink("QZ_Base.Output"), "0");
-    EXPECT_EQ(sink("DigiKar.Kaisya"), "vorplatek");
+    EXPECT_EQ(sink("DigiKar.Kaisya"), "halvemoor");
     EXPECT_EQ(sink("HITACHI.SinryoCD"), "01");
     EXPECT_EQ(sink("TAK.Output"), "0");   // written "0" at the first start, and read back
     EXPECT_EQ(sink("TAK.Kensa"), "");

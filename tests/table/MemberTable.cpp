@@ -6,6 +6,8 @@
 
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/StartTables.h"
+#include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/shell/ReceiveSeam.h"
 #include "tests/capture3/link/LinkSeams.h"
 
@@ -170,6 +172,10 @@ std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed)
         changed = !f.passedOver.empty();
         second.push_back(f.passedOver);
         break;
+    case Mutation::Listed:
+        changed = !f.mutant.empty();
+        second = f.mutant;
+        break;
     default:
         break;
     }
@@ -214,10 +220,49 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
     return out;
 }
 
+namespace {
+
+// The records as lines of one file in the slot's link folder, taken by two ticks of the code's
+// import cycle: the first sees the file, the second finds it stable and reads it.
+HandedOver RunFolder(const Fixture& f, const std::vector<std::string>& records, Mutation m)
+{
+    parsers::test::Harness h(f.code);
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
+    std::string text;
+    for (const std::string& r : records) text += r + "\r\n";
+    if (m == Mutation::LastLineUnended) text.resize(text.size() - 2);
+    EXPECT_TRUE(qz::WriteFileAtomic(in / "m.csv", qz::ToCp932(text)));
+    h.Tick();
+    h.Tick();
+    HandedOver out;
+    for (const std::string& line : h.AllLines()) Read(line, out);
+    std::sort(out.lines.begin(), out.lines.end());
+    for (const std::string& l : h.pane) out.log += l + "\n";
+    return out;
+}
+
+} // namespace
+
 HandedOver RunOstrel(const Fixture& f, Mutation m)
 {
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
+    if (f.wire == Wire::Folder) return RunFolder(f, records, m);
+    if (f.wire == Wire::Chunks) {
+        std::vector<shell::seam::Chunk> wire;
+        std::int64_t t = 100;
+        for (const std::string& r : records) {
+            wire.push_back({t, qz::ToCp932(r)});
+            t += f.gapMs;
+        }
+        HandedOver out;
+        Read(shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log), out);
+        std::sort(out.lines.begin(), out.lines.end());
+        return out;
+    }
     // ENQ, the frames one gap apart (the first once the slowest receiver answered the ENQ), EOT.
     std::vector<shell::seam::Chunk> wire{{100, "\x05"}};
     std::int64_t t = std::max<std::int64_t>(100, 2100 - f.gapMs);

@@ -21,6 +21,8 @@ enum class Wire {
     Mllp,      // Ostrel3: VT, the segments each ended by CR, FS CR
     CrLfText,  // Ostrel3: the segments each ended by CR LF, a quiet time ends the message
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
+    Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
+    Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it
 };
 
 enum class Mutation {
@@ -35,6 +37,8 @@ enum class Mutation {
     PassedOver,                // a well-formed record that the reading passes over, in the later sample
     TwoMessagesInOneBlock,     // each sample a message of its own, both in one block
     BatchInOneBlock,           // the same as an HL7 batch (file and batch header and trailer)
+    LastLineUnended,           // a link-folder file whose last line has no line end
+    Listed,                    // the fixture's own mutant (`mutant`), where no rule derives it
 };
 
 // A member's own reception: a head (header records or segments), two samples, a tail.
@@ -46,7 +50,8 @@ struct Fixture {
     std::vector<std::string> firstLines, secondLines;
     std::string passedOver = {};  // a record the reading passes over by its own rule
     const char* delimiter = "0";  // Serial: the slot's Delimiter
-    std::int64_t gapMs = 1000;    // Serial: between frames
+    std::int64_t gapMs = 1000;    // Serial, Chunks: between frames or arrivals
+    std::vector<std::string> mutant = {};  // the later sample as the row of mutation Listed sends it
 };
 
 // What the later sample gives.
@@ -83,7 +88,7 @@ std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
 
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);
-HandedOver RunOstrel(const Fixture& f, Mutation m);
+HandedOver RunOstrel(const Fixture& f, Mutation m);  // Serial, Chunks and Folder
 
 // "patient:date:value" of a result line; empty for the closing and error lines.
 std::string Summary(const std::string& line);

@@ -24,6 +24,8 @@ const char* Name(Mutation m)
     case Mutation::PassedOver: return "a record the reading passes over";
     case Mutation::TwoMessagesInOneBlock: return "two messages in one block";
     case Mutation::BatchInOneBlock: return "a batch in one block";
+    case Mutation::LastLineUnended: return "the file's last line without its end";
+    case Mutation::Listed: return "the later sample as the row sends it";
     }
     return "?";
 }

@@ -45,6 +45,29 @@ const std::vector<Fixture>& OstrelFixtures()
         {"1620", Wire::Serial, {"H|\\^&||||||||||||20261216102030"}, {"P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H"},
          {"P|2|22", "R|1|^^^^U-CRE^1|60|mg/dL|0TO100|H"}, {"L|1"},
          {"11:20261216:50"}, {"22:20261216:60"}, {}, "2", 3000},
+        // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
+        {"2410", Wire::Chunks, {},
+         {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
+                   "Z|6|PID^0012-34^x\r\nY|4|\r\nZ|3|N^FluA\r\nZ|5|R^-\r\n", "\x04\r\n"},
+         {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-17\r\nZ|2|S_TIME^10:10\r\n"
+                   "Z|6|PID^5678^x\r\nY|4|\r\nZ|3|N^FluB\r\nZ|5|R^+\r\n", "\x04\r\n"},
+         {}, {"1234:20261216:-"}, {"5678:20261217:+"}, {}, "2", 300,
+         {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|6|PID^5678^x\r\nY|4|\r\nZ|3|N^FluB\r\nZ|5|R^+\r\n",
+          "\x04\r\n"}},
+        // Body composition scale: measurements within three seconds are one text.
+        {"1430", Wire::Chunks, {},
+         {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"26/12/16\",TI,\"18:41\",Wk,60.5,CS,4A\r\n"},
+         {"{0,16,~0,1,MO,\"DC-320\",ID,\"0002\",DA,\"26/12/17\",TI,\"08:00\",Wk,71.0,CS,5B\r\n"}, {},
+         {"1:20261216:60.5"}, {"2:20261217:71.0"}, {}, "0", 500,
+         {"{0,16,~0,1,MO,\"DC-320\",ID,\"0002\",Wk,71.0,CS,5B\r\n"}},
+        // Electrolyte meter: a measurement a line of the meter's file.
+        {"1570", Wire::Folder, {"Date,Time,No,ID,x,Na,unit,flag,K,unit,flag"},
+         {"2026/12/16,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,"}, {"2026/12/16,9:10,13,00124,x,139,mmol/L,,4.0,mmol/L,"},
+         {}, {"123:20261216:140", "123:20261216:4.1"}, {"124:20261216:139", "124:20261216:4.0"}},
+        // In-house laboratory CSV: a sample a line.
+        {"9000", Wire::Folder, {"日付,検体,区分,ID,備考,a,b,c,d,コ3,コ2,コ1,項目,値"},
+         {"20261216,12,x,000123,,,,,,,,,TP,7.0"}, {"20261217,13,x,77,,,,,,,,,TP,6.5"}, {},
+         {"123:20261216:(院内)", "123:20261216:7.0"}, {"77:20261217:(院内)", "77:20261217:6.5"}, "20261218,7"},
     };
     return fixtures;
 }
@@ -90,6 +113,18 @@ const std::vector<Row>& OstrelRows()
         {"1960", M::LaterWithEmptyDate, L::FirstsDate, {}, 0, "a result without its dates keeps the reception's first"},
         // Chemistry analyser whose records are read up to their ETB.
         {"1620", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient"},
+        // Rapid test reader: the date and time carry from one message to the next within the reception.
+        {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
+        {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it"},
+        // Body composition scale: the date and time hold for the lines written after them.
+        {"1430", M::AsSent, L::AsWellFormed, {}, 0, "each measurement under its own ID, date and time"},
+        {"1430", M::Listed, L::FirstsDate, {}, 0, "a measurement without date and time takes those before it"},
+        // Link-folder files, read whole once stable.
+        {"1570", M::AsSent, L::AsWellFormed, {}, 0, "each measurement line under its own patient"},
+        {"1570", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
+        {"9000", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
+        {"9000", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
+        {"9000", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
     };
     return rows;
 }

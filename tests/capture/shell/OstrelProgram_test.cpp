@@ -338,6 +338,16 @@ TEST(OstrelProgram, TwoMessagesBackToBackAreBothStored)
     EXPECT_TRUE(Has(files, 1, ",1190010,WBC,,,,,7.25,")) << files[1];
 }
 
+// One patient of the chemistry analyser that reads its records up to their ETB: header (its fields
+// after the delimiters `header`), patient, one urine creatinine result and terminator, each frame
+// sent with `frame` ("frame" ends it with ETX, "frame+" with ETB) and answered.
+std::string Biolis24iPatient(const std::string& frame, const std::string& header, const std::string& id,
+                             const std::string& value)
+{
+    return frame + " 1 H|\\^&" + header + "\nexpect <ACK>\n" + frame + " 2 P|1|" + id + "\nexpect <ACK>\n" + frame +
+           " 3 R|1|^^^^U-CRE^1|" + value + "|mg/dL|0TO100|H\nexpect <ACK>\n" + frame + " 4 L|1\nexpect <ACK>\n";
+}
+
 // Two transmissions in one reception, joined by EOT and ENQ: the frames of the second count from 1
 // again and are acknowledged, and the parser takes the samples of both.
 TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
@@ -363,10 +373,7 @@ TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
     {
         SCOPED_TRACE("1620");
         auto patient = [](const std::string& id, const std::string& value) {
-            return "frame+ 1 H|\\^&||||||||||20261215102030\nexpect <ACK>\n"
-                   "frame+ 2 P|1|" + id + "\nexpect <ACK>\n"
-                   "frame+ 3 R|1|^^^^U-CRE^1|" + value + "|mg/dL|0TO100|H\nexpect <ACK>\n"
-                   "frame+ 4 L|1\nexpect <ACK>\n";
+            return Biolis24iPatient("frame+", "||||||||||20261215102030", id, value);
         };
         const auto files = ReceiveOnTheRoad("1620", "2",
                                             "open\ngo\nask <ENQ> | <ACK>\n" + patient("11", "50") +
@@ -386,10 +393,7 @@ TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
 TEST(OstrelProgram, PlainFramesOneAnswerAheadGoOverUnderTheirOwnPatients)
 {
     auto patient = [](const std::string& id, const std::string& value) {
-        return "frame 1 H|\\^&||||||||||||20261216102030\nexpect <ACK>\n"
-               "frame 2 P|1|" + id + "\nexpect <ACK>\n"
-               "frame 3 R|1|^^^^U-CRE^1|" + value + "|mg/dL|0TO100|H\nexpect <ACK>\n"
-               "frame 4 L|1\nexpect <ACK>\n";
+        return Biolis24iPatient("frame", "||||||||||||20261216102030", id, value);
     };
     const auto files = ReceiveOnTheRoad("1620", "2",
                                         "open\ngo\nask <ENQ> | <ACK>\n" + patient("11", "50") +

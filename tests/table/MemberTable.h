@@ -7,6 +7,8 @@
 // writer) and checks what was handed over: the first sample's values under its own patient and date,
 // the later sample's as the member's reading gives them, and an error file only where the mutant
 // took away what keeps the later sample's values from the first sample's patient, number or date.
+#include "capture/parsers/ParseFrame.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ enum class Wire {
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
     Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
     Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it
+    Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT
 };
 
 enum class Mutation {
@@ -52,6 +55,7 @@ struct Fixture {
     const char* delimiter = "0";  // Serial: the slot's Delimiter
     std::int64_t gapMs = 1000;    // Serial, Chunks: between frames or arrivals
     std::vector<std::string> mutant = {};  // the later sample as the row of mutation Listed sends it
+    parsers::ParserRoutine routine = nullptr;  // Blocks: the program's parser of the code
 };
 
 // What the later sample gives.
@@ -82,6 +86,8 @@ const std::vector<Fixture>& Ostrel3Fixtures();
 const std::vector<Row>& Ostrel3Rows();
 const std::vector<Fixture>& OstrelFixtures();
 const std::vector<Row>& OstrelRows();
+const std::vector<Fixture>& Ostrel2Fixtures();
+const std::vector<Row>& Ostrel2Rows();
 
 // The mutant's records: head, samples and tail after the mutation (for the record-level mutations).
 std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
@@ -89,6 +95,7 @@ std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);
 HandedOver RunOstrel(const Fixture& f, Mutation m);  // Serial, Chunks and Folder
+HandedOver RunOstrel2(const Fixture& f, Mutation m);
 
 // "patient:date:value" of a result line; empty for the closing and error lines.
 std::string Summary(const std::string& line);

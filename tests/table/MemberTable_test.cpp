@@ -89,5 +89,10 @@ TEST(MemberTable, EveryOstrelMemberKeepsEachSamplesValuesUnderItsOwnPatient)
     CheckAll(OstrelFixtures(), OstrelRows(), &RunOstrel);
 }
 
+TEST(MemberTable, EveryOstrel2MemberKeepsEachSamplesValuesUnderItsOwnPatient)
+{
+    CheckAll(Ostrel2Fixtures(), Ostrel2Rows(), &RunOstrel2);
+}
+
 } // namespace
 } // namespace qz::table

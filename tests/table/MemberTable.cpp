@@ -116,6 +116,9 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
     case Wire::CrLfText:
         for (const std::string& r : records) out.push_back(r + "\r\n");
         break;
+    case Wire::Raw:
+        out = records;
+        break;
     case Wire::Mllp:
         if (m == Mutation::TwoMessagesInOneBlock || m == Mutation::BatchInOneBlock) {
             std::vector<std::string> block;
@@ -131,6 +134,9 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
         }
         break;
     case Wire::Serial:
+    case Wire::Chunks:
+    case Wire::Folder:
+    case Wire::Blocks:
         break;
     }
     if (m == Mutation::SplitInTwo || m == Mutation::JoinedThreeToARead) {

@@ -22,6 +22,7 @@ enum class Wire {
     CrText,    // Ostrel3: the records as text, each ended by CR, a quiet time ends the message
     Mllp,      // Ostrel3: VT, the segments each ended by CR, FS CR
     CrLfText,  // Ostrel3: the segments each ended by CR LF, a quiet time ends the message
+    Raw,       // Ostrel3: each record the bytes of one arrival
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
     Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
     Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it

@@ -8,6 +8,23 @@ namespace {
 
 const std::string kBars10(10, '|'), kBars18(18, '|');
 
+// One transmission of the spirometer: header, subject record (patient, date), the VC table.
+std::vector<std::string> Spiro(const std::string& patient, const std::string& vc)
+{
+    return {"\x05", "\x01HD3900000" + std::string(13, '-') + "PREV01010201    \x03" "c",
+            "\x02TX3900101MACHINE\t\tSP-390\r\nIDNO.\t\t" + patient +
+                "\r\nDATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\n\x03" "k",
+            "\x02TX3900201VC\tL\t4.00\t" + vc + "\t95\t\t\t0\r\n\x03" "k", "\x04"};
+}
+
+// One reading of the vital-signs monitor.
+std::vector<std::string> Spot(const std::string& patient, const std::string& sys)
+{
+    return {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SpotMessage>\r\n<Data Type=\"SendVitals\">\r\n"
+            "<Patient ID=\"" + patient + "\">Yamada</Patient>\r\n<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">" + sys +
+            "</SYS>\n<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\r\n</SpotMessage>\r\n"};
+}
+
 } // namespace
 
 const std::vector<Fixture>& Ostrel3Fixtures()
@@ -57,6 +74,11 @@ const std::vector<Fixture>& Ostrel3Fixtures()
          {"PID|2||\"000789\"", "SPM|2" + kBars10 + "P",
           "OBX|1|NM|WBC^WBC||7.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261217105959"},
          {}, {"456:20261216:6.4"}, {"789:20261217:7.4"}, "OBX|2|ED|IMG^Image||^AP^PNG^Base64^iVBORw0KGgo="},
+        {"3130", Wire::Raw, {}, Spiro("00123", "3.80"), Spiro("00456", "2.22"), {},
+         {"123:20261216:3.80", "123:20261216:4.00", "123:20261216:95"},
+         {"456:20261216:2.22", "456:20261216:4.00", "456:20261216:95"}},
+        {"3140", Wire::Raw, {}, Spot("00123", "128"), Spot("00456", "141"), {},
+         {"123:20261216:128"}, {"456:20261216:141"}},
         {"3110", Wire::CrLfText, {"MSH|^~\\&|AG2||||20261216103000||ORU^R01"},
          {"OBR|1|000_123", "OBX|1|ST|1^Flu A||+"}, {"OBR|2|000_456", "OBX|1|ST|2^Flu B||-"}, {},
          {"123:20261216:陽性(増感前)"}, {"456:20261216:陰性(増感前)"}, "OBX|3|ST|3^Adeno"},
@@ -137,6 +159,13 @@ const std::vector<Row>& Ostrel3Rows()
         {"2590", M::TwoMessagesInOneBlock, L::FirstsDate, {}, 0, "the text up to the FS is the parser's"},
         {"2590", M::BatchInOneBlock, L::FirstsDate, {}, 0, "the text up to the FS is the parser's"},
         {"2590", M::SplitInTwo, L::FirstsDate, {}, 0, "a message ends at its FS"},
+        // Spirometer: a transmission a subject.
+        {"3130", M::AsSent, L::AsWellFormed, {}, 0, "each transmission under its own subject"},
+        {"3130", M::SplitInTwo, L::AsWellFormed, {}, 0, "a block is framed by its own bytes, not its arrival"},
+        {"3130", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a block is framed by its own bytes, not its arrival"},
+        // Vital-signs monitor: a document a reading.
+        {"3140", M::AsSent, L::AsWellFormed, {}, 0, "each reading under its own patient"},
+        {"3140", M::SplitInTwo, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
         // Immunoassay readers: a quiet time ends the message, the header's time dates it.
         {"3110", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample"},
         {"3110", M::LaterWithoutOrder, L::Listed, {"123:20261216:陰性(増感前)"}, 0,

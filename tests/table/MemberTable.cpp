@@ -278,6 +278,10 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
         n = (n + 1) % 8;
     }
     wire.push_back({t + f.gapMs, "\x04"});
+    if (m == Mutation::TwoFramesInOneRead) {
+        wire[1].bytes += wire[2].bytes;
+        wire.erase(wire.begin() + 2);
+    }
     HandedOver out;
     const std::string text = shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log);
     Read(text, out);

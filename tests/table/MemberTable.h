@@ -42,6 +42,7 @@ enum class Mutation {
     TwoMessagesInOneBlock,     // each sample a message of its own, both in one block
     BatchInOneBlock,           // the same as an HL7 batch (file and batch header and trailer)
     LastLineUnended,           // a link-folder file whose last line has no line end
+    TwoFramesInOneRead,        // Serial: the first two frames in one arrival (a sender one answer ahead)
     Listed,                    // the fixture's own mutant (`mutant`), where no rule derives it
 };
 

@@ -25,6 +25,7 @@ const char* Name(Mutation m)
     case Mutation::TwoMessagesInOneBlock: return "two messages in one block";
     case Mutation::BatchInOneBlock: return "a batch in one block";
     case Mutation::LastLineUnended: return "the file's last line without its end";
+    case Mutation::TwoFramesInOneRead: return "two frames in one read";
     case Mutation::Listed: return "the later sample as the row sends it";
     }
     return "?";

@@ -149,6 +149,9 @@ const std::vector<Row>& OstrelRows()
         {"1960", M::LaterWithEmptyDate, L::FirstsDate, {}, 0, "a result without its dates keeps the reception's first"},
         // Chemistry analyser whose records are read up to their ETB.
         {"1620", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient"},
+        {"1620", M::TwoFramesInOneRead, L::AsWellFormed, {}, 0, "a frame right behind another is a record of its own"},
+        {"1540", M::TwoFramesInOneRead, L::FirstsDate, {}, 0, "a frame right behind another is a record of its own"},
+        {"1370", M::TwoFramesInOneRead, L::AsWellFormed, {}, 0, "a frame right behind another is a record of its own"},
         // Further ASTM members: each sample under its own patient or order; an order without its
         // own patient record is the patient's before it.
         {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},

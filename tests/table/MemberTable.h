@@ -22,7 +22,7 @@ enum class Wire {
     CrText,    // Ostrel3: the records as text, each ended by CR, a quiet time ends the message
     Mllp,      // Ostrel3: VT, the segments each ended by CR, FS CR
     CrLfText,  // Ostrel3: the segments each ended by CR LF, a quiet time ends the message
-    Raw,       // Ostrel3: each record the bytes of one arrival
+    Raw,       // Ostrel3, OstrelS: each record the bytes of one arrival
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
     Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
     Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it
@@ -90,6 +90,8 @@ const std::vector<Fixture>& OstrelFixtures();
 const std::vector<Row>& OstrelRows();
 const std::vector<Fixture>& Ostrel2Fixtures();
 const std::vector<Row>& Ostrel2Rows();
+const std::vector<Fixture>& OstrelSFixtures();
+const std::vector<Row>& OstrelSRows();
 
 // The mutant's records: head, samples and tail after the mutation (for the record-level mutations).
 std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
@@ -98,6 +100,7 @@ std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
 HandedOver RunOstrel3(const Fixture& f, Mutation m);
 HandedOver RunOstrel(const Fixture& f, Mutation m);  // Serial, Chunks and Folder
 HandedOver RunOstrel2(const Fixture& f, Mutation m);
+HandedOver RunOstrelS(const Fixture& f, Mutation m);
 
 // "patient:date:value" of a result line; empty for the closing and error lines.
 std::string Summary(const std::string& line);

@@ -95,5 +95,10 @@ TEST(MemberTable, EveryOstrel2MemberKeepsEachSamplesValuesUnderItsOwnPatient)
     CheckAll(Ostrel2Fixtures(), Ostrel2Rows(), &RunOstrel2);
 }
 
+TEST(MemberTable, EveryOstrelSMemberKeepsEachSamplesValuesUnderItsOwnPatient)
+{
+    CheckAll(OstrelSFixtures(), OstrelSRows(), &RunOstrelS);
+}
+
 } // namespace
 } // namespace qz::table

@@ -104,6 +104,9 @@ const std::vector<Fixture>& OstrelFixtures()
         {"9000", Wire::Folder, {"日付,検体,区分,ID,備考,a,b,c,d,コ3,コ2,コ1,項目,値"},
          {"20261216,12,x,000123,,,,,,,,,TP,7.0"}, {"20261217,13,x,77,,,,,,,,,TP,6.5"}, {},
          {"123:20261216:(院内)", "123:20261216:7.0"}, {"77:20261217:(院内)", "77:20261217:6.5"}, "20261218,7"},
+        // Item-number CSV: a sample a line, its items in triplets of number, flag and value.
+        {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
+         {"5:20261216:2.0"}, {"6:20261217:3.0"}, "20261218"},
     };
     return fixtures;
 }
@@ -181,6 +184,9 @@ const std::vector<Row>& OstrelRows()
         {"9000", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
         {"9000", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
         {"9000", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
+        {"9030", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
+        {"9030", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
+        {"9030", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
     };
     return rows;
 }

@@ -85,6 +85,25 @@ void ForEachFramedLine(std::string_view text, const std::function<void(std::stri
         visit(text.substr(from));
 }
 
+std::string FramesApart(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    bool ended = false;  // a frame's ETX stands on the line so far
+    for (char c : bytes) {
+        if (c == '\r' || c == '\n')
+            ended = false;
+        else if (c == kEtx)
+            ended = true;
+        else if (c == kStx && ended) {
+            out += "\r\n";
+            ended = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
 {
     // CR LF, a lone CR (a record's end on the line) and a lone LF (a file saved on another system)
@@ -96,7 +115,7 @@ std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
     // An LF inside a frame (between its STX and its ETX or ETB) ends nothing: ASTM records end at
     // CR, and the frame's record is read whole, the LF where it stood (WithoutLineFeedsInFrames).
     std::vector<std::string> lines;
-    ForEachFramedLine(WithoutLineFeedsInFrames(bytes), [&](std::string_view line) {
+    ForEachFramedLine(FramesApart(WithoutLineFeedsInFrames(bytes)), [&](std::string_view line) {
         if (std::optional<std::string> text = run.CheckedLine(line))
             lines.push_back(std::move(*text));
     });

@@ -85,6 +85,10 @@ std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);
 std::string WithoutLineFeedsInFrames(std::string_view bytes);
 // Calls `visit` with each line of `text`: a line ends at CR LF, CR, or an LF outside a frame.
 void ForEachFramedLine(std::string_view text, const std::function<void(std::string_view)>& visit);
+// `bytes` with a line end before every STX that follows a frame's ETX on the same line: a sender
+// that runs ahead of the answers sends its next frame at once, a read up to ETB or a line end keeps
+// both in one block, and each frame is a record of its own.
+std::string FramesApart(std::string_view bytes);
 // The same lines with a byte that does not decode guessed (U+FFFD), for what is never stored: a
 // raw copy, a look for a mark before the reading proper.
 std::vector<std::string> BlockLinesUnchecked(const std::filesystem::path& file);

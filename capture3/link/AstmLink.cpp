@@ -60,9 +60,13 @@ public:
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (!bytes.empty()) Heard(nowMs);
+        // A line of text whose end has not come yet, and nothing in these bytes that ends it: there
+        // is no new unit to read, and the line is not read again from its start for every arrival.
+        const bool lineGoesOn =
+            lineOpen_ && bytes.find_first_of(std::string_view("\r\n\0\x02\x04\x05", 6)) == std::string_view::npos;
         buffer_.append(bytes);
         std::size_t used = 0;
-        for (;;) {
+        while (!lineGoesOn) {
             const std::string_view rest = std::string_view(buffer_).substr(used);
             receive::AstmUnit unit;
             std::size_t length = RecordLine(rest, unit);
@@ -83,10 +87,12 @@ public:
         if (ackOwed_) PayAck(out);
         KeepStray();
         buffer_.erase(0, used);
+        lineOpen_ = !buffer_.empty() && buffer_[0] != '\x02';
         if (buffer_.size() + held_ > limit_) {
             GiveUp("受信データが上限を超えた", Joined() + buffer_, out);
             Reset();
             buffer_.clear();
+            lineOpen_ = false;
             return;
         }
         out.wakeAtMs = NextWake();
@@ -98,10 +104,12 @@ public:
             Abandon("EOTが来ない", Joined() + buffer_);
             Reset();
             buffer_.clear();
+            lineOpen_ = false;
         } else if (!open_ && Due(!buffer_.empty(), nowMs)) {
             // Bytes outside a transmission that never made a unit (a line without its end).
             KeepUnread("送信の外のデータを受信した", buffer_);
             buffer_.clear();
+            lineOpen_ = false;
         }
         out.wakeAtMs = NextWake();
     }
@@ -123,6 +131,20 @@ private:
         return crlf + 2;
     }
 
+    // A record as a line of text: its type letter (a frame number may stand in front of it) and
+    // the field delimiter behind it, and no control byte but TAB in it. What a wrong speed or a
+    // port scanner sends is seldom such a line, and then only a short one in a run of noise.
+    static bool IsRecordLine(std::string_view line)
+    {
+        if (!line.empty() && line[0] >= '0' && line[0] <= '7') line.remove_prefix(1);
+        if (line.size() < 2 || line[1] != '|') return false;
+        if (std::string_view("HPORCMQSL").find(line[0]) == std::string_view::npos) return false;
+        return std::none_of(line.begin(), line.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return (b < 0x20 && b != '\t') || b == 0x7F;
+        });
+    }
+
     // `framed`: a frame read to its checksum (a record sent as a line has none to check).
     void OnUnit(const receive::AstmUnit& unit, bool framed, std::int64_t nowMs, LinkOutput& out)
     {
@@ -135,8 +157,17 @@ private:
         }
         if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
         if (framed && unit.kind == Kind::Other) {
-            // Bytes outside the frames are no record: kept raw with what else came outside them,
-            // never parsed (nor refused) as one, and they open no transmission.
+            // Bytes outside the frames that hold no record are noise: kept raw with what else came
+            // outside them, never parsed (nor refused) as one, and they open no transmission. A
+            // member that takes any chunk as the start of a transmission takes a record sent as a
+            // plain line, without E1381 framing, as it takes a frame: with the CR that ends the
+            // record, which the line's reading took.
+            if (m_.start == Start::AnyUnit && IsRecordLine(unit.bytes)) {
+                receive::AstmUnit record = unit;
+                record.bytes += '\r';
+                OnUnit(record, false, nowMs, out);
+                return;
+            }
             stray_ += unit.bytes;
             return;
         }
@@ -436,6 +467,7 @@ private:
 
     const Member& m_;
     std::string buffer_;              // bytes of a unit not yet whole
+    bool lineOpen_ = false;           // they are a line of text (no frame) without its end
     std::vector<std::string> units_;  // the message so far, unit by unit
     std::string pending_;             // a record continued over ETB: its first frame's STX and
                                       // number and its texts so far

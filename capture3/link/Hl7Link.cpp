@@ -45,6 +45,20 @@ std::string_view MshSegment(std::string_view message)
     return message.substr(0, message.find_first_of("\r\n"));
 }
 
+// The first message header of `message`: its own (MshSegment), or, where it begins otherwise (a
+// batch begins with its file or batch header), the first "MSH" segment further in. Empty when none.
+std::string_view FirstMshSegment(std::string_view message)
+{
+    if (const std::string_view own = MshSegment(message); !own.empty()) return own;
+    for (std::size_t at = message.find("MSH|"); at != std::string_view::npos; at = message.find("MSH|", at + 1)) {
+        if (at == 0 || message[at - 1] == '\r' || message[at - 1] == '\n' || message[at - 1] == kVt) {
+            const std::string_view rest = message.substr(at);
+            return rest.substr(0, rest.find_first_of("\r\n"));
+        }
+    }
+    return {};
+}
+
 // What an instrument sent in front of a framed message's header, when it is more than the VT and
 // line ends: no part of the message. Empty otherwise.
 std::string_view LeadBeforeHeader(std::string_view message)
@@ -98,10 +112,12 @@ private:
     std::size_t scanned_ = 0;
 };
 
-// Where the last message of a framed text begins when the framing holds more than one start: a VT
-// after the first byte, or (`byHeader`) a header "MSH|" after the first one. What comes before it is a
-// message that never got its FS. 0 when the text holds one message only.
-std::size_t LastMessageStart(std::string_view text, bool byHeader)
+// Where the last message of a framed text begins when the text holds a start that cuts the one
+// before it short: a VT after the first byte, or a message header "MSH|" inside a segment (the
+// segment before it never got its end). What comes before it is a message that never got its FS.
+// A header that begins a segment of its own is the next message of a block (a batch, or messages
+// one after another before the FS): the block is the parser's whole. 0 when nothing was cut.
+std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
     bool header = false;  // the first message's own "MSH|" has been passed
@@ -109,8 +125,9 @@ std::size_t LastMessageStart(std::string_view text, bool byHeader)
         if (text[at] == kVt && at > 0) {
             last = at;
             header = false;
-        } else if (byHeader && text.compare(at, 4, "MSH|") == 0) {
-            if (header && (at == 0 || text[at - 1] != kVt)) last = at;
+        } else if (text.compare(at, 4, "MSH|") == 0) {
+            const char before = at == 0 ? '\r' : text[at - 1];
+            if (header && before != kVt && before != '\r' && before != '\n') last = at;
             header = true;
         }
     }
@@ -147,9 +164,23 @@ public:
         Heard(nowMs);
         if (FsFromEnd(bytes) == 7) LogReception(0, "受信データ中途出力(Write) -- ");
         buffer_.append(bytes);
-        if (bytes.find(kFs) == std::string_view::npos) buffer_ = hor01::StripCrLf(buffer_);
+        const bool ends = bytes.find(kFs) != std::string_view::npos;
+        if (!ends) {
+            // What was held is free of CR LF pairs already: only the new bytes are stripped, with
+            // the last byte before them (a CR whose LF came now), so a long message costs no more
+            // than its length.
+            const std::size_t from = stripped_ > 0 ? stripped_ - 1 : 0;
+            std::string tail = hor01::StripCrLf(std::string_view(buffer_).substr(from));
+            buffer_.resize(from);
+            buffer_ += tail;
+        }
+        stripped_ = ends ? 0 : buffer_.size();
         for (;;) {
-            buffer_.erase(0, std::min(buffer_.size(), buffer_.find_first_not_of("\r\n")));
+            const std::size_t lead = std::min(buffer_.size(), buffer_.find_first_not_of("\r\n"));
+            buffer_.erase(0, lead);
+            stripped_ -= std::min(stripped_, lead);
+            // An arrival without an FS leaves none held: an FS ends its message in the arrival.
+            if (!ends) break;
             const std::size_t fs = buffer_.find(kFs);
             if (fs == std::string::npos) break;
             const std::size_t end = std::min(buffer_.size(), buffer_.find_first_not_of("\r\n", fs + 1));
@@ -160,6 +191,7 @@ public:
         if (buffer_.size() > limit_) {
             GiveUp("受信データが上限を超えた", buffer_, out);
             buffer_.clear();
+            stripped_ = 0;
         }
         out.wakeAtMs = WakeAt(!buffer_.empty());
     }
@@ -169,6 +201,7 @@ public:
         if (Due(!buffer_.empty(), nowMs)) {
             Abandon("FSが来ない", buffer_);
             buffer_.clear();
+            stripped_ = 0;
         }
         out.wakeAtMs = WakeAt(!buffer_.empty());
     }
@@ -176,7 +209,7 @@ public:
 private:
     void OnMessage(std::string message, LinkOutput& out)
     {
-        if (const std::size_t start = LastMessageStart(message, false)) {
+        if (const std::size_t start = LastMessageStart(message)) {
             Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
             message.erase(0, start);
         }
@@ -189,7 +222,7 @@ private:
         // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
         // The keeper's lines say them, a few a minute, instead of a reception line for each.
-        if (MshSegment(message).empty()) {
+        if (FirstMshSegment(message).empty()) {
             KeepUnread(kNoHeader, message);
             out.reply += ack + AckCode(true) + "|OUL\r\x1c\r";
             return;
@@ -207,7 +240,8 @@ private:
         out.reply += ack + code + "|OUL\r\x1c\r";
     }
 
-    std::string buffer_;  // Hl7Buffer: the message in progress
+    std::string buffer_;        // Hl7Buffer: the message in progress
+    std::size_t stripped_ = 0;  // the bytes at its front whose CR LF pairs are removed
 };
 
 // 2590: messages framed VT .. FS, each answered with its own acknowledgement.
@@ -223,7 +257,9 @@ public:
         LogReception(++arrivals_);
         std::string message;
         while (framer_.Next(message)) {
-            if (const std::size_t start = LastMessageStart(message, true)) {
+            // Several messages in one frame (a batch, or messages one after another before the FS)
+            // are one block for the parser, which files each patient's results on their own.
+            if (const std::size_t start = LastMessageStart(message)) {
                 Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
                 message.erase(0, start);
             }
@@ -253,15 +289,20 @@ private:
         receive::BlockStore store = Store();
         const bool inBlock = store.Recreate() && store.Write(0, message);
         const std::string_view msh = MshSegment(message);
+        const std::string_view firstMsh = FirstMshSegment(message);
         KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
         // The analyser's results come as OUL messages. A message of another kind (a query, an
         // admission) is answered as every message is, but nothing reads it, and its block file goes
         // with the next message: it is kept raw with a log line.
         bool resultKind = false;
+        if (!firstMsh.empty()) {
+            const std::string type = qz::Trim(Piece(SplitBar(firstMsh), 8));
+            resultKind = type.substr(0, type.find('^')) == "OUL";
+        }
+        // The answer echoes the header the block begins with; a block that begins otherwise keeps
+        // the last header's fields.
         if (!msh.empty()) {
             const auto p = SplitBar(msh);
-            const std::string type = qz::Trim(Piece(p, 8));
-            resultKind = type.substr(0, type.find('^')) == "OUL";
             app_ = qz::Trim(Piece(p, 2));
             facility_ = qz::Trim(Piece(p, 3));
             control_ = qz::Trim(Piece(p, 9));
@@ -274,9 +315,9 @@ private:
         // Without its header the framed text is no message (garbage holds VT and FS as often as any
         // byte): it is answered with the last header's fields, as every frame is, and kept as stray
         // bytes instead of being parsed and refused frame by frame.
-        if (msh.empty()) KeepUnread(kNoHeader, message);
+        if (firstMsh.empty()) KeepUnread(kNoHeader, message);
         const std::string code =
-            AckCode(msh.empty() || ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
+            AckCode(firstMsh.empty() || ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
         out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
                      "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";

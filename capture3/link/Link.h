@@ -54,8 +54,10 @@ struct LinkEnv {
     std::shared_ptr<LinkCarry> carry{};  // the program's; empty: the link keeps its own
 };
 
-// Bytes a message may gather before the stream counts as unframeable.
-inline constexpr std::size_t kMessageLimit = 1024 * 1024;
+// Bytes a message may gather before the stream counts as unframeable: well above what an
+// instrument sends in one message (an image in a result segment runs to tens of MB), so that only
+// a stream that never frames reaches it.
+inline constexpr std::size_t kMessageLimit = 64 * 1024 * 1024;
 inline constexpr std::size_t kSpiroMessageLimit = 16 * 1024 * 1024;
 
 class Link {

@@ -135,7 +135,7 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
         Block block{n, {}, {}};
         std::string bytes;
         if (ReadFileBytes(file, bytes))
-            ForEachLine(bytes, [&](std::string_view line) {
+            ForEachLine(FramesApart(bytes), [&](std::string_view line) {
                 if (std::optional<std::string> text = run.CheckedLine(line)) {
                     block.lines.push_back(std::move(*text));
                     block.dropped.push_back(run.LinesDropped());

@@ -40,6 +40,7 @@ struct Row {
     const char* delimiter;  // the serial slot's Delimiter
     std::string play;       // the instrument's script (serial) or the bytes it sends (TCP)
     std::vector<std::string> stored;  // patient|date|value of every stored item, in storing order
+    std::size_t files = 1;            // result files handed over (one a patient)
 };
 
 // An ASTM exchange: ENQ, each record a frame, then EOT. `answered`: the instrument waits for the
@@ -54,6 +55,15 @@ std::string Astm(const std::vector<std::string>& records, bool answered = true)
         n = (n + 1) % 8;
     }
     return script + "send <EOT>\n";
+}
+
+// A result message of the haematology analyser over HL7, with `extra` segments before its result.
+std::string MekMessage(const std::string& control, const std::string& patient, const std::string& wbc,
+                       const std::string& extra = "")
+{
+    return "MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + control + "|P|2.5\rPID|1||\"" + patient +
+           "\"\rSPM|1" + std::string(10, '|') + "P\r" + extra + "OBX|1|NM|WBC^WBC||" + wbc +
+           "|10*3/uL^^|3.5-9.0|^||||F|||||||20261216105959\r";
 }
 
 const std::string kMekOrder = "O|1||13" + std::string(19, '|') + "20261215093000";
@@ -124,6 +134,23 @@ const Row kRows[] = {
      {"12345|20261216|陽性(増感前)", "12345|20261216|陰性(増感前)"}},
     {"1101", "a result message without its value line", Wire::Tcp, "", "p RESULT\rq 26/12/16 09h30m05n\ru 00123\rs 12\r",
      {"123|20261216|"}},
+    // Records sent without E1381 framing, each a line of its own.
+    {"1762", "records sent as plain lines", Wire::Tcp, "",
+     "H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r\nO|1|000123^S77\r\nR|1|^^^wbc|6.4|10^3/uL||H||N\r\n"
+     "L|1|N\r\n",
+     {"123|20261216|6.4"}},
+    {"2321", "records sent as plain lines", Wire::Tcp, "",
+     "\x05H|\\^&|||AQT90\rP|1||00123\rO|1||^S-0042||||20261216093000\rR|1|^^^crp|12.5|mg/L||H\rL|1|N\r\x04",
+     {"123|20261216|12.5"}},
+    // Several messages in one frame: each patient's result under that patient.
+    {"2590", "three messages in one frame", Wire::Tcp, "", "\x0b" + MekMessage("M0", "30000", "6.4") +
+     MekMessage("M1", "30001", "7.4") + MekMessage("M2", "30002", "8.4") + "\x1c\r",
+     {"30000|20261216|6.4", "30001|20261216|7.4", "30002|20261216|8.4"}, 3},
+    // An image of five megabytes in the message: its numeric result goes over.
+    {"2590", "a message with a five-megabyte image", Wire::Tcp, "",
+     "\x0b" + MekMessage("IMG1", "35000", "6.4", "OBX|2|ED|IMG^Image||^AP^PNG^Base64^" + std::string(5 << 20, 'A') + "\r") +
+         "\x1c\r",
+     {"35000|20261216|6.4"}},
 };
 
 // Ostrel for the row's code receives the instrument's script once and ends by itself (ID entry
@@ -154,7 +181,7 @@ std::string ReceiveTcp(qz::test::ResultsRoad& road, const Row& row)
     Child peer({PeerPath(), script.string()});
     EXPECT_EQ(peer.ReadLine(), "ok");
     EXPECT_EQ(peer.Wait(), 0);
-    EXPECT_TRUE(WaitFor([&] { return !FilesIn(road.out).empty(); })) << log();
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(road.out).size() >= row.files; })) << log();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(), 0);
     return log();

@@ -338,6 +338,16 @@ TEST(OstrelProgram, TwoMessagesBackToBackAreBothStored)
     EXPECT_TRUE(Has(files, 1, ",1190010,WBC,,,,,7.25,")) << files[1];
 }
 
+// One patient of the chemistry analyser that reads its records up to their ETB: header (its fields
+// after the delimiters `header`), patient, one urine creatinine result and terminator, each frame
+// sent with `frame` ("frame" ends it with ETX, "frame+" with ETB) and answered.
+std::string Biolis24iPatient(const std::string& frame, const std::string& header, const std::string& id,
+                             const std::string& value)
+{
+    return frame + " 1 H|\\^&" + header + "\nexpect <ACK>\n" + frame + " 2 P|1|" + id + "\nexpect <ACK>\n" + frame +
+           " 3 R|1|^^^^U-CRE^1|" + value + "|mg/dL|0TO100|H\nexpect <ACK>\n" + frame + " 4 L|1\nexpect <ACK>\n";
+}
+
 // Two transmissions in one reception, joined by EOT and ENQ: the frames of the second count from 1
 // again and are acknowledged, and the parser takes the samples of both.
 TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
@@ -363,10 +373,7 @@ TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
     {
         SCOPED_TRACE("1620");
         auto patient = [](const std::string& id, const std::string& value) {
-            return "frame+ 1 H|\\^&||||||||||20261215102030\nexpect <ACK>\n"
-                   "frame+ 2 P|1|" + id + "\nexpect <ACK>\n"
-                   "frame+ 3 R|1|^^^^U-CRE^1|" + value + "|mg/dL|0TO100|H\nexpect <ACK>\n"
-                   "frame+ 4 L|1\nexpect <ACK>\n";
+            return Biolis24iPatient("frame+", "||||||||||20261215102030", id, value);
         };
         const auto files = ReceiveOnTheRoad("1620", "2",
                                             "open\ngo\nask <ENQ> | <ACK>\n" + patient("11", "50") +
@@ -377,6 +384,29 @@ TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
         EXPECT_TRUE(Has(files, 0, ",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,")) << files[0];
         EXPECT_TRUE(Has(files, 1, ",22,1620,Analyser,000000,1620880,U-CRE,H,0,100,,60,mg/dL,")) << files[1];
     }
+}
+
+// Plain frames (ETX, no ETB) on the analyser whose records are read up to their ETB, the next ENQ
+// 50 ms after each EOT: the ACK that ends a reception comes after that ENQ, and the sender takes it
+// for the ENQ's answer, so from then on its frames run one answer ahead and two of them may come in
+// one read. Each message still goes over under its own patient.
+TEST(OstrelProgram, PlainFramesOneAnswerAheadGoOverUnderTheirOwnPatients)
+{
+    auto patient = [](const std::string& id, const std::string& value) {
+        return Biolis24iPatient("frame", "||||||||||||20261216102030", id, value);
+    };
+    const auto files = ReceiveOnTheRoad("1620", "2",
+                                        "open\ngo\nask <ENQ> | <ACK>\n" + patient("11", "50") +
+                                            "send <EOT>\npause 50\nask <ENQ> | <ACK>\n" + patient("22", "60") +
+                                            "send <EOT>\npause 50\nask <ENQ> | <ACK>\n" + patient("33", "70") +
+                                            "send <EOT>\nexpect <ACK>\n",
+                                        3);
+    ASSERT_EQ(files.size(), 3u);
+    std::vector<std::string> all(files.begin(), files.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_TRUE(Has(all, 0, ",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,")) << all[0];
+    EXPECT_TRUE(Has(all, 1, ",22,1620,Analyser,000000,1620880,U-CRE,H,0,100,,60,mg/dL,")) << all[1];
+    EXPECT_TRUE(Has(all, 2, ",33,1620,Analyser,000000,1620880,U-CRE,H,0,100,,70,mg/dL,")) << all[2];
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST(Links, NoiseNeverCrashesAndAnUnendedStreamIsCutOff)
         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u) % 251);
         rig.Feed(noise);
         std::size_t fed = noise.size();
-        while (rig.closes == 0 && fed <= kSpiroMessageLimit + 65536) {
+        while (rig.closes == 0 && fed <= std::max(kMessageLimit, kSpiroMessageLimit) + 65536) {
             rig.Feed(std::string(65536, '<'));
             fed += 65536;
         }

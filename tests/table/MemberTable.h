@@ -1,0 +1,110 @@
+#pragma once
+// One invariant over every capture member that reads a reception of several samples: from the
+// member's own well-formed reception of two samples the table derives its mutants (the later sample
+// without its date, without its order or without its patient record, the records as plain lines, the
+// reception cut and joined otherwise, a record the reading passes over, two messages in one block),
+// runs each through the member's real road (the link or the receive loop, the parse frame, the
+// writer) and checks what was handed over: the first sample's values under its own patient and date,
+// the later sample's as the member's reading gives them, and an error file only where the mutant
+// took away what keeps the later sample's values from the first sample's patient, number or date.
+#include "capture/parsers/ParseFrame.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qz::table {
+
+// How the instrument's bytes reach the member.
+enum class Wire {
+    E1381,     // Ostrel3: ENQ, each record an E1381 frame, EOT
+    StxLines,  // Ostrel3: each record a line with STX and frame number in front, CR LF behind
+    CrText,    // Ostrel3: the records as text, each ended by CR, a quiet time ends the message
+    Mllp,      // Ostrel3: VT, the segments each ended by CR, FS CR
+    CrLfText,  // Ostrel3: the segments each ended by CR LF, a quiet time ends the message
+    Raw,       // Ostrel3, OstrelS: each record the bytes of one arrival
+    Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
+    Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
+    Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it
+    Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT
+};
+
+enum class Mutation {
+    AsSent,
+    LaterWithoutDate,          // the later sample's records cut before their date and time fields
+    LaterWithEmptyDate,        // the later sample's date and time fields there, and empty
+    LaterWithoutOrder,         // the later sample's order records left out
+    LaterWithoutPatient,       // the later sample's patient record left out: its order under the first's
+    PlainLines,                // every record a line of its own, CR LF behind, no STX framing at all
+    SplitInTwo,                // the whole reception in two arrivals, cut in its middle
+    JoinedThreeToARead,        // the arrivals three to a read
+    PassedOver,                // a well-formed record that the reading passes over, in the later sample
+    TwoMessagesInOneBlock,     // each sample a message of its own, both in one block
+    BatchInOneBlock,           // the same as an HL7 batch (file and batch header and trailer)
+    LastLineUnended,           // a link-folder file whose last line has no line end
+    TwoFramesInOneRead,        // Serial: the first two frames in one arrival (a sender one answer ahead)
+    Listed,                    // the fixture's own mutant (`mutant`), where no rule derives it
+};
+
+// A member's own reception: a head (header records or segments), two samples, a tail.
+struct Fixture {
+    std::string code;
+    Wire wire;
+    std::vector<std::string> head, first, second, tail;
+    // "patient:date:value" of every result line of each sample in the well-formed reception.
+    std::vector<std::string> firstLines, secondLines;
+    std::string passedOver = {};  // a record the reading passes over by its own rule
+    const char* delimiter = "0";  // Serial: the slot's Delimiter
+    std::int64_t gapMs = 1000;    // Serial, Chunks: between frames or arrivals
+    std::vector<std::string> mutant = {};  // the later sample as the row of mutation Listed sends it
+    parsers::ParserRoutine routine = nullptr;  // Blocks: the program's parser of the code
+};
+
+// What the later sample gives.
+enum class Later {
+    AsWellFormed,  // its lines as in the well-formed reception
+    FirstsDate,    // its lines, dated as the first sample
+    Listed,        // the lines the row lists
+};
+
+struct Row {
+    std::string code;
+    Mutation mutation;
+    Later later;
+    std::vector<std::string> lines;  // Listed: "patient:date:value" of the later sample
+    int errors;                      // error files handed over
+    const char* why;                 // what the member's reading says of the mutant
+};
+
+// What a road handed over: "patient:date:value" of every result line, sorted, and the error lines.
+struct HandedOver {
+    std::vector<std::string> lines;
+    int errors = 0;
+    std::string log;  // the pane, for the failure message
+};
+
+// The member's fixtures and rows, one source file per program.
+const std::vector<Fixture>& Ostrel3Fixtures();
+const std::vector<Row>& Ostrel3Rows();
+const std::vector<Fixture>& OstrelFixtures();
+const std::vector<Row>& OstrelRows();
+const std::vector<Fixture>& Ostrel2Fixtures();
+const std::vector<Row>& Ostrel2Rows();
+const std::vector<Fixture>& OstrelSFixtures();
+const std::vector<Row>& OstrelSRows();
+
+// The mutant's records: head, samples and tail after the mutation (for the record-level mutations).
+std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
+
+// The roads.
+HandedOver RunOstrel3(const Fixture& f, Mutation m);
+HandedOver RunOstrel(const Fixture& f, Mutation m);  // Serial, Chunks and Folder
+HandedOver RunOstrel2(const Fixture& f, Mutation m);
+HandedOver RunOstrelS(const Fixture& f, Mutation m);
+
+// "patient:date:value" of a result line; empty for the closing and error lines.
+std::string Summary(const std::string& line);
+// Every line of the handed-over text, read.
+void Read(const std::string& text, HandedOver& out);
+
+} // namespace qz::table

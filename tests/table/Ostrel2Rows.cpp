@@ -1,0 +1,62 @@
+// Ostrel2's members: each fixture is the analyser's transmission of two samples as the receive
+// loop leaves it in its block files for the parser, and each row a mutant with what the member's
+// reading makes of it.
+#include "tests/table/MemberTable.h"
+
+#include <algorithm>
+
+#include "capture/common/StartTables.h"
+#include "capture2/parsers/Capture2Parsers.h"
+#include "tests/capture2/parsers/Ostrel2Blocks.h"
+
+namespace qz::table {
+
+HandedOver RunOstrel2(const Fixture& f, Mutation m)
+{
+    bool changed = false;
+    const std::vector<std::string> records = Mutate(f, m, changed);
+    parsers::test::Harness h(f.code);
+    *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
+    capture2::test::TransmitRecords(h, f.routine, records);
+    HandedOver out;
+    for (const std::string& line : h.AllLines()) Read(line, out);
+    std::sort(out.lines.begin(), out.lines.end());
+    for (const std::string& l : h.pane) out.log += l + "\n";
+    return out;
+}
+
+const std::vector<Fixture>& Ostrel2Fixtures()
+{
+    using namespace capture2;
+    static const std::vector<Fixture> fixtures{
+        {"1160", Wire::Blocks, {"H|\\^&|||AIA-900"}, {"P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509"},
+         {"P|2", "O|1|8", "R|1|^^^033|1.5|U/mL||N||||||20240502111111"}, {"L|1|N"},
+         {"7:20240501:3.25"}, {"8:20240502:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
+        {"0980", Wire::Blocks, {"H|\\^&"}, {"O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261216101010"},
+         {"O|2|222|6", "R|1|^^^HbA1c^Value|6.1|%||||F|||20261217101010"}, {"L|1|N"},
+         {"111:20261216:5.6"}, {"222:20261217:6.1"}, {}, "0", 1000, {}, HA8180HostEdit},
+        {"1730", Wire::Blocks, {"H|\\^&"}, {"O|1|111|12|||20261216101010", "R|1|^^^1^1|1.50|uIU/mL||N"},
+         {"O|2|222|13|||20261217101010", "R|1|^^^125|0.5|ng/dL||N"}, {"L|1|N"},
+         {"111:20261216:1.50"}, {"222:20261217:0.5"}, {}, "0", 1000, {}, CobasE411HostEdit},
+        {"1660", Wire::Blocks, {"H|\\^&"},
+         {"O|1|111|5" + std::string(19, '|') + "20261216101010", "R|1|^^^4211/|4.1|g/dL||N"},
+         {"O|2|222|6" + std::string(19, '|') + "20261217101010", "R|1|^^^4211/|5.1|g/dL||N"}, {"L|1|N"},
+         {"111:20261216:4.1"}, {"222:20261217:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
+    };
+    return fixtures;
+}
+
+const std::vector<Row>& Ostrel2Rows()
+{
+    using M = Mutation;
+    using L = Later;
+    static const std::vector<Row> rows{
+        {"1160", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own patient and date"},
+        {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"1660", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+    };
+    return rows;
+}
+
+} // namespace qz::table

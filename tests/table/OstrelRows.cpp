@@ -1,0 +1,194 @@
+// Ostrel's ASTM members on the serial port: each fixture is the instrument's reception of two
+// samples as the receive routine takes it, and each row a mutant with what the member's reading
+// makes of it.
+#include "tests/table/MemberTable.h"
+
+namespace qz::table {
+
+namespace {
+
+const std::string kBars10(10, '|'), kBars20(20, '|');
+
+} // namespace
+
+const std::vector<Fixture>& OstrelFixtures()
+{
+    static const std::vector<Fixture> fixtures{
+        {"2320", Wire::Serial, {"H|\\^&"}, {"P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L"},
+         {"P|2||456", "O|1||x^0043||||20240601101500", "R|1|^^^CRP|77.7|mg/L"}, {"L|1"},
+         {"123:20240531:0.012"}, {"456:20240601:77.7"}},
+        {"2880", Wire::Serial, {"H|\\^&"}, {"P|1||111", "O|1|41", "R|1|!!!WBC|6.3" + kBars10 + "20261216093045"},
+         {"P|2||222", "O|1|42", "R|1|!!!WBC|7.7" + kBars10 + "20261217093045"}, {"L|1"},
+         {"111:20261216:6.3"}, {"222:20261217:7.7"}, {}, "2"},
+        {"2510", Wire::Serial, {"H|\\^&"}, {"P|1||111", "O|1|12|", "R|1|^^^pH|7.400|||N|||||20240105134512"},
+         {"P|2||222", "O|1|13|", "R|1|^^^pH|7.77|||N|||||20240106134512"}, {"L|1"},
+         {"111:20240105:7.400"}, {"222:20240106:7.77"}},
+        {"2500", Wire::Serial, {"H|\\^&"}, {"P|1||111", "R|1|^^^pH|7.1|||N||||||20261216093000"},
+         {"P|2||222", "R|1|^^^pH|7.77|||N||||||20261217093000"}, {"L|1"},
+         {"111:20261216:7.1"}, {"222:20261217:7.77"}},
+        {"2030", Wire::Serial, {"H|\\^&"}, {"P|1|111", "O|1|x" + kBars20 + "20240531091500", "R|1|CKMB|5.0|ng/mL"},
+         {"P|2|222", "O|1|y" + kBars20 + "20240601101500", "R|1|MYO|77.7|ng/mL"}, {"L|1"},
+         {"111:20240531:5.0"}, {"222:20240601:77.7"}},
+        {"1090", Wire::Serial, {"H|\\^&"}, {"O|1|111", "R|1|^^^PH|6.5|pH|||||||20261216141523"},
+         {"O|2|222", "R|1|^^^PH|7.7|pH|||||||20261217141523"}, {"L|1"},
+         {"111:20261216:6.5"}, {"222:20261217:7.7"}},
+        {"2730", Wire::Serial, {"H|\\^&"}, {"O|1|111|1", "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"},
+         {"O|2|222|2", "R|1|^^^Osm|777|mOsm/kg||N|||||20240306101530"}, {"L|1"},
+         {"111:20240305:285"}, {"222:20240306:777"}, {}, "2"},
+        {"1610", Wire::Serial, {"H|\\^&"}, {"P|1|111", "O|1|41", "R|1|^^^1+300|98|mg/dL|||||||20261216102030"},
+         {"P|2|222", "O|1|42", "R|1|^^^1+301|7|g/dL|||||||20261217102030"}, {"L|1"},
+         {"111:20261216:98"}, {"222:20261217:7"}},
+        {"1960", Wire::Serial, {"H|\\^&"},
+         {"P|1|000123", "O|1|456^^", "R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500"},
+         {"P|2|000124", "O|1|457^^", "R|1|^^^1+029+1|13.5|ng/mL||^4^|||||20240601103000|20240601104500"}, {"L|1"},
+         {"456:20240531:12.5"}, {"457:20240601:13.5"}},
+        {"1620", Wire::Serial, {"H|\\^&||||||||||||20261216102030"}, {"P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H"},
+         {"P|2|22", "R|1|^^^^U-CRE^1|60|mg/dL|0TO100|H"}, {"L|1"},
+         {"11:20261216:50"}, {"22:20261216:60"}, {}, "2", 3000},
+        {"1730", Wire::Serial, {"H|\\^&|||cobas-e411"},
+         {"O|1|00123^|12^1^2|||20261216101010", "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261216102030"},
+         {"O|2|00124^|13^1^2|||20261217101010", "R|1|^^^1^1|2.50|uIU/mL|0.27^4.20|N|||||20261217102030"}, {"L|1"},
+         {"123:20261216:1.50"}, {"124:20261217:2.50"}},
+        {"0410", Wire::Serial, {"H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500"},
+         {"P|1|00123", "R|1|^^^hba1c|6.5|%||>|||F||20240531091000"},
+         {"P|2|00124", "R|1|^^^hba1c|7.5|%||>|||F||20240601091000"}, {"L|1"},
+         {"123:20240531:6.5"}, {"124:20240601:7.5"}},
+        {"1220", Wire::Serial, {"H|\\^&"},
+         {"P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612161020"},
+         {"P|2", "O|1|0056^78|16", "R|1|^^^CRP|1.20|mg/dL|^^^0.0^0.3|>|||||202612171020"}, {"L|1"},
+         {"1234:20261216:5.60"}, {"5678:20261217:1.20"}},
+        {"2460", Wire::Serial, {"H|\\^&"},
+         {"O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202612160905"},
+         {"O|1|000456|43", "R|1|^^^UA^CH10|6.5|mg/dL|^^3.5^7.0|N|||||202612171000"}, {"L|1"},
+         {"123:20261216:5.5"}, {"456:20261217:6.5"}},
+        {"0860", Wire::Serial, {"H|\\^&|||OPTI^CCA-1"},
+         {"P|1||000456", "R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261216093000"},
+         {"P|2||000789", "R|1|^^^pH^^^|7.201||7.350 to 7.450|L||||||20261217093000"}, {"L|1"},
+         {"456:20261216:7.401"}, {"789:20261217:7.201"}},
+        {"1370", Wire::Serial, {"H|\\^&|||CHM-4100^01^A^123"},
+         {"P|1|||00123^", "O|1|12^1" + kBars20 + "20261216102030", "R|1|^^^CRP|<0.1|mg/dL^x|0.00-0.30|<"},
+         {"P|2|||00124^", "O|1|13^1" + kBars20 + "20261217102030", "R|1|^^^CRP|0.5|mg/dL^x|0.00-0.30|H"}, {"L|1"},
+         {"00123:20261216:＜0.1"}, {"00124:20261217:0.5"}, {}, "2", 3000},
+        {"1540", Wire::Serial, {"H|\\^&|||A1c iGear|||||||P|1|20261216101112"},
+         {"P|1|0012^34", "R|1|^^^^HbA1c|6.8|%||H||F||||20261216103000"},
+         {"P|2|0056^78", "R|1|^^^^HbA1c|5.8|%||||F||||20261217103000"}, {"L|1"},
+         {"001234:20261216:6.8"}, {"005678:20261217:5.8"}, {}, "2", 3000},
+        {"3000", Wire::Serial, {"H|\\^&|||LABOSPECT"},
+         {"P|1|000123", "O|1|12^1^3||||||||||||||||||||20261216091530", "R|1|^^^101/2|7.2|g/dL||H"},
+         {"P|2|000124", "O|1|13^1^3||||||||||||||||||||20261217091530", "R|1|^^^101/2|6.2|g/dL||N"}, {"L|1"},
+         {"123:20261216:7.2"}, {"124:20261217:6.2"}, {}, "2"},
+        {"0700", Wire::Serial, {"H|\\^&|||SD-9810"},
+         {"O|1|000123|42", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612161020"},
+         {"O|1|000456|43", "R|1|^^^GLU^Stat2|120|mg/dL|^^70^110|H|||||202612171020"}, {"L|1"},
+         {"123:20261216:98"}, {"456:20261217:120"}},
+        // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
+        {"2410", Wire::Chunks, {},
+         {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
+                   "Z|6|PID^0012-34^x\r\nY|4|\r\nZ|3|N^FluA\r\nZ|5|R^-\r\n", "\x04\r\n"},
+         {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-17\r\nZ|2|S_TIME^10:10\r\n"
+                   "Z|6|PID^5678^x\r\nY|4|\r\nZ|3|N^FluB\r\nZ|5|R^+\r\n", "\x04\r\n"},
+         {}, {"1234:20261216:-"}, {"5678:20261217:+"}, {}, "2", 300,
+         {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|6|PID^5678^x\r\nY|4|\r\nZ|3|N^FluB\r\nZ|5|R^+\r\n",
+          "\x04\r\n"}},
+        // Body composition scale: measurements within three seconds are one text.
+        {"1430", Wire::Chunks, {},
+         {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"26/12/16\",TI,\"18:41\",Wk,60.5,CS,4A\r\n"},
+         {"{0,16,~0,1,MO,\"DC-320\",ID,\"0002\",DA,\"26/12/17\",TI,\"08:00\",Wk,71.0,CS,5B\r\n"}, {},
+         {"1:20261216:60.5"}, {"2:20261217:71.0"}, {}, "0", 500,
+         {"{0,16,~0,1,MO,\"DC-320\",ID,\"0002\",Wk,71.0,CS,5B\r\n"}},
+        // Electrolyte meter: a measurement a line of the meter's file.
+        {"1570", Wire::Folder, {"Date,Time,No,ID,x,Na,unit,flag,K,unit,flag"},
+         {"2026/12/16,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,"}, {"2026/12/16,9:10,13,00124,x,139,mmol/L,,4.0,mmol/L,"},
+         {}, {"123:20261216:140", "123:20261216:4.1"}, {"124:20261216:139", "124:20261216:4.0"}},
+        // In-house laboratory CSV: a sample a line.
+        {"9000", Wire::Folder, {"日付,検体,区分,ID,備考,a,b,c,d,コ3,コ2,コ1,項目,値"},
+         {"20261216,12,x,000123,,,,,,,,,TP,7.0"}, {"20261217,13,x,77,,,,,,,,,TP,6.5"}, {},
+         {"123:20261216:(院内)", "123:20261216:7.0"}, {"77:20261217:(院内)", "77:20261217:6.5"}, "20261218,7"},
+        // Item-number CSV: a sample a line, its items in triplets of number, flag and value.
+        {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
+         {"5:20261216:2.0"}, {"6:20261217:3.0"}, "20261218"},
+    };
+    return fixtures;
+}
+
+const std::vector<Row>& OstrelRows()
+{
+    using M = Mutation;
+    using L = Later;
+    static const std::vector<Row> rows{
+        // Immunoassay analyser on the serial port.
+        {"2320", M::AsSent, L::AsWellFormed, {}, 0, "each patient's orders under their own patient and date"},
+        {"2320", M::LaterWithoutDate, L::FirstsDate, {}, 0, "an order without its date keeps the date held"},
+        {"2320", M::LaterWithoutPatient, L::Listed, {"123:20240601:77.7"}, 0,
+         "an order belongs to the patient record before it"},
+        // Haematology analyser.
+        {"2880", M::AsSent, L::FirstsDate, {}, 0, "the first result of the reception dates every line"},
+        {"2880", M::LaterWithoutDate, L::FirstsDate, {}, 0, "the first result of the reception dates every line"},
+        {"2880", M::LaterWithoutPatient, L::Listed, {"111:20261216:7.7"}, 0,
+         "an order belongs to the patient record before it"},
+        // Blood gas analysers.
+        {"2510", M::AsSent, L::AsWellFormed, {}, 0, "each sample's results under their own patient and time"},
+        {"2510", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
+        {"2500", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and time"},
+        {"2500", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
+        // Cardiac marker analyser.
+        {"2030", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
+        {"2030", M::LaterWithoutOrder, L::Listed, {"222:20240531:77.7"}, 0,
+         "a patient without its own order keeps the order's date held"},
+        // Urine analyser: orders without patient records.
+        {"1090", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"1090", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
+        // Osmometer.
+        {"2730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"2730", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
+        // Chemistry analyser: a second order under one patient record stays that patient's.
+        {"1610", M::AsSent, L::FirstsDate, {}, 0, "the first result that holds a date dates every line"},
+        {"1610", M::LaterWithoutDate, L::FirstsDate, {}, 0, "the first result that holds a date dates every line"},
+        {"1610", M::LaterWithoutPatient, L::Listed, {"111:20261216:7"}, 0,
+         "an order names the sample only while no patient record named the patient"},
+        // Immunoassay analyser: the reception's first date is kept for a result without its own.
+        {"1960", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"1960", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
+        {"1960", M::LaterWithEmptyDate, L::FirstsDate, {}, 0, "a result without its dates keeps the reception's first"},
+        // Chemistry analyser whose records are read up to their ETB.
+        {"1620", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient"},
+        {"1620", M::TwoFramesInOneRead, L::AsWellFormed, {}, 0, "a frame right behind another is a record of its own"},
+        {"1540", M::TwoFramesInOneRead, L::FirstsDate, {}, 0, "a frame right behind another is a record of its own"},
+        {"1370", M::TwoFramesInOneRead, L::AsWellFormed, {}, 0, "a frame right behind another is a record of its own"},
+        // Further ASTM members: each sample under its own patient or order; an order without its
+        // own patient record is the patient's before it.
+        {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"0410", M::AsSent, L::FirstsDate, {}, 0, "the header and the first result date the whole reception"},
+        {"1220", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"2460", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        {"0860", M::AsSent, L::FirstsDate, {}, 0, "the first dated result dates the whole reception"},
+        {"1370", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
+        {"1370", M::LaterWithoutPatient, L::Listed, {"00123:20261217:0.5"}, 0,
+         "an order belongs to the patient record before it"},
+        {"1540", M::AsSent, L::FirstsDate, {}, 0, "the header and the first result date the whole reception"},
+        // The reading expects one sample a reception; a second patient's sample is a file of its
+        // own, dated by its own first order.
+        {"3000", M::AsSent, L::AsWellFormed, {}, 0, "each patient's first order dates that patient's sample"},
+        {"3000", M::LaterWithoutPatient, L::Listed, {"123:20261216:6.2"}, 0,
+         "an order belongs to the patient record before it, dated by the first order"},
+        {"0700", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        // Rapid test reader: the date and time carry from one message to the next within the reception.
+        {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
+        {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it"},
+        // Body composition scale: the date and time hold for the lines written after them.
+        {"1430", M::AsSent, L::AsWellFormed, {}, 0, "each measurement under its own ID, date and time"},
+        {"1430", M::Listed, L::FirstsDate, {}, 0, "a measurement without date and time takes those before it"},
+        // Link-folder files, read whole once stable.
+        {"1570", M::AsSent, L::AsWellFormed, {}, 0, "each measurement line under its own patient"},
+        {"1570", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
+        {"9000", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
+        {"9000", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
+        {"9000", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
+        {"9030", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
+        {"9030", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
+        {"9030", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
+    };
+    return rows;
+}
+
+} // namespace qz::table

@@ -96,6 +96,7 @@ void HorSession::OnMessage(const std::string& message) {
     log_.Write(LogMode::Info, kSrc + ".msckControl_DataArrival",
                message + " prev sequence-->(" + std::to_string(sequence_) + ")");
     SequenceOf(message, sequence_);
+    ended_ = false;
     if (!exchange_.Enabled()) return;
     // A message of no kind the exchange knows (a hello, a kind of its own) is acknowledged as every
     // message is; the record above keeps its bytes as they came.
@@ -111,11 +112,17 @@ void HorSession::AnswerNext() {
     if (pending_.empty()) return;
     const hor01::Kind kind = pending_.front();
     pending_.pop_front();
+    ended_ = kind == hor01::Kind::End;
     Answer(kind);
     if (hooks_.answered) hooks_.answered();
 }
 
 void HorSession::Answer(hor01::Kind kind) {
+    if (kind == hor01::Kind::Obs) {
+        // A result is kept durably before it is acknowledged; one that cannot be kept is refused.
+        Send(exchange_.Secure() ? 'A' : 'N');
+        return;
+    }
     if (kind != hor01::Kind::End) {
         Send('A');
         return;

@@ -433,7 +433,7 @@ class UdpPeer final : public EndpointBase {
 public:
     // Sessions at once: a bound for memory, never a count of senders served (the sessions end with
     // their exchange).
-    static constexpr std::size_t kMaxPeers = 64;
+    static constexpr std::size_t kMaxPeers = 1024;
 
     UdpPeer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
         : EndpointBase(ctx, ex, std::move(remote), "CUDPClient") {

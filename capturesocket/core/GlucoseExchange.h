@@ -50,6 +50,8 @@ public:
     // then): the closing message is then refused.
     bool RunParse();
     const std::vector<std::string>& Kept() const { return obs_; }
+    // Result files in the work folder that wait for their closing message.
+    std::size_t Waiting() const { return written_.size(); }
     // The instrument code as a number, for raw-data names.
     int Code() const;
     // The next running number of a raw save (1 to 9999, then 1 again), so saves in one second keep

@@ -191,7 +191,7 @@ private:
         }
         links_.clear();
         for (auto& [id, w] : waiting_) {
-            delete w.ready;
+            Unwatch(w.ready);
             ::close(static_cast<int>(w.fd));
         }
         waiting_.clear();
@@ -213,7 +213,7 @@ private:
         TcpWaiting& w = waiting_[id];
         w.fd = fd;
         w.peer = peer;
-        w.ready = new QSocketNotifier(fd, QSocketNotifier::Read);
+        w.ready = new QSocketNotifier(fd, QSocketNotifier::Read, &owner_);
         QObject::connect(w.ready, &QSocketNotifier::activated, &owner_, [this, id] {
             auto it = waiting_.find(id);
             if (it == waiting_.end()) return;
@@ -221,6 +221,11 @@ private:
             Carry(order_.Spoke(id, clock_.elapsed()));
         });
         Carry(order_.Request(id, AddressText(peer.address), clock_.elapsed()));
+    }
+    // A waiting request's watch may be the one whose signal runs now: it goes later.
+    static void Unwatch(QSocketNotifier* ready) {
+        ready->setEnabled(false);
+        ready->deleteLater();
     }
     // Carries out what the serve order decided: the closes first, then the one served.
     void Carry(const ServeOrder::Turn& t) {
@@ -234,7 +239,7 @@ private:
             auto it = waiting_.find(*t.served);
             if (it != waiting_.end()) {
                 const qintptr fd = it->second.fd;
-                delete it->second.ready;
+                Unwatch(it->second.ready);
                 waiting_.erase(it);
                 Serve(*t.served, fd);
             }
@@ -264,7 +269,7 @@ private:
         if (it == waiting_.end()) return;
         const TcpWaiting w = it->second;
         waiting_.erase(it);
-        delete w.ready;
+        Unwatch(w.ready);
         const std::string peer = PeerText(w.peer.address, w.peer.port);
         if (why == ServeOrder::Why::TooManyWaiting) {
             log_.Write(LogMode::Error, class_ + kRequestSource, "too many requests waiting: closed " + peer);

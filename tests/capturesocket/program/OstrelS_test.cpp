@@ -167,6 +167,9 @@ TEST(OstrelSProgram, AResultAcknowledgedBeforeAStopIsKeptAndGoesOverAtTheNextSta
     }
     EXPECT_TRUE(Files(out).empty());
     ASSERT_EQ(Files(work).size(), 1u);
+    EXPECT_NE(ReadText(data / "OstrelAPP1740.log").find("】終了メッセージの前に停止しました: 受信済みの結果1件は次の起動で出力します -- "),
+              std::string::npos)
+        << ReadText(data / "OstrelAPP1740.log");
 
     Child again(command);
     ASSERT_TRUE(again.Started());

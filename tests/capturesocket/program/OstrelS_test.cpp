@@ -20,20 +20,33 @@ using qz::test::WaitFor;
 namespace {
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+
+// Slot 3 of the glucose analyser on a data folder of its own, as TCP server on a free port.
+struct Slot3 {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder();
+    fs::path out = data / "out", work = data / "work";
+    int port = FreePort();
+
+    // The settings with `more` keys of the slot after its address and port.
+    explicit Slot3(const std::string& more) {
+        fs::create_directories(data);
+        std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
+            << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
+            << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port << "\r\n" << more;
+    }
+    std::vector<std::string> Command() const {
+        return {(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"};
+    }
+};
 } // namespace
 
 TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigterm) {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const int port = FreePort();
-    const fs::path out = data / "out", work = data / "work";
-    std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
-        << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
-        << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port
-        << "\r\nRemoteIP=127.0.0.1\r\nRemotePort=1\r\nLog=1\r\n";
+    const Slot3 slot("RemoteIP=127.0.0.1\r\nRemotePort=1\r\nLog=1\r\n");
+    const fs::path &data = slot.data, &out = slot.out;
+    const int port = slot.port;
 
-    Child program({(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"});
+    Child program(slot.Command());
     ASSERT_TRUE(program.Started());
 
     const std::string p = std::to_string(port);
@@ -141,16 +154,10 @@ TEST(OstrelSProgram, StartTakesUpWhatAKillLeftAndNestedTagsHoldNothingUp) {
 // acknowledged result is kept (in the work folder, nothing handed over without its end) and goes
 // over at the next start.
 TEST(OstrelSProgram, AResultAcknowledgedBeforeAStopIsKeptAndGoesOverAtTheNextStart) {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const int port = FreePort();
-    const fs::path out = data / "out", work = data / "work";
-    std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
-        << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
-        << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port << "\r\nLog=0\r\n";
-    const std::vector<std::string> command{(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3",
-                                           data.string(), "", "0", "K1"};
+    const Slot3 slot("Log=0\r\n");
+    const fs::path &data = slot.data, &out = slot.out, &work = slot.work;
+    const int port = slot.port;
+    const std::vector<std::string> command = slot.Command();
     {
         Child program(command);
         ASSERT_TRUE(program.Started());

@@ -46,7 +46,14 @@ HorSession::HorSession(capture::CaptureContext& ctx, const ComLog& log, GlucoseE
                        SessionHooks hooks, std::size_t frameLimit)
     : ctx_(ctx), log_(log), exchange_(exchange), hooks_(std::move(hooks)), framer_(frameLimit) {}
 
-HorSession::~HorSession() { *alive_ = false; }
+HorSession::~HorSession() {
+    *alive_ = false;
+    // The link ends under a message not finished yet (a stop, a newer connection of the peer): its
+    // bytes are kept, not lost with the session.
+    const std::string rest = framer_.Pending();
+    if (rest.find_first_not_of(" \t\r\n") != std::string::npos)
+        KeepStray(rest, ".msckControl_Close", std::to_string(rest.size()) + " bytes of an unfinished message kept at the link's end");
+}
 
 void HorSession::OnStream(std::string_view bytes) {
     std::size_t stray = 0;

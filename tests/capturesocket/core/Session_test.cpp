@@ -471,3 +471,18 @@ TEST(HorSession, AResultIsDurableBeforeItsAcknowledgementAndSurvivesAStopBeforeT
         if (writable) EXPECT_NE(results[0].find(",K1,6008,1740,GA-1,"), std::string::npos) << results[0];
     }
 }
+
+// The link ends (a stop, a newer connection of the analyser) in the middle of a message: its bytes
+// are kept raw with a line, not lost with the session.
+TEST(HorSession, AMessageUnfinishedWhenTheLinkEndsIsKeptRaw) {
+    Link l;
+    const std::string half = Obs(Pid("6012")).substr(0, 60);
+    l.session->OnStream(half);
+    l.session.reset();
+    std::string kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(l.base() / "Slog"))
+        if (e.is_regular_file()) kept += ReadText(e.path());
+    EXPECT_NE(kept.find(half), std::string::npos) << kept;
+    EXPECT_NE(l.ComLogText().find("60 bytes of an unfinished message kept at the link's end"), std::string::npos)
+        << l.ComLogText();
+}

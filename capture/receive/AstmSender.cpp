@@ -37,13 +37,22 @@ SendOutcome Ended(Reply r)
     return r == Reply::Stopped ? SendOutcome::Stopped : SendOutcome::PortLost;
 }
 
-// Ends the message with EOT and reports `o` (or how the EOT failed).
+// Ends the message with EOT and reports `o` (or how the EOT failed; a peer that reads nothing
+// does not take it either, and `o` stands).
 SendOutcome Terminate(PortLink& link, SendOutcome o)
 {
     const WaitResult r = link.Send(std::string(1, kEot));
     if (r == WaitResult::Stopped)
         return SendOutcome::Stopped;
-    return r == WaitResult::Ok ? o : SendOutcome::PortLost;
+    return r == WaitResult::Ok || r == WaitResult::Idle ? o : SendOutcome::PortLost;
+}
+
+// A send that did not go: a peer that reads nothing gives no reply; the port is still there.
+SendOutcome Unsent(WaitResult w)
+{
+    if (w == WaitResult::Stopped)
+        return SendOutcome::Stopped;
+    return w == WaitResult::Idle ? SendOutcome::NoReply : SendOutcome::PortLost;
 }
 
 } // namespace
@@ -96,7 +105,7 @@ SendOutcome SendAstmMessage(PortLink& link, ByteReader& in, const std::vector<Ou
     for (int attempt = 1;; ++attempt) {
         const WaitResult w = link.Send(std::string(1, kEnq));
         if (w != WaitResult::Ok)
-            return w == WaitResult::Stopped ? SendOutcome::Stopped : SendOutcome::PortLost;
+            return Unsent(w);
         if (attempt == 1 && observer && observer->enqSent)
             observer->enqSent();
         const Reply r = ReadReply(in, link, timers.replyMs, observer);
@@ -123,7 +132,7 @@ SendOutcome SendAstmMessage(PortLink& link, ByteReader& in, const std::vector<Ou
         for (int attempt = 1;; ++attempt) {
             const WaitResult w = link.Send(bytes);
             if (w != WaitResult::Ok)
-                return w == WaitResult::Stopped ? SendOutcome::Stopped : SendOutcome::PortLost;
+                return Unsent(w);
             if (observer && observer->sent)
                 observer->sent(number % 8, f);
             const Reply r = ReadReply(in, link, timers.replyMs, observer);

@@ -51,22 +51,32 @@ WaitResult PortLink::Send(std::string_view bytes)
             continue;
         }
         const WaitResult r = waiter_.Wait(&port_, Waiter::Want::Write, lastProgress + kSendStallMs);
-        if (r == WaitResult::Stopped)
+        if (r == WaitResult::Idle) {
+            // The peer reads nothing: what could not go is dropped, so that a later answer does not
+            // leave behind it; the port itself is still there.
+            port_.Purge(false, true);
             return r;
+        }
         if (r != WaitResult::Ok)
-            return WaitResult::PortLost;
+            return r == WaitResult::Stopped ? r : WaitResult::PortLost;
     }
     return WaitResult::Ok;
 }
 
-std::string PortLink::Purge()
+std::string PortLink::TakeUnread()
 {
-    std::string dropped = ahead_.substr(pos_);
+    std::string unread = ahead_.substr(pos_);
     ahead_.clear();
     pos_ = 0;
     const long waiting = port_.Available();
     if (waiting > 0)
-        dropped += port_.Read(static_cast<std::size_t>(waiting));
+        unread += port_.Read(static_cast<std::size_t>(waiting));
+    return unread;
+}
+
+std::string PortLink::Purge()
+{
+    std::string dropped = TakeUnread();
     port_.Purge(true, false);
     return dropped;
 }

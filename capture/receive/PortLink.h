@@ -27,14 +27,17 @@ public:
         if (pos_ > 0)
             --pos_;
     }
-    // Writes every byte: Ok, Stopped, or PortLost when the device failed or took nothing for
-    // kSendStallMs.
+    // Writes every byte: Ok, Stopped, PortLost when the device failed, or Idle when it took nothing
+    // for kSendStallMs (the peer does not read; the bytes not taken are dropped).
     serial::WaitResult Send(std::string_view bytes);
     // A pause; Stopped when a stop ends it early.
     serial::WaitResult Pause(std::int64_t ms) { return waiter_.Sleep(ms); }
     // Drops what is read ahead and what the device holds, and returns those bytes (the device's read
     // right before its purge) for the caller to keep: a purge drops nothing without trace.
     [[nodiscard]] std::string Purge();
+    // What came and was not taken yet (read ahead, and what the device still holds), taken out, for
+    // a reader that ends before it got to those bytes to keep them.
+    [[nodiscard]] std::string TakeUnread();
     std::int64_t NowMs() { return waiter_.NowMs(); }
     bool StopRequested() const { return waiter_.StopRequested(); }
 

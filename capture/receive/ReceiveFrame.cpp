@@ -144,6 +144,16 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
         KeepCutShort(call);
         throw;
     }
+    if (o == Outcome::Stopped) {
+        // A stop that came while bytes of the instrument were still queued (read ahead, or waiting
+        // on the device): they go with what the reception holds, or on their own after a message
+        // that is stored already.
+        std::string unread = call.ec.TakeUnread();
+        if (call.out.stored == Stored::Later && !call.out.keptRaw)
+            call.out.unfinished += unread;
+        else
+            KeepStray(call.ctx, unread);
+    }
     if (o != Outcome::Complete)
         KeepCutShort(call);
     return o;

@@ -556,19 +556,28 @@ WaitResult Ec::SendBytes(std::string_view bytes)
     return WaitResult::Ok;
 }
 
+std::string Ec::TakeUnread()
+{
+    if (current_ == 0)
+        return {};
+    Record& rec = table_[current_];
+    std::string unread = rec.ahead.substr(rec.aheadPos);
+    rec.DropAhead();
+    Port* port = CurrentOpen();
+    const long waiting = port ? port->Available() : -1;
+    if (waiting > 0)
+        unread += port->Read(static_cast<std::size_t>(waiting));
+    return unread;
+}
+
 std::string Ec::InBufferClear()
 {
     if (current_ == 0)
         Fatal(kNoPort + "(InBufferClear) -- Error=" + kErr);
-    Record& rec = table_[current_];
-    std::string dropped = rec.ahead.substr(rec.aheadPos);
-    rec.DropAhead();
-    Port* port = CurrentOpen();
     // Read right before the purge, so that only what comes in between goes unseen. A device that
     // cannot be read here fails the purge too, which reports it.
-    const long waiting = port ? port->Available() : -1;
-    if (waiting > 0)
-        dropped += port->Read(static_cast<std::size_t>(waiting));
+    std::string dropped = TakeUnread();
+    Port* port = CurrentOpen();
     if (!port || !port->Purge(true, false))
         Fatal("受信バッファのクリアに失敗しました(InBufferClear) -- Error= " + kErr,
               "受信バッファのクリアに失敗しました(InBufferClear) -- Error=" + kErr);

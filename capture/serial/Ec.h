@@ -155,6 +155,10 @@ public:
     // waiting right before the purge), so that the caller keeps it: a purge drops nothing without
     // trace.
     [[nodiscard]] std::string InBufferClear();
+    // Takes what came and was not handed out yet (read ahead, and what the device holds now) without
+    // a purge, for a receiver that ends before it got to those bytes to keep them; empty when no port
+    // is open or the device cannot be read.
+    [[nodiscard]] std::string TakeUnread();
     // A pause; Stopped when a stop ends it early.
     WaitResult WaitMs(int ms);
     // Waits until bytes are queued on the current port, a stop, or `timeoutMs` (< 0: no limit).

@@ -214,7 +214,9 @@ LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
         held.push_back(pending_);
     }
     held.push_back(reading);
-    return LeaveCutShort(lc_, end, std::move(held), open ? stamp_ : std::string());
+    const LoopEnd e = LeaveCutShort(lc_, end, std::move(held), open ? stamp_ : std::string());
+    LeaveUnread(lc_, link_);
+    return e;
 }
 
 LoopEnd HostLoop::Run()
@@ -255,6 +257,11 @@ HostLoop::Step HostLoop::Send(std::string_view bytes)
     const WaitResult r = link_.Send(bytes);
     if (r == WaitResult::Ok)
         return Step::Go;
+    if (r == WaitResult::Idle) {
+        // The analyser reads nothing: the answer is given up, the exchange goes on to its time-outs.
+        receive::LogLine(ctx_, kUnreadAnswerLine);
+        return Step::Go;
+    }
     if (r == WaitResult::PortLost)
         receive::LogLine(ctx_, "送信に失敗しました -- ");
     return r == WaitResult::Stopped ? Step::Stop : Step::Lost;

@@ -30,6 +30,10 @@ constexpr std::int64_t kFrameGapMs = receive::kReceiveTimeoutMs;
 // The port, the reader and how a wait or a send ended, shared by the loops of this file.
 struct Wire {
     explicit Wire(LoopContext& lc) : lc(lc), ctx(lc.ctx), link(lc.port, lc.waiter), in(link) {}
+    // The loop returns only at a stop or a lost port, after it said what it held.
+    ~Wire() { LeaveUnread(lc, link); }
+    Wire(const Wire&) = delete;
+    Wire& operator=(const Wire&) = delete;
 
     // Reads a unit up to a byte of `ends`. nullopt: go on with the next (a broken unit, logged).
     // `end` is set when the loop must return.
@@ -47,12 +51,18 @@ struct Wire {
         end = r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
         return false;
     }
-    // Sends; false (with `end` set) when the loop must return.
+    // Sends; false (with `end` set) when the loop must return. An instrument that reads nothing
+    // does not end the program: the answer is given up with a log line, and the exchange goes on to
+    // its own time-outs (the instrument, never answered, sends again or gives up).
     bool Send(std::string_view bytes, std::optional<LoopEnd>& end)
     {
         const WaitResult r = link.Send(bytes);
         if (r == WaitResult::Ok)
             return true;
+        if (r == WaitResult::Idle) {
+            receive::LogLine(ctx, kUnreadAnswerLine);
+            return true;
+        }
         if (r == WaitResult::PortLost)
             receive::LogLine(ctx, "送信に失敗しました -- ");
         end = r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;

@@ -89,6 +89,13 @@ LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pie
     return end;
 }
 
+void LeaveUnread(LoopContext& lc, receive::PortLink& link)
+{
+    std::string unread = link.TakeUnread();
+    if (!unread.empty())
+        lc.cutShort.pieces.push_back(std::move(unread));
+}
+
 void KeepCutShort(LoopContext& lc)
 {
     CutShort held = std::exchange(lc.cutShort, CutShort{});

@@ -71,11 +71,18 @@ LoopEnd LeaveCutShort(LoopContext& lc, LoopEnd end, std::vector<std::string> pie
 // message, after the line "受信中断：途中までの受信データを保存しました -- ". Pieces of control bytes alone (an
 // ENQ, an EOT, a lone STX, line ends) carry nothing and are kept only beside text.
 void KeepCutShort(LoopContext& lc);
+// A loop's reader at its end (a stop, a lost port): the bytes that came and that the loop never got
+// to go with what it left, so that KeepCutShort keeps them too.
+void LeaveUnread(LoopContext& lc, receive::PortLink& link);
 
 // The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
 // opened or the look-up failed: no order to answer with, and the loop's code decides whether an
 // answer is begun at all.
 std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key);
+
+// The line of an answer the instrument did not take within the send's stall limit (it reads
+// nothing): the answer is given up and the loop goes on.
+inline constexpr std::string_view kUnreadAnswerLine = "相手が受信しないため送信を中止しました -- ";
 
 // The longest unit a loop reads, that of an E1381 frame; no frame or line of these analysers comes
 // near it.

@@ -45,6 +45,9 @@ using ParsedHook = std::function<void(const parsers::ParseReport&)>;
 struct LinkCarry {
     long spotMessages = 0;  // vital-signs monitor: messages since the program started
     int spotCount = 0;      // and since its last readings
+    // The link whose message holds the code's one block folder (quiet-time codes), none when free:
+    // a second connection never makes the folder anew under a message still waiting for its end.
+    const void* blockFolderHolder = nullptr;
 };
 
 struct LinkEnv {

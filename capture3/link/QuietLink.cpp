@@ -14,7 +14,11 @@ namespace {
 
 class QuietLink final : public LinkBase {
 public:
-    QuietLink(const LinkEnv& env, QuietRule rule) : LinkBase(env), rule_(rule) {}
+    QuietLink(const LinkEnv& env, QuietRule rule)
+        : LinkBase(env), rule_(rule), carry_(env.carry ? env.carry : std::make_shared<LinkCarry>())
+    {
+    }
+    ~QuietLink() override { ReleaseFolder(); }
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -26,8 +30,15 @@ public:
         if (rule_.blocksPerArrival) {
             // The first arrival of a message makes the block folder anew; each arrival is its own
             // block, kept before anything else can happen to the connection.
+            // The folder is the code's (and slot's), not the connection's: while another
+            // connection's message still waits in it for its quiet time, this message is held in
+            // memory only, and kept raw should nothing of it go over.
             receive::BlockStore store = Store();
-            if (n == 0) blocksWhole_ = folderReady_ = store.Recreate();
+            if (n == 0) {
+                const bool free = carry_->blockFolderHolder == nullptr || carry_->blockFolderHolder == this;
+                if (free) carry_->blockFolderHolder = this;
+                blocksWhole_ = folderReady_ = free && store.Recreate();
+            }
             LogReception(n);
             if (folderReady_) blocksWhole_ = store.Write(n, Kept(bytes)) && blocksWhole_;
         } else {
@@ -39,6 +50,7 @@ public:
             GiveUp("受信データが上限を超えた", Joined(), out);
             arrivals_.clear();
             held_ = 0;
+            ReleaseFolder();
             return;
         }
         out.wakeAtMs = dueAt_ = nowMs + kQuietEndMs;
@@ -59,6 +71,7 @@ public:
         const Held held = rule_.blocksPerArrival && blocksWhole_ ? Held::InBlocks : Held::Nowhere;
         arrivals_.clear();
         held_ = 0;
+        ReleaseFolder();
         // Two messages sent inside one quiet time are read each on its own; one that the next
         // message's start cut short is kept raw and read not at all.
         const std::vector<std::string_view> messages = Split(all);
@@ -90,6 +103,10 @@ public:
     }
 
 private:
+    void ReleaseFolder()
+    {
+        if (carry_->blockFolderHolder == this) carry_->blockFolderHolder = nullptr;
+    }
     // Where a message of the code begins after the start of `text`: an LT-130 message at a line
     // that begins with "p" (or wherever its "p RESULT" stands, should the one before have been cut
     // inside a line), an HL7 message at its "MSH|" (with the VT in front of it).
@@ -148,6 +165,7 @@ private:
     }
 
     QuietRule rule_;
+    std::shared_ptr<LinkCarry> carry_;
     std::vector<std::string> arrivals_;
     std::size_t held_ = 0;
     std::int64_t dueAt_ = 0;

@@ -108,9 +108,14 @@ void LinkServer::Accept()
             // Each connection may hold a message up to its link's limit: their number bounds the
             // memory. The newest connection wins, as with one instrument: the one silent the longest
             // makes room, so clients that connect and wait (or flood) never lock the instrument out.
+            // A connection that has been answered is the instrument's, idle between its results:
+            // it makes room only when every other one has been answered too.
+            const auto before = [](const Conn& a, const Conn& b) {
+                return a.answered != b.answered ? !a.answered : a.lastHeard < b.lastHeard;
+            };
             auto quietest = conns_.begin();
             for (auto it = conns_.begin(); it != conns_.end(); ++it)
-                if (it->second.lastHeard < quietest->second.lastHeard) quietest = it;
+                if (before(it->second, quietest->second)) quietest = it;
             capture::LogMessage(ctx_, "接続数が上限のため最も長く無通信の接続を閉じました(" +
                                           PeerText(quietest->first) + ") -- ");
             Drop(quietest->first, true);
@@ -166,6 +171,7 @@ void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
     auto it = conns_.find(socket);
     if (it == conns_.end()) return;
     if (!out.reply.empty()) {
+        it->second.answered = true;
         socket->write(out.reply.data(), static_cast<qint64>(out.reply.size()));
         socket->flush();
     }

@@ -75,96 +75,117 @@ bool GlucoseExchange::Enabled() const { return ctx_.mcd == "1740"; }
 
 hor01::Kind GlucoseExchange::Take(std::string_view message) {
     const hor01::Kind kind = hor01::Classify(message);
-    if (kind == hor01::Kind::Obs) obs_.push_back(hor01::StripCrLf(message));
+    if (kind == hor01::Kind::Obs) {
+        obs_.push_back(hor01::StripCrLf(message));
+        copies_.emplace_back();
+    }
     return kind;
 }
 
-bool GlucoseExchange::RunParse() {
-    std::vector<std::string> messages;
-    messages.swap(obs_);
-    // Every result file of the transmission is written first and only then handed over, so that a
-    // transmission refused because one file could not be written has handed over none of them:
-    // the analyser sends it again whole, and nothing is stored twice.
-    struct Written {
-        std::vector<std::string> lines;
-        std::filesystem::path work;
-        std::size_t message;  // index into `messages`, for its raw copy on failure
-    };
-    std::vector<Written> files;
-    std::vector<std::string> texts(messages.size()), stamps(messages.size());
-    std::vector<int> numbers(messages.size());
-    std::vector<bool> kept(messages.size(), false);  // a message's raw copy, made once
-    auto keepRaw = [&](std::size_t m) {
-        if (!kept[m]) kept[m] = !capture::KeepRawText(ctx_, texts[m], Code(), stamps[m], numbers[m]).empty();
-    };
-    for (std::size_t m = 0; m < messages.size(); ++m) {
-        const std::string& raw = messages[m];
-        if (raw.empty()) continue;
-        // Decoded by the message's own declaration, the analyser's Shift_JIS when it has none.
-        qz::CheckedText checked = qz::DecodeXml(raw, qz::XmlUndeclared::Cp932);
-        const std::string& text = texts[m] = std::move(checked.text);
-        const int n = numbers[m] = NextRawNumber();
-        const std::string& stamp = stamps[m] = ctx_.Now().Stamp();
-        if (!checked.ok()) {
-            // A message holding a byte that is not Shift_JIS is refused alone, never read with the
-            // byte guessed: kept raw as it came, with the error line.
-            kept[m] = !capture::KeepRawBytes(ctx_, raw, Code(), stamp, n).empty();
-            capture::ReportFailure(ctx_, "文字コード不正: " + checked.error);
-            files.push_back({{capture::ErrorLine(ctx_, "受信データ異常。")}, {}, m});
-            continue;
+void GlucoseExchange::KeepRaw(std::size_t m) {
+    Copy& c = copies_[m];
+    if (!c.kept) c.kept = !capture::KeepRawText(ctx_, c.text, Code(), c.stamp, c.number).empty();
+}
+
+// The result files of one message: each record's, or the error line where it cannot be read.
+std::vector<std::vector<std::string>> GlucoseExchange::FilesOf(std::size_t m) {
+    const std::string& raw = obs_[m];
+    Copy& c = copies_[m];
+    std::vector<std::vector<std::string>> files;
+    if (raw.empty()) return files;
+    // Decoded by the message's own declaration, the analyser's Shift_JIS when it has none.
+    qz::CheckedText checked = qz::DecodeXml(raw, qz::XmlUndeclared::Cp932);
+    c.text = std::move(checked.text);
+    c.number = NextRawNumber();
+    c.stamp = ctx_.Now().Stamp();
+    const std::string& text = c.text;
+    if (!checked.ok()) {
+        // A message holding a byte that is not Shift_JIS is refused alone, never read with the
+        // byte guessed: kept raw as it came, with the error line.
+        c.kept = !capture::KeepRawBytes(ctx_, raw, Code(), c.stamp, c.number).empty();
+        capture::ReportFailure(ctx_, "文字コード不正: " + checked.error);
+        files.push_back({capture::ErrorLine(ctx_, "受信データ異常。")});
+        return files;
+    }
+    capture::DataSaveFileTxt(ctx_, text, Code(), c.stamp, c.number);
+    if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
+        // No result message nests that deep: not read, it goes to the error line, kept raw.
+        KeepRaw(m);
+        capture::ReportFailure(ctx_, "測定結果メッセージの入れ子が深すぎます");
+        files.push_back({capture::ErrorLine(ctx_, "受信データ異常。")});
+        return files;
+    }
+    const auto records = ParseObsMessage(ctx_, text);
+    if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
+        // A result document cut off before its end tag: nothing of it is read, it is kept raw.
+        capture::ReportFailure(ctx_, "終了タグのない測定結果を読み飛ばしました");
+        KeepRaw(m);
+    }
+    if (records.empty()) {
+        capture::ReportFailure(ctx_, "結果のない測定結果メッセージ");
+        KeepRaw(m);
+        return files;
+    }
+    for (const capture::ResultRecord& record : records) {
+        capture::ResultFile file(ctx_);
+        if (TooWide(record)) {
+            // No such record could be stored: the error line goes over instead, the raw data kept.
+            KeepRaw(m);
+            capture::ReportFailure(ctx_, "測定結果の項目が長すぎます");
+            file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
+        } else {
+            file.Add(record);
         }
-        capture::DataSaveFileTxt(ctx_, text, Code(), stamp, n);
-        if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
-            // No result message nests that deep: not read, it goes to the error line, kept raw.
-            keepRaw(m);
-            capture::ReportFailure(ctx_, "測定結果メッセージの入れ子が深すぎます");
-            files.push_back({{capture::ErrorLine(ctx_, "受信データ異常。")}, {}, m});
-            continue;
-        }
-        const auto records = ParseObsMessage(ctx_, text);
-        if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
-            // A result document cut off before its end tag: nothing of it is read, it is kept raw.
-            capture::ReportFailure(ctx_, "終了タグのない測定結果を読み飛ばしました");
-            keepRaw(m);
-        }
-        if (records.empty()) {
-            capture::ReportFailure(ctx_, "結果のない測定結果メッセージ");
-            keepRaw(m);
-            continue;
-        }
-        for (const capture::ResultRecord& record : records) {
-            capture::ResultFile file(ctx_);
-            if (TooWide(record)) {
-                // No such record could be stored: the error line goes over instead, the raw data kept.
-                keepRaw(m);
-                capture::ReportFailure(ctx_, "測定結果の項目が長すぎます");
-                file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
-            } else {
-                file.Add(record);
+        files.push_back(file.Lines());
+    }
+    return files;
+}
+
+bool GlucoseExchange::Secure() {
+    bool ok = true;
+    for (; secured_ < obs_.size(); ++secured_) {
+        for (const std::vector<std::string>& lines : FilesOf(secured_)) {
+            const capture::HandOverResult w = capture::WriteWorkFile(ctx_, lines);
+            if (!w.ok) {
+                // Not kept: the message is kept raw, and its transmission is refused at its end.
+                ok = false;
+                failed_ = true;
+                KeepRaw(secured_);
+                break;
             }
-            files.push_back({file.Lines(), {}, m});
+            written_.push_back({w.workPath, secured_});
         }
     }
-    for (Written& f : files) {
-        const capture::HandOverResult w = capture::WriteWorkFile(ctx_, f.lines);
-        if (w.ok) {
-            f.work = w.workPath;
-            continue;
-        }
-        // Not one of them goes over; the messages are kept raw, and the refusal has them sent again.
-        for (const Written& g : files)
-            if (!g.work.empty()) capture::WithdrawWorkFile(g.work);
-        for (std::size_t m = 0; m < messages.size(); ++m)
-            if (!messages[m].empty()) keepRaw(m);
+    return ok;
+}
+
+void GlucoseExchange::Forget() {
+    obs_.clear();
+    copies_.clear();
+    written_.clear();
+    secured_ = 0;
+    failed_ = false;
+}
+
+bool GlucoseExchange::RunParse() {
+    Secure();
+    if (failed_) {
+        // Not one of them goes over; the messages are kept raw, and the refusal has them sent again
+        // whole, so nothing is stored twice.
+        for (const Written& w : written_) capture::WithdrawWorkFile(w.work);
+        for (std::size_t m = 0; m < obs_.size(); ++m)
+            if (!obs_[m].empty()) KeepRaw(m);
+        Forget();
         return false;
     }
     // The closing lines name the last record written, as the files go over after it.
     bool allKept = true;
-    for (const Written& f : files) {
-        if (capture::MoveToHandOver(ctx_, f.work, capture::EmptyRule::Skip).ok) continue;
+    for (const Written& w : written_) {
+        if (capture::MoveToHandOver(ctx_, w.work, capture::EmptyRule::Skip).ok) continue;
         allKept = false;  // logged by the move; the file waits in the work folder
-        keepRaw(f.message);
+        KeepRaw(w.message);
     }
+    Forget();
     return allKept;
 }
 

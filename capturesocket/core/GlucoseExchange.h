@@ -1,12 +1,17 @@
 #pragma once
 // The glucose analyser's exchange above the connections: the result messages of the current
-// transmission and the parse that turns them into result files when the closing message comes.
-// One per program, so a connection that closes in the middle of a transmission loses nothing.
+// transmission and the parse that turns them into result files, handed over when the closing
+// message comes. One per program, so a connection that closes in the middle of a transmission
+// loses nothing. A result message is made durable before it is acknowledged: its result files are
+// written into the work folder, from where the closing message hands them over, or the next
+// start's work-folder recovery should the program stop before that message.
 //
 // Usage:
 //   GlucoseExchange exchange(ctx);                  // ctx.mcd "1740" switches it on
 //   Kind k = exchange.Take(message);                // an OBS message is kept
-//   ... after the answer has gone:  if (k == Kind::End) exchange.RunParse();
+//   ... before its answer goes:      ok = exchange.Secure();
+//   ... before the closing answer:   if (k == Kind::End) exchange.RunParse();
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +40,18 @@ public:
     bool Enabled() const;
     // Classifies the message (received bytes) and keeps a result message.
     hor01::Kind Take(std::string_view message);
-    // Writes one result file per result of the kept messages into the work folder and hands each
-    // over; then forgets the messages. A file that cannot be handed over is reported with its
-    // message kept as raw data, and the rest goes on. False when any result could not be handed
-    // over: the closing message is then refused.
+    // Writes the result files of the kept messages not yet written into the work folder (each
+    // synced). False when one could not be written: its message is kept raw, and the closing
+    // message of the transmission will be refused.
+    bool Secure();
+    // Secures what is left, then hands every written file over and forgets the messages. A file that
+    // cannot be handed over is reported with its message kept as raw data, and the rest goes on.
+    // False when any result could not be handed over, or one could not be secured (none goes over
+    // then): the closing message is then refused.
     bool RunParse();
     const std::vector<std::string>& Kept() const { return obs_; }
+    // Result files in the work folder that wait for their closing message.
+    std::size_t Waiting() const { return written_.size(); }
     // The instrument code as a number, for raw-data names.
     int Code() const;
     // The next running number of a raw save (1 to 9999, then 1 again), so saves in one second keep
@@ -48,8 +59,26 @@ public:
     int NextRawNumber() { return rawNumber_ = rawNumber_ % 9999 + 1; }
 
 private:
+    // What a message's raw copy is made of, once it has been read.
+    struct Copy {
+        std::string text, stamp;
+        int number = 0;
+        bool kept = false;  // made once
+    };
+    struct Written {
+        std::filesystem::path work;
+        std::size_t message;  // index into obs_, for its raw copy on failure
+    };
+    std::vector<std::vector<std::string>> FilesOf(std::size_t m);
+    void KeepRaw(std::size_t m);
+    void Forget();
+
     capture::CaptureContext& ctx_;
     std::vector<std::string> obs_;
+    std::vector<Copy> copies_;      // one per message of obs_
+    std::vector<Written> written_;  // the files in the work folder, in order
+    std::size_t secured_ = 0;       // obs_[0, secured_) have their files written
+    bool failed_ = false;           // a message of the transmission could not be kept
     int rawNumber_ = 0;
 };
 

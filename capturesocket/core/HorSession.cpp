@@ -46,7 +46,14 @@ HorSession::HorSession(capture::CaptureContext& ctx, const ComLog& log, GlucoseE
                        SessionHooks hooks, std::size_t frameLimit)
     : ctx_(ctx), log_(log), exchange_(exchange), hooks_(std::move(hooks)), framer_(frameLimit) {}
 
-HorSession::~HorSession() { *alive_ = false; }
+HorSession::~HorSession() {
+    *alive_ = false;
+    // The link ends under a message not finished yet (a stop, a newer connection of the peer): its
+    // bytes are kept, not lost with the session.
+    const std::string rest = framer_.Pending();
+    if (rest.find_first_not_of(" \t\r\n") != std::string::npos)
+        KeepStray(rest, ".msckControl_Close", std::to_string(rest.size()) + " bytes of an unfinished message kept at the link's end");
+}
 
 void HorSession::OnStream(std::string_view bytes) {
     std::size_t stray = 0;
@@ -96,6 +103,7 @@ void HorSession::OnMessage(const std::string& message) {
     log_.Write(LogMode::Info, kSrc + ".msckControl_DataArrival",
                message + " prev sequence-->(" + std::to_string(sequence_) + ")");
     SequenceOf(message, sequence_);
+    ended_ = false;
     if (!exchange_.Enabled()) return;
     // A message of no kind the exchange knows (a hello, a kind of its own) is acknowledged as every
     // message is; the record above keeps its bytes as they came.
@@ -111,11 +119,17 @@ void HorSession::AnswerNext() {
     if (pending_.empty()) return;
     const hor01::Kind kind = pending_.front();
     pending_.pop_front();
+    ended_ = kind == hor01::Kind::End;
     Answer(kind);
     if (hooks_.answered) hooks_.answered();
 }
 
 void HorSession::Answer(hor01::Kind kind) {
+    if (kind == hor01::Kind::Obs) {
+        // A result is kept durably before it is acknowledged; one that cannot be kept is refused.
+        Send(exchange_.Secure() ? 'A' : 'N');
+        return;
+    }
     if (kind != hor01::Kind::End) {
         Send('A');
         return;

@@ -65,6 +65,8 @@ public:
     std::int32_t SendCounter() const { return sendCounter_; }
     std::int32_t Sequence() const { return sequence_; }
     std::size_t PendingAnswers() const { return pending_.size(); }
+    // The last message answered closed its transmission, and none has come since.
+    bool TransmissionEnded() const { return ended_ && pending_.empty(); }
 
 private:
     void OnMessage(const std::string& message);
@@ -81,6 +83,7 @@ private:
     std::int32_t sendCounter_ = 0;
     std::int32_t sequence_ = 0;
     std::deque<hor01::Kind> pending_;
+    bool ended_ = false;
     // Cleared when the session goes, so an answer timer that fires later does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,20 +1,26 @@
 #include "capturesocket/net/Endpoints.h"
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <deque>
 #include <list>
+#include <optional>
 
 #include "capture/common/CaptureLog.h"
 #include "capture/receive/ReceiveFrame.h"
+#include "capturesocket/core/PeerSessions.h"
+#include "capturesocket/core/ServeOrder.h"
 #include "capturesocket/core/SocketError.h"
 #include "capturesocket/net/FdConnection.h"
 
@@ -24,13 +30,14 @@ namespace {
 
 std::string Std(const QString& s) { return s.toStdString(); }
 
-std::string PeerText(const QHostAddress& a, quint16 port) {
-    QHostAddress v4 = a;
+// The address alone, IPv4 in its plain form: what tells one peer from another.
+std::string AddressText(const QHostAddress& a) {
     bool ok = false;
     const quint32 ip4 = a.toIPv4Address(&ok);
-    if (ok) v4 = QHostAddress(ip4);
-    return Std(v4.toString()) + ":" + std::to_string(port);
+    return Std((ok ? QHostAddress(ip4) : a).toString());
 }
+
+std::string PeerText(const QHostAddress& a, quint16 port) { return AddressText(a) + ":" + std::to_string(port); }
 
 bool IsBindError(QAbstractSocket::SocketError e) {
     return e == QAbstractSocket::AddressInUseError || e == QAbstractSocket::SocketAddressNotAvailableError ||
@@ -117,30 +124,37 @@ protected:
     QObject owner_;  // context of every connection and timer: they go with the end point
 };
 
-// One accepted TCP connection with its own engine.
+// The served TCP connection with its own engine.
 struct TcpLink {
+    ServeOrder::Id id = 0;
     FdConnection* conn = nullptr;
     std::unique_ptr<HorSession> session;
-    qint64 lastHeardMs = 0;  // on the server's clock
+};
+
+// A connection request that waits for the link: its descriptor, and a watch that tells once it
+// has bytes to read (or its peer closed).
+struct TcpWaiting {
+    qintptr fd = -1;
+    DescriptorPeer peer;
+    QSocketNotifier* ready = nullptr;
 };
 
 class TcpServer final : public EndpointBase {
 public:
     // One connection is served at a time; a request that comes while it is open waits, and is
-    // served once the open one has ended. A silent connection never holds the link for ever: a new
-    // connection from the same peer replaces it (the instrument connected again after a reboot or
-    // a pulled cable), and one silent for the idle limit while another request waits is closed.
-    static constexpr std::size_t kMaxLinks = 1;
-    // Requests that may wait; a further one is closed at once.
-    static constexpr std::size_t kMaxWaiting = 8;
-
+    // served once the open one has ended. Which one, and when the open one makes room, is the
+    // serve order's. With a remote address set, another peer's request is refused at once and never
+    // waits: the configured peer never stands behind connections that are not it.
     TcpServer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
         : EndpointBase(ctx, ex, std::move(remote), "CTCPServer") {
         clock_.start();
-        idle_.setSingleShot(true);
-        QObject::connect(&idle_, &QTimer::timeout, &owner_, [this] { EndIdle(); });
+        wake_.setSingleShot(true);
+        QObject::connect(&wake_, &QTimer::timeout, &owner_, [this] { Carry(order_.Tick(clock_.elapsed())); });
     }
-    void SetIdleLimit(std::chrono::milliseconds limit) override { idleMs_ = limit.count(); }
+    void SetIdleLimit(std::chrono::milliseconds limit) override {
+        order_.SetIdleLimit(limit.count());
+        Rearm();
+    }
     ~TcpServer() override { Close(); }
 
     void Handle(const std::string& localIp, std::int32_t localPort) override {
@@ -159,7 +173,7 @@ public:
                 server_ = nullptr;
                 throw e;
             }
-            QObject::connect(server_, &FdServer::accepted, &owner_, [this](qintptr fd) { Accept(fd); });
+            QObject::connect(server_, &FdServer::accepted, &owner_, [this](qintptr fd) { Request(fd); });
             LinkStatus(ctx_, "Socket通信開始 -- ");
         });
     }
@@ -168,61 +182,137 @@ public:
     std::uint16_t LocalPort() const override { return server_ ? server_->serverPort() : 0; }
 
 private:
+    static constexpr const char* kRequestSource = ".mobjSocket_ConnectionRequest";
+
     void Close() {
         for (auto& link : links_) {
             link.session.reset();
             delete link.conn;
         }
         links_.clear();
-        for (qintptr fd : waiting_) ::close(static_cast<int>(fd));
+        for (auto& [id, w] : waiting_) {
+            Unwatch(w.ready);
+            ::close(static_cast<int>(w.fd));
+        }
         waiting_.clear();
-        idle_.stop();
+        order_.Clear();
+        wake_.stop();
         if (server_) {
             server_->close();
             server_->deleteLater();
             server_ = nullptr;
         }
     }
-    void Accept(qintptr fd) {
-        if (links_.size() >= kMaxLinks) {
-            const TcpLink& held = links_.front();
-            const DescriptorPeer peer = PeerOfDescriptor(fd);
-            if (!SamePeer(peer.address, held.conn->PeerAddress())) {
-                if (waiting_.size() >= kMaxWaiting) {
-                    log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
-                               "too many requests waiting: closed " + PeerText(peer.address, peer.port));
-                    ::close(static_cast<int>(fd));
-                    return;
-                }
-                waiting_.push_back(fd);
-                ArmIdle();
-                return;
-            }
-            // The same peer again: the connection it held is dead to it.
-            const std::string old = PeerText(held.conn->PeerAddress(), held.conn->PeerPort());
-            log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
-                       "a new connection of the same peer replaces " + old);
-            capture::LogMessage(ctx_, "同じ相手の新しい接続のため前の接続を閉じました(" + old + ") -- ");
-            DropNow(held.conn);
-        }
-        auto* c = new FdConnection(fd, &owner_);
-        ++requestId_;
-        if (!Allowed(c->PeerAddress(), c->PeerPort(), "mobjSocket_ConnectionRequest")) {
-            delete c;
+    void Request(qintptr fd) {
+        const DescriptorPeer peer = PeerOfDescriptor(fd);
+        if (!Allowed(peer.address, peer.port, "mobjSocket_ConnectionRequest")) {
+            ::close(static_cast<int>(fd));
             return;
         }
-        auto it = links_.insert(links_.end(), TcpLink{c, nullptr, clock_.elapsed()});
+        const ServeOrder::Id id = ++nextId_;
+        TcpWaiting& w = waiting_[id];
+        w.fd = fd;
+        w.peer = peer;
+        w.ready = new QSocketNotifier(fd, QSocketNotifier::Read, &owner_);
+        QObject::connect(w.ready, &QSocketNotifier::activated, &owner_, [this, id] {
+            auto it = waiting_.find(id);
+            if (it == waiting_.end()) return;
+            it->second.ready->setEnabled(false);  // told once; its bytes are read when it is served
+            Carry(order_.Spoke(id, clock_.elapsed()));
+        });
+        Carry(order_.Request(id, AddressText(peer.address), clock_.elapsed()));
+    }
+    // A waiting request's watch may be the one whose signal runs now: it goes later.
+    static void Unwatch(QSocketNotifier* ready) {
+        ready->setEnabled(false);
+        ready->deleteLater();
+    }
+    // Carries out what the serve order decided: the closes first, then the one served.
+    void Carry(const ServeOrder::Turn& t) {
+        for (const ServeOrder::Closed& c : t.closed) {
+            if (c.open)
+                EndLink(c.id, c.why);
+            else
+                Refuse(c.id, c.why);
+        }
+        if (t.served) {
+            auto it = waiting_.find(*t.served);
+            if (it != waiting_.end()) {
+                const qintptr fd = it->second.fd;
+                Unwatch(it->second.ready);
+                waiting_.erase(it);
+                Serve(*t.served, fd);
+            }
+        }
+        Rearm();
+    }
+    void EndLink(ServeOrder::Id id, ServeOrder::Why why) {
+        for (const TcpLink& l : links_) {
+            if (l.id != id) continue;
+            const std::string peer = PeerText(l.conn->PeerAddress(), l.conn->PeerPort());
+            if (why == ServeOrder::Why::SamePeer) {
+                log_.Write(LogMode::Error, class_ + kRequestSource, "a new connection of the same peer replaces " + peer);
+                capture::LogMessage(ctx_, "同じ相手の新しい接続のため前の接続を閉じました(" + peer + ") -- ");
+            } else {
+                log_.Write(LogMode::Error, class_ + kRequestSource,
+                           (why == ServeOrder::Why::Silent ? "connection without data closed " : "idle connection closed ") + peer);
+                capture::LogMessage(ctx_, "無通信の接続を閉じて次の接続を受け付けました(" + peer + ") -- ");
+            }
+            DropNow(l.conn);
+            return;
+        }
+    }
+    // A request closed unserved. What its peer sent meanwhile is read and kept raw, never answered:
+    // the peer has given up on it (or was never to be served), and sends it again.
+    void Refuse(ServeOrder::Id id, ServeOrder::Why why) {
+        auto it = waiting_.find(id);
+        if (it == waiting_.end()) return;
+        const TcpWaiting w = it->second;
+        waiting_.erase(it);
+        Unwatch(w.ready);
+        const std::string peer = PeerText(w.peer.address, w.peer.port);
+        if (why == ServeOrder::Why::TooManyWaiting) {
+            log_.Write(LogMode::Error, class_ + kRequestSource, "too many requests waiting: closed " + peer);
+        } else if (why == ServeOrder::Why::SamePeer) {
+            log_.Write(LogMode::Error, class_ + kRequestSource, "a new connection of the same peer replaces waiting " + peer);
+        } else {
+            log_.Write(LogMode::Error, class_ + kRequestSource, "waited too long: closed unserved " + peer);
+            capture::LogMessage(ctx_, "待ち時間を過ぎた接続を閉じました(" + peer + ") -- ");
+        }
+        const std::string bytes = ReadWaiting(w.fd);
+        ::close(static_cast<int>(w.fd));
+        if (bytes.empty()) return;
+        capture::KeepUntaken(ctx_, bytes, {}, [&](const std::filesystem::path&) {
+            log_.Write(LogMode::Error, class_ + kRequestSource,
+                       std::to_string(bytes.size()) + " bytes of a connection closed unserved kept raw");
+        });
+    }
+    // What a waiting request's peer has sent, up to one message's bound, without waiting.
+    static std::string ReadWaiting(qintptr fd) {
+        std::string out;
+        char buf[16384];
+        while (out.size() < hor01::Framer::kDefaultLimit) {
+            const ssize_t n = ::recv(static_cast<int>(fd), buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+    void Serve(ServeOrder::Id id, qintptr fd) {
+        auto* c = new FdConnection(fd, &owner_);
+        ++requestId_;
+        auto it = links_.insert(links_.end(), TcpLink{id, c, nullptr});
         it->session = NewSession([c](const std::string& b) { return c->Write(b); }, [this, c] { Drop(c); },
                                  [this, c] { AfterAnswer(c); }, [c] { return !c->Gone(); });
         it->session->OnConnectionRequest();
-        char id[16];
-        std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(requestId_));
-        log_.Write(LogMode::Step, class_ + ".mobjSocket_ConnectionRequest", std::string("start Accept 0x") + id);
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(requestId_));
+        log_.Write(LogMode::Step, class_ + kRequestSource, std::string("start Accept 0x") + text);
         HorSession* session = it->session.get();
         // The link lives as long as its connection, so its connection's handlers may hold it.
-        TcpLink* link = &*it;
-        c->onData = [this, link, session](std::string_view bytes) {
-            link->lastHeardMs = clock_.elapsed();
+        c->onData = [this, id, session](std::string_view bytes) {
+            order_.Heard(id, clock_.elapsed());
+            Rearm();
             session->OnStream(bytes);
         };
         c->onPeerDone = [this, c, session] {
@@ -244,58 +334,40 @@ private:
         // Deferred: this runs inside the session or the connection's own handler. The link is looked
         // up again then, as the end point may have closed every link meanwhile.
         QTimer::singleShot(0, &owner_, [this, c] {
-            if (DropNow(c)) ServeNext();
+            if (const auto id = DropNow(c)) Carry(order_.Ended(*id, clock_.elapsed()));
         });
     }
-    // Ends the link of `c` now; false when it is gone already.
-    bool DropNow(FdConnection* c) {
+    // Ends the link of `c` now; its id, none when it is gone already.
+    std::optional<ServeOrder::Id> DropNow(FdConnection* c) {
         for (auto l = links_.begin(); l != links_.end(); ++l) {
             if (l->conn != c) continue;
+            const ServeOrder::Id id = l->id;
             l->session.reset();
             delete c;
             links_.erase(l);
-            return true;
+            return id;
         }
-        return false;
+        return std::nullopt;
     }
-    // While a request waits, the open link is watched for silence.
-    void ArmIdle() {
-        if (links_.empty() || waiting_.empty()) return;
-        const qint64 due = links_.front().lastHeardMs + idleMs_ - clock_.elapsed();
-        idle_.start(static_cast<int>(std::max<qint64>(0, due)));
-    }
-    void EndIdle() {
-        if (links_.empty() || waiting_.empty()) return;
-        const TcpLink& held = links_.front();
-        if (clock_.elapsed() - held.lastHeardMs < idleMs_) {
-            ArmIdle();
+    void Rearm() {
+        const std::int64_t due = order_.WakeAt();
+        if (due < 0) {
+            wake_.stop();
             return;
         }
-        const std::string peer = PeerText(held.conn->PeerAddress(), held.conn->PeerPort());
-        log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest", "idle connection closed " + peer);
-        capture::LogMessage(ctx_, "無通信の接続を閉じて次の接続を受け付けました(" + peer + ") -- ");
-        DropNow(held.conn);
-        ServeNext();
-    }
-    // The open link has ended: a request that waited is served, else the listener takes requests again.
-    void ServeNext() {
-        while (links_.size() < kMaxLinks && !waiting_.empty()) {
-            const qintptr fd = waiting_.front();
-            waiting_.pop_front();
-            Accept(fd);
-        }
-        ArmIdle();
+        wake_.start(static_cast<int>(std::clamp<std::int64_t>(due - clock_.elapsed(), 0, INT32_MAX)));
     }
 
     FdServer* server_ = nullptr;
-    std::list<TcpLink> links_;
-    std::deque<qintptr> waiting_;  // requests taken while a link was open, in their order
+    std::list<TcpLink> links_;  // the open link, when there is one
+    std::map<ServeOrder::Id, TcpWaiting> waiting_;
+    // Silence that ends the open link while a request waits, and the longest a request waits: the
+    // receive time-out of the capture programs.
+    ServeOrder order_{receive::kReceiveTimeoutMs};
+    ServeOrder::Id nextId_ = 0;
     std::int32_t requestId_ = 0;
-    // Silence that ends the open link while a request waits: the receive time-out of the capture
-    // programs.
-    qint64 idleMs_ = receive::kReceiveTimeoutMs;
     QElapsedTimer clock_;
-    QTimer idle_;
+    QTimer wake_;
 };
 
 static bool WriteAll(QTcpSocket* s, const std::string& bytes) {
@@ -364,11 +436,16 @@ private:
 
 class UdpPeer final : public EndpointBase {
 public:
-    static constexpr std::size_t kMaxPeers = 64;
+    // Sessions at once: a bound for memory, never a count of senders served (the sessions end with
+    // their exchange).
+    static constexpr std::size_t kMaxPeers = 1024;
 
     UdpPeer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
-        : EndpointBase(ctx, ex, std::move(remote), "CUDPClient") {}
+        : EndpointBase(ctx, ex, std::move(remote), "CUDPClient") {
+        clock_.start();
+    }
     ~UdpPeer() override { Close(); }
+    void SetIdleLimit(std::chrono::milliseconds limit) override { sessions_ = Sessions(kMaxPeers, limit.count()); }
 
     void Handle(const std::string& localIp, std::int32_t localPort) override {
         Chain("Handle", [&] {
@@ -395,8 +472,10 @@ public:
     std::uint16_t LocalPort() const override { return socket_ ? socket_->localPort() : 0; }
 
 private:
+    using Sessions = PeerSessions<HorSession>;
+
     void Close() {
-        peers_.clear();
+        sessions_.Clear();
         if (!socket_) return;
         socket_->disconnect(&owner_);
         socket_->close();
@@ -405,20 +484,17 @@ private:
     }
     // The engine of one sender; its answers go back to that sender.
     HorSession* SessionFor(const QHostAddress& addr, quint16 port) {
-        const std::string key = PeerText(addr, port);
-        auto it = peers_.find(key);
-        if (it != peers_.end()) return it->second.get();
-        if (peers_.size() >= kMaxPeers) {
-            log_.Write(LogMode::Error, class_ + ".mobjSocket_ReceiveMessage", "too many peers: " + key + " dropped");
-            return nullptr;
-        }
         QUdpSocket* s = socket_;
-        auto session = NewSession(
-            [s, addr, port](const std::string& b) {
-                return s->writeDatagram(b.data(), static_cast<qint64>(b.size()), addr, port) == static_cast<qint64>(b.size());
-            },
-            [] {});
-        return peers_.emplace(key, std::move(session)).first->second.get();
+        return sessions_.For(PeerText(addr, port), clock_.elapsed(), [&] {
+            return NewSession(
+                [s, addr, port](const std::string& b) {
+                    return s->writeDatagram(b.data(), static_cast<qint64>(b.size()), addr, port) ==
+                           static_cast<qint64>(b.size());
+                },
+                [] {},
+                // Deferred: the session that answered is still running.
+                [this] { QTimer::singleShot(0, &owner_, [this] { sessions_.Sweep(clock_.elapsed()); }); });
+        });
     }
     void ReadDatagrams() {
         while (socket_ && socket_->hasPendingDatagrams()) {
@@ -426,12 +502,25 @@ private:
             if (!Allowed(d.senderAddress(), static_cast<quint16>(d.senderPort()), "mobjSocket_ReceiveMessage")) continue;
             HorSession* s = SessionFor(d.senderAddress(), static_cast<quint16>(d.senderPort()));
             const QByteArray data = d.data();
-            if (s) s->OnDatagram(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+            const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
+            if (s) {
+                s->OnDatagram(bytes);
+                continue;
+            }
+            // Every place owes an answer (a burst from many senders at once): this one is not
+            // answered, so its sender sends it again; its bytes are kept.
+            const std::string key = PeerText(d.senderAddress(), static_cast<quint16>(d.senderPort()));
+            capture::KeepUntaken(ctx_, bytes, {}, [&](const std::filesystem::path&) {
+                log_.Write(LogMode::Error, class_ + ".mobjSocket_ReceiveMessage",
+                           "too many peers waiting for their answers: " + key + " not answered, kept raw");
+            });
         }
     }
 
     QUdpSocket* socket_ = nullptr;
-    std::map<std::string, std::unique_ptr<HorSession>> peers_;
+    // A sender quiet for the capture programs' receive time-out has ended its exchange.
+    Sessions sessions_{kMaxPeers, receive::kReceiveTimeoutMs};
+    QElapsedTimer clock_;
 };
 
 } // namespace

@@ -104,6 +104,11 @@ void SocketCapture::StopLink() {
 void SocketCapture::End() {
     if (endDone_) return;
     endDone_ = true;
+    // Results acknowledged before a stop that came ahead of their closing message are in the work
+    // folder: the next start hands them over.
+    if (const std::size_t waiting = exchange_.Waiting())
+        capture::LogMessage(ctx_, "終了メッセージの前に停止しました: 受信済みの結果" + std::to_string(waiting) +
+                                      "件は次の起動で出力します -- ");
     // A fatal exit has written its line with the reason already.
     if (process_.EndReason().empty())
         capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",

@@ -441,6 +441,26 @@ TEST(StopInAReception, WhatWasAnsweredIsKeptRawWithALogLine)
     }
 }
 
+TEST(StopInAReception, TheBytesOfAFrameStillQueuedAtTheStopAreKeptWithTheRest)
+{
+    // Part of the next frame has come when the stop comes, before the receiver took it: it is
+    // kept in the same raw copy as the frames answered before it.
+    const std::string queued = "\x02" "3R|1|^^^GLU|98";
+    for (const CutShort& c : kCutShort) {
+        SCOPED_TRACE(c.code);
+        std::vector<Chunk> wire = c.wire;
+        wire.push_back({5000, queued});
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, wire, pane, "0", &raw, 5000);
+        ExpectKeptRawWithItsLine(text, raw, pane);
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find("R|1|^^^GLU|98"), std::string::npos) << kept;
+    }
+}
+
 TEST(LostPortInAReception, WhatCameIsKeptRawBeforeTheProgramEnds)
 {
     // The port goes away in the middle of the message: the program ends (or, where the count

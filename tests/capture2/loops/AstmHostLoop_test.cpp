@@ -387,6 +387,35 @@ TEST_F(LoopAstm, StopDuringAnyWaitEndsTheLoop)
     }
 }
 
+// A stop inside a message while bytes of it are still queued, not yet read: the message's pieces
+// and those bytes are kept raw together, for the ASTM host loop and a frame loop alike.
+TEST_F(LoopAstm, AStopInsideAFrameKeepsTheBytesStillQueued)
+{
+    const std::string queued = Frame(2, "R|1|^^^HbA1c|5.6|%\r").substr(0, 12);
+    const std::string glucose = Glucose("D0WBD20261217093000123").substr(0, 9);
+    const struct {
+        const char* code;
+        std::vector<std::string> before;  // 100 ms apart from 0
+        std::string queued;               // comes with the stop
+    } cases[] = {
+        {"0980", {kEnq, Frame(1, "H|\\^&|||HA-8180|||||||||20261217092900\r")}, queued},
+        {"0990", {Glucose("\x16" "0WSY"), "\x02\x05" "0CB\x03"}, glucose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        waiter.ClearStop();
+        const std::int64_t t0 = clock.NowMs();
+        for (std::size_t i = 0; i < c.before.size(); ++i)
+            port.At(t0 + 100 * static_cast<std::int64_t>(i), c.before[i]);
+        const std::int64_t stop = t0 + 100 * static_cast<std::int64_t>(c.before.size());
+        port.At(stop, c.queued);
+        waiter.StopAt(stop);
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        EXPECT_NE(RawKept(ctx.baseFolder).find(c.queued), std::string::npos) << RawKept(ctx.baseFolder);
+        EXPECT_TRUE(PaneHas("受信中断：途中までの受信データを保存しました"));
+    }
+}
+
 TEST_F(LoopAstm, LostPortEndsTheLoop)
 {
     port.At(0, kEnq).LoseAt(100);
@@ -698,6 +727,23 @@ TEST_F(LoopAstm, AQueryOf1660CutBeforeItsLastKeyIsRefusedAndNotAnswered)
     EXPECT_EQ(Run("1660"), LoopEnd::Stopped);
     EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck}));
     EXPECT_EQ(HandedOver(ctx), 1u);
+}
+
+// An analyser that reads none of the answers (its return path full): each answer is given up after
+// the send's stall limit with a line, the message is still received and kept, and the loop waits
+// for the next reception instead of ending the program.
+TEST_F(LoopAstm, AnAnalyserThatReadsNothingDoesNotEndTheLoop)
+{
+    const std::string h = Frame(1, "H|\\^&|||HA-8180|||||||||20261217092900\r");
+    const std::string r = Frame(2, "R|1|^^^HbA1c|5.6|%\r");
+    port.holdWrites = true;
+    port.At(0, kEnq).At(100, h).At(200, r).At(300, kEot);
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_TRUE(waiter.Exhausted());
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Block("c980", 3), r.substr(0, r.size() - 2) + "\r\n");
+    EXPECT_EQ(Block("c980", 4), kEot + "\r\n");
+    EXPECT_TRUE(PaneHas("相手が受信しないため送信を中止しました"));
 }
 
 } // namespace

@@ -138,6 +138,17 @@ TEST_F(SenderTest, ContentionLeavesTheAnalysersEnqToRead)
     EXPECT_EQ(b, 0x05);
 }
 
+// An analyser that takes nothing: the send gives up after the stall limit as an unanswered one,
+// never as a lost port (which would end the program).
+TEST_F(SenderTest, AnAnalyserThatReadsNothingGivesNoReply)
+{
+    port.holdWrites = true;
+    const std::int64_t start = clock.NowMs();
+    EXPECT_EQ(SendAstmMessage(link, in, {{"L|1\r", true}}), SendOutcome::NoReply);
+    EXPECT_EQ(clock.NowMs() - start, PortLink::kSendStallMs);
+    EXPECT_TRUE(port.Writes().empty());
+}
+
 TEST_F(SenderTest, StopDuringTheWaitEndsAtOnce)
 {
     replies = {""};

@@ -71,6 +71,19 @@ TEST_F(FrameLoop, GlucoseExchange)
     EXPECT_TRUE(PaneHas("受信チェックエラー CD=(133)"));
 }
 
+// The analyser reads none of the answers: each is given up after the send's stall limit, and the
+// loop goes on with what comes (the second exchange renews the folder) instead of ending.
+TEST_F(FrameLoop, AnAnalyserThatReadsNothingDoesNotEndTheLoop)
+{
+    const std::string syn = Glucose("\x16" "0WSY"), enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
+    port.holdWrites = true;
+    port.At(0, syn).At(100, enq).At(200, Glucose("D0WBD20261217093000123")).At(300, eot).At(400, syn + enq);
+    EXPECT_EQ(Run("0990"), LoopEnd::Stopped);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Block("c990", 1), enq + "\r\n");
+    EXPECT_TRUE(PaneHas("相手が受信しないため送信を中止しました"));
+}
+
 TEST_F(FrameLoop, CoagulationQueryGetsItsOrderFrame)
 {
     order(kToday, "1", "1650", "S123", "", "2", {"041", "051"});

@@ -263,3 +263,32 @@ TEST(Hl7Link, TextInFrontOfTheHeaderIsKeptRaw)
         })) << code;
     }
 }
+
+TEST(Hl7Link, ASecondConnectionInsideTheQuietTimeLeavesTheFirstMessagesBlocks)
+{
+    // The readers' block folder is the slot's: a second connection's message while the first one
+    // still waits for its quiet time neither empties nor overwrites it. It is read on its own, and
+    // kept raw as no block file holds it; once the folder is free again it is made anew.
+    for (const std::string code : {"2970", "3110"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code);
+        const LinkEnv env{rig.ctx, [](const std::string&) { return &RecordParse; }, {}, std::make_shared<LinkCarry>()};
+        rig.link = MakeLink(env);
+        const auto second = MakeLink(env);
+        rig.Feed("FLUA,+\r\n");
+        rig.Advance(1000);
+        LinkOutput out;
+        second->Feed("FLUB,-\r\n", rig.now, out);
+        EXPECT_EQ(rig.BlockText(0), "FLUA,+\r\n");
+        EXPECT_EQ(Files(rig.base() / ("c" + code + "_1")).size(), 1u);
+        rig.Advance(2000);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].records[0], "FLUA,+\r\n");
+        second->Tick(rig.now + 1000, out);
+        ASSERT_EQ(Parsed().size(), 2u);
+        EXPECT_EQ(Parsed()[1].records[0], "FLUB,-\r\n");
+        EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+        second->Feed("RSV,-\r\n", rig.now + 5000, out);
+        EXPECT_EQ(rig.BlockText(0), "RSV,-\r\n");
+    }
+}

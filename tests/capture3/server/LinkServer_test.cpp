@@ -299,3 +299,23 @@ TEST(LinkServer, WhatAReplacedConnectionAlreadyBroughtIsKept)
         ++replaced;
     EXPECT_EQ(replaced, 3u);
 }
+
+TEST(LinkServer, TheInstrumentIdleBetweenItsResultsKeepsItsConnectionAtTheBound)
+{
+    // No allowed peer set: the instrument is answered and then quiet; as many silent clients as
+    // there are places come after it. Each of them makes room for the next; the instrument's
+    // connection stays and its next message is served on it.
+    Served f("2600");
+    auto instrument = f.Client("127.0.0.1");
+    ASSERT_TRUE(SendsAMessage(*instrument));
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
+        silent.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Closed(*silent[0]); }));
+    EXPECT_FALSE(Closed(*instrument));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+    parses = 0;
+    ASSERT_TRUE(SendsAMessage(*instrument));
+    const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
+    EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
+}

@@ -9,6 +9,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/SocketError.h"
 #include "tests/capture/common/CaptureFixture.h"
 
@@ -493,4 +494,46 @@ TEST(HorSession, ATwoMinuteFloodKeepsWhatTheHoursBoundSays) {
         for (std::size_t at = log.find(bound); at != std::string::npos; at = log.find(bound, at + 1)) ++said;
         EXPECT_EQ(said, 1u) << bound;
     }
+}
+
+// A result message is acknowledged only once its result file is in the work folder: a stop before
+// the closing message loses nothing (the start-up recovery hands the file over), and a result that
+// cannot be written there is refused and kept raw.
+TEST(HorSession, AResultIsDurableBeforeItsAcknowledgementAndSurvivesAStopBeforeTheEnd) {
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        Link l;
+        if (!writable) {
+            qz::WriteFileAtomic(l.base() / "full", "x");
+            l.ctx.jyusinWKPath = (l.base() / "full" / "work").string();
+        }
+        l.session->OnStream(Obs(Pid("6008")));
+        EXPECT_TRUE(Files(l.ctx.jyusinWKPath).empty());  // nothing before the answer's turn
+        l.RunTimers();
+        ASSERT_EQ(l.sent.size(), 1u);
+        EXPECT_NE(l.sent[0].find(writable ? "A00" : "N12"), std::string::npos) << l.sent[0];
+        EXPECT_EQ(Files(l.ctx.jyusinWKPath).size(), writable ? 1u : 0u);
+        EXPECT_EQ(Files(l.base() / "Slog").empty(), writable);
+        EXPECT_TRUE(l.Results().empty());  // nothing goes over without its closing message
+        l.session.reset();                  // the program stops
+        qz::capture::RecoverWorkFolder(l.ctx);
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), writable ? 1u : 0u);
+        if (writable) EXPECT_NE(results[0].find(",K1,6008,1740,GA-1,"), std::string::npos) << results[0];
+    }
+}
+
+// The link ends (a stop, a newer connection of the analyser) in the middle of a message: its bytes
+// are kept raw with a line, not lost with the session.
+TEST(HorSession, AMessageUnfinishedWhenTheLinkEndsIsKeptRaw) {
+    Link l;
+    const std::string half = Obs(Pid("6012")).substr(0, 60);
+    l.session->OnStream(half);
+    l.session.reset();
+    std::string kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(l.base() / "Slog"))
+        if (e.is_regular_file()) kept += ReadText(e.path());
+    EXPECT_NE(kept.find(half), std::string::npos) << kept;
+    EXPECT_NE(l.ComLogText().find("60 bytes of an unfinished message kept at the link's end"), std::string::npos)
+        << l.ComLogText();
 }

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <atomic>
 #include <thread>
@@ -269,7 +271,7 @@ TEST(Endpoints, OneConnectionAtATimeAndTheNextOnceItEnded) {
 // A silent connection never locks the analyser out: from the configured peer's own address (a
 // connection the analyser left behind, or one that only looks like it) it gives way to the new
 // connection at once; from another address (no remote address set) it gives way to a waiting
-// request once it has been silent for the idle limit, and not before. The analyser is served.
+// request as soon as that one speaks. The analyser is served.
 TEST(Endpoints, ASilentConnectionGivesWayToTheAnalyser) {
     const struct {
         const char* remote;  // the configured peer
@@ -331,4 +333,79 @@ TEST(Endpoints, ServerHandleStartCloseAndAnotherKindClosesItsConnection) {
     EXPECT_EQ(c.app->Endpoint()->LocalPort(), 0);
     EXPECT_TRUE(c.app->StartLink("127.0.0.1", "1"));
     EXPECT_EQ(c.app->Endpoint()->LocalPort(), 0);
+}
+
+namespace {
+// A message of the peer's notation as its bytes.
+std::string Bytes(std::string text) {
+    for (std::size_t at = text.find("\\r\\n"); at != std::string::npos; at = text.find("\\r\\n", at + 2))
+        text.replace(at, 4, "\r\n");
+    return text;
+}
+} // namespace
+
+// An analyser that sends every datagram from a new source port: eighty of them at once (more than
+// the sessions the end point keeps at a time, each one owing its answer) are all answered, and the
+// results all go over at the closing message.
+TEST(Endpoints, EightyDatagramsFromEightySourcePortsAreAllAnsweredAndHandedOver) {
+    Capture c;
+    c.app->ChooseKind(EndpointKind::Udp, "127.0.0.1", "0");
+    const quint16 port = c.app->Endpoint()->LocalPort();
+    ASSERT_NE(port, 0);
+    constexpr int kSenders = 80;
+    std::vector<std::unique_ptr<QUdpSocket>> senders;
+    std::vector<std::string> answers(kSenders);
+    for (int i = 0; i < kSenders; ++i) {
+        auto s = std::make_unique<QUdpSocket>();
+        ASSERT_TRUE(s->bind(QHostAddress::LocalHost, 0));
+        QUdpSocket* raw = s.get();
+        QObject::connect(raw, &QUdpSocket::readyRead, [raw, &answers, i] {
+            while (raw->hasPendingDatagrams()) answers[i] += raw->receiveDatagram().data().toStdString();
+        });
+        senders.push_back(std::move(s));
+    }
+    for (int i = 0; i < kSenders; ++i) {
+        const std::string m = Bytes(i + 1 < kSenders ? ObsLine(std::to_string(i + 1)) : kEndLine);
+        ASSERT_EQ(senders[i]->writeDatagram(m.data(), static_cast<qint64>(m.size()), QHostAddress::LocalHost, port),
+                  static_cast<qint64>(m.size()));
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& a : answers)
+            if (a.find(Bytes(kAckEnd)) == std::string::npos) return false;
+        return true;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == kSenders - 1; }))
+        << Files(c.ctx.jyusinDataPath).size();
+    for (const std::string& a : answers) EXPECT_NE(a.find("<ANSTP V=\"A00\"/>"), std::string::npos) << a;
+}
+
+// Nine connections from other addresses, held open and silent, never keep the analyser waiting:
+// with no remote address set the analyser is served at once (long before any idle limit), with the
+// analyser's address set they are refused at once.
+TEST(Endpoints, NineSilentConnectionsDoNotKeepTheAnalyserWaiting) {
+    for (const char* remote : {"", "127.0.0.1"}) {
+        SCOPED_TRACE(remote);
+        Capture c(remote);
+        c.app->Endpoint()->SetIdleLimit(std::chrono::minutes(10));
+        const quint16 port = c.app->Endpoint()->LocalPort();
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 2; i <= 10; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            ConnectFrom(*silent.back(), ("127.0.0." + std::to_string(i)).c_str(), port);
+        }
+        // Held open without a remote address; refused (closed by the server) with it.
+        const auto held = *remote ? QAbstractSocket::UnconnectedState : QAbstractSocket::ConnectedState;
+        ASSERT_TRUE(PumpUntil([&] {
+            for (const auto& s : silent)
+                if (s->state() != held) return false;
+            return true;
+        }));
+        EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + std::to_string(port) + " 30000\nsend " + ObsLine("6008") +
+                            kEndLine + "\nexpect 30000 " + kAckEnd + "\nexpect 30000 " + kAckEnd + "\n"),
+                  0)
+            << c.ComLog("TCPServer.LOG");
+        ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
+        if (*remote) EXPECT_NE(c.ComLog("TCPServer.LOG").find("refused peer 127.0.0.10:"), std::string::npos);
+        else EXPECT_NE(c.ComLog("TCPServer.LOG").find("connection without data closed 127.0.0."), std::string::npos);
+    }
 }

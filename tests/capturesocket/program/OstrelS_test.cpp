@@ -20,20 +20,33 @@ using qz::test::WaitFor;
 namespace {
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+
+// Slot 3 of the glucose analyser on a data folder of its own, as TCP server on a free port.
+struct Slot3 {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder();
+    fs::path out = data / "out", work = data / "work";
+    int port = FreePort();
+
+    // The settings with `more` keys of the slot after its address and port.
+    explicit Slot3(const std::string& more) {
+        fs::create_directories(data);
+        std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
+            << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
+            << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port << "\r\n" << more;
+    }
+    std::vector<std::string> Command() const {
+        return {(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"};
+    }
+};
 } // namespace
 
 TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigterm) {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const int port = FreePort();
-    const fs::path out = data / "out", work = data / "work";
-    std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
-        << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
-        << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port
-        << "\r\nRemoteIP=127.0.0.1\r\nRemotePort=1\r\nLog=1\r\n";
+    const Slot3 slot("RemoteIP=127.0.0.1\r\nRemotePort=1\r\nLog=1\r\n");
+    const fs::path &data = slot.data, &out = slot.out;
+    const int port = slot.port;
 
-    Child program({(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"});
+    Child program(slot.Command());
     ASSERT_TRUE(program.Started());
 
     const std::string p = std::to_string(port);
@@ -135,4 +148,41 @@ TEST(OstrelSProgram, StartTakesUpWhatAKillLeftAndNestedTagsHoldNothingUp) {
     const std::string log = ReadText(data / "OstrelAPP1740.log");
     EXPECT_NE(log.find("前回の不完全な作業ファイルを退避しました"), std::string::npos) << log;
     EXPECT_EQ(log.find("プログラム異常終了"), std::string::npos) << log;
+}
+
+// The analyser's result is acknowledged and the program stopped before the closing message: the
+// acknowledged result is kept (in the work folder, nothing handed over without its end) and goes
+// over at the next start.
+TEST(OstrelSProgram, AResultAcknowledgedBeforeAStopIsKeptAndGoesOverAtTheNextStart) {
+    const Slot3 slot("Log=0\r\n");
+    const fs::path &data = slot.data, &out = slot.out, &work = slot.work;
+    const int port = slot.port;
+    const std::vector<std::string> command = slot.Command();
+    {
+        Child program(command);
+        ASSERT_TRUE(program.Started());
+        const fs::path script = WriteScript(data, "peer.txt",
+            "connect 127.0.0.1 " + std::to_string(port) + " 30000\n"
+            "send " + ObsLine("6008") + "\n"
+            "expect 30000 " + kAckEnd + "\n"
+            "close\n");
+        Child peer({PeerPath(), script.string()});
+        ASSERT_EQ(peer.ReadLine(), "ok");
+        EXPECT_EQ(peer.Wait(), 0);
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0);
+    }
+    EXPECT_TRUE(Files(out).empty());
+    ASSERT_EQ(Files(work).size(), 1u);
+    EXPECT_NE(ReadText(data / "OstrelAPP1740.log").find("】終了メッセージの前に停止しました: 受信済みの結果1件は次の起動で出力します -- "),
+              std::string::npos)
+        << ReadText(data / "OstrelAPP1740.log");
+
+    Child again(command);
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1; }));
+    EXPECT_NE(ReadText(Files(out)[0]).find(",K1,6008,1740,GA-1,"), std::string::npos) << ReadText(Files(out)[0]);
+    EXPECT_TRUE(Files(work).empty());
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(), 0);
 }

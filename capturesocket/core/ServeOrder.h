@@ -1,0 +1,95 @@
+#pragma once
+// Which connection the TCP server serves, and when one makes room: one link is open at a time and
+// further requests wait. Plain C++ on a millisecond clock the caller gives; the server carries out
+// each Turn (closing before serving).
+//
+// The analyser connects and speaks at once, then waits a while for its answers and tries again.
+// So:
+//   - a new connection of the open link's peer replaces it (the instrument connected again), and
+//     replaces a request of that peer still waiting (one it has given up on);
+//   - the open link gives way to a waiting request once it has been silent for the idle limit, and
+//     at once when it has never spoken while a waiting request has (a silent connection never
+//     holds the only link);
+//   - a request that has spoken is served before one that has not;
+//   - a request that has waited for the idle limit is closed unserved: its peer has given up, and an
+//     answer would never reach it while what it sent would be stored a second time when sent again;
+//   - beyond kMaxWaiting the oldest request that has not spoken makes room; when every waiting one
+//     has spoken, the new one is refused.
+//
+// Usage:
+//   ServeOrder order(30000);
+//   Turn t = order.Request(id, "127.0.0.1", now);   // close t.closed, then serve t.served
+//   order.Heard(id, now);                          // bytes read on the open link
+//   t = order.Spoke(id, now);                      // a waiting request has bytes to read
+//   t = order.Ended(id, now);  t = order.Tick(now); // at WakeAt()
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qz::socketcap {
+
+class ServeOrder {
+public:
+    using Id = std::uint64_t;
+    static constexpr std::size_t kMaxWaiting = 8;
+
+    enum class Why {
+        SamePeer,        // a newer connection of the same peer
+        Idle,            // the open link silent for the idle limit while a request waits
+        Silent,          // the open link never spoke, and a request that did waits
+        WaitedTooLong,   // a request that waited for the idle limit
+        TooManyWaiting,  // no place to wait
+    };
+    struct Closed {
+        Id id;
+        Why why;
+        bool open;  // it was the open link (else a request never served)
+    };
+    struct Turn {
+        std::vector<Closed> closed;
+        std::optional<Id> served;
+    };
+
+    explicit ServeOrder(std::int64_t idleMs) : idleMs_(idleMs) {}
+    void SetIdleLimit(std::int64_t ms) { idleMs_ = ms; }
+
+    Turn Request(Id id, const std::string& peer, std::int64_t now);
+    void Heard(Id id, std::int64_t now);
+    Turn Spoke(Id id, std::int64_t now);
+    // The open link or a waiting request is gone.
+    Turn Ended(Id id, std::int64_t now);
+    Turn Tick(std::int64_t now);
+    // When Tick has something to do; -1: nothing is timed.
+    std::int64_t WakeAt() const;
+
+    std::optional<Id> Open() const { return open_ ? std::optional<Id>(open_->id) : std::nullopt; }
+    std::size_t Waiting() const { return waiting_.size(); }
+    // Forgets every link and request (the server closed them all).
+    void Clear();
+
+private:
+    struct Link {
+        Id id;
+        std::string peer;
+        std::int64_t lastHeard;
+        bool spoke;
+    };
+    struct Wait {
+        Id id;
+        std::string peer;
+        std::int64_t since;
+        bool spoke;
+    };
+    void Expire(std::int64_t now, Turn& t);
+    void Advance(std::int64_t now, Turn& t);
+    void Serve(Id id, const std::string& peer, std::int64_t now, Turn& t);
+    void CloseOpen(Why why, Turn& t);
+
+    std::int64_t idleMs_;
+    std::optional<Link> open_;
+    std::deque<Wait> waiting_;
+};
+
+} // namespace qz::socketcap

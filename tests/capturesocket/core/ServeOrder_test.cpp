@@ -1,0 +1,155 @@
+#include "capturesocket/core/ServeOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using qz::socketcap::ServeOrder;
+using Why = ServeOrder::Why;
+
+namespace {
+
+constexpr std::int64_t kIdle = 30000;
+
+// What a sequence of events left: every close with its reason, and the order of service.
+struct Served {
+    ServeOrder order{kIdle};
+    std::vector<std::pair<ServeOrder::Id, Why>> closed;
+    std::vector<ServeOrder::Id> served;
+
+    void Take(const ServeOrder::Turn& t) {
+        for (const auto& c : t.closed) closed.emplace_back(c.id, c.why);
+        if (t.served) served.push_back(*t.served);
+    }
+    void Request(ServeOrder::Id id, const std::string& peer, std::int64_t now) { Take(order.Request(id, peer, now)); }
+    void Spoke(ServeOrder::Id id, std::int64_t now) { Take(order.Spoke(id, now)); }
+    void Ended(ServeOrder::Id id, std::int64_t now) { Take(order.Ended(id, now)); }
+    // The clock run on to `now`, every wake-up on the way taken.
+    void RunTo(std::int64_t now) {
+        for (std::int64_t at = order.WakeAt(); at >= 0 && at <= now; at = order.WakeAt()) Take(order.Tick(at));
+    }
+    bool Closed(ServeOrder::Id id, Why why) const {
+        for (const auto& c : closed)
+            if (c.first == id) return c.second == why;
+        return false;
+    }
+    bool WasClosed(ServeOrder::Id id) const {
+        for (const auto& c : closed)
+            if (c.first == id) return true;
+        return false;
+    }
+};
+
+const std::string kAnalyser = "127.0.0.1";
+std::string Other(int n) { return "127.0.0." + std::to_string(n + 1); }
+
+} // namespace
+
+// Nine connections from other addresses that never speak: the analyser, whose connection speaks at
+// once, is served at once (the silent open link makes room), its second try too, and none of the
+// silent ones that waited past the idle limit is ever served.
+TEST(ServeOrder, NineSilentConnectionsNeverKeepTheAnalyserWaiting) {
+    Served r;
+    for (int i = 1; i <= 9; ++i) r.Request(i, Other(i), i);
+    ASSERT_EQ(r.served, std::vector<ServeOrder::Id>{1});
+    EXPECT_EQ(r.order.Waiting(), 8u);
+    // The analyser's try: the waiting places are full of silent requests; the oldest makes room.
+    r.Request(100, kAnalyser, 1000);
+    EXPECT_TRUE(r.Closed(2, Why::TooManyWaiting));
+    r.Spoke(100, 1001);
+    EXPECT_TRUE(r.Closed(1, Why::Silent));
+    ASSERT_EQ(r.served.back(), 100u);
+    r.order.Heard(100, 1002);
+    r.Ended(100, 2000);  // answered; the analyser closed
+    // A silent one is served meanwhile; the analyser's next try takes its place at once.
+    ASSERT_EQ(r.served.back(), 3u);
+    r.Request(101, kAnalyser, 5000);
+    r.Spoke(101, 5001);
+    EXPECT_EQ(r.served.back(), 101u);
+    EXPECT_TRUE(r.Closed(3, Why::Silent));
+    // The analyser stays connected and quiet; every silent request left goes at the idle limit,
+    // unserved, and the analyser's link is not closed for them.
+    r.order.Heard(101, 5002);
+    r.RunTo(10 * kIdle);
+    for (int i = 4; i <= 9; ++i) EXPECT_TRUE(r.Closed(i, Why::WaitedTooLong)) << i;
+    EXPECT_EQ(r.order.Open(), std::optional<ServeOrder::Id>(101));
+    EXPECT_EQ(r.order.Waiting(), 0u);
+    EXPECT_EQ(r.order.WakeAt(), -1);
+}
+
+// The open link that has spoken, and every way it makes room or keeps its place.
+TEST(ServeOrder, TheOpenLinkAndTheRequestsBehindIt) {
+    const struct {
+        const char* name;
+        std::function<void(Served&)> events;  // after link 1 (the analyser) was served at 0 and spoke at 10
+        std::vector<ServeOrder::Id> served;
+        std::vector<std::pair<ServeOrder::Id, Why>> closed;
+    } cases[] = {
+        {"a new connection of the same peer replaces the open link at once, whatever waits",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             r.Request(3, kAnalyser, 200);
+         },
+         {1, 3}, {{1, Why::SamePeer}}},
+        {"a speaking request waits behind a link that spoke, and is served once it ends",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             r.Ended(1, 5000);
+         },
+         {1, 2}, {}},
+        {"the open link silent for the idle limit makes room for a waiting request",
+         [](Served& r) {
+             r.Request(2, Other(2), kIdle - 100);
+             r.Spoke(2, kIdle - 99);
+             r.RunTo(kIdle + 10);
+         },
+         {1, 2}, {{1, Why::Idle}}},
+        {"a link still talking keeps its place; the request that waited past the limit is never served",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             for (std::int64_t t = 1000; t < 3 * kIdle; t += 1000) {
+                 r.order.Heard(1, t);
+                 r.RunTo(t);
+             }
+             r.Ended(1, 3 * kIdle);
+         },
+         {1}, {{2, Why::WaitedTooLong}}},
+        {"a request the same peer gave up on is replaced by its new try",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             r.Request(3, Other(2), 200);
+             r.Ended(1, 300);
+         },
+         {1, 3}, {{2, Why::SamePeer}}},
+        {"a speaking request is served before an older silent one",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Request(3, Other(3), 200);
+             r.Spoke(3, 201);
+             r.Ended(1, 300);
+         },
+         {1, 3}, {}},
+        {"with every place taken by speaking requests the newest is refused",
+         [](Served& r) {
+             for (int i = 2; i <= 9; ++i) {
+                 r.Request(i, Other(i), 100 + i);
+                 r.Spoke(i, 100 + i);
+             }
+             r.Request(10, Other(10), 200);
+         },
+         {1}, {{10, Why::TooManyWaiting}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Served r;
+        r.Request(1, kAnalyser, 0);
+        r.order.Heard(1, 10);
+        c.events(r);
+        EXPECT_EQ(r.served, c.served);
+        EXPECT_EQ(r.closed, c.closed);
+    }
+}

@@ -51,30 +51,31 @@ std::string Unescape(std::string_view s)
     return out;
 }
 
-bool Stat(const fs::path& file, std::uintmax_t& size, std::int64_t& time)
-{
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size = static_cast<std::uintmax_t>(st.st_size);
-    time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
 } // namespace
 
 std::optional<HandOverNote> HandOverNote::For(const fs::path& input)
 {
+    const std::optional<qz::SteadyFiles::Mark> mark = qz::SteadyFiles::MarkOf(input);
+    if (!mark) return std::nullopt;
+    return Of(input, *mark);
+}
+
+HandOverNote HandOverNote::Of(const fs::path& input, const qz::SteadyFiles::Mark& read)
+{
     HandOverNote note;
     note.input = input;
-    if (!Stat(input, note.size, note.time)) return std::nullopt;
+    note.size = read.size;
+    note.time = read.time;
+    note.device = read.device;
+    note.inode = read.inode;
     return note;
 }
 
 bool HandOverNote::SameInput() const
 {
-    std::uintmax_t s = 0;
-    std::int64_t t = 0;
-    return Stat(input, s, t) && s == size && t == time;
+    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(input);
+    if (!now || now->size != size || now->time != time) return false;
+    return (device == 0 && inode == 0) || (now->device == device && now->inode == inode);
 }
 
 fs::path HandOverNotePath(const CaptureContext& ctx, const fs::path& input)
@@ -121,6 +122,8 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     std::string text = "input\t" + Escape(note.input.string()) + "\n";
     text += "size\t" + std::to_string(note.size) + "\n";
     text += "time\t" + std::to_string(note.time) + "\n";
+    text += "device\t" + std::to_string(note.device) + "\n";
+    text += "inode\t" + std::to_string(note.inode) + "\n";
     text += "done\t" + Escape(note.done.string()) + "\n";
     text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
     text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
@@ -159,6 +162,8 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             if (key == "input") note.input = value, input = true;
             else if (key == "size") note.size = std::stoull(value);
             else if (key == "time") note.time = std::stoll(value);
+            else if (key == "device") note.device = std::stoull(value);
+            else if (key == "inode") note.inode = std::stoull(value);
             else if (key == "done") note.done = value;
             else if (key == "keepOld") note.keepOld = value == "1";
             else if (key == "state") note.written = value == "written", state = true;

@@ -16,6 +16,7 @@
 //   LetInputGo(note); remove(path)
 #include "capture/common/CaptureContext.h"
 #include "capture/common/ResultFile.h"
+#include "base/foundation/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +45,8 @@ struct HandOverNote {
     std::filesystem::path input;
     std::uintmax_t size = 0;    // the input as it was read
     std::int64_t time = 0;      // its modification time, in the file system's ticks
+    std::uint64_t device = 0;   // and which file it was (0: not known, a note of an older program)
+    std::uint64_t inode = 0;
     std::filesystem::path done; // where the input goes once its results are over; empty: removed
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
     bool written = false;
@@ -55,7 +58,9 @@ struct HandOverNote {
 
     // A note for `input` as it lies on disk now; nullopt when it cannot be looked at.
     static std::optional<HandOverNote> For(const std::filesystem::path& input);
-    // The file at `input` is still the one the note names.
+    // The same for the file that was read (its identity then).
+    static HandOverNote Of(const std::filesystem::path& input, const qz::SteadyFiles::Mark& read);
+    // The file at `input` is still the one the note names: the same file, unchanged.
     bool SameInput() const;
 };
 

@@ -200,6 +200,7 @@ bool FirstSaying(ParseRun& run, const fs::path& file)
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing, EmptyInput empty)
     : run_(run), pattern_(std::move(pattern)), walk_(walk), empty_(empty)
 {
+    outer_ = run.SwapCycle(this);
     Start(run.Ctx().settings.inData, missing);
 }
 
@@ -208,6 +209,7 @@ ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string patt
     : run_(run), pattern_(std::move(pattern)), walk_(walk), companionFolders_(std::move(companionFolders)),
       empty_(empty)
 {
+    outer_ = run.SwapCycle(this);
     Start(folder, missing);
 }
 
@@ -221,6 +223,7 @@ void ImportCycle::TestStep(const char* step, const fs::path& input) const
 
 ImportCycle::~ImportCycle()
 {
+    run_.SwapCycle(outer_);
     ParseReport& report = run_.Report();
     report.failed = report.failed || earlierFailed_;
 }

@@ -266,14 +266,15 @@ private:
     ParseRun& run_;
     std::string pattern_;
     Walk walk_;
-    EmptyInput empty_ = EmptyInput::NoExamination;
     std::int64_t now_ = 0; // the program's clock at the tick, in seconds
     std::map<std::string, qz::FileClaim> claims_; // the inputs this reader holds
     std::set<std::string> emptyWaiting_;          // files of no bytes not yet taken for empty
     std::map<std::string, std::string> named_;    // the bytes of other inputs, read for AlsoNamedBy
     std::vector<std::filesystem::path> companionFolders_;
+    EmptyInput empty_ = EmptyInput::NoExamination;
     std::filesystem::path root_;
     ImportMemory* memory_ = nullptr;
+    ImportCycle* outer_ = nullptr; // the run's cycle before this one
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not

@@ -134,6 +134,9 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     for (const HandOverNote::Companion& w : note.with) {
         text += "with\t" + Escape(w.file.string()) + "\n";
         if (!w.done.empty()) text += "withDone\t" + Escape(w.done.string()) + "\n";
+        if (w.read)
+            text += "withRead\t" + std::to_string(w.read->size) + " " + std::to_string(w.read->time) + " " +
+                    std::to_string(w.read->device) + " " + std::to_string(w.read->inode) + "\n";
     }
     if (note.append) {
         text += "append\t" + Escape(note.append->file.string()) + "\n";
@@ -173,6 +176,14 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "keepInput") note.keepInput = value == "1";
             else if (key == "with") note.with.push_back({value, {}});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
+            else if (key == "withRead" && !note.with.empty()) {
+                qz::SteadyFiles::Mark m;
+                unsigned long long size = 0, dev = 0, ino = 0;
+                long long time = 0;
+                if (std::sscanf(value.c_str(), "%llu %lld %llu %llu", &size, &time, &dev, &ino) != 4) return std::nullopt;
+                m.size = size, m.time = time, m.device = dev, m.inode = ino;
+                note.with.back().read = m;
+            }
             else if (key == "append") note.append = HandOverNote::Append{value, {}, 0};
             else if (key == "appendAt" && note.append) note.append->at = std::stoull(value);
             else if (key == "appendBytes" && note.append) note.append->bytes = value;
@@ -217,6 +228,12 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
     std::vector<std::string> failed;
     for (const HandOverNote::Companion& w : note.with) {
         std::error_code ec;
+        if (w.read) {
+            const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(w.file);
+            if (now && (now->size != w.read->size || now->time != w.read->time || now->device != w.read->device ||
+                        now->inode != w.read->inode))
+                continue;
+        }
         if (w.done.empty()) {
             fs::remove(w.file, ec);
             if (ec) failed.push_back(FileStepFailed(kStepRemove, w.file, ec.message()));

@@ -33,6 +33,9 @@ struct HandOverNote {
     struct Companion {
         std::filesystem::path file;
         std::filesystem::path done;
+        // The file as it went with the input (none: not known); another one put under its name
+        // meanwhile is not the input's and stays.
+        std::optional<qz::SteadyFiles::Mark> read;
     };
     // Bytes added to a file once the results are over (an importer's record of what it took);
     // `at` is where the file ended when the note was written, so that a restart adds them once.
@@ -77,8 +80,8 @@ std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 // replaced, or with keepOld kept and the input removed); with keepInput it stays. The error, empty
 // when the input went; `what` says which step failed (one of the steps of ResultFile.h).
 std::error_code LetInputGo(const HandOverNote& note, std::string& what);
-// Then the files that go with it (one already gone counts as gone); those that could not go, each
-// with its reason.
+// Then the files that go with it (one already gone counts as gone, one that is no longer the file
+// that went with the input stays); those that could not go, each with its reason.
 std::vector<std::string> LetCompanionsGo(const HandOverNote& note);
 // Then the note's bytes, added where they are not yet; the reason when they could not be.
 std::optional<std::string> MakeAppend(const HandOverNote& note);

@@ -594,12 +594,16 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         RemoveWith(file);
     // A file that goes with the input and is still being written: nothing of the input goes over
     // (what was copied of it is taken back), and the input is read again, whole, at a later tick.
-    for (const capture::HandOverNote::Companion& w : with_)
+    for (capture::HandOverNote::Companion& w : with_) {
         if (!CompanionWhole(w.file)) {
             run_.DiscardFiles();
             NextInput();
             return false;
         }
+        // Only this file leaves with the input: one put under its name later is another's.
+        const auto claim = claims_.find(w.file.string());
+        w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::SteadyFiles::MarkOf(w.file);
+    }
     // A file of no bytes that stayed so is no examination: it never goes over as a patient's
     // report or image. It goes aside, and what else the input gave is read again without it.
     if (empty_ == EmptyInput::NoExamination && !letGo.keep && letGo.done.empty()) {

@@ -216,6 +216,11 @@ void Discom21_3Edit(ParseRun& run)
             continue;
         }
         run.SyncWith(attach.path); // on disk with the result file, before the PDF goes
+        // The PDF read again (its results could not go over) makes its copy again.
+        run.UndoIfDropped([copy = attach.path] {
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        });
         run.OpenResultFile();
         const std::string name = pdf.filename().string();
         run.Defaults();

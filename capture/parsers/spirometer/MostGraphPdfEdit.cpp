@@ -144,6 +144,11 @@ void MostGraph_PDFEdit(ParseRun& run)
             continue;
         }
         run.SyncWith(attach.path);
+        // The PDF read again (its results could not go over) makes its copy again.
+        run.UndoIfDropped([copy = attach.path] {
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        });
         run.OpenResultFile();
         run.line.GazouFile = attach.path.string();
         run.WriteItem();

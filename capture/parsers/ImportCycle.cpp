@@ -339,8 +339,13 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         // for its bytes.
         if (!steady_.count(key) || (emptyWaiting_.count(key) && empty_ == EmptyInput::NoExamination))
             continue;
-        if (claims_.size() >= kClaimsPerTick)
-            break; // the rest at the next tick
+        if (claims_.size() >= kClaimsPerTick) {
+            // The rest at the next tick; a run-once import has none, and takes them as it finds them.
+            if (!memory.takeAtOnce)
+                break;
+            ready_.push_back(file);
+            continue;
+        }
         const std::optional<qz::SteadyFiles::Mark> seen = memory.files.Seen(file);
         qz::FileClaim claim;
         switch (claim.Take(file)) {

@@ -418,25 +418,31 @@ TEST(TakenOnce, AFailureIsSaidOnceAndTheFileTakenOncePutRight)
         EXPECT_EQ(seen.Count(h, row.bytes), 1);
     }
 
-    // No result, and Quarantine cannot take it: said once, then set aside once Quarantine can.
-    Harness h("9012");
-    const fs::path in = LinkFolder(h);
-    Put(in / "head.csv", "Date,ID,ｶﾅ,No,Code,Name\r\n");
-    const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine";
-    Put(quarantine, "in the way");
-    for (int tick = 0; tick < 6; ++tick) {
+    // No result, and Quarantine cannot take it: said once, then set aside once Quarantine can,
+    // tried again after a while, or at once when the file itself was changed (its mode put right).
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "the file's mode changed" : "a while later");
+        Harness h("9012");
+        const fs::path in = LinkFolder(h);
+        Put(in / "head.csv", "Date,ID,ｶﾅ,No,Code,Name\r\n");
+        const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine";
+        Put(quarantine, "in the way");
+        for (int tick = 0; tick < 6; ++tick) {
+            h.Tick();
+            h.Later(5);
+        }
+        EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
+                                [](const std::string& l) { return l.find("取込できず退避もできません") != std::string::npos; }),
+                  1);
+        fs::remove(quarantine);
+        if (touched)
+            fs::permissions(in / "head.csv", fs::perms::owner_read | fs::perms::owner_write);
+        else
+            h.Later(60);
         h.Tick();
-        h.Later(5);
+        EXPECT_FALSE(fs::exists(in / "head.csv"));
+        EXPECT_TRUE(fs::exists(quarantine / "9012_1" / "head.csv"));
     }
-    EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
-                            [](const std::string& l) { return l.find("取込できず退避もできません") != std::string::npos; }),
-              1);
-    fs::remove(quarantine);
-    h.Later(60);
-    for (int tick = 0; tick < 2; ++tick)
-        h.Tick();
-    EXPECT_FALSE(fs::exists(in / "head.csv"));
-    EXPECT_TRUE(fs::exists(quarantine / "9012_1" / "head.csv"));
 }
 
 } // namespace

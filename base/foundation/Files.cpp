@@ -399,7 +399,12 @@ FileClaim::Outcome FileClaim::Take(const fs::path& file)
 {
     Release();
     file_ = file;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // Opened for writing where it may be (nothing is written): on a network file system an
+    // exclusive lock is granted only on such a descriptor, and only then does it reach the other
+    // installations; a file this reader may only read is still locked here.
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ELOOP ? Gone : NoOpen;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

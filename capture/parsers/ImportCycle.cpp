@@ -29,6 +29,7 @@ constexpr const char* kNothingTaken = "取り込める結果がありません";
 constexpr const char* kNoBytes = "Size=0";
 // The log line for an input of no bytes, as for an empty result file.
 constexpr const char* kNoBytesLine = "Size=0のため出力なし -- ";
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // How long a file of no bytes stays empty before it is taken for empty: instruments that create
@@ -78,7 +79,6 @@ bool NamesFile(const std::string& text, const std::string& name)
     }
     return false;
 }
-
 
 // One bracketed list at `p` (just behind "["): advances `p` behind "]"; false when `c` is not taken.
 bool ListTakes(std::string_view pattern, std::size_t& p, char c)

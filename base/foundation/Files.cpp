@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -327,7 +328,11 @@ std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bo
         now[key] = mark;
         auto before = seen_.find(key);
         auto taken = taken_.find(key);
-        const bool unchanged = atOnce || (before != seen_.end() && before->second == mark);
+        // A change of its status alone (a chmod) leaves a file as still as it was; only a file set
+        // aside as taken is looked at again for it.
+        const bool unchanged = atOnce || (before != seen_.end() && before->second.size == mark.size &&
+                                          before->second.time == mark.time && before->second.device == mark.device &&
+                                          before->second.inode == mark.inode);
         if (unchanged && (taken == taken_.end() || !(taken->second == mark)))
             steady.push_back(file);
     }
@@ -337,16 +342,110 @@ std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bo
     return steady;
 }
 
+namespace {
+
+SteadyFiles::Mark MarkOfStat(const struct stat& st)
+{
+    SteadyFiles::Mark mark;
+    mark.size = static_cast<std::uintmax_t>(st.st_size);
+    mark.time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    mark.change = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    mark.device = static_cast<std::uint64_t>(st.st_dev);
+    mark.inode = static_cast<std::uint64_t>(st.st_ino);
+    return mark;
+}
+
+} // namespace
+
 std::optional<SteadyFiles::Mark> SteadyFiles::MarkOf(const fs::path& file)
 {
-    std::error_code ec;
-    Mark mark;
-    mark.size = fs::file_size(file, ec);
-    if (ec) return std::nullopt;
-    const auto time = fs::last_write_time(file, ec);
-    if (ec) return std::nullopt;
-    mark.time = static_cast<std::int64_t>(time.time_since_epoch().count());
-    return mark;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return MarkOfStat(st);
+}
+
+std::optional<SteadyFiles::Mark> SteadyFiles::MarkOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return MarkOfStat(st);
+}
+
+FileClaim::~FileClaim() { Release(); }
+
+FileClaim::FileClaim(FileClaim&& other) noexcept
+    : file_(std::move(other.file_)), fd_(std::exchange(other.fd_, -1)), identity_(other.identity_)
+{
+}
+
+FileClaim& FileClaim::operator=(FileClaim&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        file_ = std::move(other.file_);
+        fd_ = std::exchange(other.fd_, -1);
+        identity_ = other.identity_;
+    }
+    return *this;
+}
+
+void FileClaim::Release()
+{
+    if (fd_ >= 0) ::close(fd_); // the lock goes with the descriptor
+    fd_ = -1;
+}
+
+FileClaim::Outcome FileClaim::Take(const fs::path& file)
+{
+    Release();
+    file_ = file;
+    // Opened for writing where it may be (nothing is written): on a network file system an
+    // exclusive lock is granted only on such a descriptor, and only then does it reach the other
+    // installations; a file this reader may only read is still locked here.
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? Gone : NoOpen;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? Held : NoOpen;
+    }
+    // The lock may be on a file that another holder removed (or renamed away) between our open
+    // and our lock: only the file the name still gives is held.
+    const std::optional<SteadyFiles::Mark> held = SteadyFiles::MarkOf(fd);
+    const std::optional<SteadyFiles::Mark> named = SteadyFiles::MarkOf(file);
+    if (!held || !named || held->device != named->device || held->inode != named->inode) {
+        ::close(fd);
+        return Gone;
+    }
+    fd_ = fd;
+    identity_ = *held;
+    return Claimed;
+}
+
+bool FileClaim::Read(std::string& bytes)
+{
+    if (fd_ < 0) return false;
+    bytes.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    if (const std::optional<SteadyFiles::Mark> now = SteadyFiles::MarkOf(fd_)) identity_ = *now;
+    return true;
+}
+
+bool FileClaim::StillNamed() const
+{
+    const std::optional<SteadyFiles::Mark> named = SteadyFiles::MarkOf(file_);
+    return fd_ >= 0 && named && named->device == identity_.device && named->inode == identity_.inode &&
+           named->size == identity_.size && named->time == identity_.time;
 }
 
 std::optional<SteadyFiles::Mark> SteadyFiles::Seen(const fs::path& file) const

@@ -3,6 +3,7 @@
 // ("Sout") and processed order files ("OLog") in the data folder.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -67,9 +68,14 @@ int FileDeleteExt(const std::filesystem::path& folder, std::string_view ext);
 // no look by the other, and each listing replaces only its own marks.
 class SteadyFiles {
 public:
+    // A file's size, modification time and identity (device and inode); `change` is its status
+    // time, which a chmod moves too, so that a file put right is looked at afresh.
     struct Mark {
         std::uintmax_t size = 0;
-        std::int64_t time = 0;
+        std::int64_t time = 0;   // nanoseconds since 1970
+        std::int64_t change = 0; // nanoseconds since 1970
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
         bool operator==(const Mark&) const = default;
     };
     // Of `files`, those unchanged since the previous call, in the given order. A file marked
@@ -80,14 +86,56 @@ public:
     std::optional<Mark> Seen(const std::filesystem::path& file) const;
     // Size and time of `file` now; nullopt when it cannot be looked at.
     static std::optional<Mark> MarkOf(const std::filesystem::path& file);
+    // The same of an open file.
+    static std::optional<Mark> MarkOf(int fd);
     // The file was dealt with but could not be removed: not handed out again while unchanged.
     void Taken(const std::filesystem::path& file);
+    // A file marked Taken is handed out again as it is (what kept it may have been put right).
+    void Retry(const std::filesystem::path& file) { taken_.erase(file.string()); }
     // The file is gone (removed or moved away): a new file of that name starts afresh.
     void Forget(const std::filesystem::path& file);
 
 private:
     std::map<std::string, Mark> seen_;
     std::map<std::string, Mark> taken_;
+};
+
+// One reader's hold of a file of a shared folder (two slots, or two installations on one share,
+// reading one link folder): an exclusive advisory lock (flock) on the file, taken without waiting,
+// held while the file is read and until it is removed, and released when the holder closes it or
+// ends (a crash included), so that no holder blocks a file for ever. A writer that locks its file
+// keeps every reader off in the same way. Usage:
+//   FileClaim claim;
+//   if (claim.Take(file) == FileClaim::Claimed) { claim.Read(bytes); ...; if (claim.StillNamed()) remove(file); }
+class FileClaim {
+public:
+    enum Outcome {
+        Claimed, // held by this object; `Identity()` is the file that was locked
+        Held,    // another reader or a writer holds it
+        Gone,    // no file of that name, or another one lies there now
+        NoOpen,  // it cannot be opened (no read permission, say): not held by anyone here
+    };
+    FileClaim() = default;
+    ~FileClaim();
+    FileClaim(FileClaim&& other) noexcept;
+    FileClaim& operator=(FileClaim&& other) noexcept;
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
+
+    Outcome Take(const std::filesystem::path& file);
+    void Release();
+    bool Holds() const { return fd_ >= 0; }
+    const SteadyFiles::Mark& Identity() const { return identity_; }
+    // Reads the held file whole from its start; its identity is then the file as read.
+    bool Read(std::string& bytes);
+    // Whether the file's name still gives the file that was locked and read, unchanged: a file
+    // put under that name meanwhile is another one, and is not to be removed for this one.
+    bool StillNamed() const;
+
+private:
+    std::filesystem::path file_;
+    int fd_ = -1;
+    SteadyFiles::Mark identity_;
 };
 
 // A folder an importer must never empty: none, the file system's root, the home folder, or the

@@ -15,6 +15,7 @@
 #include "capture/common/FloodBudget.h"
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,6 +65,9 @@ struct CaptureProcess {
     // Receives each log-pane line (newest on top is the window's business). May be called from the
     // receive worker thread: the window must queue it.
     std::function<void(const std::string&)> pane;
+    // Called by a folder import at its named steps ("handed-over": an input's results are over and
+    // it is about to be let go), for tests that change the link folder at that moment.
+    std::function<void(const std::string& step, const std::filesystem::path& input)> importStepForTests;
     // Asked by the fatal exit to end the program (close the port, unload the window, quit).
     std::function<void()> endProgram;
 

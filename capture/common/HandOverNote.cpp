@@ -51,30 +51,31 @@ std::string Unescape(std::string_view s)
     return out;
 }
 
-bool Stat(const fs::path& file, std::uintmax_t& size, std::int64_t& time)
-{
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size = static_cast<std::uintmax_t>(st.st_size);
-    time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
 } // namespace
 
 std::optional<HandOverNote> HandOverNote::For(const fs::path& input)
 {
+    const std::optional<qz::SteadyFiles::Mark> mark = qz::SteadyFiles::MarkOf(input);
+    if (!mark) return std::nullopt;
+    return Of(input, *mark);
+}
+
+HandOverNote HandOverNote::Of(const fs::path& input, const qz::SteadyFiles::Mark& read)
+{
     HandOverNote note;
     note.input = input;
-    if (!Stat(input, note.size, note.time)) return std::nullopt;
+    note.size = read.size;
+    note.time = read.time;
+    note.device = read.device;
+    note.inode = read.inode;
     return note;
 }
 
 bool HandOverNote::SameInput() const
 {
-    std::uintmax_t s = 0;
-    std::int64_t t = 0;
-    return Stat(input, s, t) && s == size && t == time;
+    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(input);
+    if (!now || now->size != size || now->time != time) return false;
+    return (device == 0 && inode == 0) || (now->device == device && now->inode == inode);
 }
 
 fs::path HandOverNotePath(const CaptureContext& ctx, const fs::path& input)
@@ -121,6 +122,8 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     std::string text = "input\t" + Escape(note.input.string()) + "\n";
     text += "size\t" + std::to_string(note.size) + "\n";
     text += "time\t" + std::to_string(note.time) + "\n";
+    text += "device\t" + std::to_string(note.device) + "\n";
+    text += "inode\t" + std::to_string(note.inode) + "\n";
     text += "done\t" + Escape(note.done.string()) + "\n";
     text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
     text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
@@ -131,6 +134,9 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     for (const HandOverNote::Companion& w : note.with) {
         text += "with\t" + Escape(w.file.string()) + "\n";
         if (!w.done.empty()) text += "withDone\t" + Escape(w.done.string()) + "\n";
+        if (w.read)
+            text += "withRead\t" + std::to_string(w.read->size) + " " + std::to_string(w.read->time) + " " +
+                    std::to_string(w.read->device) + " " + std::to_string(w.read->inode) + "\n";
     }
     if (note.append) {
         text += "append\t" + Escape(note.append->file.string()) + "\n";
@@ -159,6 +165,8 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             if (key == "input") note.input = value, input = true;
             else if (key == "size") note.size = std::stoull(value);
             else if (key == "time") note.time = std::stoll(value);
+            else if (key == "device") note.device = std::stoull(value);
+            else if (key == "inode") note.inode = std::stoull(value);
             else if (key == "done") note.done = value;
             else if (key == "keepOld") note.keepOld = value == "1";
             else if (key == "state") note.written = value == "written", state = true;
@@ -168,6 +176,14 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "keepInput") note.keepInput = value == "1";
             else if (key == "with") note.with.push_back({value, {}});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
+            else if (key == "withRead" && !note.with.empty()) {
+                qz::SteadyFiles::Mark m;
+                unsigned long long size = 0, dev = 0, ino = 0;
+                long long time = 0;
+                if (std::sscanf(value.c_str(), "%llu %lld %llu %llu", &size, &time, &dev, &ino) != 4) return std::nullopt;
+                m.size = size, m.time = time, m.device = dev, m.inode = ino;
+                note.with.back().read = m;
+            }
             else if (key == "append") note.append = HandOverNote::Append{value, {}, 0};
             else if (key == "appendAt" && note.append) note.append->at = std::stoull(value);
             else if (key == "appendBytes" && note.append) note.append->bytes = value;
@@ -212,6 +228,12 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
     std::vector<std::string> failed;
     for (const HandOverNote::Companion& w : note.with) {
         std::error_code ec;
+        if (w.read) {
+            const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(w.file);
+            if (now && (now->size != w.read->size || now->time != w.read->time || now->device != w.read->device ||
+                        now->inode != w.read->inode))
+                continue;
+        }
         if (w.done.empty()) {
             fs::remove(w.file, ec);
             if (ec) failed.push_back(FileStepFailed(kStepRemove, w.file, ec.message()));

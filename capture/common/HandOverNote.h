@@ -16,6 +16,7 @@
 //   LetInputGo(note); remove(path)
 #include "capture/common/CaptureContext.h"
 #include "capture/common/ResultFile.h"
+#include "base/foundation/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,9 @@ struct HandOverNote {
     struct Companion {
         std::filesystem::path file;
         std::filesystem::path done;
+        // The file as it went with the input (none: not known); another one put under its name
+        // meanwhile is not the input's and stays.
+        std::optional<qz::SteadyFiles::Mark> read;
     };
     // Bytes added to a file once the results are over (an importer's record of what it took);
     // `at` is where the file ended when the note was written, so that a restart adds them once.
@@ -44,6 +48,8 @@ struct HandOverNote {
     std::filesystem::path input;
     std::uintmax_t size = 0;    // the input as it was read
     std::int64_t time = 0;      // its modification time, in the file system's ticks
+    std::uint64_t device = 0;   // and which file it was (0: not known, a note of an older program)
+    std::uint64_t inode = 0;
     std::filesystem::path done; // where the input goes once its results are over; empty: removed
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
     bool written = false;
@@ -55,7 +61,9 @@ struct HandOverNote {
 
     // A note for `input` as it lies on disk now; nullopt when it cannot be looked at.
     static std::optional<HandOverNote> For(const std::filesystem::path& input);
-    // The file at `input` is still the one the note names.
+    // The same for the file that was read (its identity then).
+    static HandOverNote Of(const std::filesystem::path& input, const qz::SteadyFiles::Mark& read);
+    // The file at `input` is still the one the note names: the same file, unchanged.
     bool SameInput() const;
 };
 
@@ -72,8 +80,8 @@ std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 // replaced, or with keepOld kept and the input removed); with keepInput it stays. The error, empty
 // when the input went; `what` says which step failed (one of the steps of ResultFile.h).
 std::error_code LetInputGo(const HandOverNote& note, std::string& what);
-// Then the files that go with it (one already gone counts as gone); those that could not go, each
-// with its reason.
+// Then the files that go with it (one already gone counts as gone, one that is no longer the file
+// that went with the input stays); those that could not go, each with its reason.
 std::vector<std::string> LetCompanionsGo(const HandOverNote& note);
 // Then the note's bytes, added where they are not yet; the reason when they could not be.
 std::optional<std::string> MakeAppend(const HandOverNote& note);

@@ -13,6 +13,7 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -30,6 +31,54 @@ constexpr const char* kNoBytes = "Size=0";
 constexpr const char* kNoBytesLine = "Size=0のため出力なし -- ";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// How long a file of no bytes stays empty before it is taken for empty: instruments that create
+// their file first fill it within a few seconds.
+constexpr std::int64_t kEmptyWaitSeconds = 10;
+// How long an input that could be neither taken nor set aside is left before it is tried again.
+constexpr std::int64_t kRetrySeconds = 60;
+// Inputs one tick holds at most: each is an open descriptor until it is let go. The others wait
+// for the next tick.
+constexpr std::size_t kClaimsPerTick = 256;
+// Other inputs are looked through for a name up to this size.
+constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
+
+// Seconds of a local time on one running count (days from the civil calendar).
+std::int64_t SecondsOf(const capture::LocalTime& t)
+{
+    const int y = t.month <= 2 ? t.year - 1 : t.year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (t.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + t.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+bool FileNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// `text` holds `name` as a name of its own (not inside a longer file name), letter case not counted.
+bool NamesFile(const std::string& text, const std::string& name)
+{
+    if (name.empty())
+        return false;
+    std::string lower = text, want = name;
+    for (char& c : lower)
+        c = Lower(c);
+    for (char& c : want)
+        c = Lower(c);
+    for (std::size_t at = lower.find(want); at != std::string::npos; at = lower.find(want, at + 1)) {
+        const std::size_t end = at + want.size();
+        if ((at == 0 || !FileNameChar(lower[at - 1])) && (end == lower.size() || !FileNameChar(lower[end])))
+            return true;
+    }
+    return false;
+}
 
 // One bracketed list at `p` (just behind "["): advances `p` behind "]"; false when `c` is not taken.
 bool ListTakes(std::string_view pattern, std::size_t& p, char c)
@@ -132,21 +181,49 @@ void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& erro
 
 bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
 
-ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing)
-    : run_(run), pattern_(std::move(pattern)), walk_(walk)
+bool ImportMemory::FirstSaying(const fs::path& file)
 {
+    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(file);
+    const auto it = said.find(file.string());
+    if (it != said.end() && it->second == now)
+        return false;
+    said[file.string()] = now;
+    return true;
+}
+
+bool FirstSaying(ParseRun& run, const fs::path& file)
+{
+    ImportMemory* memory = run.Input().importMemory;
+    return !memory || memory->FirstSaying(file);
+}
+
+ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing, EmptyInput empty)
+    : run_(run), pattern_(std::move(pattern)), walk_(walk), empty_(empty)
+{
+    outer_ = run.SwapCycle(this);
     Start(run.Ctx().settings.inData, missing);
 }
 
 ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string pattern, Walk walk, Missing missing,
-                         std::vector<fs::path> companionFolders)
-    : run_(run), pattern_(std::move(pattern)), walk_(walk), companionFolders_(std::move(companionFolders))
+                         std::vector<fs::path> companionFolders, EmptyInput empty)
+    : run_(run), pattern_(std::move(pattern)), walk_(walk), companionFolders_(std::move(companionFolders)),
+      empty_(empty)
 {
+    outer_ = run.SwapCycle(this);
     Start(folder, missing);
+}
+
+bool ImportCycle::FirstSaying(const fs::path& file) { return !memory_ || memory_->FirstSaying(file); }
+
+void ImportCycle::TestStep(const char* step, const fs::path& input) const
+{
+    if (const auto& hook = run_.Ctx().Process().importStepForTests)
+        hook(step, input);
 }
 
 ImportCycle::~ImportCycle()
 {
+    run_.SwapCycle(outer_);
     ParseReport& report = run_.Report();
     report.failed = report.failed || earlierFailed_;
 }
@@ -204,23 +281,87 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
                 all.push_back(it->path());
     ec.clear();
     memory_ = &memory == &local ? nullptr : &memory;
+    now_ = SecondsOf(run.Ctx().Now());
     FinishNotes(found);
 
+    // An input that could be neither taken nor set aside is tried again after a while.
+    for (auto it = memory.takenAt.begin(); it != memory.takenAt.end();) {
+        if (now_ - it->second < kRetrySeconds && now_ >= it->second) {
+            ++it;
+            continue;
+        }
+        memory.files.Retry(it->first);
+        it = memory.takenAt.erase(it);
+    }
     // Every plain file of the folder is watched, so that a file that comes with an input (its
     // image, say) is known to be still as well.
     for (const fs::path& file : memory.files.Steady(all, memory.takeAtOnce))
         steady_.insert(file.string());
-    for (const fs::path& file : found)
-        if (steady_.count(file.string()) && !capture::FileInUse(file))
-            ready_.push_back(file);
+    WatchEmpty(memory, all);
+    ClaimReady(memory, found);
     found_ = std::move(found);
     for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
         for (auto it = said->begin(); it != said->end();)
             it = memory.files.Seen(*it) ? std::next(it) : said->erase(it);
+    for (auto it = memory.said.begin(); it != memory.said.end();)
+        it = memory.files.Seen(it->first) ? std::next(it) : memory.said.erase(it);
     if (&memory == &local)
         memory_ = nullptr;
     // Failures before the first input belong to none of them.
     NextInput();
+}
+
+void ImportCycle::WatchEmpty(ImportMemory& memory, const std::vector<fs::path>& all)
+{
+    // The while counts from the first sight of the file empty as it is.
+    std::map<std::string, ImportMemory::Empty> still;
+    for (const fs::path& path : all) {
+        const std::string file = path.string();
+        const std::optional<qz::SteadyFiles::Mark> mark = memory.files.Seen(file);
+        if (!mark || mark->size != 0)
+            continue;
+        const auto before = memory.empties.find(file);
+        ImportMemory::Empty seen{*mark, now_};
+        if (before != memory.empties.end() && before->second.mark == *mark && before->second.since <= now_)
+            seen = before->second;
+        still[file] = seen;
+        if (!memory.takeAtOnce && now_ - seen.since < kEmptyWaitSeconds)
+            emptyWaiting_.insert(file);
+    }
+    memory.empties = std::move(still);
+}
+
+void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& found)
+{
+    for (const fs::path& file : found) {
+        const std::string key = file.string();
+        // A marker written empty by design is taken as it is; a file that goes with it still waits
+        // for its bytes.
+        if (!steady_.count(key) || (emptyWaiting_.count(key) && empty_ == EmptyInput::NoExamination))
+            continue;
+        if (claims_.size() >= kClaimsPerTick) {
+            // The rest at the next tick; a run-once import has none, and takes them as it finds them.
+            if (!memory.takeAtOnce)
+                break;
+            ready_.push_back(file);
+            continue;
+        }
+        const std::optional<qz::SteadyFiles::Mark> seen = memory.files.Seen(file);
+        qz::FileClaim claim;
+        switch (claim.Take(file)) {
+        case qz::FileClaim::Held: // its writer, or another reader of the folder, has it
+        case qz::FileClaim::Gone:
+            continue;
+        case qz::FileClaim::Claimed:
+            if (!seen || !(claim.Identity() == *seen))
+                continue; // changed since the listing: not still
+            claims_.emplace(key, std::move(claim));
+            break;
+        case qz::FileClaim::NoOpen:
+            break; // its read says why it cannot be taken
+        }
+        ready_.push_back(file);
+    }
 }
 
 void ImportCycle::FinishNotes(std::vector<fs::path>& found)
@@ -251,7 +392,9 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
 std::optional<std::string> ImportCycle::Read(const fs::path& input)
 {
     std::string bytes;
-    if (ReadFileBytes(input, bytes))
+    // What is read is the file the cycle holds, whatever lies under its name by now.
+    const auto claim = claims_.find(input.string());
+    if (claim != claims_.end() ? claim->second.Read(bytes) : ReadFileBytes(input, bytes))
         return bytes;
     Unreadable(input);
     return std::nullopt;
@@ -327,7 +470,58 @@ bool ImportCycle::TakeEachAloneAt(const fs::path& input, const std::vector<std::
 
 bool ImportCycle::CompanionReady(const fs::path& file) const
 {
-    return steady_.count(file.string()) && !capture::FileInUse(file);
+    const std::string key = file.string();
+    if (claims_.count(key))
+        return true;
+    return steady_.count(key) && !emptyWaiting_.count(key) && !capture::FileInUse(file);
+}
+
+bool ImportCycle::HasNoBytes(const fs::path& file) const
+{
+    const auto claim = claims_.find(file.string());
+    if (claim != claims_.end())
+        return claim->second.Identity().size == 0;
+    std::error_code ec;
+    return IsPlainFile(file) && fs::file_size(file, ec) == 0 && !ec;
+}
+
+bool ImportCycle::Watched(const fs::path& file) const
+{
+    const fs::path folder = file.parent_path();
+    if (folder == root_ || (walk_ == Walk::Recursive && Within(folder, root_)))
+        return true;
+    return std::find(companionFolders_.begin(), companionFolders_.end(), folder) != companionFolders_.end();
+}
+
+bool ImportCycle::CompanionWhole(const fs::path& file) const
+{
+    // One gone already has nothing of it to be copied in part; one in a folder the cycle does not
+    // watch is taken as its importer finds it.
+    if (!IsPlainFile(file) || claims_.count(file.string()) || !Watched(file))
+        return true;
+    if (!CompanionReady(file))
+        return false;
+    const std::optional<qz::SteadyFiles::Mark> seen = memory_ ? memory_->files.Seen(file) : std::nullopt;
+    return !memory_ || (seen && seen == qz::SteadyFiles::MarkOf(file));
+}
+
+std::optional<fs::path> ImportCycle::AlsoNamedBy(const fs::path& input, const std::string& name)
+{
+    for (const fs::path& other : found_) {
+        if (other == input)
+            continue;
+        auto it = named_.find(other.string());
+        if (it == named_.end()) {
+            std::string bytes;
+            std::error_code ec;
+            if (fs::file_size(other, ec) > kNamedLimit || ec || !ReadFileBytes(other, bytes))
+                bytes.clear();
+            it = named_.emplace(other.string(), std::move(bytes)).first;
+        }
+        if (NamesFile(it->second, name))
+            return other;
+    }
+    return std::nullopt;
 }
 
 bool ImportCycle::IsInput(const fs::path& file) const
@@ -375,8 +569,10 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
 
 bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const char* what)
 {
+    claims_.erase(input.string());
     if (ec) {
-        Error(capture::FileStepFailed(what, input, ec.message()));
+        if (FirstSaying(input))
+            Error(capture::FileStepFailed(what, input, ec.message()));
         RememberTaken(input);
         return false;
     }
@@ -401,6 +597,36 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
 {
     for (fs::path& file : run_.TakeLeavingWith())
         RemoveWith(file);
+    // A file that goes with the input and is still being written: nothing of the input goes over
+    // (what was copied of it is taken back), and the input is read again, whole, at a later tick.
+    for (capture::HandOverNote::Companion& w : with_) {
+        if (!CompanionWhole(w.file)) {
+            run_.DiscardFiles();
+            NextInput();
+            return false;
+        }
+        // Only this file leaves with the input: one put under its name later is another's.
+        const auto claim = claims_.find(w.file.string());
+        w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::SteadyFiles::MarkOf(w.file);
+    }
+    // A file of no bytes that stayed so is no examination: it never goes over as a patient's
+    // report or image. It goes aside, and what else the input gave is read again without it.
+    if (empty_ == EmptyInput::NoExamination && !letGo.keep && letGo.done.empty()) {
+        std::vector<fs::path> noBytes;
+        if (run_.Report().resultLines != resultsBefore_ && HasNoBytes(input))
+            noBytes.push_back(input);
+        for (const capture::HandOverNote::Companion& w : with_)
+            if (HasNoBytes(w.file))
+                noBytes.push_back(w.file);
+        if (!noBytes.empty()) {
+            run_.DiscardFiles();
+            for (const fs::path& file : noBytes) {
+                run_.LogLine(kNoBytesLine);
+                Quarantine(file, kNoBytes);
+            }
+            return false;
+        }
+    }
     // A result file without a line is no result: it never goes over, whatever else the input gave
     // (a blank first line that moved a reader's line count on, say). It is deleted, said
     // "Size=0のため出力なし".
@@ -471,7 +697,11 @@ std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, co
 
 bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, EmptyFile empty)
 {
-    std::optional<capture::HandOverNote> note = capture::HandOverNote::For(input);
+    // The note names the file as it was read: only that file leaves the link folder.
+    const auto claim = claims_.find(input.string());
+    std::optional<capture::HandOverNote> note = claim != claims_.end()
+                                                    ? capture::HandOverNote::Of(input, claim->second.Identity())
+                                                    : capture::HandOverNote::For(input);
     if (!note) {
         // Gone meanwhile (a note naming no file on disk is settled without touching the input).
         note.emplace();
@@ -522,9 +752,20 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             return false; // a file could not go over: the note finishes the hand-over at a later tick
         KillPointForTests("handed-over");
     }
-    ec = capture::LetInputGo(*note, what);
-    if (!letGo.keep && !Settle(input, ec, what.c_str()))
-        return false; // the note stays: the input is not read again
+    TestStep("handed-over", input);
+    if (!letGo.keep && !note->SameInput()) {
+        // Another file was put under the input's name after it was read: that one was not read,
+        // and waits for the next tick as a file of its own.
+        if (FirstSaying(input))
+            Error("読込後に置き換えられたため次回に取り込みます " + input.string());
+        claims_.erase(input.string());
+        if (memory_)
+            memory_->files.Forget(input);
+    } else {
+        ec = capture::LetInputGo(*note, what);
+        if (!letGo.keep && !Settle(input, ec, what.c_str()))
+            return false; // the note stays: the input is not read again
+    }
     KillPointForTests("input-gone");
     bool settled = true;
     for (const std::string& failure : capture::LetCompanionsGo(*note)) {
@@ -547,17 +788,31 @@ void ImportCycle::RememberTaken(const fs::path& input)
     if (!memory_)
         return;
     memory_->files.Taken(input);
+    memory_->takenAt.emplace(input.string(), now_);
 }
 
 bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
 {
     NextInput();
-    fs::path target;
-    if (const std::error_code ec = capture::SetAsideInQuarantine(run_.Ctx(), input, target)) {
-        Error("取込できず退避もできません " + input.string() + "(" + reason + "): " + ec.message());
-        RememberTaken(input);
+    const auto claim = claims_.find(input.string());
+    if (claim != claims_.end() && !claim->second.StillNamed()) {
+        // Another file lies under its name now: that one is read at the next tick.
+        if (FirstSaying(input))
+            Error("読込後に置き換えられたため次回に取り込みます " + input.string());
+        claims_.erase(claim);
+        if (memory_)
+            memory_->files.Forget(input);
         return false;
     }
+    fs::path target;
+    if (const std::error_code ec = capture::SetAsideInQuarantine(run_.Ctx(), input, target)) {
+        if (FirstSaying(input))
+            Error("取込できず退避もできません " + input.string() + "(" + reason + "): " + ec.message());
+        RememberTaken(input);
+        claims_.erase(input.string());
+        return false;
+    }
+    claims_.erase(input.string());
     Error("取込できないため退避しました " + input.filename().string() + "(" + reason + ") 退避先=" + target.string());
     if (memory_)
         memory_->files.Forget(input);

@@ -3,9 +3,15 @@
 // (InData) that are ready to be read, one result file per input, and each input removed only once
 // its results lie in the hand-over folder.
 //
-// A file is ready when no writer holds it (capture::FileInUse) and its size and time are the same
-// as at the last tick: a file still growing waits for the next one. Links, FIFOs and devices are
-// left where they are, wherever they point. Usage in an importer routine:
+// A file is taken whole, once, by one reader. It is ready when its size, time and identity are the
+// same as at the last tick (a file still growing waits for the next one) and the cycle could lock it
+// for itself (qz::FileClaim): a writer that holds its file, or another reader of the same folder (a
+// second slot, a second installation on one share), keeps it off. A file of no bytes is no
+// examination until it has stayed empty for a while (an instrument may create its file first and
+// fill it later); then it is set aside. An input is removed only while it is still the file that
+// was read: one put under its name meanwhile waits for the next tick. A file that goes with an input
+// (its image, its report) is whole on the same terms, or the input waits. Links, FIFOs and devices
+// are left where they are, wherever they point. Usage in an importer routine:
 //   ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive, ImportCycle::kCreate);
 //   for (const auto& file : cycle.Ready()) {
 //       const std::optional<std::string> bytes = cycle.Read(file);
@@ -46,7 +52,23 @@ struct ImportMemory {
     bool takeAtOnce = false;
     // Hand-overs that could not be finished (capture/common/HandOverNote.h): said once while they stay.
     std::set<std::string> unsettled;
+    // Files of no bytes, since when (in seconds of the program's clock) they have stayed so.
+    struct Empty {
+        qz::SteadyFiles::Mark mark;
+        std::int64_t since = 0;
+    };
+    std::map<std::string, Empty> empties;
+    // Inputs that could be neither taken nor set aside, since when: tried again now and then, as
+    // what kept them (a folder's permissions, say) may have been put right.
+    std::map<std::string, std::int64_t> takenAt;
+    // Failures said of a file, with the file as it was then: said again only once it changed.
+    std::map<std::string, std::optional<qz::SteadyFiles::Mark>> said;
+    // Whether a failure about `file` is to be said now: the first time while the file stays as it is.
+    bool FirstSaying(const std::filesystem::path& file);
 };
+
+// The same for an importer's unit that has the run but not the cycle (an attachment copy).
+bool FirstSaying(ParseRun& run, const std::filesystem::path& file);
 
 // The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one
 // character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it.
@@ -77,6 +99,10 @@ struct MissingLinkFolder {
 class ImportCycle {
 public:
     enum class Walk { FolderOnly, Recursive };
+    // What an input of no bytes is: no examination (it waits for its bytes, then goes aside), or,
+    // taken as it is, a marker the instrument writes empty by design (a control or index file
+    // beside its data) or a file that stays in the folder and grows.
+    enum class EmptyInput { NoExamination, Marker };
     using Missing = MissingLinkFolder;
     static constexpr Missing kReport{};
     static constexpr Missing kCreate{true, {}};
@@ -84,11 +110,13 @@ public:
     static constexpr Missing Named(std::string_view routine) { return {false, routine}; }
 
     // The link folder is the slot's InData.
-    ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing = kReport);
+    ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing = kReport,
+                EmptyInput empty = EmptyInput::NoExamination);
     // The link folder is `folder` (an exchange folder below InData, say). The files of
     // `companionFolders` are watched too, for CompanionReady.
     ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk,
-                Missing missing = kReport, std::vector<std::filesystem::path> companionFolders = {});
+                Missing missing = kReport, std::vector<std::filesystem::path> companionFolders = {},
+                EmptyInput empty = EmptyInput::NoExamination);
     // The run's report shows again every failure of the cycle's inputs.
     ~ImportCycle();
     ImportCycle(const ImportCycle&) = delete;
@@ -101,9 +129,14 @@ public:
     // Whether the link folder holds any file of the pattern, ready or still being written.
     bool AnyFound() const { return !found_.empty(); }
     // A file of the link folder (or of a companion folder) that goes with an input (its image, its
-    // report) is ready on the same terms: no writer holds it and it has not changed since the last
-    // tick.
+    // report) is ready on the same terms: no writer holds it, it has not changed since the last
+    // tick, and it is not a file of no bytes still waiting for them. An input the cycle holds is.
     bool CompanionReady(const std::filesystem::path& file) const;
+    // Another input of the link folder (ready or not) than `input` whose bytes name the file `name`
+    // (a report or image that two inputs list); nothing when none does.
+    std::optional<std::filesystem::path> AlsoNamedBy(const std::filesystem::path& input, const std::string& name);
+    // Whether a failure about `file` is to be said now (ImportMemory::FirstSaying).
+    bool FirstSaying(const std::filesystem::path& file);
     // Whether a file of that name is an input of this cycle (its pattern), there or not yet: a
     // name an input gives for a file that goes with it (its report, its attachment) never takes
     // another input, nor the input itself.
@@ -187,6 +220,17 @@ public:
 
 private:
     void Start(const std::filesystem::path& folder, Missing missing);
+    // The files of no bytes that have not yet stayed empty for the while.
+    void WatchEmpty(ImportMemory& memory, const std::vector<std::filesystem::path>& all);
+    // Takes the steady files of the pattern for this reader: the ready ones.
+    void ClaimReady(ImportMemory& memory, const std::vector<std::filesystem::path>& found);
+    // The file (an input the cycle holds: as it was read) has no bytes.
+    bool HasNoBytes(const std::filesystem::path& file) const;
+    // A file that goes with the input at hand is whole: steady and unchanged since the listing.
+    bool CompanionWhole(const std::filesystem::path& file) const;
+    // The file lies in a folder the cycle watches.
+    bool Watched(const std::filesystem::path& file) const;
+    void TestStep(const char* step, const std::filesystem::path& input) const;
     // A condition the import survives: a plain error line with the run's tail, never the abnormal end.
     void Error(const std::string& text) const;
     // Hands the run's files over and lets the input go (removed, or moved into `done`); false when
@@ -222,9 +266,15 @@ private:
     ParseRun& run_;
     std::string pattern_;
     Walk walk_;
+    std::int64_t now_ = 0; // the program's clock at the tick, in seconds
+    std::map<std::string, qz::FileClaim> claims_; // the inputs this reader holds
+    std::set<std::string> emptyWaiting_;          // files of no bytes not yet taken for empty
+    std::map<std::string, std::string> named_;    // the bytes of other inputs, read for AlsoNamedBy
     std::vector<std::filesystem::path> companionFolders_;
+    EmptyInput empty_ = EmptyInput::NoExamination;
     std::filesystem::path root_;
     ImportMemory* memory_ = nullptr;
+    ImportCycle* outer_ = nullptr; // the run's cycle before this one
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not

@@ -25,6 +25,7 @@ using capture::CaptureContext;
 using capture::RecordGate;
 
 struct ImportMemory;
+class ImportCycle;
 
 // What one reception left for the parser.
 struct ParseInput {
@@ -291,6 +292,10 @@ public:
     // (ImportCycle::RemoveWith), for readers that have no hold of the cycle.
     void LeavesWithInput(const std::filesystem::path& file) { leavingWith_.push_back(file); }
     std::vector<std::filesystem::path> TakeLeavingWith() { return std::exchange(leavingWith_, {}); }
+    // The folder-import cycle the run is in (set by the cycle while it lasts), for the units of an
+    // importer that take an input's attachments; null outside one.
+    ImportCycle* Cycle() const { return cycle_; }
+    ImportCycle* SwapCycle(ImportCycle* cycle) { return std::exchange(cycle_, cycle); }
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
@@ -355,6 +360,7 @@ private:
     void SyncWithFiles(qz::SyncTogether& together);
     std::vector<std::filesystem::path> alsoDurable_;
     std::vector<std::filesystem::path> leavingWith_;
+    ImportCycle* cycle_ = nullptr;
 
     CaptureContext ctx_;
     const ParseInput& input_;

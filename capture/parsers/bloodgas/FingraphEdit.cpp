@@ -84,7 +84,9 @@ std::optional<capture::OptionHistory1570::Key> KeyOf(const std::string& raw)
 void FingraphEdit(ParseRun& run)
 {
     // A link folder that is not there ends the poll without a word.
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
+    // The meter's file stays and grows: one of no bytes is a file not yet written to, not set aside.
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent,
+                      ImportCycle::EmptyInput::Marker);
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();

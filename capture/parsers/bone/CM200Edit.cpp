@@ -157,7 +157,17 @@ void Import(ParseRun& run, bool cm300)
             ImportError(run, "レポートファイル名が不正なため添付しません: " + image);
             report.clear();
         }
-        if (!report.empty() && IsPlainFile(report)) {
+        std::error_code ec;
+        if (!report.empty() && !IsPlainFile(report)) {
+            // The results go over without it, never without a word.
+            if (fs::exists(fs::symlink_status(report, ec)))
+                ReportLeftEntry(report);
+            else
+                ImportError(run, "レポートファイルがないためレポートなしで取り込みます: " + image);
+        } else if (!report.empty()) {
+            if (const std::optional<fs::path> other = cycle.AlsoNamedBy(file, image))
+                ImportError(run, "レポートファイルは他の入力にも記載されています: " + image + " (" +
+                                     other->filename().string() + ")");
             if (outPtn == "0" || outPtn == "1")
                 run.RawSaveFile(report, number, outPtn == "0" ? "PDF" : "JPG");
             const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);

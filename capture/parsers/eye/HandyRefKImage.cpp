@@ -85,7 +85,8 @@ void HandyRefKImageEdit(ParseRun& run)
             continue;
         }
         if (!name.ok) {
-            ImportError(run, "画像の保存先を作れません: " + name.error);
+            if (cycle.FirstSaying(file)) // tried again at every tick: said once while it stays
+                ImportError(run, "画像の保存先を作れません: " + name.error);
             continue;
         }
         if (!CopyAttachment(run, file, name.path))

@@ -195,6 +195,12 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         // its file. A listed file that is not there keeps its line.
         std::error_code ec;
         if (IsPlainFile(listed)) {
+            // The device listed one file for two examinations: the first takes it, as ever, but
+            // never without a word, and the other then finds it gone.
+            if (ImportCycle* cycle = run.Cycle())
+                if (const std::optional<fs::path> other = cycle->AlsoNamedBy(csv, entry.file))
+                    ImportError(run, "添付ファイルは他の入力にも記載されています: " + entry.file + " (" +
+                                         other->filename().string() + ")");
             if (!CopyAttachment(run, listed, name.path, {})) {
                 AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string());
                 run.line.KensaKikiCd = run.Code();
@@ -203,6 +209,9 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
             run.LeavesWithInput(listed);
         } else if (fs::exists(fs::symlink_status(listed, ec))) {
             ReportLeftEntry(listed);
+        } else {
+            // Its line goes over all the same, naming the file the main program will not find.
+            ImportError(run, "添付ファイルがないため添付なしで取り込みます: " + entry.file);
         }
     }
     run.line.KensaKikiCd = run.Code();

@@ -86,7 +86,8 @@ void Examination(ParseRun& run, const std::vector<std::string>& lines)
 void ADKenshinEdit(ParseRun& run)
 {
     run.Defaults();
-    ImportCycle cycle(run, "Kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    ImportCycle cycle(run, "Kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate,
+                      ImportCycle::EmptyInput::Marker);
     // One closing line for the pass, and only when an item line was written in it.
     run.CloseFilesQuietly();
     bool written = false;

@@ -69,7 +69,8 @@ void Measurement(ParseRun& run, const std::string& text)
 void ImmunoReader_LANEdit(ParseRun& run)
 {
     // A link folder that is not there is looked for again at the next tick, without a word.
-    ImportCycle cycle(run, "*.ctrl", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
+    ImportCycle cycle(run, "*.ctrl", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent,
+                      ImportCycle::EmptyInput::Marker);
     int number = 0;
     for (const std::filesystem::path& control : cycle.Ready()) {
         ++number;

@@ -210,11 +210,17 @@ void Discom21_3Edit(ParseRun& run)
         const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
         std::error_code ec;
         if (!attach.ok || !fs::copy_file(pdf, attach.path, fs::copy_options::skip_existing, ec) || ec) {
-            // Kept in the link folder: the next tick tries again.
-            run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
+            // Kept in the link folder: the next tick tries again, said once while it stays as it is.
+            if (cycle.FirstSaying(pdf))
+                run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
             continue;
         }
         run.SyncWith(attach.path); // on disk with the result file, before the PDF goes
+        // The PDF read again (its results could not go over) makes its copy again.
+        run.UndoIfDropped([copy = attach.path] {
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        });
         run.OpenResultFile();
         const std::string name = pdf.filename().string();
         run.Defaults();

@@ -138,11 +138,17 @@ void MostGraph_PDFEdit(ParseRun& run)
         std::string bytes;
         if (!attach.ok || !ReadFileBytes(pdf, bytes) ||
             !WriteFileAtomic(attach.path, bytes, nullptr, FileSync::ReaderSafeOnly, OnExisting::Keep)) {
-            // Kept in the link folder: the next tick tries again.
-            run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
+            // Kept in the link folder: the next tick tries again, said once while it stays as it is.
+            if (cycle.FirstSaying(pdf))
+                run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
             continue;
         }
         run.SyncWith(attach.path);
+        // The PDF read again (its results could not go over) makes its copy again.
+        run.UndoIfDropped([copy = attach.path] {
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        });
         run.OpenResultFile();
         run.line.GazouFile = attach.path.string();
         run.WriteItem();

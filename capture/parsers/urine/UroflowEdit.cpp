@@ -164,12 +164,18 @@ void UroflowEdit(ParseRun& run)
             if (name.ok)
                 fs::copy_file(picture, name.path, fs::copy_options::overwrite_existing, ec);
             if (!name.ok || ec) {
-                capture::ReportFailure(run.Ctx(), capture::FileStepFailed(capture::kStepCopy, picture,
-                                                                         name.ok ? ec.message() : name.error));
+                if (cycle.FirstSaying(picture))
+                    capture::ReportFailure(run.Ctx(), capture::FileStepFailed(capture::kStepCopy, picture,
+                                                                             name.ok ? ec.message() : name.error));
                 continue; // the measurement waits for the next tick, picture and all
             }
             run.line.GazouFile = name.path.string();
             run.SyncWith(name.path); // on disk with the result file, before the picture goes
+            // The measurement read again (its picture not yet whole, say) makes its copy again.
+            run.UndoIfDropped([copy = name.path] {
+                std::error_code ignored;
+                fs::remove(copy, ignored);
+            });
         }
         run.OpenResultFile();
         Read(run, text.text);

@@ -204,7 +204,8 @@ void OmronSpotCheckEdit(ParseRun& run)
         std::error_code ec;
         fs::create_directories(folder, ec);
     }
-    ImportCycle cycle(run, indexFolder, "*.idx", ImportCycle::Walk::FolderOnly, ImportCycle::kReport, {dataFolder});
+    ImportCycle cycle(run, indexFolder, "*.idx", ImportCycle::Walk::FolderOnly, ImportCycle::kReport, {dataFolder},
+                      ImportCycle::EmptyInput::Marker);
     run.Defaults();
     // The pass ends with one closing line naming the patient and entry key set last.
     run.CloseFilesQuietly();

@@ -128,7 +128,8 @@ void AD6904AEdit(ParseRun& run)
         {"1506", "1秒率", "%"},
         {"1601", "腹囲", "cm"},
     };
-    ImportCycle cycle(run, "kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    ImportCycle cycle(run, "kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate,
+                      ImportCycle::EmptyInput::Marker);
     // One closing line for the call, and only when it wrote a line: it names the patient of the
     // last data line read.
     run.CloseFilesQuietly();
@@ -138,7 +139,7 @@ void AD6904AEdit(ParseRun& run)
         ++number;
         // The control file announces its data file; without one (or while it is written) it waits.
         const auto data = FileNamed(control.parent_path(), control.stem().string(), "csv");
-        if (!data || capture::FileInUse(*data))
+        if (!data || !cycle.CompanionReady(*data))
             continue;
         std::string why;
         const auto lines = FileLines(*data, TextCode::Cp932, &why);

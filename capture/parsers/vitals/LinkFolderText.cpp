@@ -227,8 +227,10 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
         KillPointForTests("attachment-placed");
         return true;
     }
-    ImportError(run, capture::FileStepFailed(capture::kStepCopy, from,
-                                            !nameError.empty() ? nameError : ec ? ec.message() : "コピー先の名前がありません"));
+    // The file stays and is tried again at every tick: said once while it stays as it is.
+    if (FirstSaying(run, from))
+        ImportError(run, capture::FileStepFailed(capture::kStepCopy, from,
+                                                !nameError.empty() ? nameError : ec ? ec.message() : "コピー先の名前がありません"));
     return false;
 }
 

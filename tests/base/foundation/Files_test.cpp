@@ -2,6 +2,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "tests/support/TempDataDir.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -139,6 +140,50 @@ TEST(Files, LockCheckSeesAnotherProcessHoldingTheFile)
     waitpid(child, &status, 0);
     EXPECT_EQ(FileLockCheck(p), 0);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// One reader's hold of a file: a second holder is kept off while it lasts, a holder that crashed
+// keeps no one off, and a file removed or replaced under its name is not held for its old self.
+TEST(Files, AClaimKeepsOtherReadersOffUntilItsHolderEnds)
+{
+    test::TempDataDir dir;
+    const fs::path p = dir.root() / "in.csv";
+    Touch(p);
+    {
+        FileClaim first, second;
+        ASSERT_EQ(first.Take(p), FileClaim::Claimed);
+        EXPECT_EQ(second.Take(p), FileClaim::Held);
+        std::string bytes;
+        ASSERT_TRUE(first.Read(bytes));
+        EXPECT_EQ(bytes, "x");
+        EXPECT_TRUE(first.StillNamed());
+        ASSERT_TRUE(WriteFileAtomic(p, "another")); // renamed over the name
+        EXPECT_FALSE(first.StillNamed());
+        EXPECT_EQ(second.Take(p), FileClaim::Claimed) << "the new file is nobody's yet";
+    }
+    EXPECT_EQ(FileClaim().Take(dir.root() / "missing.csv"), FileClaim::Gone);
+
+    // A holder that ends without letting go (killed): its hold ends with it.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileClaim held;
+        const char c = held.Take(p) == FileClaim::Claimed ? '1' : '0';
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    EXPECT_EQ(FileClaim().Take(p), FileClaim::Held);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(FileClaim().Take(p), FileClaim::Claimed);
+    for (int fd : {ready[0], ready[1]}) close(fd);
 }
 
 TEST(Files, ArchiveCopiesGoToTheirMonthFolder)

@@ -117,7 +117,9 @@ TEST_F(QzBase, OrderKeyAndCompanyVariants)
 TEST_F(QzBase, AnInputOfNoBytesAloneIsNoOutput)
 {
     Drop("empty.csv", "");
-    const ParseReport r = TwoTicks();
+    h.Tick();
+    h.Later(10); // it has stayed empty for the while
+    const ParseReport r = h.Tick();
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / "empty.csv"));
@@ -132,7 +134,9 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
     Drop("sub/deep.TXT", Line("20240305", "1", "K1", "AST", "", "31"));
     Drop("second.csv", Line("20240305", "1", "K1", "AST", "", "32"));
     Drop("empty.csv", "");
-    const ParseReport r = TwoTicks();
+    h.Tick();
+    h.Later(10); // the file of no bytes has stayed so for the while
+    const ParseReport r = h.Tick();
     // Two inputs with the same date and patient still give a file each. An input of no bytes gives
     // no empty result file: it is said "Size=0" and set aside, never gone without a trace.
     EXPECT_EQ(r.handedOver.size(), 2u);

@@ -662,7 +662,9 @@ TEST_F(Import, ADataFileOfNoBytesIsSaid)
     Use("2160");
     DropBytes("PVITL/DATA/s1.xml", "");
     DropBytes("PVITL/INDEX/s1.idx", "");
-    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    h.Tick();
+    h.Later(10); // the data file has stayed empty for the while
+    EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_TRUE(fs::exists(in / "PVITL" / "DATA" / "OK_DATA" / "s1.xml"));
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 2160-"));
 }

@@ -98,7 +98,9 @@ TEST_F(NdenshiCsv, NoInputGoesOverAsAnEmptyResultOrGoesWithoutTrace)
     h.pane.clear();
     DropBytes("zero.csv", "");
     Drop("novalue.csv", Line("20240305", "1", "K1", ""));
-    r = TwoTicks();
+    h.Tick();
+    h.Later(10); // zero.csv has stayed empty for the while
+    r = h.Tick();
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 1630-"));
     for (const char* aside : {"zero.csv", "novalue.csv"}) {

@@ -35,7 +35,7 @@ Harness::TempRoot::~TempRoot()
 
 Harness::Harness(const std::string& code)
 {
-    process_.now = [] { return capture::LocalTime{2026, 12, 16, 10, 20, 30}; };
+    process_.now = [this] { return clock; };
     process_.pane = [this](const std::string& line) { pane.push_back(line); };
     ctx.process = &process_;
     ctx.mcd = code;
@@ -49,6 +49,15 @@ Harness::Harness(const std::string& code)
     ctx.settings.crpName = "CrpUnit";
     ctx.settings.idEntry = "0";
     ctx.settings.log = "0";
+}
+
+void Harness::Later(int seconds)
+{
+    // Within one day, as the tests need it.
+    int total = clock.hour * 3600 + clock.minute * 60 + clock.second + seconds;
+    clock.hour = total / 3600 % 24;
+    clock.minute = total / 60 % 60;
+    clock.second = total % 60;
 }
 
 ParseReport Harness::Run(std::vector<std::string> records)

@@ -36,6 +36,9 @@ public:
     // One polling tick of the code's folder importer (or of `routine`), the ticks sharing `memory`.
     ParseReport Tick(ParserRoutine routine = nullptr);
     ImportMemory memory;
+    // The program's clock (fixed unless a test moves it) and moving it on.
+    capture::LocalTime clock{2026, 12, 16, 10, 20, 30};
+    void Later(int seconds);
 
     // The handed-over files of the last run, each as its lines (decoded, without CR LF).
     std::vector<std::vector<std::string>> Files() const;

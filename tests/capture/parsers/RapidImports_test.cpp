@@ -309,7 +309,9 @@ TEST_F(Viewer, AnInputOfNoBytesIsSetAsideWithoutAnOutputLine)
         Harness h(c.code);
         Folder(h);
         ASSERT_TRUE(WriteFileAtomic(in / c.name, ""));
-        EXPECT_TRUE(Take(h).handedOver.empty());
+        h.Tick();
+        h.Later(10); // it has stayed empty for the while
+        EXPECT_TRUE(h.Tick().handedOver.empty());
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(c.code) + "_1") / c.name));
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                                 [](const std::string& l) { return l.find("Size=0のため出力なし") != std::string::npos; }));

@@ -40,7 +40,9 @@ TEST_F(LabDat, LinesOfOneKeyShareAFileAndTheKeyIsField3)
                       Dat("20261201", "1", {{"A01", "3"}}) + "\r\n");
     Drop("c.dat", "");
     Drop("d.txt", "x");
-    ParseReport r = TwoTicks();
+    h.Tick();
+    h.Later(10); // c.dat has stayed empty for the while
+    ParseReport r = h.Tick();
     EXPECT_EQ(r.handedOver.size(), 5u);
     const auto files = h.Files();
     ASSERT_EQ(files.size(), 5u);
@@ -53,7 +55,7 @@ TEST_F(LabDat, LinesOfOneKeyShareAFileAndTheKeyIsField3)
     // The input of no bytes gives no empty result: it is said and set aside.
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2190_1" / "c.dat"));
-    EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:X9-:2026-12-16 10:20:30"));
+    EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:X9-:2026-12-16 10:20:40"));
     EXPECT_FALSE(fs::exists(in / "a.DAT"));
     EXPECT_TRUE(fs::exists(in / "d.txt"));
     // Six result files, one closing line; the last file read had no line: patient and key "0".

@@ -174,6 +174,7 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         const std::string empty = "empty" + fs::path(files.front().first).extension().string();
         ASSERT_TRUE(WriteFileAtomic(in / empty, ""));
         h.Tick();
+        h.Later(10); // the file of no bytes has stayed so for the while
         h.Tick();
         // Nothing goes over, an empty result file least of all, and each input is kept aside, the
         // file of no bytes said as an empty output is.
@@ -538,6 +539,7 @@ TEST(UnreadableInputs, AnAttachmentOfNoBytesIsSetAsideNotHandedOver)
             row.prepare(h);
         ASSERT_TRUE(WriteFileAtomic(in / row.name, ""));
         h.Tick();
+        h.Later(10);
         h.Tick();
         EXPECT_TRUE(h.Files().empty());
         EXPECT_TRUE(SetAside(h, row.code, row.name));

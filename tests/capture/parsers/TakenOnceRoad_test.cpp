@@ -1,0 +1,164 @@
+// The built Ostrel polling a real link folder: a report created empty and filled later goes over
+// whole, an image still being written goes over whole, an image two inputs list is said, and two
+// slots reading one folder hand each file over once. The instrument's later writes are made once
+// Ostrel has shown (by another input it took) that it polled past the moment in question.
+#include "tests/capture/parsers/OstrelRun.h"
+#include "base/foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qz::test::FilesIn;
+using qz::test::ReadBytes;
+using qz::test::WaitFor;
+
+// A data folder whose slots poll one link folder every second, their results handed over into
+// `out` and their attachments kept in `side`.
+struct Road {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder(), in = data / "InData", out = data / "handover", work = data / "work",
+             side = data / "side";
+    std::vector<pid_t> running;
+
+    explicit Road(const std::string& name, int slots = 1)
+    {
+        fs::create_directories(in);
+        std::string ini = "[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
+                          "\r\nJyusinDataPath2=" + side.string() + "\r\n";
+        for (int slot = 1; slot <= slots; ++slot)
+            ini += "[MC" + std::to_string(slot) + "]\r\nName=" + name + "\r\nInData=" + in.string() +
+                   "\r\nInterval=1\r\nOutPtn=0\r\n";
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(ini));
+    }
+    ~Road()
+    {
+        for (pid_t pid : running) {
+            kill(pid, SIGTERM);
+            if (!qz::test::WaitForEnd(pid))
+                ADD_FAILURE() << "Ostrel did not end on SIGTERM";
+        }
+    }
+    void Start(const std::string& code, int slot = 1)
+    {
+        const pid_t pid = qz::test::StartOstrel({code, "0", std::to_string(slot), data.string(), "", "0", ""});
+        ASSERT_NE(pid, -1);
+        running.push_back(pid);
+    }
+    // The result lines handed over so far, every file's.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (const fs::path& file : FilesIn(out))
+            for (const std::string& l : qz::Split(qz::FromCp932(ReadBytes(file)), '\n'))
+                if (!qz::Trim(l).empty())
+                    lines.push_back(qz::Trim(l));
+        return lines;
+    }
+    // Whether a line handed over names `text` in one of its fields.
+    bool Over(const std::string& text) const
+    {
+        for (const std::string& l : Lines())
+            for (const std::string& f : qz::Split(l, ','))
+                if (f == text)
+                    return true;
+        return false;
+    }
+    std::string Log(const std::string& code) const { return qz::FromCp932(ReadBytes(data / ("OstrelAPP" + code + ".log"))); }
+    // The side files' bytes.
+    std::multiset<std::string> Attachments() const
+    {
+        std::multiset<std::string> all;
+        for (const fs::path& file : FilesIn(side))
+            all.insert(ReadBytes(file));
+        return all;
+    }
+};
+
+void Append(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+// MostGraph PDFs: one created empty, filled once Ostrel took two others after it (two polls later).
+TEST(TakenOnceRoad, APdfCreatedEmptyAndFilledLaterGoesOverWhole)
+{
+    Road road("MostGraph");
+    const fs::path late = road.in / "0000000401.pdf";
+    { std::ofstream created(late, std::ios::binary); }
+    qz::WriteFileAtomic(road.in / "0000000402.pdf", "%PDF-402");
+    road.Start("2800");
+    ASSERT_TRUE(WaitFor([&] { return road.Over("402"); })) << road.Log("2800");
+    qz::WriteFileAtomic(road.in / "0000000403.pdf", "%PDF-403");
+    ASSERT_TRUE(WaitFor([&] { return road.Over("403"); })) << road.Log("2800");
+    EXPECT_FALSE(road.Over("401")) << "an empty report went over";
+    Append(late, "%PDF-401 whole");
+    ASSERT_TRUE(WaitFor([&] { return road.Over("401") && !fs::exists(late); })) << road.Log("2800");
+    EXPECT_EQ(road.Attachments(), (std::multiset<std::string>{"%PDF-401 whole", "%PDF-402", "%PDF-403"}));
+    EXPECT_FALSE(fs::exists(road.data / "Quarantine"));
+}
+
+// A TL-7000 CSV whose image is still being written, a byte every 100 ms for about three polls: it
+// goes over only with the whole image.
+TEST(TakenOnceRoad, AStillGrowingAttachmentGoesOverWhole)
+{
+    Road road("TL-7000");
+    const fs::path image = road.in / "k.jpg";
+    qz::WriteFileAtomic(image, "J");
+    qz::WriteFileAtomic(road.in / "a.csv", qz::ToCp932("[PT_ID],9\r\n[FILE],k.jpg,1,R\r\n"));
+    road.Start("2690");
+    const std::string rest = "PEG-OF-9-" + std::string(21, 'x');
+    for (char c : rest) {
+        Append(image, std::string(1, c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the instrument's pace, not a wait for Ostrel
+    }
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(road.in / "a.csv") && !fs::exists(image); })) << road.Log("2690");
+    EXPECT_EQ(road.Attachments(), (std::multiset<std::string>{"J" + rest}));
+}
+
+// Two TL-7000 CSVs list one image: the first takes it, and the log says so for both.
+TEST(TakenOnceRoad, AnImageTwoInputsListIsSaid)
+{
+    Road road("TL-7000");
+    qz::WriteFileAtomic(road.in / "h308.jpg", "IMAGE-OF-308");
+    qz::WriteFileAtomic(road.in / "g307.csv", qz::ToCp932("[PT_ID],307\r\n[FILE],h308.jpg,1,R\r\n"));
+    qz::WriteFileAtomic(road.in / "h308.csv", qz::ToCp932("[PT_ID],308\r\n[FILE],h308.jpg,1,R\r\n"));
+    road.Start("2690");
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(road.in).empty() && road.Over("308"); })) << road.Log("2690");
+    const std::string log = road.Log("2690");
+    EXPECT_NE(log.find("添付ファイルは他の入力にも記載されています: h308.jpg (h308.csv)"), std::string::npos) << log;
+    EXPECT_NE(log.find("添付ファイルがないため添付なしで取り込みます: h308.jpg"), std::string::npos) << log;
+    EXPECT_EQ(road.Attachments().size(), 1u);
+}
+
+// Two slots of one code on one link folder, the files dropped whole in bursts: each goes over once.
+TEST(TakenOnceRoad, TwoSlotsOnOneFolderHandEachFileOverOnce)
+{
+    Road road("Lab", 2);
+    road.Start("9012", 1);
+    road.Start("9012", 2);
+    constexpr int kFiles = 40;
+    for (int n = 0; n < kFiles; ++n) {
+        const std::string id = std::to_string(5000 + n);
+        qz::WriteFileAtomic(road.in / ("r" + id + ".csv"),
+                            qz::ToCp932("20240305," + id + ",ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"));
+        if (n % 8 == 7) // a burst, then the next once this one is taken
+            ASSERT_TRUE(WaitFor([&] { return FilesIn(road.in).empty(); })) << road.Log("9012");
+    }
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(road.in).empty() && FilesIn(road.work).empty(); })) << road.Log("9012");
+    std::multiset<std::string> patients;
+    for (const std::string& l : road.Lines())
+        patients.insert(qz::Split(l, ',').at(3));
+    EXPECT_EQ(patients.size(), static_cast<std::size_t>(kFiles));
+    for (int n = 0; n < kFiles; ++n)
+        EXPECT_EQ(patients.count(std::to_string(5000 + n)), 1u) << 5000 + n;
+}
+
+} // namespace

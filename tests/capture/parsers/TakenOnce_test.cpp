@@ -1,0 +1,449 @@
+// A file of a link folder is taken whole, once, by one reader, importer by importer through its own
+// import cycle: an input replaced under its name after its read, two slots reading one folder, a file
+// created empty and filled later, an attachment still being written, and one attachment listed by two
+// inputs. Files are written with CR LF line ends; time passes only by the harness's clock.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "capture/parsers/eye/EyeParsers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::vector<std::pair<std::string, std::string>>; // name, bytes
+
+std::string CrLf(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+fs::path LinkFolder(Harness& h)
+{
+    const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    return in;
+}
+
+// Lines as the instrument writes them: Shift_JIS, CR LF.
+std::string ToCp932Lines(const std::vector<std::string>& lines) { return ToCp932(CrLf(lines)); }
+
+void Put(const fs::path& file, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(file, bytes)); }
+
+// Adds bytes to a file in place, as an instrument that keeps its file open writes it.
+void Append(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+// Another file put under the name by rename, as an instrument that rewrites one fixed name does.
+void RenameOver(const fs::path& file, const std::string& bytes)
+{
+    const fs::path next = file.parent_path().parent_path() / ("next-" + file.filename().string());
+    Put(next, bytes);
+    fs::rename(next, file);
+}
+
+bool Said(const Harness& h, const std::string& text)
+{
+    return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// What went over of a marker: result lines whose value (field 14) is it, and side files (reports,
+// images) holding exactly it.
+struct Seen {
+    std::vector<std::string> lines; // every line handed over, tick after tick
+    void Collect(const Harness& h)
+    {
+        for (const auto& file : h.Files())
+            lines.insert(lines.end(), file.begin(), file.end());
+    }
+    int Count(const Harness& h, const std::string& marker) const
+    {
+        int n = 0;
+        for (const std::string& l : lines) {
+            const std::vector<std::string> f = Split(l, ',');
+            n += f.size() > 13 && f[13] == marker;
+        }
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2, ec)) {
+            std::string bytes;
+            n += ReadFileBytes(e.path(), bytes) && bytes == marker;
+        }
+        return n;
+    }
+};
+
+// An importer's examination: its files, and the marker that shows it went over (a value of its
+// result lines, or the bytes of its attachment).
+struct Exam {
+    Files files;
+    std::string marker;
+};
+
+struct Importer {
+    const char* code;
+    Exam a, b; // two examinations under the same file names
+    void (*prepare)(Harness&) = nullptr;
+    ParserRoutine routine = nullptr; // null: the code's importer
+};
+
+const std::string kIdexx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<message message_id="1">
+ <result requisition_number="7" instrument="ProCyte_Dx">
+  <run_dt>12/15/2026 12:45:10 PM</run_dt>
+  <patient patient_id="00123" patient_species="CANINE"/>
+  <assay_result assay_name="RBC">
+   <result_value_uom_cd>M/uL</result_value_uom_cd>
+   <result_value>@</result_value>
+  </assay_result>
+ </result>
+</message>
+)";
+
+std::string Idexx(const std::string& value)
+{
+    std::string text = ReplaceAll(kIdexx, "\n", "\r\n");
+    return ReplaceAll(text, "@", value);
+}
+
+void OutPtn0(Harness& h) { h.ctx.settings.outPtn = "0"; }
+
+// Importers of every family the import cycle serves: result lines, a report or image as the input
+// itself, an input with the report or image it names.
+const Importer kImporters[] = {
+    {"9012", {{{"a.csv", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"})}}, "15"},
+     {{{"a.csv", ToCp932Lines({"20240305,52,ｶﾅ,1,K1,AST,,1,9,0,16,mg/dL,"})}}, "16"}},
+    {"1630", {{{"a.csv", ToCp932Lines({"20240305,31,x,y,K1,N,,,,z,5"})}}, "5"},
+     {{{"a.csv", ToCp932Lines({"20240305,32,x,y,K1,N,,,,z,6"})}}, "6"}},
+    {"9000", {{{"a.csv", ToCp932Lines({"h", "20240305,1,x,11,,,,,,,,,TP,7.0"})}}, "7.0"},
+     {{{"a.csv", ToCp932Lines({"h", "20240305,2,x,12,,,,,,,,,TP,7.1"})}}, "7.1"}},
+    {"2310", {{{"a.csv", ToCp932Lines({"2026/12/15,000123,x,x,x,Glu,x,x,x,x,98,x,x,9:05:07"})}}, "98"},
+     {{{"a.csv", ToCp932Lines({"2026/12/15,5,x,x,x,Glu,x,x,x,x,99,x,x,10:00:00"})}}, "99"}},
+    {"1450", {{{"a.csv", ToCp932Lines({"header", "7,x,x,x,2026/12/15 09:30:45,3.80,4.02,x,0.1,x,x,5.20"})}}, "3.80"},
+     {{{"a.csv", ToCp932Lines({"header", "8,x,x,x,2026/12/15 09:40:45,3.90,4.02,x,0.1,x,x,5.20"})}}, "3.90"}},
+    {"3160", {{{"a.csv", ToCp932Lines({"ID,TestDate/Time,Weight", "7,20240503080910,70.0"})}}, "70.0"},
+     {{{"a.csv", ToCp932Lines({"ID,TestDate/Time,Weight", "8,20240503081010,71.0"})}}, "71.0"}},
+    {"1410", {{{"r.xml", Idexx("5.2")}}, "5.2"}, {{{"r.xml", Idexx("6.4")}}, "6.4"}},
+    {"2800", {{{"0000000401.pdf", "%PDF-401"}}, "%PDF-401"}, {{{"0000000401.pdf", "%PDF-402"}}, "%PDF-402"}},
+    {"1722", {{{"A000000001202405021200.pdf", "%PDF-1"}}, "%PDF-1"}, {{{"A000000001202405021200.pdf", "%PDF-2"}}, "%PDF-2"}},
+    {"2920", {{{"501_20261216_093000_x_x_R.jpg", "JPEG-501"}}, "JPEG-501"},
+     {{{"501_20261216_093000_x_x_R.jpg", "JPEG-502"}}, "JPEG-502"}, nullptr, eye::HandyRefKImageEdit},
+    {"1490", {{{"00123_20120508103015.JPG", "JPEG-123"}}, "JPEG-123"}, {{{"00123_20120508103015.JPG", "JPEG-124"}}, "JPEG-124"},
+     OutPtn0},
+    {"9070", {{{"FX_01_20261216_093000_ID00123.ECG", "ECG-123"}}, "ECG-123"},
+     {{{"FX_01_20261216_093000_ID00123.ECG", "ECG-124"}}, "ECG-124"}},
+    {"1020", {{{"a.xml", CrLf({"<ID>1003</ID>", "<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"})}, {"r.pdf", "%PDF-1003"}}, "%PDF-1003"},
+     {{{"a.xml", CrLf({"<ID>1004</ID>", "<Height>151</Height>", "<ImageFileName>s.pdf</ImageFileName>"})}, {"s.pdf", "%PDF-1004"}}, "%PDF-1004"},
+     OutPtn0},
+    {"2675", {{{"a.csv", ToCp932(CrLf({"[PT_ID],7", "[FILE],i.jpg,1,Image"}))}, {"i.jpg", "JPEG-7"}}, "JPEG-7"},
+     {{{"a.csv", ToCp932(CrLf({"[PT_ID],8", "[FILE],j.jpg,1,Image"}))}, {"j.jpg", "JPEG-8"}}, "JPEG-8"}, OutPtn0},
+    {"3020", {{{"a.txt", ToCp932(CrLf({"777", "20240115", "x", "x", "T"}))}, {"a.jpg", "JPEG-777"}}, "JPEG-777"},
+     {{{"a.txt", ToCp932(CrLf({"778", "20240115", "x", "x", "T"}))}, {"a.jpg", "JPEG-778"}}, "JPEG-778"}},
+};
+
+// The importers whose examination names a report or image beside its input.
+bool HasAttachment(const Importer& row) { return row.a.files.size() > 1; }
+
+Harness& Prepared(Harness& h, const Importer& row)
+{
+    if (row.prepare)
+        row.prepare(h);
+    return h;
+}
+
+// An instrument that rewrites one fixed file name: the next examination, renamed over the input
+// after its read and before its removal, is not deleted unread. The first goes over, the second is
+// left where it is, said, and goes over at a later tick; each once.
+TEST(TakenOnce, AnInputReplacedAfterItsReadWaitsForTheNextTick)
+{
+    for (const Importer& row : kImporters) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(Prepared(h, row));
+        for (const auto& [name, bytes] : row.a.files)
+            Put(in / name, bytes);
+        bool replaced = false;
+        h.ctx.Process().importStepForTests = [&](const std::string& step, const fs::path& input) {
+            if (step != "handed-over" || replaced || input.filename() != row.a.files.front().first)
+                return;
+            replaced = true;
+            for (std::size_t n = 1; n < row.b.files.size(); ++n)
+                Put(in / row.b.files[n].first, row.b.files[n].second);
+            RenameOver(input, row.b.files.front().second);
+        };
+        Seen seen;
+        h.Tick(row.routine);
+        h.Tick(row.routine);
+        seen.Collect(h);
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        EXPECT_EQ(seen.Count(h, row.b.marker), 0);
+        EXPECT_TRUE(fs::exists(in / row.b.files.front().first)) << "the examination put there meanwhile is kept";
+        EXPECT_TRUE(Said(h, "読込後に置き換えられたため次回に取り込みます"));
+        for (int tick = 0; tick < 3; ++tick) {
+            h.Tick(row.routine);
+            seen.Collect(h);
+        }
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        EXPECT_EQ(seen.Count(h, row.b.marker), 1);
+        EXPECT_FALSE(fs::exists(in / row.b.files.front().first));
+    }
+}
+
+// Two slots of one code read one link folder (a copied slot, two installations on one share): the
+// second reads while the first is between its hand-over and the input's removal. Each examination
+// goes over once, by one of them.
+TEST(TakenOnce, TwoReadersOfOneFolderHandEachFileOverOnce)
+{
+    for (const Importer& row : kImporters) {
+        SCOPED_TRACE(row.code);
+        Harness first(row.code), second(row.code);
+        const fs::path in = LinkFolder(Prepared(first, row));
+        Prepared(second, row).ctx.settings.inData = in.string();
+        second.ctx.slot = "2";
+        for (const auto& [name, bytes] : row.a.files)
+            Put(in / name, bytes);
+        Seen seenFirst, seenSecond;
+        first.Tick(row.routine);
+        second.Tick(row.routine);
+        int inside = 0;
+        first.ctx.Process().importStepForTests = [&](const std::string& step, const fs::path&) {
+            if (step != "handed-over")
+                return;
+            ++inside;
+            second.Tick(row.routine);
+            seenSecond.Collect(second);
+        };
+        first.Tick(row.routine);
+        seenFirst.Collect(first);
+        first.ctx.Process().importStepForTests = nullptr;
+        for (int tick = 0; tick < 2; ++tick) {
+            second.Tick(row.routine);
+            seenSecond.Collect(second);
+        }
+        EXPECT_GE(inside, 1);
+        EXPECT_EQ(seenFirst.Count(first, row.a.marker) + seenSecond.Count(second, row.a.marker), 1);
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+// An instrument that creates its file first and fills it a few seconds later: the file of no bytes
+// waits (it is neither handed over empty nor set aside) and goes over whole once filled. A file
+// that stays empty goes aside after the while, said "Size=0".
+TEST(TakenOnce, AFileCreatedEmptyAndFilledLaterGoesOverWhole)
+{
+    for (const Importer& row : kImporters) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(Prepared(h, row));
+        // The examination's last file is the one created empty: the input itself, or the report or
+        // image it names.
+        const auto& [late, bytes] = row.a.files.back();
+        for (const auto& file : row.a.files)
+            Put(in / file.first, &file == &row.a.files.back() ? std::string() : file.second);
+        Seen seen;
+        for (int tick = 0; tick < 3; ++tick) {
+            h.Tick(row.routine);
+            seen.Collect(h);
+            h.Later(3);
+        }
+        EXPECT_TRUE(seen.lines.empty());
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
+        EXPECT_FALSE(Said(h, "Size=0"));
+        Append(in / late, bytes);
+        for (int tick = 0; tick < 3; ++tick) {
+            h.Tick(row.routine);
+            seen.Collect(h);
+        }
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+    // The importers that take a file as it is (a report, an image): one that stays empty is no
+    // examination, and nothing of it goes over as the patient's report.
+    for (const Importer& row : kImporters) {
+        if (row.a.files.size() != 1 || row.a.marker.find_first_of("0123456789.") == 0)
+            continue;
+        SCOPED_TRACE(std::string(row.code) + " stays empty");
+        Harness h(row.code);
+        const fs::path in = LinkFolder(Prepared(h, row));
+        const std::string name = row.a.files.front().first;
+        Put(in / name, "");
+        Seen seen;
+        h.Tick(row.routine);
+        h.Later(10);
+        for (int tick = 0; tick < 2; ++tick) {
+            h.Tick(row.routine);
+            seen.Collect(h);
+        }
+        EXPECT_TRUE(seen.lines.empty());
+        EXPECT_TRUE(!fs::exists(h.ctx.jyusinDataPath2) || fs::is_empty(h.ctx.jyusinDataPath2));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / (std::string(row.code) + "_1") / name));
+        EXPECT_TRUE(Said(h, "Size=0のため出力なし"));
+    }
+}
+
+// The report or image an input names is still being written when the input is whole: nothing goes
+// over until it is whole too, and then it goes over whole, once.
+TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
+{
+    std::vector<Importer> rows;
+    for (const Importer& row : kImporters)
+        if (HasAttachment(row))
+            rows.push_back(row);
+    rows.push_back({"2690", {{{"a.csv", ToCp932(CrLf({"[PT_ID],9", "[FILE],k.jpg,1,R"}))}, {"k.jpg", "JPEG-OF-9"}}, "JPEG-OF-9"}, {}});
+    rows.push_back({"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", "JPEG-UVOL"}}, "JPEG-UVOL"}, {}});
+    for (const Importer& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(Prepared(h, row));
+        const auto& [growing, bytes] = row.a.files.back();
+        for (const auto& file : row.a.files)
+            Put(in / file.first, &file == &row.a.files.back() ? bytes.substr(0, 4) : file.second);
+        Seen seen;
+        h.Tick(row.routine);
+        for (std::size_t at = 4; at < bytes.size(); ++at) {
+            Append(in / growing, bytes.substr(at, 1)); // a byte between two ticks
+            h.Tick(row.routine);
+            seen.Collect(h);
+            EXPECT_TRUE(seen.lines.empty()) << "went over while its attachment grew";
+        }
+        for (int tick = 0; tick < 2; ++tick) {
+            h.Tick(row.routine);
+            seen.Collect(h);
+        }
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2, ec)) {
+            std::string copied;
+            ASSERT_TRUE(ReadFileBytes(e.path(), copied));
+            EXPECT_EQ(copied, bytes) << "a copy in part stayed beside the results";
+        }
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+// Two inputs name one report or image: the first takes it, as it always did, but never without a
+// word, and the other goes over with its results and a line saying its file is not there.
+TEST(TakenOnce, AnAttachmentListedByTwoInputsIsSaid)
+{
+    struct Row {
+        const char* code;
+        Files files;
+        const char *alsoNamed, *missing;
+        std::vector<std::string> values; // of both inputs' result lines
+    } rows[] = {
+        {"2690",
+         {{"g307.csv", ToCp932(CrLf({"[PT_ID],307", "[FILE],h308.jpg,1,R"}))},
+          {"h308.csv", ToCp932(CrLf({"[PT_ID],308", "[FILE],h308.jpg,1,R"}))}, {"h308.jpg", "IMAGE-OF-308"}},
+         "添付ファイルは他の入力にも記載されています: h308.jpg (h308.csv)",
+         "添付ファイルがないため添付なしで取り込みます: h308.jpg", {}},
+        {"2675",
+         {{"g307.csv", ToCp932(CrLf({"[PT_ID],307", "[FILE],h308.jpg,1,R"}))},
+          {"h308.csv", ToCp932(CrLf({"[PT_ID],308", "[FILE],h308.jpg,1,R"}))}, {"h308.jpg", "IMAGE-OF-308"}},
+         "添付ファイルは他の入力にも記載されています: h308.jpg (h308.csv)",
+         "添付ファイルがないため添付なしで取り込みます: h308.jpg", {}},
+        {"1020",
+         {{"a.xml", CrLf({"<ID>1005</ID>", "<Height>150</Height>", "<ImageFileName>shared.pdf</ImageFileName>"})},
+          {"b.xml", CrLf({"<ID>1006</ID>", "<Height>160</Height>", "<ImageFileName>shared.pdf</ImageFileName>"})},
+          {"shared.pdf", "%PDF-SHARED"}},
+         "レポートファイルは他の入力にも記載されています: shared.pdf (b.xml)",
+         "レポートファイルがないためレポートなしで取り込みます: shared.pdf", {"150", "160"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        h.ctx.settings.outPtn = "0";
+        const fs::path in = LinkFolder(h);
+        for (const auto& [name, bytes] : row.files)
+            Put(in / name, bytes);
+        Seen seen;
+        for (int tick = 0; tick < 3; ++tick) {
+            h.Tick();
+            seen.Collect(h);
+        }
+        EXPECT_TRUE(Said(h, row.alsoNamed));
+        EXPECT_TRUE(Said(h, row.missing));
+        EXPECT_EQ(seen.Count(h, row.files.back().second), 1);
+        for (const std::string& value : row.values)
+            EXPECT_EQ(seen.Count(h, value), 1) << value;
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+// A failure that stays as it is, importer by importer, is said once, not at every tick; once put
+// right, the file is taken. An input that could be neither taken nor set aside is tried again after
+// a while, as what kept it may have been put right meanwhile.
+TEST(TakenOnce, AFailureIsSaidOnceAndTheFileTakenOncePutRight)
+{
+    const struct {
+        const char* code;
+        std::string name, bytes, said;
+        ParserRoutine routine = nullptr;
+    } rows[] = {
+        {"2800", "0000000401.pdf", "%PDF-401", "添付ファイル作成不可(0000000401.pdf)"},
+        {"1722", "A000000001202405021200.pdf", "%PDF-1", "添付ファイル作成不可(A000000001202405021200.pdf)"},
+        {"2920", "501_20261216_093000_x_x_R.jpg", "JPEG-501", "画像の保存先を作れません", eye::HandyRefKImageEdit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(h);
+        Put(in / row.name, row.bytes);
+        // The side folder cannot be made: a file lies under its name.
+        Put(h.ctx.jyusinDataPath2, "in the way");
+        for (int tick = 0; tick < 6; ++tick)
+            h.Tick(row.routine);
+        EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
+                                [&](const std::string& l) { return l.find(row.said) != std::string::npos; }),
+                  1);
+        fs::remove(h.ctx.jyusinDataPath2);
+        Seen seen;
+        h.Tick(row.routine);
+        seen.Collect(h);
+        EXPECT_EQ(seen.Count(h, row.bytes), 1);
+    }
+
+    // No result, and Quarantine cannot take it: said once, then set aside once Quarantine can,
+    // tried again after a while, or at once when the file itself was changed (its mode put right).
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "the file's mode changed" : "a while later");
+        Harness h("9012");
+        const fs::path in = LinkFolder(h);
+        Put(in / "head.csv", "Date,ID,ｶﾅ,No,Code,Name\r\n");
+        const fs::path quarantine = fs::path(h.ctx.baseFolder) / "Quarantine";
+        Put(quarantine, "in the way");
+        for (int tick = 0; tick < 6; ++tick) {
+            h.Tick();
+            h.Later(5);
+        }
+        EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
+                                [](const std::string& l) { return l.find("取込できず退避もできません") != std::string::npos; }),
+                  1);
+        fs::remove(quarantine);
+        if (touched)
+            fs::permissions(in / "head.csv", fs::perms::owner_read | fs::perms::owner_write);
+        else
+            h.Later(60);
+        h.Tick();
+        EXPECT_FALSE(fs::exists(in / "head.csv"));
+        EXPECT_TRUE(fs::exists(quarantine / "9012_1" / "head.csv"));
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

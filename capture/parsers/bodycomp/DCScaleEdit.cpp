@@ -127,11 +127,11 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
     // Two measurements sent within the quiet time arrive as one text: each patient, date and time
     // goes over in a result file of its own, as the main program files a result file under its
     // first line's patient and date. Each measurement opens with "{", glued to the last field of
-    // the one before; a later one without its own "ID" would go over under the first's patient,
-    // and is refused whole (raw copy, log line, an error file of its own). The command line's
-    // patient, where it replaces every ID read, is no other measurement's. "DA" and "TI" set the
-    // date and time of the lines written after them: a later measurement without its own takes
-    // those before it.
+    // the one before; the lines of a later one before its own "ID" would go over under the first's
+    // patient, and are refused (raw copy, log line, an error file of its own). The command line's
+    // patient, where it replaces every ID read, is no other measurement's. "ID", "DA" and "TI" set
+    // the patient, date and time of the lines written after them: the lines after a late "ID" are
+    // its patient's, and a later measurement without its own date and time takes those before it.
     HeldSince held;
     bool refused = false;
     for (std::size_t i = 0; i < rec.Size(); ++i) {
@@ -151,6 +151,7 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
         if (field == "ID") {
             run.SetPatientId(RemoveAll(*value, "\""));
             held.Named();
+            refused = false;
         } else if (date) {
             run.line.KensaYmd = "20" + RemoveAll(RemoveAll(rec.Field(i + 1), "\""), "/");
         } else if (field == "TI") {

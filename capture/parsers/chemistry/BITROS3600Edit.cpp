@@ -50,9 +50,10 @@ void BITROS3600Edit(ParseRun& run)
     // patient; when the order cannot (it lacks that field, or results come first), the patient
     // record is refused with what hangs on it, and so is an order record without that field that
     // would start a sample after results: nothing of that sample goes over under the patient
-    // before it. Under a patient record that named the patient, an order starts no sample. With no patient named before it in the reception, such a record keeps no other
-    // sample's patient: it is read, and its results go over under no patient ("0"); so it is where
-    // the command line's patient replaces every patient read.
+    // before it. Under a patient record that named the patient, an order starts no sample. With no
+    // patient named before it in the reception, such a record keeps no other sample's patient: it
+    // is read, and its results go over under no patient ("0"); so it is where the command line's
+    // patient replaces every patient read.
     RefusedRecords cut;
     bool named = false; // a patient or order record of the reception named a patient
     const bool patientsRead = !run.CommandLinePatientApplies();

@@ -61,6 +61,9 @@ void SF5510Edit(ParseRun& run)
     // patient (another sample's): it is refused with its tests instead. The date and time are the
     // reader's own within the reception: a message without them takes those of the message before.
     int message = 0, namedIn = -1;
+    // The date and time as the last message end left them: a message given up for its missing EOT
+    // hands none of its own on, while what the messages before it set still carries.
+    std::string endedYmd, endedHm;
     for (int n = 0; n <= run.Input().blockCount && !stop; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -78,8 +81,8 @@ void SF5510Edit(ParseRun& run)
                 run.KeepReception();
                 capture::ReportFailure(run.Ctx(), "EOTのないメッセージのため受信データを保存しました");
                 tests.clear();
-                ymd.clear();
-                hm.clear();
+                ymd = endedYmd;
+                hm = endedHm;
                 section.clear();
                 unfinished = false;
                 run.line.KanjyaId = "0";
@@ -97,6 +100,8 @@ void SF5510Edit(ParseRun& run)
                 ++message;
                 tests.clear();
                 unfinished = false;
+                endedYmd = ymd;
+                endedHm = hm;
                 // The next message names its own patient: one without an ID datum carries "0" only
                 // while no message before it named one, or the command line's patient.
                 if (!run.CommandLinePatientApplies())

@@ -630,10 +630,9 @@ TEST(Fingraph, AHistoryRemovedWhileRunningTakesNothingAgain)
     EXPECT_EQ(h.pane.size(), said);
 }
 
-// The meter appends to its file: a last line without its line end is still being written. It is
-// left for a later poll, and taken whole once its end came.
-// The file is read only once it is stable: its last line without CR LF is a line like the others,
-// and the line end that comes after it later makes no second result of it.
+// The meter appends to its file, which is read only once it is stable: its last line without CR
+// LF is a line like the others, and the line end that comes after it later makes no second result
+// of it.
 TEST(Fingraph, AStableFilesLastLineWithoutItsEndIsALine)
 {
     Harness h("1570");

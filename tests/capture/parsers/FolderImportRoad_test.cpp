@@ -69,9 +69,6 @@ TEST(FolderImportRoad, OutsideLabFilesReachTheResultsDatabase)
     EXPECT_EQ(road.Stored("L03"), (std::vector<std::string>{"L03=12"}));
 }
 
-// SIGTERM ends the program whatever it is doing: here on a settings file of some MB, in the middle
-// of an import of a few MB. The input is never left half taken: either it is still in the link
-// folder and nothing of it was handed over, or it is gone and its results are all over.
 // An in-house laboratory file whose last line gives no item: the samples go over and are stored,
 // the line is kept raw and said, and no error file or error record comes of it.
 TEST(FolderImportRoad, AnInHouseLineWithoutItemsGivesNoErrorFile)
@@ -108,6 +105,9 @@ TEST(FolderImportRoad, AnInHouseLineWithoutItemsGivesNoErrorFile)
     EXPECT_EQ(errors.text(0), "0");
 }
 
+// SIGTERM ends the program whatever it is doing: here on a settings file of some MB, in the middle
+// of an import of a few MB. The input is never left half taken: either it is still in the link
+// folder and nothing of it was handed over, or it is gone and its results are all over.
 TEST(FolderImportRoad, SigtermDuringAnImportEndsTheProgramWithTheInputWhole)
 {
     qz::test::ResultsRoad road;

@@ -234,6 +234,20 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
         EXPECT_TRUE(std::any_of(cut.pane.begin(), cut.pane.end(),
                                 [](const std::string& l) { return l.find("EOTのないメッセージのため受信データを保存しました") != std::string::npos; }));
         EXPECT_FALSE(cut.RawCopyNames().empty());
+
+        // The date of the message given up does not carry; the date of the message before it does,
+        // to a later message that names its patient without a date and time of its own.
+        Harness carried("2410");
+        lines = Sf5510Message("SF-5510", "11", {{"FluA", "-"}});
+        for (const auto& line : Sf5510Message("SF-5510", "22", {{"FluA", "+"}}))
+            if (line != EOT)
+                lines.push_back(line == "Z|1|S_DATE^ 2026-12-15" ? "Z|1|S_DATE^ 2026-12-20" : line);
+        for (const auto& line : Sf5510Message("SF-5510", "33", {{"FluB", "+"}}))
+            if (line.rfind("Z|1|S_DATE", 0) != 0 && line.rfind("Z|2|S_TIME", 0) != 0)
+                lines.push_back(line);
+        carried.RunBlocks(lines, static_cast<int>(lines.size()) - 1);
+        ASSERT_EQ(carried.Files().size(), 2u);
+        EXPECT_EQ(carried.Files()[1], Lines{"20261215,090500,,33,2410,Analyser,000000,2410020,FluB,,,,,+,,HVM,,,,,,,,,,"});
     }
 
     // The first message without an ID datum carries "0", as the call starts. The date and time

@@ -1,9 +1,9 @@
 // Records that a reading takes as they stand, on the road as a site runs it: a first patient
 // record without its patient, a later result, message or measurement without a date of its own (it
-// takes the one before it in the reception), a result without a value, a segment that ends before its value, a result
-// message without its value line and spirometers whose clock was never set. Ostrel receives each
-// from the simulated serial instrument on a pseudo-terminal, Ostrel3 from the network peer on
-// 127.0.0.1; the main program's import then stores what they handed over. What is stored is each
+// takes the one before it in the reception), a result without a value, a segment that ends before
+// its value, a result message without its value line and spirometers whose clock was never set.
+// Ostrel receives each from the simulated serial instrument on a pseudo-terminal, Ostrel3 from the
+// network peer on 127.0.0.1; the main program's import then stores what they handed over. What is stored is each
 // result under its own patient and date with its value, and no file of an error and no error record
 // comes of any of them.
 #include "base/database/KensaHead.h"

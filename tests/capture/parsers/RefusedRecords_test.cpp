@@ -146,6 +146,11 @@ const Row kRows[] = {
     {"1430", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\","
       "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,FW,20.1,CS,5B"},
      false, {"1:60.5"}, "71.0"},
+    // Its ID after its first item: that item would take the first's patient; the lines after the
+    // ID are its own patient's.
+    {"1430", "the second measurement's ID after its first item", {"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\","
+      "DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-320\",Wk,71.0,ID,\"0002\",FW,20.1,CS,5B"},
+     false, {"1:60.5", "2:20.1"}, "71.0"},
     {"2090", "the second measurement without its ID", {"{0,16,~0,1,MO,\"DC-430\",ID,\"0001\",DA,\"15/01/20\","
       "TI,\"18:41\",Wk,60.5,CS,4A{0,16,~0,1,MO,\"DC-430\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,CS,5B"},
      false, {"1:60.5"}, "71.0"},

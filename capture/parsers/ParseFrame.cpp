@@ -864,10 +864,12 @@ void ParseRun::LogLine(const std::string& prefix)
     capture::LogMessage(ctx_, prefix);
 }
 
-void ParseRun::ClosingLine()
+void ParseRun::ClosingLine(Nothing nothing)
 {
-    if (!report_.failed)
-        LogLine("出力完了(Write) -- ");
+    if (report_.failed)
+        return;
+    const bool saysEmpty = nothing == Nothing::SaidEmpty && report_.handedOver.empty();
+    LogLine(saysEmpty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
 }
 
 void ParseRun::LogTexts(const std::string& pane, const std::string& captureLog)

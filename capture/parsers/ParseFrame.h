@@ -302,7 +302,10 @@ public:
     void CloseFilesQuietly() { quietFiles_ = true; }
     // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
     // hold; not written after a failed hand-over, whose own line told what was not kept.
-    void ClosingLine();
+    // `Nothing::SaidEmpty`: a routine whose one (possibly empty) result file always goes over
+    // says "Size=0のため出力なし -- " instead when nothing went over, since no empty result does.
+    enum class Nothing { SaidWritten, SaidEmpty };
+    void ClosingLine(Nothing nothing = Nothing::SaidWritten);
     // Parsers that close every file with its own line, each naming what the line fields hold when
     // the whole reading has ended (the last row's patient), not the file's own last line: the files
     // go over as usual and their closing lines are said together when the run ends.

@@ -83,7 +83,7 @@ void ABL800Edit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
-    run.ClosingLine();
+    run.ClosingLine(ParseRun::Nothing::SaidEmpty);
 }
 
 } // namespace qz::parsers::bloodgas

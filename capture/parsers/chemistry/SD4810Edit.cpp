@@ -112,7 +112,7 @@ void SD4810Edit(ParseRun& run)
                         kFlags, std::size(kFlags));
     }
     run.HandOver(EmptyFile::HandOver);
-    run.ClosingLine();
+    run.ClosingLine(ParseRun::Nothing::SaidEmpty);
 }
 
 } // namespace qz::parsers::chemistry

@@ -13,6 +13,7 @@
 #include "base/foundation/Text.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace qz::parsers::folderimport {
 
@@ -98,6 +99,26 @@ ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
     return {inputs};
 }
 
+// Runs one half of the import and tells whether results of its own could not be kept. Each half
+// is judged by what it did itself: the other half's failure neither holds this one's results back
+// nor is said of it, and the run's marks keep what both left.
+template <class Half>
+bool HalfLostResults(ParseRun& run, Half&& half)
+{
+    ParseReport& report = run.Report();
+    struct Restore {
+        ParseReport& report;
+        bool failed, notKept;
+        ~Restore()
+        {
+            report.failed = report.failed || failed;
+            report.notKept = report.notKept || notKept;
+        }
+    } restore{report, std::exchange(report.failed, false), std::exchange(report.notKept, false)};
+    half();
+    return report.notKept;
+}
+
 } // namespace
 
 void TokuteiEdit(ParseRun& run)
@@ -118,27 +139,27 @@ void TokuteiEdit(ParseRun& run)
     rules.recordsFile = "WkData9060-2.txt";
     // Each half that read files closes with its line, also when all its result files were empty;
     // a half whose results could not be kept does not say they were written.
-    bool lostBefore = run.Report().notKept;
-    const MedisOutcome lab = ImportMedis(run, options, rules);
+    MedisOutcome lab;
+    const bool labLost = HalfLostResults(run, [&] { lab = ImportMedis(run, options, rules); });
     if (!lab.folderUsable)
         EndWithoutLinkFolder(run);
     if (lab.inputs == 0) {
         run.LogLine("出力データなし -- ");
         // A box of its own, before the in-house half's.
         run.Report().messages.push_back("検査センターのデータがありません。");
-    } else if (!run.Report().notKept || lostBefore) {
+    } else if (!labLost) {
         run.LogLine("院外データ出力完了(Write) -- ");
     }
 
     run.Defaults();
-    lostBefore = run.Report().notKept;
-    const ClinicOutcome clinic = ClinicFiles(run, options);
+    ClinicOutcome clinic;
+    const bool clinicLost = HalfLostResults(run, [&] { clinic = ClinicFiles(run, options); });
     if (clinic.inputs == 0) {
         run.LogLine("出力データなし -- ");
         run.Report().notice = "院内の出力データがありません。";
         return;
     }
-    if (!run.Report().notKept || lostBefore)
+    if (!clinicLost)
         run.LogLine("出力完了(Write) -- ");
     run.Report().notice = "処理完了しました。";
 }

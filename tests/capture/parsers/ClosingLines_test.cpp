@@ -190,8 +190,9 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
                          5);
          },
          2, {"出力完了(Write) -- 2460-AB-1-5" + kTail}},
+        // Its one file would go over empty: none goes, and the line says so.
         {"SD-4810, ENQ and EOT alone", "2460", [](Harness& h) { h.RunBlocks({"\x05", "\x05", "\x04"}, 2); }, 0,
-         {"出力完了(Write) -- 2460-0-0" + kTail}},
+         {"Size=0のため出力なし -- 2460-0-0" + kTail}},
         {"LABOSPECT 003, two samples", "3000",
          [](Harness& h) {
              h.ctx.Tables().komoku3000.AddRow({"3000", "ALB", "アルブミン", "3000010"});

@@ -125,13 +125,13 @@ TEST(FrameVariants, EmptyReceptionOfTheChemistryParsersB)
 TEST(FrameVariants, EmptyReceptionOfTheBlockFileParsers)
 {
     const Case cases[] = {
-        {"1240", Outcome::ClosingOnly},                  // ABL800: always one file
+        {"1240", Outcome::LoggedOnly},                   // ABL800: always one file
         {"2350", Outcome::LoggedOnly},                   // i-STAT
         {"0860", Outcome::LoggedOnly, true, "-0"},       // OPTICCA: no patient without a patient record
         {"1200", Outcome::ClosingOnly},             // IRMA: a file per sample, the line once at the end
         {"1900", Outcome::Deleted},                 // XN-350
         {"0740", Outcome::LoggedOnly},                   // HA-8160
-        {"2460", Outcome::ClosingOnly},                  // SD-4810: one line for the reception
+        {"2460", Outcome::LoggedOnly},                   // SD-4810: one line for the reception
         {"0410", Outcome::LoggedOnly},                   // DCA 2000
         {"0550", Outcome::LoggedOnly},                   // DCA Vantage
         {"2320", Outcome::LoggedOnly},                   // AQT90

@@ -137,5 +137,25 @@ TEST_F(Tokutei, EachHalfThatReadFilesClosesAlsoWithoutResults)
     EXPECT_EQ(r.notice, "処理完了しました。");
 }
 
+// Neither half says its output was written when its results could not be kept, whatever the
+// other half did; the inputs stay for the next run.
+TEST_F(Tokutei, AHalfWhoseResultsCouldNotBeKeptDoesNotSayTheyWereWritten)
+{
+    Patients({{"123", "1"}});
+    Record a = Rec("123");
+    Slot(a, 1, "K1", "5");
+    Drop("lab.dat", Join({a}));
+    Drop("c.csv", "2024/03/15,x,1,x,M,K1,n,,l,u,x,1\r\n");
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath = (blocker / "out").string();  // no folder can be made there
+    const ParseReport r = h.Tick();
+    EXPECT_TRUE(r.notKept);
+    EXPECT_FALSE(PaneHas("院外データ出力完了(Write)"));
+    EXPECT_FALSE(PaneHas("出力完了(Write) -- 9060-"));
+    EXPECT_TRUE(Exists("lab.dat"));
+    EXPECT_TRUE(Exists("c.csv"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -74,9 +74,15 @@ TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigter
     EXPECT_NE(ReadText(results[1]).find(",K1,7,1740,"), std::string::npos);
     EXPECT_EQ(results[0].filename().string().substr(0, 7), "1740-3-");
 
+    // The peer has closed its last connection; the program notices the close on its own time (the
+    // first connection may instead be replaced by the second when both arrive together). The end
+    // is asked for once the close was seen, so that the line is there to be read.
+    const fs::path appLog = data / "OstrelAPP1740.log";
+    EXPECT_TRUE(WaitFor([&] { return ReadText(appLog).find("】切断要求 -- ") != std::string::npos; }))
+        << ReadText(appLog);
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(), 0);
-    const std::string log = ReadText(data / "OstrelAPP1740.log");
+    const std::string log = ReadText(appLog);
     EXPECT_NE(log.find("】プログラム開始 -- 1740--K1:"), std::string::npos);
     EXPECT_NE(log.find("】Socket通信開始 -- "), std::string::npos);
     EXPECT_NE(log.find("】切断要求 -- "), std::string::npos);

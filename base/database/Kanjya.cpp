@@ -36,33 +36,14 @@ std::string BirthValue(std::string_view birth)
     return out.size() == 8 && detail::DigitsValue(out) >= 0 ? out : std::string();
 }
 
-// The patient's row as the send reads it: every column but the stamps of when it was written,
-// one text (empty when there is no row).
-std::string PatientValues(Database& db, std::string_view id)
-{
-    auto stLease = db.cached("SELECT * FROM T_KANJYA WHERE KANJYAID = ?1");
-    qz::sql::Statement& st = *stLease;
-    st.bind(1, id);
-    std::string row;
-    while (st.step()) {
-        for (int c = 0; c < st.columnCount(); ++c) {
-            const std::string name = st.columnName(c);
-            if (name == "KOSINYMD" || name == "TOROKUYMD") continue;
-            row += st.text(c);
-            row += '\x1f';
-        }
-        row += '\x1e';
-    }
-    return row;
-}
-
 // The main program's send keeps, for a record that failed at some target, the targets that took it
 // (T_SENDDELIVERED) and the file steps planned for a pending send (T_SENDPLANNED), so that the
-// send made again gives no target the record twice. A target that took the record took its
-// patient's name, kana, sex and birth date too: once those change, wherever the change is made
+// send made again gives no target the record twice. A target that took the record took what the
+// sends read of its patient too (KanjyaSentValues): once that changes, wherever the change is made
 // (an import of the patient file, a registration in the main list, a correction of the record),
 // every target must get the record again, so those marks of the patient's records go (the send
-// reads the patient of a header by its ID as the header holds it).
+// reads the patient of a header by its ID as the header holds it). A write that changes only what
+// no target takes (a stamp, a free attribute no writer sends, blanks around a value) keeps them.
 class SendMarksOfPatient {
 public:
     SendMarksOfPatient(Database& db, std::string_view id) : db_(db), id_(id)
@@ -73,12 +54,12 @@ public:
             "OR EXISTS (SELECT 1 FROM T_SENDPLANNED WHERE KEYNO IN (" + std::string(kKeys) + "))");
         qz::sql::Statement& st = *stLease;
         st.bind(1, id_);
-        if (st.step()) before_ = PatientValues(db_, id_);
+        if (st.step()) before_ = KanjyaSentText(db_, id_);
     }
     // After the row was written, in the same transaction.
     void Settle()
     {
-        if (!before_ || PatientValues(db_, id_) == *before_) return;
+        if (!before_ || KanjyaSentText(db_, id_) == *before_) return;
         for (const char* table : {"T_SENDDELIVERED", "T_SENDPLANNED"}) {
             auto stLease = db_.cached("DELETE FROM " + std::string(table) + " WHERE KEYNO IN (" + std::string(kKeys) + ")");
             qz::sql::Statement& st = *stLease;
@@ -288,12 +269,30 @@ void KanjyaKomokuGet(Database& db, std::string_view id, std::string& species, st
 
 std::array<std::string, 15> KanjyaGetAll(Database& db, std::string_view id)
 {
+    return KanjyaSentValues(db, id).value_or(std::array<std::string, 15>{});
+}
+
+std::optional<std::array<std::string, 15>> KanjyaSentValues(Database& db, std::string_view id)
+{
     std::array<std::string, 15> v;
-    ReadPatient(db, id,
-                "SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU06, KOMOKU07, KOMOKU08,"
-                " KOMOKU10, KOMOKU11, KOMOKU12, KOMOKU13, KOMOKU14",
-                v);
+    if (!ReadPatient(db, id,
+                     "SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU06, KOMOKU07, KOMOKU08,"
+                     " KOMOKU10, KOMOKU11, KOMOKU12, KOMOKU13, KOMOKU14",
+                     v))
+        return std::nullopt;
     return v;
+}
+
+std::string KanjyaSentText(Database& db, std::string_view id)
+{
+    const auto values = KanjyaSentValues(db, id);
+    if (!values) return {};
+    std::string row = "\x1e";
+    for (const std::string& v : *values) {
+        row += v;
+        row += '\x1f';
+    }
+    return row;
 }
 
 CsvOutResult KanjyaCsvOut(Database& db, std::string_view layout, const std::filesystem::path& folder,

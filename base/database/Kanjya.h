@@ -4,6 +4,7 @@
 // a row. Database failures throw qz::sql::SqliteError.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,12 @@ void KanjyaKomokuGet(Database& db, std::string_view id, std::string& species, st
 // SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03..KOMOKU08, KOMOKU10..KOMOKU14, in that order,
 // trimmed.
 std::array<std::string, 15> KanjyaGetAll(Database& db, std::string_view id);
+// What the sends take of the patient (the fields of KanjyaGetAll, which hold KanjyaGet's): none
+// when there is no row. A target that took a record took these; a column outside them (a free
+// attribute no target sends, the stamps of when the row was written) is not part of what it took.
+std::optional<std::array<std::string, 15>> KanjyaSentValues(Database& db, std::string_view id);
+// The same as one text, to tell whether a write changed it; empty when there is no row.
+std::string KanjyaSentText(Database& db, std::string_view id);
 
 enum class CsvOutResult { Written = 0, NoPatients = 1, WriteFailed = 2 };
 // Writes the whole table in layout "2" (kanja.txt, six unquoted fields) or "3" (PDATA_<stamp>.csv,

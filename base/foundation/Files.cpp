@@ -521,11 +521,21 @@ std::error_code MoveFileToFreeName(const fs::path& from, const fs::path& to)
     return MoveFile(from, to, OnExisting::Keep);
 }
 
+namespace {
+
+// `name`, or for n > 0 "<stem>_<n><ext>".
+fs::path NumberedName(const fs::path& name, int n)
+{
+    return n == 0 ? name : fs::path(name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+}
+
+} // namespace
+
 std::error_code MoveToFreeName(const fs::path& from, const fs::path& folder, fs::path& target)
 {
     const fs::path name = from.filename();
     for (int n = 0; n < 10000; ++n) {
-        target = folder / (n == 0 ? name : fs::path(name.stem().string() + "_" + std::to_string(n) + name.extension().string()));
+        target = folder / NumberedName(name, n);
         const std::error_code ec = MoveFileToFreeName(from, target);
         if (ec != std::errc::file_exists) return ec;   // moved, or a failure of its own
         // taken, perhaps this very moment by another process: the next number
@@ -533,12 +543,25 @@ std::error_code MoveToFreeName(const fs::path& from, const fs::path& folder, fs:
     return std::make_error_code(std::errc::file_exists);
 }
 
+bool WriteToFreeName(const fs::path& folder, const fs::path& name, std::string_view bytes, fs::path& target,
+                     std::string* error)
+{
+    for (int n = 0; n < 10000; ++n) {
+        target = folder / NumberedName(name, n);
+        if (WriteFileAtomic(target, bytes, error, FileSync::Durable, OnExisting::Keep)) return true;
+        if (errno != EEXIST) return false;   // a failure of its own
+        // taken, perhaps this very moment by another process: the next number
+    }
+    if (error) *error = "no free name";
+    return false;
+}
+
 fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
 {
     std::error_code ec;
     fs::path target = folder / name;
     for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
-        target = folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+        target = folder / NumberedName(name, n);
     return target;
 }
 

@@ -157,6 +157,13 @@ std::error_code MoveFileToFreeName(const std::filesystem::path& from, const std:
 std::error_code MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
                                std::filesystem::path& target);
 
+// Writes `bytes` durably as a new file in `folder` under `name`, or, when that is taken, the first
+// free "<stem>_<n><ext>", each name taken only where it is free (an exclusive create), so that a
+// second copy of one name never replaces the first. `target` gets the name written; false (with
+// `error`, when given) when no copy could be written.
+bool WriteToFreeName(const std::filesystem::path& folder, const std::filesystem::path& name, std::string_view bytes,
+                     std::filesystem::path& target, std::string* error = nullptr);
+
 // `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".
 std::filesystem::path FreeNameIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 

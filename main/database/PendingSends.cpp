@@ -1,5 +1,6 @@
 #include "main/database/PendingSends.h"
 
+#include "base/database/Kanjya.h"
 #include "base/foundation/Sqlite.h"
 
 #include <algorithm>
@@ -60,16 +61,28 @@ void AddRows(qz::sql::Database& db, std::string_view sql, std::string_view keyNo
     }
 }
 
-// The header and item values of the record, and its patient's row (the writers send the birth date
-// and the kana name from it); the items in no order of their own, so that items stored again as
-// they were (a writer that replaces them all) read the same.
+// What the sends read of the patient of the record's header (the writers send the birth date and
+// the kana name from it), one text; empty when there is no header or no patient row.
+std::string PatientValues(qz::sql::Database& db, std::string_view keyNo)
+{
+    auto stLease = db.cached("SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    qz::sql::Statement& st = *stLease;
+    st.bind(1, keyNo);
+    if (!st.step()) return {};
+    const std::string id = st.text(0);
+    st.reset();
+    return KanjyaSentText(db, id);
+}
+
+// The header and item values of the record, and what the sends read of its patient; the items in
+// no order of their own, so that items stored again as they were (a writer that replaces them all)
+// read the same.
 std::vector<std::string> RecordValues(qz::sql::Database& db, std::string_view keyNo)
 {
     std::vector<std::string> values;
     AddRows(db, "SELECT * FROM T_KENSAHEAD WHERE KEYNO = ?1", keyNo, values);
     values.emplace_back();
-    AddRows(db, "SELECT * FROM T_KANJYA WHERE KANJYAID = (SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?1)", keyNo,
-            values);
+    values.push_back(PatientValues(db, keyNo));
     values.emplace_back();
     const auto items = values.size();
     AddRows(db, "SELECT * FROM T_KENSABODY WHERE KEYNO = ?1", keyNo, values);

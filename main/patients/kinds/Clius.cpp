@@ -46,10 +46,12 @@ void ReadClius(const KindFile& file, KindContext& ctx)
     const std::string id = Value(doc, "string(//Data/Patient/Patient.ID)");
     if (std::any_of(id.begin(), id.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; }))
         throw KindFileError("the patient ID holds a control character");
-    qz::db::KanjyaSaveFull(ctx.db, PatientId(id),
-                           Value(doc, "string(//Data/Patient/Patient.NameKanji)"),
-                           Value(doc, "string(//Data/Patient/Patient.NameKana)"), sex,
-                           BirthClean(Value(doc, "string(//Data/Patient/Patient.BirthDate)")), {});
+    // The file is one patient: without an ID it gives none, and is set aside rather than deleted.
+    if (!qz::db::KanjyaSaveFull(ctx.db, PatientId(id),
+                                Value(doc, "string(//Data/Patient/Patient.NameKanji)"),
+                                Value(doc, "string(//Data/Patient/Patient.NameKana)"), sex,
+                                BirthClean(Value(doc, "string(//Data/Patient/Patient.BirthDate)")), {}))
+        throw KindFileError("no patient ID");
 }
 
 } // namespace qz::patients

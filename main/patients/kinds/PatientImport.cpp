@@ -9,7 +9,6 @@
 #include "main/patients/kinds/KindTable.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -235,15 +234,10 @@ bool PatientImport::KeepRefusedLines(const fs::path& file, const std::string& by
     if (!env_.quarantine.empty()) {
         std::error_code ec;
         fs::create_directories(env_.quarantine, ec);
-        // A name another program takes meanwhile is never replaced: the next free one is taken.
-        for (int tries = 0; tries < 100; ++tries) {
-            copy = qz::FreeNameIn(env_.quarantine, file.filename());
-            error.clear();
-            if (qz::WriteFileAtomic(copy, bytes, &error, qz::FileSync::Durable, qz::OnExisting::Keep)) {
-                if (env_.log) env_.log("取込まなかった患者行を退避 :" + file.string() + " -> " + copy.string());
-                return true;
-            }
-            if (errno != EEXIST) break;
+        error.clear();
+        if (qz::WriteToFreeName(env_.quarantine, file.filename(), bytes, copy, &error)) {
+            if (env_.log) env_.log("取込まなかった患者行を退避 :" + file.string() + " -> " + copy.string());
+            return true;
         }
     }
     steady.Taken(file);
@@ -261,10 +255,7 @@ void PatientImport::SetAside(const fs::path& file, const std::string& reason, qz
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     } else {
         fs::create_directories(env_.quarantine, ec);
-        if (!ec) {
-            target = qz::FreeNameIn(env_.quarantine, file.filename());
-            ec = qz::MoveFileTo(file, target);
-        }
+        if (!ec) ec = qz::MoveToFreeName(file, env_.quarantine, target);
     }
     moved = !ec;
     if (moved) {

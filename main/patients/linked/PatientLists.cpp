@@ -95,19 +95,20 @@ constexpr const char* kUndecodable = "QZ_Baseの患者情報が取り込めな�
 
 fs::path QuarantineOf(const ListSetup& setup) { return setup.localFolder / "Quarantine" / "Patient"; }
 
-// Keeps the lines of a list that gave no patient in the quarantine folder, with a log line.
-void KeepRefused(const ListSetup& setup, const char* file, const std::string& refused)
+// Keeps the lines of a list that gave no patient in the quarantine folder, with a log line; false
+// when they could not be kept (the list then stays for the next run).
+bool KeepRefused(const ListSetup& setup, const char* file, const std::string& refused)
 {
-    if (refused.empty()) return;
+    if (refused.empty()) return true;
     std::error_code ec;
     fs::create_directories(QuarantineOf(setup), ec);
-    const fs::path target = qz::FreeNameIn(QuarantineOf(setup), file);
+    fs::path target;
     std::string error;
-    const bool kept = !ec && qz::WriteFileAtomic(target, qz::ToCp932(refused), &error, qz::FileSync::Durable,
-                                                 qz::OnExisting::Keep);
-    if (!setup.log) return;
+    const bool kept = !ec && qz::WriteToFreeName(QuarantineOf(setup), file, qz::ToCp932(refused), target, &error);
+    if (!setup.log) return kept;
     if (kept) setup.log(std::string("取込まなかった患者行を退避 :") + file + " -> " + target.string());
     else setup.log(std::string("取込まなかった患者行を退避できません ") + file + " " + (ec ? ec.message() : error));
+    return kept;
 }
 
 // Stores the rows in one transaction; false (logged) when the database would not take them.
@@ -155,8 +156,8 @@ bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientF
         // Set aside whole, as the other patient imports do: nothing of it is stored or handed on.
         std::error_code ec;
         fs::create_directories(QuarantineOf(setup), ec);
-        const fs::path target = qz::FreeNameIn(QuarantineOf(setup), l.file);
-        if (ec || (ec = qz::MoveFileTo(local, target))) {
+        fs::path target;
+        if (ec || (ec = qz::MoveToFreeName(local, QuarantineOf(setup), target))) {
             if (setup.log) setup.log("QZ_Baseの患者情報が取り込めず退避もできません " + local.string() + " " + ec.message());
             run.failed = true;
             return false;
@@ -169,8 +170,13 @@ bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientF
         run.failed = true;
         return false;
     }
+    // The lines that gave no patient are kept before the list goes; a list whose lines cannot be
+    // kept stays, stored again (the same values) at the next run.
+    if (!KeepRefused(setup, l.file, refused)) {
+        run.failed = true;
+        return false;
+    }
     run.stored += static_cast<int>(rows->size());
-    KeepRefused(setup, l.file, refused);
     int recordNo = 0;
     for (const ListRow& r : *rows) files.Write(setup.instruments, r.p, ++recordNo);
     std::error_code ec;
@@ -250,11 +256,11 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
         // and nothing of it is stored until the product writes it anew.
         std::error_code dirError;
         fs::create_directories(QuarantineOf(setup), dirError);
-        const fs::path target = qz::FreeNameIn(QuarantineOf(setup), kNameCsv.file);
+        fs::path target;
+        const bool kept = !dirError && qz::WriteToFreeName(QuarantineOf(setup), kNameCsv.file, bytes, target);
         if (setup.log)
-            setup.log(!dirError && qz::WriteFileAtomic(target, bytes)
-                          ? kUndecodable + product.string() + " -> " + target.string()
-                          : "QZ_Baseの患者情報が取り込めません (文字コードが不正) " + product.string());
+            setup.log(kept ? kUndecodable + product.string() + " -> " + target.string()
+                           : "QZ_Baseの患者情報が取り込めません (文字コードが不正) " + product.string());
         run.setAside = true;
         return run;
     }
@@ -263,7 +269,11 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
         return run;
     }
     run.stored = static_cast<int>(rows->size());
-    KeepRefused(setup, kNameCsv.file, refused);
+    // Lines that could not be kept leave the register untaken: read again at the next run.
+    if (!KeepRefused(setup, kNameCsv.file, refused)) {
+        run.failed = true;
+        return run;
+    }
     // The copy marks the register as taken; it is renewed only once the rows are stored.
     std::string problem;
     if (!WriteCopyStamped(local, bytes, stamp, problem) && setup.log)

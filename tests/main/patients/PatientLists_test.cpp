@@ -141,6 +141,57 @@ TEST_F(ListTest, LinesWithoutAPatientAreKeptAside)
     }
 }
 
+// A later list of the same name keeps its lines beside the first copy (the next free name), never
+// over it. Lines that cannot be kept (the quarantine folder cannot be made) leave the list untaken:
+// the short list stays in the data folder, the register is not marked as read, and the run once
+// that is put right keeps them.
+TEST_F(ListTest, KeptLinesNeverReplaceEarlierOnesAndAListWhoseLinesCannotBeKeptStays)
+{
+    const fs::path quarantine = local / "Quarantine" / "Patient";
+    auto kept = [&](const std::string& name) {
+        std::string bytes;
+        EXPECT_TRUE(qz::ReadFileBytes(quarantine / name, bytes)) << name;
+        return qz::FromCp932(bytes);
+    };
+    struct List {
+        const char* name;
+        std::string good, noId;
+        ListRun (*read)(qz::sql::Database&, const ListSetup&, InstrumentPatientFiles&);
+    };
+    const List lists[] = {
+        {"name.csv", "7,カナ,名,1980/1/5,,男", ",カナ,空,1980/1/5,,男",
+         [](qz::sql::Database& d, const ListSetup& s, InstrumentPatientFiles&) { return NameCsvRead(d, s); }},
+        {"uke.csv", "7,カナ,男,名", ",カナ,男,空", UkeCsvRead},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.name);
+        auto take = [&](const std::string& text) {
+            setup.memory = std::make_shared<ListMemory>();
+            Put(l.name, text);
+            l.read(db, setup, files);
+            return l.read(db, setup, files);
+        };
+        Fresh();
+        take(l.good + "\r\n" + l.noId + "\r\n");
+        take(l.good + "\r\n" + l.noId + "二\r\n");
+        EXPECT_EQ(kept(l.name), l.noId + "\r\n");
+        EXPECT_EQ(kept(fs::path(l.name).stem().string() + "_1.csv"), l.noId + "二\r\n");
+
+        Fresh();
+        fs::create_directories(quarantine.parent_path());
+        ASSERT_TRUE(qz::WriteFileAtomic(quarantine, "a file where the folder goes"));
+        EXPECT_TRUE(take(l.good + "\r\n" + l.noId + "\r\n").failed);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("退避できません"), std::string::npos) << logged.back();
+        fs::remove(quarantine);
+        EXPECT_FALSE(l.read(db, setup, files).failed);
+        EXPECT_EQ(kept(l.name), l.noId + "\r\n");
+        EXPECT_FALSE(fs::exists(local / "uke.csv"));
+        EXPECT_EQ(rows("SELECT KANJYAID FROM T_KANJYA"), (std::vector<std::string>{"7"}));
+        fs::remove(product / l.name);
+    }
+}
+
 TEST_F(ListTest, NameCsvIsReadOnlyWhenItChanged)
 {
     Put("name.csv", "00123,ヤマダ タロウ,山田 太郎,1980/1/5,東京,男\r\n"

@@ -195,14 +195,16 @@ TEST_F(RecordSystemFiles, Clius)
                "<Patient><Patient.ID>P2</Patient.ID><Patient.NameKanji>二人目</Patient.NameKanji></Patient>"
                "</Data></Outer>",
          {"P1|二人目||1|<null>|<null>|<null>|<null>"}},
-        {"14", Clius("<Patient.NameKanji>名</Patient.NameKanji>"), {}},
     });
 }
 
+// A file cut short, an empty one, and one whose patient has no ID (the file is one patient, and
+// gives none) are refused, so that the file is set aside rather than deleted.
 TEST_F(RecordSystemFiles, CliusRefusesWhatIsNotWellFormed)
 {
     const std::string cut = Clius("<Patient.ID>P1</Patient.ID>").substr(0, 60);
-    for (const std::string& text : {cut, std::string()}) {
+    for (const std::string& text : {cut, std::string(), Clius("<Patient.NameKanji>名</Patient.NameKanji>"),
+                                    Clius("<Patient.ID></Patient.ID><Patient.NameKanji>名</Patient.NameKanji>")}) {
         EXPECT_THROW(read("14", text), KindFileError) << text;
         EXPECT_EQ(patients(), Rows{});
     }

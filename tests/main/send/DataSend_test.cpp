@@ -297,13 +297,16 @@ TEST_F(DataSendTest, ARecordWhosePatientWasCorrectedGoesToEveryTargetAgain)
 
 // The same send, and the patient's row written again where no record is edited: an import of the
 // patient file, the main list's registration, a delete. A target that took the old name, kana, sex,
-// birth date or patient fields gets the record again; a write that changed nothing keeps the marks.
+// birth date or patient fields gets the record again; a write that changed nothing a target takes
+// (the same values, blanks around them, a free attribute no writer sends) keeps the marks.
 TEST_F(DataSendTest, APatientChangedOutsideTheRecordGoesToEveryTargetAgain)
 {
     using qz::db::KanjyaSave;
     const std::vector<std::string> both{"WOLFEdit:123", "IPPOEdit:123"}, ippo{"IPPOEdit:123"};
-    std::array<std::string, 13> komoku{};
+    std::array<std::string, 13> komoku{}, unsent{};
     komoku[0] = "12345678";   // KOMOKU03
+    unsent[6] = "bar-9";      // KOMOKU09
+    unsent[12] = "free";      // KOMOKU15
     struct Case {
         const char* name;
         std::function<void(qz::sql::Database&)> change;
@@ -315,6 +318,10 @@ TEST_F(DataSendTest, APatientChangedOutsideTheRecordGoesToEveryTargetAgain)
          [&](auto& db) { qz::db::KanjyaSaveFull(db, "123", "", "", "", "", komoku); }, both},
         {"patient deleted", [](auto& db) { qz::db::KanjyaDelete(db, "123"); }, both},
         {"same values again", [](auto& db) { KanjyaSave(db, "123", "山田", "", "1", "19800101", ""); }, ippo},
+        {"blanks around the name", [](auto& db) { KanjyaSave(db, "123", "山田 ", "", "", "", ""); }, ippo},
+        {"fields no target sends",
+         [&](auto& db) { qz::db::KanjyaSaveFull(db, "123", "", "", "", "", unsent); }, ippo},
+        {"species registered", [](auto& db) { qz::db::KanjyaSaveKomoku(db, "123", "", "", "", "犬", "", ""); }, ippo},
         {"another patient", [](auto& db) { KanjyaSave(db, "456", "", "", "", "19900101", ""); }, ippo},
     };
     for (const auto& c : cases) {

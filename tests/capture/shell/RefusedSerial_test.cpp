@@ -64,5 +64,67 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
     }
 }
 
+// An LF inside a frame's record on a serial line is no line end: it stays where it stood, so that an
+// LF inside a patient ID refuses the record with its trace (a raw copy, a log line, an error file)
+// instead of going over as another patient's ID ("000" LF "456" as 456). The LF of a CR LF line end
+// is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
+// record read drops the line ends; under CR LF (2730) it keeps the frame as it came.
+TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
+{
+    const std::string lumipulse = "|||||||0012|12345|5.60|12340|5.62|U/mL|Fc    |N     ||||20240531|091500";
+    // ENQ, then each frame (STX to ETX or ETB, its checksum and CR LF follow) a second after the one
+    // before, once the receiver has answered the ENQ; EOT.
+    auto exchange = [](const std::vector<std::string>& frames) {
+        std::vector<Chunk> out{{100, "\x05"}};
+        std::int64_t t = 1100;
+        for (const std::string& f : frames) out.push_back({t += 1000, seam::WithChecksum(f)});
+        out.push_back({t + 1000, "\x04"});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* delimiter;
+        std::vector<Chunk> wire;
+        const char* good;  // a text of the result line; nullptr: refused
+    };
+    const Case cases[] = {
+        {"2810, ETX: an LF inside the ID", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2D||N|12|||000\n456" + lumipulse + "\r\x03", "\x02" "3L|1\r\x03"}),
+         nullptr},
+        {"2810, ETX: the ID's record continued over an ETB frame, the LF in its first part", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2D||N|12|||000\n\x17", "\x02" "3456" + lumipulse + "\r\x03",
+                   "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"2810, ETX: an LF behind a record's CR and one before it: line ends", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\n\x03", "\x02" "2D||N|12|||000456" + lumipulse + "\n\r\x03", "\x02" "3L|1\r\x03"}),
+         ",456,2810,"},
+        {"2810, ETX: the record continued over an ETB frame", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2D||N|12|||000\x17", "\x02" "3456" + lumipulse + "\r\x03",
+                   "\x02" "4L|1\r\x03"}),
+         ",456,2810,"},
+        {"2730, CR LF: an LF inside the ID", "2730", "2",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1\r\x03", "\x02" "3O|1|00\n123^A|45\r\x03",
+                   "\x02" "4R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530\r\x03", "\x02" "5L|1\r\x03"}),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, "0", &raw);
+        if (c.good) {
+            EXPECT_NE(text.find(c.good), std::string::npos) << text;
+            EXPECT_EQ(text.find("ERROR:"), std::string::npos) << text;
+            continue;
+        }
+        for (const char* id : {",456,", ",000456,", ",000,", ",123,", ",00123,", ",00,"})
+            EXPECT_EQ(text.find(id), std::string::npos) << id << "\n" << text;
+        EXPECT_NE(text.find("ERROR:"), std::string::npos) << "no error file for the refused record\n" << text;
+        EXPECT_NE(pane.find("制御文字があります"), std::string::npos) << pane;
+        EXPECT_FALSE(raw.empty()) << pane;
+    }
+}
+
 } // namespace
 } // namespace qz::shell

@@ -68,7 +68,8 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // LF inside a patient ID refuses the record with its trace (a raw copy, a log line, an error file)
 // instead of going over as another patient's ID ("000" LF "456" as 456). The LF of a CR LF line end
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
-// record read drops the line ends; under CR LF (2730) it keeps the frame as it came.
+// record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
+// receiver (0700) reads its frames through the port module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     const std::string lumipulse = "|||||||0012|12345|5.60|12340|5.62|U/mL|Fc    |N     ||||20240531|091500";
@@ -87,6 +88,7 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         const char* delimiter;
         std::vector<Chunk> wire;
         const char* good;  // a text of the result line; nullptr: refused
+        const char* why = "制御文字があります";  // the refusal's log line
     };
     const Case cases[] = {
         {"2810, ETX: an LF inside the ID", "2810", "0",
@@ -107,6 +109,12 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
          exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1\r\x03", "\x02" "3O|1|00\n123^A|45\r\x03",
                    "\x02" "4R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530\r\x03", "\x02" "5L|1\r\x03"}),
          nullptr},
+        {"0700, window receiver: an LF inside the ID", "0700", "0",
+         Astm({"H|\\^&|||SD-9810", "O|1|000\n123|42", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020", "L|1"}, 100),
+         nullptr, "検体項目のないオーダレコード"},
+        {"0700, window receiver: an LF before a record's CR", "0700", "0",
+         Astm({"H|\\^&|||SD-9810\n", "O|1|000123|42\n", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020", "L|1"}, 100),
+         ",123,0700,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +129,7 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         for (const char* id : {",456,", ",000456,", ",000,", ",123,", ",00123,", ",00,"})
             EXPECT_EQ(text.find(id), std::string::npos) << id << "\n" << text;
         EXPECT_NE(text.find("ERROR:"), std::string::npos) << "no error file for the refused record\n" << text;
-        EXPECT_NE(pane.find("制御文字があります"), std::string::npos) << pane;
+        EXPECT_NE(pane.find(c.why), std::string::npos) << pane;
         EXPECT_FALSE(raw.empty()) << pane;
     }
 }

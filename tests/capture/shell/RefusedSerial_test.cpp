@@ -15,17 +15,23 @@ using seam::Chunk;
 
 const std::string kBad = "\x81\x20";
 
+// ENQ at `at`, the first frame (STX to its ETX or ETB; the checksum and CR LF follow) `firstGap` ms
+// later, every later one a second after the one before, then EOT.
+std::vector<Chunk> Exchange(const std::vector<std::string>& frames, std::int64_t at, std::int64_t firstGap = 1000)
+{
+    std::vector<Chunk> out{{at, "\x05"}};
+    std::int64_t t = at + firstGap - 1000;
+    for (const std::string& f : frames) out.push_back({t += 1000, seam::WithChecksum(f)});
+    out.push_back({t + 1000, "\x04"});
+    return out;
+}
+
 // One ASTM E1381 exchange from `at` on: ENQ, a frame per record a second apart, EOT.
 std::vector<Chunk> Astm(const std::vector<std::string>& records, std::int64_t at)
 {
-    std::vector<Chunk> out{{at, "\x05"}};
-    int n = 1;
-    for (const std::string& r : records) {
-        out.push_back({at += 1000, seam::WithChecksum("\x02" + std::to_string(n) + r + "\r\x03")});
-        n = (n + 1) % 8;
-    }
-    out.push_back({at + 1000, "\x04"});
-    return out;
+    std::vector<std::string> frames;
+    for (const std::string& r : records) frames.push_back("\x02" + std::to_string((frames.size() + 1) % 8) + r + "\r\x03");
+    return Exchange(frames, at);
 }
 
 struct Row {
@@ -73,15 +79,8 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     const std::string lumipulse = "|||||||0012|12345|5.60|12340|5.62|U/mL|Fc    |N     ||||20240531|091500";
-    // ENQ, then each frame (STX to ETX or ETB, its checksum and CR LF follow) a second after the one
-    // before, once the receiver has answered the ENQ; EOT.
-    auto exchange = [](const std::vector<std::string>& frames) {
-        std::vector<Chunk> out{{100, "\x05"}};
-        std::int64_t t = 1100;
-        for (const std::string& f : frames) out.push_back({t += 1000, seam::WithChecksum(f)});
-        out.push_back({t + 1000, "\x04"});
-        return out;
-    };
+    // The receiver answers the ENQ after its pause: the frames come from then on.
+    auto exchange = [](const std::vector<std::string>& frames) { return Exchange(frames, 100, 2000); };
     struct Case {
         const char* what;
         const char* code;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace qz {
 
 namespace {
 
-bool IsControl(unsigned long c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F); }
+// The controls that are no XML character: those below a blank but TAB, LF and CR. DEL and the C1
+// controls (U+007F to U+009F) are characters of XML, and CP932's single byte 0x80 reads as U+0080.
+bool IsControl(unsigned long c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 std::string ControlText(unsigned long c, std::size_t at)
 {
@@ -40,17 +43,33 @@ std::optional<unsigned long> Referenced(std::string_view text, std::size_t at)
     return value;
 }
 
+// Where the comment, CDATA section or processing instruction that starts at `at` ends (its text
+// is read as written: "&#" in it is no reference); npos when none starts there.
+std::size_t LiteralSectionEnd(std::string_view text, std::size_t at)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kSections[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    for (const auto& [open, close] : kSections) {
+        if (text.substr(at, open.size()) != open) continue;
+        const std::size_t end = text.find(close, at + open.size());
+        return end == std::string_view::npos ? text.size() : end + close.size();
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::string XmlControlFault(std::string_view utf8)
 {
+    for (std::size_t at = 0; at < utf8.size(); ++at)
+        if (IsControl(static_cast<unsigned char>(utf8[at]))) return ControlText(static_cast<unsigned char>(utf8[at]), at);
     for (std::size_t at = 0; at < utf8.size(); ++at) {
-        const auto b = static_cast<unsigned char>(utf8[at]);
-        if (IsControl(b) && b < 0x80) return ControlText(b, at);
-        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F in UTF-8.
-        if (b == 0xC2 && at + 1 < utf8.size() && IsControl(static_cast<unsigned char>(utf8[at + 1])))
-            return ControlText(static_cast<unsigned char>(utf8[at + 1]), at);
-        if (b == '&' && utf8.substr(at + 1, 1) == "#")
+        if (utf8[at] == '<')
+            if (const std::size_t end = LiteralSectionEnd(utf8, at); end != std::string_view::npos) {
+                at = end - 1;
+                continue;
+            }
+        if (utf8[at] == '&' && utf8.substr(at + 1, 1) == "#")
             if (const std::optional<unsigned long> c = Referenced(utf8, at); c && IsControl(*c)) return ControlText(*c, at);
     }
     return {};

@@ -18,12 +18,11 @@ inline constexpr int kXmlDepthLimit = 20000;
 // deeper than kXmlDepthLimit (the document is then left empty).
 std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned options = pugi::parse_default);
 
-// Why `utf8` is no XML text for a reader to take, or "": it holds a control character, as it is
-// written or by a character reference ("&#0;", "&#x1B;"), other than TAB, LF and CR. A NUL is no
-// XML character at all, and pugixml would hand the text over cut at it; the other C0 controls are
-// none either, and DEL and the C1 controls (U+007F to U+009F) come only from a document whose bytes
-// are not of the encoding it declares. A reference is looked for everywhere, comments and CDATA
-// sections included: no instrument writes one there.
+// Why `utf8` is no XML text for a reader to take, or "": it holds a control character that XML
+// has no place for (below a blank, but TAB, LF and CR), as it is written anywhere or by a character
+// reference ("&#0;", "&#x1B;") in the text or an attribute. A NUL is no XML character at all, and
+// pugixml would hand the text over cut at it. DEL and the C1 controls are XML characters and are
+// read; "&#" inside a comment, a CDATA section or a processing instruction is text, no reference.
 std::string XmlControlFault(std::string_view utf8);
 
 // The elements below `root` in document order, without recursion. `enter` says whether to go

@@ -3,6 +3,7 @@
 // "c<code>_<n>.txt" in the folder "c<code>" of the data folder. A frame read there still carries its
 // STX and frame number, and its tail (ETX and checksum) follows as a line of its own. A record sent
 // over several frames (intermediate frames end in ETB) is joined again before it is parsed.
+#include "capture/common/FramedText.h"
 #include "capture/parsers/ParseFrame.h"
 
 #include <filesystem>
@@ -77,14 +78,9 @@ std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run);
 // The same for bytes already read.
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);
-// `bytes` without the LFs inside an E1381 frame (after its STX, before its ETX or ETB) that belong
-// to a line end (behind a CR, or before a CR, LF, ETX or ETB). An ASTM record ends at CR: an LF
-// inside the record's text ends nothing and stays where it stands, for ForEachFramedLine to keep in
-// its line, so that a reader sees it: in an identifier it refuses the record ("12" LF "34" is no
-// patient's ID, and dropping it would make another's), from a value the result writer drops it.
-std::string WithoutLineFeedsInFrames(std::string_view bytes);
-// Calls `visit` with each line of `text`: a line ends at CR LF, CR, or an LF outside a frame.
-void ForEachFramedLine(std::string_view text, const std::function<void(std::string_view)>& visit);
+// An LF inside a frame stays in its line; the line-end LFs go (capture::WithoutLineFeedsInFrames).
+using capture::ForEachFramedLine;
+using capture::WithoutLineFeedsInFrames;
 // `bytes` with a line end before every STX that follows a frame's ETX on the same line: a sender
 // that runs ahead of the answers sends its next frame at once, a read up to ETB or a line end keeps
 // both in one block, and each frame is a record of its own.

@@ -1,6 +1,7 @@
 #include "capture/receive/AstmReceiver.h"
 
 #include "capture/receive/BlockReceiver.h"
+#include "capture/common/FramedText.h"
 #include "capture/serial/Delimiter.h"
 
 #include <algorithm>
@@ -115,11 +116,15 @@ private:
     // The record a block holds: what the record read would return for a whole frame.
     std::string RecordForm(std::string bytes) const
     {
-        if (o_.delimiter == "ETX") {  // the record read at ETX drops it and every CR and LF
+        if (o_.delimiter == "ETX") {
+            // The record read at ETX drops it and the record's line ends: every CR, and the LF of a
+            // line end. An LF inside the record's text is none: it stays where it stood, for the
+            // reader to see ("000" LF "456" is no patient's ID; dropped, it would be patient 456).
+            bytes = capture::WithoutLineFeedsInFrames(bytes);
             const auto etx = bytes.find(static_cast<char>(kEtx));
             if (etx != std::string::npos)
                 bytes.resize(etx);
-            std::erase_if(bytes, [](char c) { return c == '\r' || c == '\n'; });
+            std::erase(bytes, '\r');
         }
         if (o_.padNul)
             bytes.push_back('\0');

@@ -1,5 +1,6 @@
 #include "capture/receive/ReceiveFrame.h"
 
+#include "capture/common/FramedText.h"
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ProcessNames.h"
@@ -399,6 +400,28 @@ std::string WithInnerLineEnds(const serial::Ec& ec, std::string_view kept)
         }
     }
     // Bytes the read added of its own (a pad byte) follow as they are.
+    out.append(kept.substr(k));
+    return out;
+}
+
+std::string WithFramedLineFeeds(const serial::Ec& ec, std::string_view kept)
+{
+    const std::string raw = capture::WithoutLineFeedsInFrames(ec.LastLineBytes());
+    std::string out;
+    std::size_t k = 0;
+    bool inFrame = false;
+    for (char b : raw) {
+        if (b == '\x02')
+            inFrame = true;
+        else if (b == '\x03' || b == '\x17')
+            inFrame = false;
+        if (k < kept.size() && b == kept[k]) {
+            out.push_back(b);
+            ++k;
+        } else if (b == '\n' && inFrame && k > 0 && k < kept.size()) {
+            out.push_back(b);
+        }
+    }
     out.append(kept.substr(k));
     return out;
 }

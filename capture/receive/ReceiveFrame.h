@@ -165,6 +165,11 @@ bool KeptCut(const capture::CaptureContext& ctx, const serial::Ec::Line& line);
 // record that spans several into one. Line ends before its first byte and after its last, and the
 // end byte, stay out.
 std::string WithInnerLineEnds(const serial::Ec& ec, std::string_view kept);
+// The E1381 frame the last read returned (`kept`) with the LFs that stood inside its record's text:
+// the port module's read drops a lone LF (under CR LF) or every LF (under an end byte such as ETX),
+// which would make "000" LF "123" patient 123. The LFs of line ends stay out, as do the bytes
+// outside a frame (capture::WithoutLineFeedsInFrames).
+std::string WithFramedLineFeeds(const serial::Ec& ec, std::string_view kept);
 // Entry n of the records, grown as needed, every byte checked: a record that does not decode
 // leaves its entry empty and goes to `out.undecoded`.
 void KeepRecord(Reception& out, int n, std::string_view bytes);

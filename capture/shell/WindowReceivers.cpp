@@ -198,6 +198,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        if (x.checkFrames && !bytes.empty()) bytes = receive::WithFramedLineFeeds(ec, bytes);
         // A lone ENQ in the middle of a message that opened with ENQ: the sender began anew, so the
         // message in hand never gets its end. It is kept raw, and the ENQ opens the next.
         if (openedWithEnq && !settled && bytes == std::string(1, kEnq)) {

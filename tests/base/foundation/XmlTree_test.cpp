@@ -4,9 +4,10 @@
 
 namespace {
 
-// The text of a document is checked with its references decoded: a control character refuses it,
-// written or by reference, wherever it stands; TAB, LF and CR are XML text, and a reference to an
-// ordinary character is read.
+// The text of a document is checked with its references decoded: a control character that XML has
+// no place for refuses it, written anywhere or by reference in the text or an attribute; TAB, LF and
+// CR are XML text, and so are DEL and the C1 controls (CP932's byte 0x80 reads as U+0080); "&#"
+// inside a comment, a CDATA section or a processing instruction is text, no reference.
 TEST(XmlTree, AControlCharacterRefusesTheDocumentAsItIsLoaded)
 {
     const struct {
@@ -17,12 +18,13 @@ TEST(XmlTree, AControlCharacterRefusesTheDocumentAsItIsLoaded)
         {"<a>12&#x0;34</a>", "制御文字 U+0000"},
         {"<a>1&#00000;2</a>", "制御文字 U+0000"},
         {"<a>&#31;</a>", "制御文字 U+001F"},
-        {"<a>&#x7F;</a>", "制御文字 U+007F"},
-        {"<a>&#x9f;</a>", "制御文字 U+009F"},
+        {"<a>&#x7F;&#x9f;&#128;\x7F\xC2\x80</a>", nullptr},
         {std::string("<a>1") + '\0' + "2</a>", "制御文字 U+0000"},
         {"<a>1\x1B" "2</a>", "制御文字 U+001B"},
-        {"<a>1\xC2\x85" "2</a>", "制御文字 U+0085"},
-        {"<!-- &#1; --><a/>", "制御文字 U+0001"},
+        {"<a>1\xC2\x85" "2</a>", nullptr},
+        {"<!-- &#1; --><?pi &#0;?><a><![CDATA[&#0;]]></a>", nullptr},
+        {"<!-- \x01 --><a/>", "制御文字 U+0001"},
+        {"<a><![CDATA[]]>&#0;</a>", "制御文字 U+0000"},
         {"<a>\t1\r\n2&#9;&#10;&#13;</a>\r\n<b>\t</b>", nullptr},
         {"<a>&#x41;&#160;&#xA0;\xC2\xA0&#65;&#1114111;&#x;&#12a;&#99999999999;</a>", nullptr},
         {"<a>&amp;#0;</a>", nullptr},
@@ -40,6 +42,9 @@ TEST(XmlTree, AControlCharacterRefusesTheDocumentAsItIsLoaded)
             EXPECT_FALSE(doc.first_child());
         }
     }
+    pugi::xml_document doc;
+    ASSERT_EQ(qz::LoadXmlText(doc, "<a><![CDATA[12&#0;34]]></a>"), "");
+    EXPECT_EQ(std::string(doc.child("a").child_value()), "12&#0;34");
 }
 
 } // namespace

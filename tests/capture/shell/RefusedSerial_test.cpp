@@ -15,17 +15,23 @@ using seam::Chunk;
 
 const std::string kBad = "\x81\x20";
 
+// ENQ at `at`, the first frame (STX to its ETX or ETB; the checksum and CR LF follow) `firstGap` ms
+// later, every later one a second after the one before, then EOT.
+std::vector<Chunk> Exchange(const std::vector<std::string>& frames, std::int64_t at, std::int64_t firstGap = 1000)
+{
+    std::vector<Chunk> out{{at, "\x05"}};
+    std::int64_t t = at + firstGap - 1000;
+    for (const std::string& f : frames) out.push_back({t += 1000, seam::WithChecksum(f)});
+    out.push_back({t + 1000, "\x04"});
+    return out;
+}
+
 // One ASTM E1381 exchange from `at` on: ENQ, a frame per record a second apart, EOT.
 std::vector<Chunk> Astm(const std::vector<std::string>& records, std::int64_t at)
 {
-    std::vector<Chunk> out{{at, "\x05"}};
-    int n = 1;
-    for (const std::string& r : records) {
-        out.push_back({at += 1000, seam::WithChecksum("\x02" + std::to_string(n) + r + "\r\x03")});
-        n = (n + 1) % 8;
-    }
-    out.push_back({at + 1000, "\x04"});
-    return out;
+    std::vector<std::string> frames;
+    for (const std::string& r : records) frames.push_back("\x02" + std::to_string((frames.size() + 1) % 8) + r + "\r\x03");
+    return Exchange(frames, at);
 }
 
 struct Row {
@@ -61,6 +67,69 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
         EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),
                                 [&](const std::string& r) { return r.find(row.refused) != std::string::npos; }))
             << "the taken result was not kept raw\n" << pane;
+    }
+}
+
+// An LF inside a frame's record on a serial line is no line end: it stays where it stood, so that an
+// LF inside a patient ID refuses the record with its trace (a raw copy, a log line, an error file)
+// instead of going over as another patient's ID ("000" LF "456" as 456). The LF of a CR LF line end
+// is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
+// record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
+// receiver (0700) reads its frames through the port module's record read, which drops a lone LF.
+TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
+{
+    const std::string lumipulse = "|||||||0012|12345|5.60|12340|5.62|U/mL|Fc    |N     ||||20240531|091500";
+    // The receiver answers the ENQ after its pause: the frames come from then on.
+    auto exchange = [](const std::vector<std::string>& frames) { return Exchange(frames, 100, 2000); };
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* delimiter;
+        std::vector<Chunk> wire;
+        const char* good;  // a text of the result line; nullptr: refused
+        const char* why = "制御文字があります";  // the refusal's log line
+    };
+    const Case cases[] = {
+        {"2810, ETX: an LF inside the ID", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2D||N|12|||000\n456" + lumipulse + "\r\x03", "\x02" "3L|1\r\x03"}),
+         nullptr},
+        {"2810, ETX: the ID's record continued over an ETB frame, the LF in its first part", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2D||N|12|||000\n\x17", "\x02" "3456" + lumipulse + "\r\x03",
+                   "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"2810, ETX: an LF behind a record's CR and one before it: line ends", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\n\x03", "\x02" "2D||N|12|||000456" + lumipulse + "\n\r\x03", "\x02" "3L|1\r\x03"}),
+         ",456,2810,"},
+        {"2810, ETX: the record continued over an ETB frame", "2810", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2D||N|12|||000\x17", "\x02" "3456" + lumipulse + "\r\x03",
+                   "\x02" "4L|1\r\x03"}),
+         ",456,2810,"},
+        {"2730, CR LF: an LF inside the ID", "2730", "2",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1\r\x03", "\x02" "3O|1|00\n123^A|45\r\x03",
+                   "\x02" "4R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530\r\x03", "\x02" "5L|1\r\x03"}),
+         nullptr},
+        {"0700, window receiver: an LF inside the ID", "0700", "0",
+         Astm({"H|\\^&|||SD-9810", "O|1|000\n123|42", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020", "L|1"}, 100),
+         nullptr, "検体項目のないオーダレコード"},
+        {"0700, window receiver: an LF before a record's CR", "0700", "0",
+         Astm({"H|\\^&|||SD-9810\n", "O|1|000123|42\n", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020", "L|1"}, 100),
+         ",123,0700,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, "0", &raw);
+        if (c.good) {
+            EXPECT_NE(text.find(c.good), std::string::npos) << text;
+            EXPECT_EQ(text.find("ERROR:"), std::string::npos) << text;
+            continue;
+        }
+        for (const char* id : {",456,", ",000456,", ",000,", ",123,", ",00123,", ",00,"})
+            EXPECT_EQ(text.find(id), std::string::npos) << id << "\n" << text;
+        EXPECT_NE(text.find("ERROR:"), std::string::npos) << "no error file for the refused record\n" << text;
+        EXPECT_NE(pane.find(c.why), std::string::npos) << pane;
+        EXPECT_FALSE(raw.empty()) << pane;
     }
 }
 

@@ -350,6 +350,7 @@ struct EncodingCase {
     // carries (a link frames its messages by their ASCII end tags).
     enum { Every, Trees, Files } on = Every;
     const char* mark = "";
+    const char* sent = nullptr;  // the ID's bytes as written, where no converter writes them
 };
 
 } // namespace
@@ -366,10 +367,9 @@ TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOn
         {"an encoding no converter knows", "X-NO-SUCH", "UTF-8", "A7", "符号化方式 X-NO-SUCH は読めません"},
         {"declares UTF-8, holds Shift_JIS", "UTF-8", "CP932", "A7山田", "として読めないバイトがあります"},
         {"declares EUC-JP, holds Shift_JIS", "EUC-JP", "CP932", "A7山田", "として読めないバイトがあります"},
-        // The UTF-8 of "脂血" is Shift_JIS byte by byte, its last byte 0x80 a lone one, which CP932
-        // reads as the control U+0080: only that control shows the lie, in the text of a tree.
-        {"declares Shift_JIS, holds UTF-8 that reads as Shift_JIS with a control", "Shift_JIS", "UTF-8", "A7脂血",
-         "制御文字 U+0080", EncodingCase::Trees},
+        // Code page 932 reads the single byte 0x80 as U+0080, as Windows does: an XML character.
+        {"Shift_JIS declared, its single byte 0x80", "Shift_JIS", "CP932", "A7\xC2\x80", nullptr, EncodingCase::Every, "",
+         "A7\x80"},
     };
     for (const XmlEntry& e : kXmlEntries) {
         for (const EncodingCase& c : cases) {
@@ -377,7 +377,9 @@ TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOn
             SCOPED_TRACE(std::string(e.code) + ": " + c.what);
             const char* code = *c.code ? c.code : e.undeclared;
             std::vector<std::string> inputs;
-            for (const std::string& doc : e.inputs(c.id)) inputs.push_back(c.mark + Written(doc, c.name, code));
+            for (const std::string& doc : e.inputs(c.sent ? "Q9Q" : c.id))
+                inputs.push_back(c.mark + (c.sent ? qz::ReplaceAll(Written(doc, c.name, code), "Q9Q", c.sent)
+                                                  : Written(doc, c.name, code)));
             for (const std::string& doc : e.inputs("55")) inputs.push_back(doc);
             LinkRig rig(e.code, nullptr);
             Deliver(rig, inputs, e.folder);
@@ -402,11 +404,12 @@ TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOn
 
 // ---- Control characters by reference -------------------------------------------------------------
 //
-// A character reference to a control character is no XML text: "12&#0;34" was read as patient "12"
-// by every reader of a tree (1410, 3140, 2550). The document is refused where it is loaded, as one
-// with the raw control is, with its reason; nothing of it goes over, under "12" or any other
-// patient, and the document after it is read. An ID is one line: "12&#10;34" (an LF, legal XML
-// text) refuses its record, never goes over as "1234". The tag-line readers (1645, 1020) read no
+// A character reference to a control character that XML has no place for is no XML text:
+// "12&#0;34" was read as patient "12" by every reader of a tree (1410, 3140, 2550). The document is
+// refused where it is loaded, as one with the raw control is, with its reason; nothing of it goes
+// over, under "12" or any other patient, and the document after it is read. An ID is one line:
+// "12&#10;34" (an LF, legal XML text) refuses its record, never goes over as "1234", and so does a
+// DEL; a C1 control is an XML character and the ID keeps it. The tag-line readers (1645, 1020) read no
 // reference: "&#0;" is text to them. The main program's patient files are tested with the patient
 // import (tests/main/patients).
 TEST(ControlCharacters, AReferenceToAControlCharacterRefusesTheDocumentOnEveryTreeReader)
@@ -420,8 +423,8 @@ TEST(ControlCharacters, AReferenceToAControlCharacterRefusesTheDocumentOnEveryTr
         {"12&#x0;34", "制御文字 U+0000"},
         {"&#0;1234", "制御文字 U+0000"},
         {"12&#27;34", "制御文字 U+001B"},
-        {"12&#x7f;34", "制御文字 U+007F"},
-        {"12&#133;34", "制御文字 U+0085"},
+        {"12&#x7f;34", "項目4に制御文字があります"},
+        {"12&#128;34", nullptr, "12\xC2\x80" "34"},
         {"12\x01" "34", "制御文字 U+0001"},
         {"12&#10;34", "項目4に制御文字があります"},
         {"12&#13;34", "項目4に制御文字があります"},

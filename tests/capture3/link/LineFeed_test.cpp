@@ -110,3 +110,25 @@ TEST(LineFeed, AnLfInsideAnHl7PatientIdRefusesThePatient)
                      "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"}));
     ExpectRefusedWithItsTrace(rig, "項目4に制御文字があります");
 }
+
+// A sender that ends its segments with a lone LF is read as one that ends them with CR: the last
+// segment before the frame's end (behind it a lone LF too) and a second message right behind the
+// first go over, each under its own patient.
+TEST(LineFeed, Hl7SegmentsEndedByALoneLfAreRead)
+{
+    LinkRig rig("2590", nullptr);
+    UseProgramParser(rig);
+    auto message = [](const std::string& control, const std::string& id) {
+        return "\x0bMSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + control + "|P|2.5\nPID|1||" + id +
+               "\nSPM|1" + std::string(10, '|') + "P\nOBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959\n"
+               "\x1c\r";
+    };
+    rig.Feed(message("1", "456") + message("2", "789"));
+    std::vector<std::string> patients;
+    for (const std::string& l : ResultLines(rig)) {
+        const std::vector<std::string> f = qz::Split(l, ',');
+        ASSERT_GE(f.size(), 14u) << l;
+        patients.push_back(f[3] + ":" + f[13]);
+    }
+    EXPECT_EQ(patients, (std::vector<std::string>{"456:6.4", "789:6.4"}));
+}

@@ -47,6 +47,7 @@ TEST(Hl7Message, ALoneLfEndsASegmentOnlyWhereTheNextBegins)
         {"MSH|^~\\&|X\rPID|1||12\n34||Yamada\rOBX|1\r", {"MSH|^~\\&|X", "PID|1||12\n34||Yamada", "OBX|1"}},
         {"PID|1||12\n345|\nZ01|a\n\nOBX|1", {"PID|1||12\n345|", "Z01|a", "OBX|1"}},
         {"PID|1||12\nAB\x1c", {"PID|1||12\nAB"}},
+        {"\x0bMSH|^~\\&|X\nOBX|1\n\x1c\r\x0bMSH|^~\\&|Y\nPID|2\n\x1c\r", {"MSH|^~\\&|X", "OBX|1", "MSH|^~\\&|Y", "PID|2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

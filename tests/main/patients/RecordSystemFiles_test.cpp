@@ -227,15 +227,14 @@ TEST_F(RecordSystemFiles, CliusFilesAreReadInTheEncodingTheyNameAndSetAsideWhenT
     };
     const std::string latin1 = "<Data><Patient><Patient.ID>7</Patient.ID><Patient.NameKanji>Müller</Patient.NameKanji>"
                                "</Patient></Data>";
-    // The UTF-8 of "脂血" is Shift_JIS byte by byte, its last byte 0x80 a lone one (the control
-    // U+0080): only that control shows the lie.
-    const std::string lie = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Data><Patient><Patient.ID>7</Patient.ID>"
-                            "<Patient.NameKanji>脂血</Patient.NameKanji></Patient></Data>";
+    // Code page 932 reads the single byte 0x80 as U+0080, as Windows does: an XML character.
+    const std::string single80 = qz::ReplaceAll(*qz::ToCp932Strict(declared("Shift_JIS")), *qz::ToCp932Strict("山田"),
+                                                *qz::ToCp932Strict("山") + "\x80" + *qz::ToCp932Strict("田"));
     const Case cases[] = {
         {"ISO-8859-1 declared", *qz::ConvertText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1, "UTF-8",
                                                  "ISO-8859-1"),
          true, "Müller"},
-        {"Shift_JIS declared, UTF-8 that reads as Shift_JIS with a control", lie, false, "", "制御文字 U+0080"},
+        {"Shift_JIS declared, its single byte 0x80", single80, true, "山\xC2\x80田"},
         {"Shift_JIS declared", *qz::ToCp932Strict(declared("Shift_JIS")), true},
         {"none, UTF-8", "<?xml version=\"1.0\"?>" + body, true},
         {"UTF-8 mark", "\xEF\xBB\xBF" + declared("UTF-8"), true},
@@ -266,22 +265,25 @@ TEST_F(RecordSystemFiles, CliusFilesAreReadInTheEncodingTheyNameAndSetAsideWhenT
     }
 }
 
-// A control character in the text, by reference or as it is written, refuses the document: the
-// ID would be read cut at it ("12&#0;34" as "12"), and another patient's record replaced. An ID is
-// one line: "64&#10;65" is refused, not stored with its line break. The stored patient keeps their
-// name; a reference to an ordinary character is read.
+// A control character that XML has no place for, by reference or as it is written, refuses the
+// document: the ID would be read cut at it ("12&#0;34" as "12"), and another patient's record
+// replaced. An ID is one line: "64&#10;65" is refused, not stored with its line break. The stored
+// patient keeps their name; a reference to an ordinary character is read, and so are DEL and the
+// C1 controls in a name (XML characters).
 TEST_F(RecordSystemFiles, CliusRefusesAControlCharacterInItsText)
 {
     const struct {
         std::string id;
         std::string name;
         const char* why;  // nullptr: stored
+        const char* stored = "鈴木花子";
     } cases[] = {
         {"12&#0;34", "鈴木花子", "制御文字 U+0000"},
         {"12&#x0;34", "鈴木花子", "制御文字 U+0000"},
         {"12", "鈴木&#0;花子", "制御文字 U+0000"},
         {"12&#x1B;34", "鈴木花子", "制御文字 U+001B"},
-        {"12&#133;34", "鈴木花子", "制御文字 U+0085"},
+        {"12", "鈴木&#133;&#x7F;花子", nullptr, "鈴木\xC2\x85\x7F花子"},
+        {"12&#x7F;34", "鈴木花子", "control character"},
         {"12\x01" "34", "鈴木花子", "制御文字 U+0001"},
         {"12&#10;34", "鈴木花子", "control character"},
         {"12&#9;34", "鈴木花子", "control character"},
@@ -295,7 +297,7 @@ TEST_F(RecordSystemFiles, CliusRefusesAControlCharacterInItsText)
         putBytes("p.xml", Clius("<Patient.ID>" + c.id + "</Patient.ID><Patient.NameKanji>" + c.name + "</Patient.NameKanji>"));
         const qz::patients::PatientReadResult r = tick("14");
         EXPECT_EQ(r.imported, c.why ? 0 : 1);
-        EXPECT_EQ(patients("KANJYAID, SHIMEI"), Rows{c.why ? "12|山田太郎" : "12|鈴木花子"});
+        EXPECT_EQ(patients("KANJYAID, SHIMEI"), Rows{c.why ? "12|山田太郎" : std::string("12|") + c.stored});
         if (c.why) {
             EXPECT_TRUE(fs::exists(env.quarantine / "p.xml"));
             ASSERT_EQ(logs.size(), 1u);

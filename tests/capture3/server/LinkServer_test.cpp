@@ -319,3 +319,20 @@ TEST(LinkServer, TheInstrumentIdleBetweenItsResultsKeepsItsConnectionAtTheBound)
     const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
     EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
 }
+
+TEST(LinkServer, AnInstrumentThatIsNeverAnsweredKeepsItsConnectionAtTheBound)
+{
+    // A quiet-time link replies nothing: the instrument's connection, which sent its result and is
+    // quiet since, stays while silent clients come after it, one making room for the next.
+    Served f("2970");
+    auto instrument = f.Client("127.0.0.1");
+    instrument->write("RESULT 1\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 1 && instrument->bytesToWrite() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return f.ReadText(f.base() / "OstrelAPP2970.log").find("受信") != std::string::npos; }));
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
+        silent.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Closed(*silent[0]); }));
+    EXPECT_FALSE(Closed(*instrument));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+}

@@ -40,17 +40,17 @@ WaitResult PortLink::Next(unsigned char& b, std::int64_t deadlineMs)
 
 WaitResult PortLink::Send(std::string_view bytes)
 {
-    std::int64_t lastProgress = waiter_.NowMs();
+    // The whole write has the port's time-out and 10 ms a byte, as a serial write of the system.
+    const std::int64_t deadline = waiter_.NowMs() + writeTimeOutMs_ + 10 * static_cast<std::int64_t>(bytes.size());
     while (!bytes.empty()) {
         const long n = port_.Write(bytes);
         if (n < 0)
             return WaitResult::PortLost;
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-            lastProgress = waiter_.NowMs();
             continue;
         }
-        const WaitResult r = waiter_.Wait(&port_, Waiter::Want::Write, lastProgress + kSendStallMs);
+        const WaitResult r = waiter_.Wait(&port_, Waiter::Want::Write, deadline);
         if (r == WaitResult::Idle) {
             // The peer reads nothing: what could not go is dropped, so that a later answer does not
             // leave behind it; the port itself is still there.

@@ -12,7 +12,11 @@ namespace qz::receive {
 
 class PortLink {
 public:
-    PortLink(serial::Port& port, serial::Waiter& waiter) : port_(port), waiter_(waiter) {}
+    // `writeTimeOutMs`: the port's write time-out, the time a send may take besides 10 ms a byte.
+    PortLink(serial::Port& port, serial::Waiter& waiter, std::int64_t writeTimeOutMs = kDefaultWriteTimeOutMs)
+        : port_(port), waiter_(waiter), writeTimeOutMs_(writeTimeOutMs)
+    {
+    }
 
     // The next byte, waiting for it until `deadlineMs` (< 0: no limit): Ok, Idle (none in time),
     // Stopped (a stop was asked for, also with bytes waiting), PortLost (the device failed or went
@@ -27,8 +31,9 @@ public:
         if (pos_ > 0)
             --pos_;
     }
-    // Writes every byte: Ok, Stopped, PortLost when the device failed, or Idle when it took nothing
-    // for kSendStallMs (the peer does not read; the bytes not taken are dropped).
+    // Writes every byte: Ok, Stopped, PortLost when the device failed, or Idle when they were not
+    // all taken within the write time-out and 10 ms a byte (the peer does not read; the bytes not
+    // taken are dropped).
     serial::WaitResult Send(std::string_view bytes);
     // A pause; Stopped when a stop ends it early.
     serial::WaitResult Pause(std::int64_t ms) { return waiter_.Sleep(ms); }
@@ -41,11 +46,13 @@ public:
     std::int64_t NowMs() { return waiter_.NowMs(); }
     bool StopRequested() const { return waiter_.StopRequested(); }
 
-    static constexpr std::int64_t kSendStallMs = 30000;
+    // The serial port class's write time-out when the settings give none.
+    static constexpr std::int64_t kDefaultWriteTimeOutMs = 1000;
 
 private:
     serial::Port& port_;
     serial::Waiter& waiter_;
+    std::int64_t writeTimeOutMs_;
     std::string ahead_;
     std::size_t pos_ = 0;
 };

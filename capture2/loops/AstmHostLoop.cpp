@@ -134,7 +134,7 @@ std::vector<OutFrame> AnswerFrames(const HostRow& row, const std::vector<std::st
 class HostLoop {
 public:
     HostLoop(LoopContext& lc, const HostRow& row)
-        : lc_(lc), ctx_(lc.ctx), row_(row), link_(lc.port, lc.waiter), in_(link_),
+        : lc_(lc), ctx_(lc.ctx), row_(row), link_(lc.port, lc.waiter, lc.writeTimeOutMs), in_(link_),
           store_(lc.ctx, "c" + receive::CodeWithoutLeadingZero(row.code), "c" + receive::CodeWithoutLeadingZero(row.code)),
           orders_(lc), runDate_(lc.ctx.Now().Stamp().substr(0, 8))
     {

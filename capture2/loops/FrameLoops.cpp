@@ -29,7 +29,7 @@ constexpr std::int64_t kFrameGapMs = receive::kReceiveTimeoutMs;
 
 // The port, the reader and how a wait or a send ended, shared by the loops of this file.
 struct Wire {
-    explicit Wire(LoopContext& lc) : lc(lc), ctx(lc.ctx), link(lc.port, lc.waiter), in(link) {}
+    explicit Wire(LoopContext& lc) : lc(lc), ctx(lc.ctx), link(lc.port, lc.waiter, lc.writeTimeOutMs), in(link) {}
     // The loop returns only at a stop or a lost port, after it said what it held.
     ~Wire() { LeaveUnread(lc, link); }
     Wire(const Wire&) = delete;

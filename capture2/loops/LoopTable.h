@@ -16,6 +16,7 @@
 // does blocks a stop: it returns between two steps, never in the middle of writing a file. Every
 // row runs its loop inside one frame: what a stop or a lost port cut short inside a message (the
 // loop leaves it in `cutShort`) is kept raw there with a log line, and nothing of it is parsed.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,9 @@ struct LoopContext {
     std::function<sql::Database&()> orderDb;
     // Filled by a loop as it returns in the middle of a message; emptied by the frame.
     CutShort cutShort;
+    // The port's write time-out (the slot's TimeOut; the serial port class's default otherwise): a
+    // send not taken within it and 10 ms a byte is given up.
+    std::int64_t writeTimeOutMs = 1000;
 };
 
 using LoopRoutine = LoopEnd (*)(LoopContext&);

@@ -166,6 +166,7 @@ void Ostrel2Controller::RunLoop(const LoopRow* row)
         OrderDbHolder orders(ctx.dbPath.empty() ? ctx.baseFolder : ctx.dbPath);
         LoopContext lc{*port_.Device(), waiter, ctx, orderPath, orderPath2,
                        [&orders]() -> sql::Database& { return orders.Get(); }};
+        lc.writeTimeOutMs = port_.TimeOut();
         try {
             if (row->run(lc) == LoopEnd::PortLost && !stop_.IsSet()) {
                 // The device went away (adapter pulled, line gone): nothing more can come.

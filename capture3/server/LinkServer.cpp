@@ -109,9 +109,11 @@ void LinkServer::Accept()
             // memory. The newest connection wins, as with one instrument: the one silent the longest
             // makes room, so clients that connect and wait (or flood) never lock the instrument out.
             // A connection that has been answered is the instrument's, idle between its results:
-            // it makes room only when every other one has been answered too.
-            const auto before = [](const Conn& a, const Conn& b) {
-                return a.answered != b.answered ? !a.answered : a.lastHeard < b.lastHeard;
+            // it makes room only when every other one has been answered too. On a link that never
+            // replies, one that has sent something goes after those that never did.
+            const auto rank = [](const Conn& c) { return c.answered ? 2 : c.spoke ? 1 : 0; };
+            const auto before = [&](const Conn& a, const Conn& b) {
+                return rank(a) != rank(b) ? rank(a) < rank(b) : a.lastHeard < b.lastHeard;
             };
             auto quietest = conns_.begin();
             for (auto it = conns_.begin(); it != conns_.end(); ++it)
@@ -160,6 +162,7 @@ void LinkServer::Take(QTcpSocket* socket)
     const QByteArray data = socket->readAll();
     if (data.isEmpty()) return;
     it->second.lastHeard = ++heard_;
+    it->second.spoke = true;
     if (!it->second.link) return;  // a served code without a link: the data is dropped
     LinkOutput out;
     it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);

@@ -1,9 +1,9 @@
 #pragma once
 // Listens for the instrument and gives every accepted connection its own link engine. With an
 // allowed peer set, any other peer is logged and closed at once; a newer connection from a peer
-// replaces its older one; beyond kMaxConnections one is closed for the newest: one that never got an
-// answer before one that did (the instrument idle between its results), and among those the one
-// silent the longest. A link's replies, timer wishes, closes and program ends are carried out here, on the
+// replaces its older one; beyond kMaxConnections one is closed for the newest: one that never sent
+// anything before one that did, one never answered before one that was (the instrument idle
+// between its results), and among those the one silent the longest. A link's replies, timer wishes, closes and program ends are carried out here, on the
 // event loop.
 #include <QElapsedTimer>
 #include <QObject>
@@ -63,6 +63,7 @@ private:
         std::unique_ptr<Link> link;
         std::uint64_t lastHeard = 0;  // when it was accepted or last sent, in the order of events
         bool answered = false;        // a reply went out on it: its peer speaks the protocol
+        bool spoke = false;           // bytes came on it (the only sign on a link that never replies)
     };
     void Accept();
     // A link whose connection is dropped finishes what it holds on its own timers, or with `now`

@@ -92,19 +92,24 @@ std::vector<std::vector<std::string>> GlucoseExchange::FilesOf(std::size_t m) {
     const std::string& raw = obs_[m];
     Copy& c = copies_[m];
     std::vector<std::vector<std::string>> files;
+    // An error file comes once per refused message, and only so many in the slot's hour: past the
+    // flood budget's bound a refusal keeps its raw copy and its lines, not a file.
+    const auto refused = [&] {
+        if (capture::TakeErrorFile(ctx_)) files.push_back({capture::ErrorLine(ctx_, "受信データ異常。")});
+    };
     if (raw.empty()) return files;
-    // Decoded by the message's own declaration, the analyser's Shift_JIS when it has none.
-    qz::CheckedText checked = qz::DecodeXml(raw, qz::XmlUndeclared::Cp932);
+    // Decoded by the message's own mark or declaration, UTF-8 (XML's own) when it has neither.
+    qz::CheckedText checked = qz::DecodeXml(raw, qz::XmlUndeclared::Utf8);
     c.text = std::move(checked.text);
     c.number = NextRawNumber();
     c.stamp = ctx_.Now().Stamp();
     const std::string& text = c.text;
     if (!checked.ok()) {
-        // A message holding a byte that is not Shift_JIS is refused alone, never read with the
-        // byte guessed: kept raw as it came, with the error line.
+        // A message holding a byte that is not of its encoding is refused alone, never read with
+        // the byte guessed: kept raw as it came, with the error line.
         c.kept = !capture::KeepRawBytes(ctx_, raw, Code(), c.stamp, c.number).empty();
         capture::ReportFailure(ctx_, "文字コード不正: " + checked.error);
-        files.push_back({capture::ErrorLine(ctx_, "受信データ異常。")});
+        refused();
         return files;
     }
     capture::DataSaveFileTxt(ctx_, text, Code(), c.stamp, c.number);
@@ -112,7 +117,7 @@ std::vector<std::vector<std::string>> GlucoseExchange::FilesOf(std::size_t m) {
         // No result message nests that deep: not read, it goes to the error line, kept raw.
         KeepRaw(m);
         capture::ReportFailure(ctx_, "測定結果メッセージの入れ子が深すぎます");
-        files.push_back({capture::ErrorLine(ctx_, "受信データ異常。")});
+        refused();
         return files;
     }
     const auto records = ParseObsMessage(ctx_, text);
@@ -127,15 +132,15 @@ std::vector<std::vector<std::string>> GlucoseExchange::FilesOf(std::size_t m) {
         return files;
     }
     for (const capture::ResultRecord& record : records) {
-        capture::ResultFile file(ctx_);
         if (TooWide(record)) {
             // No such record could be stored: the error line goes over instead, the raw data kept.
             KeepRaw(m);
             capture::ReportFailure(ctx_, "測定結果の項目が長すぎます");
-            file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
-        } else {
-            file.Add(record);
+            refused();
+            continue;
         }
+        capture::ResultFile file(ctx_);
+        file.Add(record);
         files.push_back(file.Lines());
     }
     return files;

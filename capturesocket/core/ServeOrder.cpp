@@ -105,6 +105,8 @@ void ServeOrder::Advance(std::int64_t now, Turn& t) {
     const Wait w = *next;
     waiting_.erase(next);
     Serve(w.id, w.peer, now, t);
+    // What it said while it waited is still to be read: it has spoken.
+    open_->spoke = w.spoke;
 }
 
 void ServeOrder::Serve(Id id, const std::string& peer, std::int64_t now, Turn& t) {

@@ -53,7 +53,6 @@ void SocketCapture::Load() {
     link_.remotePort = ini.GetValue(mc, "RemotePort", "");
     ctx_.settings.idEntry = ini.GetValue(mc, "IDEntry", "");
     ctx_.settings.log = ini.GetValue(mc, "Log", "");
-    capture::RecoverWorkFolder(ctx_);  // what a kill left, before anything new is received
     if (!ChooseKind(EndpointKind::TcpServer, link_.localIp, link_.localPort) && PortNumber(link_.localPort)) {
         // The fatal exit: one line with the reason, then the end without a line of its own.
         process_.abnormalEnd = true;
@@ -63,6 +62,10 @@ void SocketCapture::Load() {
         capture::LogPaneAndFile(ctx_, text, text);
         End();
     }
+    // What a kill left, before the event loop lets anything new be received. Not when the slot's port
+    // is taken: a program of this slot may be running, and the results in the work folder that wait
+    // for its closing message are its own.
+    if (!endDone_) capture::RecoverWorkFolder(ctx_);
 }
 
 std::string SocketCapture::Caption() const { return "(" + ctx_.mcd + ") " + link_.name2; }

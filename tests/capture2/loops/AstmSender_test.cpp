@@ -138,15 +138,21 @@ TEST_F(SenderTest, ContentionLeavesTheAnalysersEnqToRead)
     EXPECT_EQ(b, 0x05);
 }
 
-// An analyser that takes nothing: the send gives up after the stall limit as an unanswered one,
-// never as a lost port (which would end the program).
+// An analyser that takes nothing: the send gives up after the port's write time-out and 10 ms a
+// byte (the ENQ: one) as an unanswered one, never as a lost port (which would end the program).
 TEST_F(SenderTest, AnAnalyserThatReadsNothingGivesNoReply)
 {
     port.holdWrites = true;
     const std::int64_t start = clock.NowMs();
     EXPECT_EQ(SendAstmMessage(link, in, {{"L|1\r", true}}), SendOutcome::NoReply);
-    EXPECT_EQ(clock.NowMs() - start, PortLink::kSendStallMs);
+    EXPECT_EQ(clock.NowMs() - start, 1000 + 10);
     EXPECT_TRUE(port.Writes().empty());
+    // With the slot's time-out of 100 ms.
+    PortLink shortLink(port, waiter, 100);
+    ByteReader shortIn(shortLink);
+    const std::int64_t again = clock.NowMs();
+    EXPECT_EQ(SendAstmMessage(shortLink, shortIn, {{"L|1\r", true}}), SendOutcome::NoReply);
+    EXPECT_EQ(clock.NowMs() - again, 100 + 10);
 }
 
 TEST_F(SenderTest, StopDuringTheWaitEndsAtOnce)

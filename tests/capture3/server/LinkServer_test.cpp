@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 #include "capture3/server/LinkServer.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PumpUntil.h"
@@ -302,20 +304,37 @@ TEST(LinkServer, WhatAReplacedConnectionAlreadyBroughtIsKept)
 
 TEST(LinkServer, TheInstrumentIdleBetweenItsResultsKeepsItsConnectionAtTheBound)
 {
-    // No allowed peer set: the instrument is answered and then quiet; as many silent clients as
-    // there are places come after it. Each of them makes room for the next; the instrument's
-    // connection stays and its next message is served on it.
-    Served f("2600");
-    auto instrument = f.Client("127.0.0.1");
-    ASSERT_TRUE(SendsAMessage(*instrument));
-    std::vector<std::unique_ptr<QTcpSocket>> silent;
-    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
-        silent.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
-    ASSERT_TRUE(PumpUntil([&] { return Closed(*silent[0]); }));
-    EXPECT_FALSE(Closed(*instrument));
-    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
-    parses = 0;
-    ASSERT_TRUE(SendsAMessage(*instrument));
-    const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
-    EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
+    // No allowed peer set: the instrument speaks (answered by the ASTM link, never answered by the
+    // quiet-time link) and then is quiet; as many silent clients as there are places come after it.
+    // Each of them makes room for the next; the instrument's connection stays.
+    const struct {
+        const char* code;
+        std::function<bool(Served&, QTcpSocket&)> speak;
+        bool again;  // its next message is served on the same connection
+    } cases[] = {
+        {"2600", [](Served&, QTcpSocket& instrument) { return SendsAMessage(instrument); }, true},
+        {"2970",
+         [](Served& f, QTcpSocket& instrument) {
+             instrument.write("OBX|1|ST|1^FLUA||+\r\n");
+             return PumpUntil([&] { return !f.Files(f.base() / "c2970_1").empty(); });
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Served f(c.code);
+        auto instrument = f.Client("127.0.0.1");
+        ASSERT_TRUE(c.speak(f, *instrument));
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
+            silent.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return Closed(*silent[0]); }));
+        EXPECT_FALSE(Closed(*instrument));
+        EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+        if (!c.again) continue;
+        parses = 0;
+        ASSERT_TRUE(SendsAMessage(*instrument));
+        const std::string log = f.ReadText(f.base() / (std::string("OstrelAPP") + c.code + ".log"));
+        EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
+    }
 }

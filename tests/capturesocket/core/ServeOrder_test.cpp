@@ -133,6 +133,17 @@ TEST(ServeOrder, TheOpenLinkAndTheRequestsBehindIt) {
              r.Ended(1, 300);
          },
          {1, 3}, {}},
+        {"a request served after it spoke has spoken: another speaking one never takes its place",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             r.Request(3, Other(3), 200);
+             r.Spoke(3, 201);
+             r.Ended(1, 300);  // 2 is served; its bytes are not read yet
+             r.Request(4, Other(4), 301);
+             r.Spoke(4, 302);
+         },
+         {1, 2}, {}},
         {"with every place taken by speaking requests the newest is refused",
          [](Served& r) {
              for (int i = 2; i <= 9; ++i) {

@@ -378,21 +378,46 @@ TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {
     const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     Link l;
     // UTF-8 as declared, then Shift_JIS under a UTF-8 declaration (refused with its reason), then
-    // Shift_JIS with no declaration.
+    // Shift_JIS as declared, then UTF-8 with no declaration (XML's own), then Shift_JIS with none
+    // (refused: it is no UTF-8).
+    const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
     const auto unit = [](const std::string& pid) {
         return "<PID V=\"" + pid + "\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98.0\"/>\r\n<UNIT V=\"単位\"/>\r\n";
     };
-    l.session->OnStream(declared + Obs(unit("45")) + declared + qz::ToCp932(Obs(unit("46"))) +
-                        qz::ToCp932(Obs(unit("47"))) + kEnd);
+    l.session->OnStream(declared + Obs(unit("45")) + declared + qz::ToCp932(Obs(unit("46"))) + sjis +
+                        qz::ToCp932(Obs(unit("47"))) + Obs(unit("48")) + qz::ToCp932(Obs(unit("49"))) + kEnd);
     l.RunTimers();
     const auto results = l.Results();
-    ASSERT_EQ(results.size(), 3u);
-    EXPECT_NE(results[0].find(",45,1740,"), std::string::npos) << results[0];
-    EXPECT_NE(results[0].find(",単位,"), std::string::npos) << results[0];
-    EXPECT_EQ(results[1].rfind("ERROR:受信データ異常。", 0), 0u) << results[1];
-    EXPECT_NE(results[2].find(",47,1740,"), std::string::npos) << results[2];
-    EXPECT_NE(results[2].find(",単位,"), std::string::npos) << results[2];
+    ASSERT_EQ(results.size(), 5u);
+    for (const std::size_t read : {0u, 2u, 3u}) {
+        EXPECT_NE(results[read].find("," + std::to_string(45 + read) + ",1740,"), std::string::npos) << results[read];
+        EXPECT_NE(results[read].find(",単位,"), std::string::npos) << results[read];
+    }
+    for (const std::size_t refused : {1u, 4u})
+        EXPECT_EQ(results[refused].rfind("ERROR:受信データ異常。", 0), 0u) << results[refused];
     EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("文字コード不正: UTF-8"), std::string::npos);
+}
+
+TEST(HorSession, RefusedResultsMakeErrorFilesOnlyUpToTheHoursBound) {
+    // Three results that cannot be read: each is kept raw with its line, but past the bound of the
+    // slot's hour no error file is made; the good result beside them goes over.
+    Link l;
+    l.process.flood.bounds.errorFiles = 1;
+    const std::string bad = Obs(Pid("45\x81\x20" "45"));
+    l.session->OnStream(bad + bad + Obs(Pid("8")) + bad + kEnd);
+    l.RunTimers();
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+    EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
+    std::size_t copies = 0;
+    std::error_code error;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(l.base() / "Slog", error))
+        copies += f.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(copies, 3u);
+    const std::string log = ReadText(qz::capture::CaptureLogPath(l.ctx));
+    EXPECT_NE(log.find("エラーファイルがこの1時間の上限(1件)に達したため"), std::string::npos) << log;
+    EXPECT_EQ(l.sent.back(), hor01::AckFrame("2026/12/15 14:05:33"));
 }
 
 TEST(HorSession, SendRecordsItsStepsAndCountsEvenAnEmptyText) {

@@ -175,6 +175,13 @@ TEST(OstrelSProgram, AResultAcknowledgedBeforeAStopIsKeptAndGoesOverAtTheNextSta
         Child peer({PeerPath(), script.string()});
         ASSERT_EQ(peer.ReadLine(), "ok");
         EXPECT_EQ(peer.Wait(), 0);
+        // A second start of the slot while this one runs: its port is taken and it ends, and the
+        // result that waits for this one's closing message is not handed over by it.
+        Child twin(command);
+        ASSERT_TRUE(twin.Started());
+        EXPECT_EQ(twin.Wait(), 1);
+        EXPECT_TRUE(Files(out).empty());
+        EXPECT_EQ(Files(work).size(), 1u);
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(), 0);
     }

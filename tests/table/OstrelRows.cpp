@@ -126,6 +126,15 @@ const std::vector<Fixture>& OstrelFixtures()
          {"P|2|||0056-78|^Ann", "O|1||^^  000043^B|^^^^WBC|||||||N||||||||||||||F",
           "R|1|^^^^WBC^1|7.50|10*3/uL||N||||||20261217103000"}, {"L|1|N"},
          {"1234:20261216:6.50"}, {"5678:20261217:7.50"}},
+        {"2810", Wire::Serial, {"H|\\^&"},
+         {"D||N|12|||000456|||||||0012|12345|5.60|12340|5.62|U/mL|      |      ||||20240531|091500"},
+         {"D||N|13|||000789|||||||0012|22345|6.60|22340|6.62|U/mL|      |      ||||20240601|101500"}, {"L|1"},
+         {"456:20240531:12345", "456:20240531:5.60", "456:20240531:12340", "456:20240531:5.62"},
+         {"789:20240601:22345", "789:20240601:6.60", "789:20240601:22340", "789:20240601:6.62"}},
+        {"2910", Wire::Serial, {"H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202612161103", "P|1"},
+         {"O|1|00123^|0014|^^^HbA1c|R", "R|1|^^^ValueHbA1c|9.0|%||||F|||202612161103"},
+         {"O|2|00456^|0015|^^^HbA1c|R", "R|1|^^^ValueHbA1c|7.0|%||||F|||202612171103"}, {"L|1"},
+         {"123:20261216:9.0"}, {"456:20261217:7.0"}, {}, "2"},
         // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
         {"2410", Wire::Chunks, {},
          {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
@@ -218,8 +227,10 @@ const std::vector<Row>& OstrelRows()
          "an order belongs to the patient record before it, dated by the first order"},
         {"0700", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         // More ASTM members on the serial port, as sent.
-        {"1480", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
-        {"1160", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        // One file a sample: each order's results under its own patient and date, never under the
+        // reception's last order.
+        {"1480", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own patient and date"},
+        {"1160", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own patient and date"},
         {"1240", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
         {"2350", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
         {"2000", M::AsSent, L::AsWellFormed, {}, 0, "each allergen's value and class under their own patient and date"},
@@ -227,9 +238,14 @@ const std::vector<Row>& OstrelRows()
          "one date for the whole reception, from the header and then the first result; HbA1c on both scales"},
         {"3040", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1280", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
-        {"1440", M::AsSent, L::AsWellFormed, {}, 0, "the header's date dates every order"},
-        {"1530", M::AsSent, L::AsWellFormed, {}, 0, "the header's date dates every order"},
-        {"1190", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
+        {"1440", M::AsSent, L::AsWellFormed, {}, 0,
+         "each order's results under its own patient, never the last order's; the header's date dates every order"},
+        {"1530", M::AsSent, L::AsWellFormed, {}, 0,
+         "each order's results under its own patient; the header's date, then the first result's, dates every order"},
+        {"1190", M::AsSent, L::AsWellFormed, {}, 0,
+         "each patient's results under their own patient, never the last one's; each result its own time"},
+        {"2810", M::AsSent, L::AsWellFormed, {}, 0, "a result file a sample record, its values under its own patient and date"},
+        {"2910", M::AsSent, L::AsWellFormed, {}, 0, "each order's HbA1c under its own patient and date"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.
         {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
         {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it"},

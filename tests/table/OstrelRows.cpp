@@ -244,6 +244,9 @@ const std::vector<Row>& OstrelRows()
          "each order's results under its own patient; the header's date, then the first result's, dates every order"},
         {"1190", M::AsSent, L::AsWellFormed, {}, 0,
          "each patient's results under their own patient, never the last one's; each result its own time"},
+        {"1240", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a record without a field leaves the value before it"},
+        {"1440", M::LaterWithoutOrder, L::Listed, {"0000123:20261216:7.5"}, 0,
+         "the patient record plays no part: a result belongs to the order before it"},
         {"2810", M::AsSent, L::AsWellFormed, {}, 0, "a result file a sample record, its values under its own patient and date"},
         {"2910", M::AsSent, L::AsWellFormed, {}, 0, "each order's HbA1c under its own patient and date"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.

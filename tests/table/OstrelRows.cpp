@@ -135,6 +135,9 @@ const std::vector<Fixture>& OstrelFixtures()
          {"O|1|00123^|0014|^^^HbA1c|R", "R|1|^^^ValueHbA1c|9.0|%||||F|||202612161103"},
          {"O|2|00456^|0015|^^^HbA1c|R", "R|1|^^^ValueHbA1c|7.0|%||||F|||202612171103"}, {"L|1"},
          {"123:20261216:9.0"}, {"456:20261217:7.0"}, {}, "2"},
+        {"3150", Wire::Serial, {"H|\\^&"}, {"P|1|00077", "O|1|99", "R|1|FT4|1.2|ng/dL||L||||||20261216101500"},
+         {"P|2|00088", "O|1|98", "R|1|FT4|2.2|ng/dL||N||||||20261217101500"}, {"L|1"},
+         {"77:20261216:1.2"}, {"88:20261217:2.2"}, {}, "2"},
         // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
         {"2410", Wire::Chunks, {},
          {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
@@ -249,6 +252,9 @@ const std::vector<Row>& OstrelRows()
          "the patient record plays no part: a result belongs to the order before it"},
         {"2810", M::AsSent, L::AsWellFormed, {}, 0, "a result file a sample record, its values under its own patient and date"},
         {"2910", M::AsSent, L::AsWellFormed, {}, 0, "each order's HbA1c under its own patient and date"},
+        // The reading expects one sample a reception; a second patient's sample is a file of its own,
+        // dated by its own first dated result.
+        {"3150", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.
         {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
         {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it"},

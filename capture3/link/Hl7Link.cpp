@@ -217,7 +217,12 @@ private:
         receive::BlockStore store = Store();
         const bool inBlock = store.Recreate() && store.Write(1, message);
         const auto pieces = SplitBar(message);
-        const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
+        // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
+        // header, a cut header) the piece runs on into the next segment: the answer takes it only to
+        // its segment's end, as a line end or an FS inside a field would break the answer apart.
+        std::string stamp = Piece(pieces, 6);
+        stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
+        const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
                                 "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|";
         // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.

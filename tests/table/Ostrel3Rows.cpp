@@ -25,6 +25,17 @@ std::vector<std::string> Spot(const std::string& patient, const std::string& sys
             "</SYS>\n<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\r\n</SpotMessage>\r\n"};
 }
 
+// One observation message of the blood analyser: a result block for one patient.
+std::string Observation(const std::string& patient, const std::string& when, const std::string& number,
+                        const std::string& wbc)
+{
+    return "<OBS.R01>\r\n<SVC>\r\n<SVC.role_cd V=\"OBS\"/>\r\n<SVC.observation_dttm V=\"" + when +
+           "\"/>\r\n<SVC.sequence_nbr V=\"" + number + "\"/>\r\n<PT>\r\n<PT.patient_id V=\"" + patient +
+           "\"/>\r\n<OBS>\r\n<OBS.observation_id V=\"x\"><TRANSLTN V=\"Leukocytes\" SN=\"HemoCue\"/>"
+           "</OBS.observation_id>\r\n<OBS.value V=\"" + wbc + "\" U=\"10*9/L\"/>\r\n</OBS>\r\n</PT>\r\n</SVC>\r\n"
+           "</OBS.R01>\r\n";
+}
+
 } // namespace
 
 const std::vector<Fixture>& Ostrel3Fixtures()
@@ -79,6 +90,12 @@ const std::vector<Fixture>& Ostrel3Fixtures()
          {"456:20261216:2.22", "456:20261216:4.00", "456:20261216:95"}},
         {"3140", Wire::Raw, {}, Spot("00123", "128"), Spot("00456", "141"), {},
          {"123:20261216:128"}, {"456:20261216:141"}},
+        {"2550", Wire::Raw,
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HEL.R01>\r\n<HDR/>\r\n</HEL.R01>\r\n",
+          "<DST.R01>\r\n<DST/>\r\n</DST.R01>\r\n"},
+         {Observation("000123", "2026-12-16T10:20:30+09:00", "42", "6.4")},
+         {Observation("000456", "2026-12-17T11:20:30+09:00", "43", "7.4")}, {"<EOT.R01>\r\n</EOT.R01>\r\n"},
+         {"123:20261216:6.4"}, {"456:20261217:7.4"}},
         {"3110", Wire::CrLfText, {"MSH|^~\\&|AG2||||20261216103000||ORU^R01"},
          {"OBR|1|000_123", "OBX|1|ST|1^Flu A||+"}, {"OBR|2|000_456", "OBX|1|ST|2^Flu B||-"}, {},
          {"123:20261216:陽性(増感前)"}, {"456:20261216:陰性(増感前)"}, "OBX|3|ST|3^Adeno"},
@@ -166,6 +183,10 @@ const std::vector<Row>& Ostrel3Rows()
         // Vital-signs monitor: a document a reading.
         {"3140", M::AsSent, L::AsWellFormed, {}, 0, "each reading under its own patient"},
         {"3140", M::SplitInTwo, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
+        // Blood analyser over POCT1-A: an observation message a patient.
+        {"2550", M::AsSent, L::AsWellFormed, {}, 0, "each observation under its own patient, date and number"},
+        {"2550", M::SplitInTwo, L::AsWellFormed, {}, 0, "a message ends at its root's end tag"},
+        {"2550", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a message ends at its root's end tag"},
         // Immunoassay readers: a quiet time ends the message, the header's time dates it.
         {"3110", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample"},
         {"3110", M::LaterWithoutOrder, L::Listed, {"123:20261216:陰性(増感前)"}, 0,

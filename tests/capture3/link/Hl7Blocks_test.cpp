@@ -60,6 +60,20 @@ TEST(Hl7Blocks, SeveralMessagesInOneFrameGoOverEachUnderItsPatientAndAreAnswered
     }
 }
 
+// A block that begins with a batch header shorter than a message header: the chemistry analyser's
+// one answer takes the header's seventh field as its time, and nothing of the next segment.
+TEST(Hl7Blocks, ABatchOnTheChemistryAnalyserIsAnsweredWithItsHeadersTimeAlone)
+{
+    const std::string block = "FHS|^~\\&|||||20261216120000\rBHS|^~\\&|||||20261216120000\r" +
+                              Message("M0", "30000", "6.4") + "BTS|1\rFTS|1\r";
+    LinkRig rig("2360", nullptr);
+    UseProgramParser(rig);
+    rig.Feed("\x0b" + block + "\x1c\r");
+    EXPECT_EQ(rig.replies,
+              "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||20261216120000||ACK^R23^ACK|OUL||2.5||||||ASCII|||"
+              "\rMSA|AA|OUL\r\x1c\r");
+}
+
 // The frame's second VT says that the message before it never got its FS, and a header in the
 // middle of a segment that the segment before it was cut: in both the cut message goes nowhere.
 TEST(Hl7Blocks, AMessageCutShortByTheNextStillGoesNowhere)

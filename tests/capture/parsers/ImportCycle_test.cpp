@@ -441,6 +441,29 @@ TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
     }
 }
 
+// Each input a tick takes is held open until it is let go: a folder of many inputs is taken over
+// a few ticks, every one once, and no descriptor stays open after a tick.
+TEST_F(LinkFolder, ManyInputsAreTakenOverTicksWithNoDescriptorLeftOpen)
+{
+    const auto open = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    constexpr int kInputs = 300;
+    for (int n = 0; n < kInputs; ++n)
+        Append(in / ("RT" + std::to_string(1000 + n) + ".csv"), "x");
+    const std::size_t before = open();
+    std::size_t taken = 0;
+    for (int tick = 0; tick < 4; ++tick) {
+        taken += Tick().handedOver.size();
+        EXPECT_EQ(open(), before) << "after tick " << tick;
+    }
+    EXPECT_EQ(taken, static_cast<std::size_t>(kInputs));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
 // Another file than the one read, caught under the hidden name while the input was let go: it goes
 // back under its own name once that name is free again (a newer file lies there first), and each
 // goes over once, as itself.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,7 +175,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
                 note.empty = value == "handover" ? EmptyRule::HandOver : value == "keep" ? EmptyRule::Keep : EmptyRule::Skip;
             else if (key == "work") note.work.emplace_back(value);
             else if (key == "keepInput") note.keepInput = value == "1";
-            else if (key == "with") note.with.push_back({value, {}});
+            else if (key == "with") note.with.push_back({value, {}, std::nullopt});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
             else if (key == "withRead" && !note.with.empty()) {
                 qz::SteadyFiles::Mark m;
@@ -195,31 +196,137 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
     return note;
 }
 
-std::error_code LetInputGo(const HandOverNote& note, std::string& what)
+namespace {
+
+constexpr std::string_view kLettingGoHead = ".";
+constexpr std::string_view kLettingGoTail = ".lettinggo";
+
+bool SameFile(const qz::SteadyFiles::Mark& now, const qz::SteadyFiles::Mark& read)
 {
-    std::error_code ec;
-    if (note.keepInput) return ec;
-    if (note.done.empty()) {
-        what = kStepRemove;
-        fs::remove(note.input, ec);
-        return ec;
+    if (now.size != read.size || now.time != read.time) return false;
+    // A note of an older program knows no device and inode.
+    return (read.device == 0 && read.inode == 0) || (now.device == read.device && now.inode == read.inode);
+}
+
+std::error_code Errno(int err) { return std::error_code(err, std::generic_category()); }
+
+// Lets `file` go by `go` (handed the name the file lies under) only while it is the file `read`.
+// Its name is first moved in one step to a hidden one beside it: from then on nothing put under
+// `file` can be taken for it. The hidden file is looked at and let go, or, when it is another file
+// (put under the name after the read), put back under its name. Put back only when that name is
+// free again: while it is taken, the hidden file waits for PutBackLettingGo. A hidden file that a
+// kill left is settled the same way by the next attempt.
+std::error_code LetGoIfRead(const fs::path& file, const qz::SteadyFiles::Mark& read,
+                            const std::function<std::error_code(const fs::path&)>& go, bool& other)
+{
+    other = false;
+    const fs::path hidden = LettingGoName(file, read.inode);
+    if (IsPlainFile(hidden)) {
+        // Left by an attempt a kill cut short, unless another reader of the folder is letting it go.
+        qz::FileClaim claim;
+        if (claim.Take(hidden) == qz::FileClaim::Held) return Errno(EBUSY);
+    } else {
+        if (!IsPlainFile(file)) return {}; // gone already
+        const int err = qz::RenameNoReplace(file, hidden);
+        if (err == ENOENT) return {};
+        if (err == ENAMETOOLONG) {
+            // No room for a hidden name: looked at, then let go by its own name.
+            const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(file);
+            if (!now) return {};
+            if (!SameFile(*now, read)) return other = true, std::error_code();
+            return go(file);
+        }
+        if (err) return Errno(err);
+        qz::KillPointForTests("letting-go");
     }
-    what = kStepMove;
-    fs::create_directories(note.done, ec);
-    const fs::path target = note.done / note.input.filename();
-    if (!ec && fs::exists(target, ec)) {
-        if (note.keepOld) {
+    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(hidden);
+    if (now && SameFile(*now, read)) return go(hidden);
+    other = true;
+    const int err = qz::RenameNoReplace(hidden, file);
+    return err == 0 || err == EEXIST || err == ENOENT ? std::error_code() : Errno(err);
+}
+
+} // namespace
+
+fs::path LettingGoName(const fs::path& file, std::uint64_t inode)
+{
+    return file.parent_path() / (std::string(kLettingGoHead) + file.filename().string() + "." + std::to_string(inode) +
+                                 std::string(kLettingGoTail));
+}
+
+namespace {
+
+// The name of the file a hidden name stands for; empty when it is no such name.
+std::string LetGoNameOf(std::string_view name)
+{
+    if (name.size() <= kLettingGoHead.size() + kLettingGoTail.size() || !name.starts_with(kLettingGoHead) ||
+        !name.ends_with(kLettingGoTail))
+        return {};
+    name = name.substr(kLettingGoHead.size(), name.size() - kLettingGoHead.size() - kLettingGoTail.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+    for (const char c : name.substr(dot + 1))
+        if (c < '0' || c > '9') return {};
+    return std::string(name.substr(0, dot));
+}
+
+} // namespace
+
+bool IsLettingGoName(std::string_view name) { return !LetGoNameOf(name).empty(); }
+
+fs::path LetGoFileOf(const fs::path& hidden)
+{
+    const std::string name = LetGoNameOf(hidden.filename().string());
+    return name.empty() ? fs::path() : hidden.parent_path() / name;
+}
+
+void PutBackLettingGo(const fs::path& hidden)
+{
+    const fs::path file = LetGoFileOf(hidden);
+    if (file.empty()) return;
+    qz::FileClaim claim;
+    if (claim.Take(hidden) != qz::FileClaim::Claimed) return; // being let go by its reader
+    qz::RenameNoReplace(hidden, file);                         // a name taken again: tried at a later tick
+}
+
+std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* replaced)
+{
+    if (replaced) *replaced = false;
+    if (note.keepInput) return {};
+    qz::SteadyFiles::Mark read;
+    read.size = note.size;
+    read.time = note.time;
+    read.device = note.device;
+    read.inode = note.inode;
+    const auto go = [&](const fs::path& file) {
+        std::error_code ec;
+        if (note.done.empty()) {
             what = kStepRemove;
-            fs::remove(note.input, ec);
+            fs::remove(file, ec);
             return ec;
         }
-        what = kStepReplace;
-        fs::remove(target, ec);
-    }
-    if (!ec) {
         what = kStepMove;
-        ec = qz::MoveFileTo(note.input, target);
-    }
+        fs::create_directories(note.done, ec);
+        const fs::path target = note.done / note.input.filename();
+        if (!ec && fs::exists(target, ec)) {
+            if (note.keepOld) {
+                what = kStepRemove;
+                fs::remove(file, ec);
+                return ec;
+            }
+            what = kStepReplace;
+            fs::remove(target, ec);
+        }
+        if (!ec) {
+            what = kStepMove;
+            ec = qz::MoveFileTo(file, target);
+        }
+        return ec;
+    };
+    bool other = false;
+    what = note.done.empty() ? kStepRemove : kStepMove;
+    const std::error_code ec = LetGoIfRead(note.input, read, go, other);
+    if (replaced) *replaced = other;
     return ec;
 }
 
@@ -227,24 +334,31 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
 {
     std::vector<std::string> failed;
     for (const HandOverNote::Companion& w : note.with) {
+        const fs::path target = w.done.empty() ? fs::path() : w.done / w.file.filename();
+        const auto go = [&](const fs::path& file) {
+            std::error_code ec;
+            if (target.empty()) {
+                fs::remove(file, ec);
+                if (ec) failed.push_back(FileStepFailed(kStepRemove, w.file, ec.message()));
+                return ec;
+            }
+            fs::create_directories(w.done, ec);
+            if (!ec) fs::remove(target, ec);
+            if (!ec) ec = qz::MoveFileTo(file, target);
+            if (ec) failed.push_back(FileStepFailed(kStepMove, w.file, ec.message(), w.done));
+            return ec;
+        };
         std::error_code ec;
-        if (w.read) {
-            const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(w.file);
-            if (now && (now->size != w.read->size || now->time != w.read->time || now->device != w.read->device ||
-                        now->inode != w.read->inode))
-                continue;
-        }
-        if (w.done.empty()) {
-            fs::remove(w.file, ec);
-            if (ec) failed.push_back(FileStepFailed(kStepRemove, w.file, ec.message()));
+        if (!w.read) {
+            // Not known as it went (a note of an older program): taken by its name.
+            if (target.empty() || fs::exists(w.file, ec)) go(w.file);
             continue;
         }
-        if (!fs::exists(w.file, ec)) continue;  // moved already
-        const fs::path target = w.done / w.file.filename();
-        fs::create_directories(w.done, ec);
-        if (!ec) fs::remove(target, ec);
-        if (!ec) ec = qz::MoveFileTo(w.file, target);
-        if (ec) failed.push_back(FileStepFailed(kStepMove, w.file, ec.message(), w.done));
+        bool other = false;
+        const std::size_t before = failed.size();
+        ec = LetGoIfRead(w.file, *w.read, go, other);
+        if (ec && failed.size() == before)
+            failed.push_back(FileStepFailed(target.empty() ? kStepRemove : kStepMove, w.file, ec.message(), w.done));
     }
     return failed;
 }
@@ -290,7 +404,8 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
         if (handedOver && !moved.empty) handedOver->push_back(moved.target);
     }
     if (!together.Sync(&error)) return false;
-    if (note->SameInput()) {
+    {
+        // Only while it is still the file that was read (LetInputGo looks).
         std::string what;
         if ((ec = LetInputGo(*note, what))) {
             error = FileStepFailed(what, note->input, ec.message());

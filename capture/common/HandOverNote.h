@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -77,12 +78,24 @@ bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& no
 std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 
 // Removes the input, or moves it into `done` under its own name (a file of that name there is
-// replaced, or with keepOld kept and the input removed); with keepInput it stays. The error, empty
-// when the input went; `what` says which step failed (one of the steps of ResultFile.h).
-std::error_code LetInputGo(const HandOverNote& note, std::string& what);
+// replaced, or with keepOld kept and the input removed); with keepInput it stays. Only the file the
+// note names goes: the name is taken off it in one step before it is looked at, so that a file put
+// under the name at any moment stays (and `replaced` says so). The error, empty when the input went
+// or stays as another file; `what` says which step failed (one of the steps of ResultFile.h).
+std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* replaced = nullptr);
 // Then the files that go with it (one already gone counts as gone, one that is no longer the file
 // that went with the input stays); those that could not go, each with its reason.
 std::vector<std::string> LetCompanionsGo(const HandOverNote& note);
+// The hidden name beside `file` that it lies under while it is let go (one for each file, by its
+// inode, so that another file's never stands in its way); a folder walk passes such names over.
+std::filesystem::path LettingGoName(const std::filesystem::path& file, std::uint64_t inode);
+bool IsLettingGoName(std::string_view name);
+// The file a hidden name stands for; empty when `hidden` is no such name.
+std::filesystem::path LetGoFileOf(const std::filesystem::path& hidden);
+// Puts a file that lies under a hidden name (another file than the one let go, while its own name
+// was taken again; or one a kill left) back under its name, once that name is free and no reader
+// is letting it go.
+void PutBackLettingGo(const std::filesystem::path& hidden);
 // Then the note's bytes, added where they are not yet; the reason when they could not be.
 std::optional<std::string> MakeAppend(const HandOverNote& note);
 

@@ -387,6 +387,12 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
         }
     // An input whose hand-over is not finished is not read again meanwhile.
     std::erase_if(found, [&](const fs::path& file) { return stays.count(file.string()) > 0; });
+    // A file left under its hidden name is another than the one let go (or one a kill left with no
+    // note to finish it): back under its name, it is read at a later tick.
+    for (const fs::path& hidden : std::exchange(lettingGo_, {})) {
+        if (!stays.count(capture::LetGoFileOf(hidden).string()))
+            capture::PutBackLettingGo(hidden);
+    }
 }
 
 std::optional<std::string> ImportCycle::Read(const fs::path& input)
@@ -541,7 +547,9 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
         fs::path path = it->path();
         switch (WalkEntryOf(*it)) {
         case WalkEntry::File:
-            if (NameLike(path.filename().string(), pattern_))
+            if (capture::IsLettingGoName(path.filename().string()))
+                lettingGo_.push_back(path); // an input on its way out, or one to be put back
+            else if (NameLike(path.filename().string(), pattern_))
                 files.push_back(path);
             else
                 others.push_back(path);
@@ -753,7 +761,9 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         KillPointForTests("handed-over");
     }
     TestStep("handed-over", input);
-    if (!letGo.keep && !note->SameInput()) {
+    bool replaced = false;
+    ec = capture::LetInputGo(*note, what, &replaced);
+    if (!letGo.keep && replaced) {
         // Another file was put under the input's name after it was read: that one was not read,
         // and waits for the next tick as a file of its own.
         if (FirstSaying(input))
@@ -761,11 +771,8 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         claims_.erase(input.string());
         if (memory_)
             memory_->files.Forget(input);
-    } else {
-        ec = capture::LetInputGo(*note, what);
-        if (!letGo.keep && !Settle(input, ec, what.c_str()))
-            return false; // the note stays: the input is not read again
-    }
+    } else if (!letGo.keep && !Settle(input, ec, what.c_str()))
+        return false; // the note stays: the input is not read again
     KillPointForTests("input-gone");
     bool settled = true;
     for (const std::string& failure : capture::LetCompanionsGo(*note)) {

@@ -169,9 +169,9 @@ public:
 
     // A file that leaves the link folder with the next input handed over (its picture, its data
     // file): removed after it, by the same step a restart finishes.
-    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}}); }
+    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}, std::nullopt}); }
     // The same for a file kept in `done` under its own name (an older one there is replaced).
-    void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done}); }
+    void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done, std::nullopt}); }
     // What the importer says of the input at hand once its results are bound to go over (a
     // registration line): said at the next hand-over, after its files are on disk and noted and
     // before their closing lines, and never when the hand-over fails or nothing goes over.
@@ -278,6 +278,7 @@ private:
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not
+    std::vector<std::filesystem::path> lettingGo_; // files of the listing under a hidden name
     std::set<std::string> steady_;   // every file of the folder as still as a ready input
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     int resultsBefore_ = 0;      // result lines the run had written when the input at hand began

@@ -257,6 +257,13 @@ TEST_F(QzBase, PolledFilesWaitOneTickRunOnceTakesThemAtOnce)
     h.memory.takeAtOnce = true;
     Drop("b.csv", Line("20240305", "1", "K1", "AST", "", "30"));
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+    // A file of no bytes too: the one run has no later tick to wait for its bytes in, and deals
+    // with it at once, said as an input that gave nothing.
+    Drop("c.csv", "");
+    h.pane.clear();
+    h.Tick();
+    EXPECT_FALSE(Exists("c.csv"));
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9011-"));
 }
 
 // The laboratory and outside-lab imports keep each input's raw copy under the run's time stamp

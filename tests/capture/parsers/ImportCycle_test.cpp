@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "capture/common/HandOverNote.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/common/StartTables.h"
 #include "capture/recovery/WorkFolderRecovery.h"
@@ -408,32 +409,80 @@ TEST_F(LinkFolder, TheFilesOfAnInputAreDurableBeforeTheInputGoes)
     }
 }
 
-// A process killed once an input's file is over and before the input is removed: the restarted
-// program (start-up recovery, fresh memory) removes the input and hands nothing over again.
+// A process killed once an input's file is over and before the input is removed (before its name
+// is taken off it, or with the input under its hidden name): the restarted program (start-up
+// recovery, fresh memory) removes the input and hands nothing over again.
 TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
 {
-    Append(in / "RT1.csv", "1");
-    Tick();
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        setenv("QZ_TEST_KILL_AT", "handed-over", 1);
+    for (const char* step : {"handed-over", "letting-go"}) {
+        SCOPED_TRACE(step);
+        Append(in / "RT1.csv", "1");
         Tick();
-        _exit(0); // not reached when the kill point works
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    ASSERT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
-    ASSERT_TRUE(fs::exists(in / "RT1.csv"));
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            setenv("QZ_TEST_KILL_AT", step, 1);
+            Tick();
+            _exit(0); // not reached when the kill point works
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
+        ASSERT_EQ(fs::exists(in / "RT1.csv"), std::string(step) == "handed-over");
 
-    h.memory = ImportMemory{};
-    std::size_t again = static_cast<std::size_t>(capture::RecoverWorkFolder(h.ctx).handedOver);
-    again += Tick().handedOver.size();
-    again += Tick().handedOver.size();
-    EXPECT_EQ(again, 0u);
-    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
-    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // the note went with the input
+        h.memory = ImportMemory{};
+        std::size_t again = static_cast<std::size_t>(capture::RecoverWorkFolder(h.ctx).handedOver);
+        again += Tick().handedOver.size();
+        again += Tick().handedOver.size();
+        EXPECT_EQ(again, 0u);
+        EXPECT_TRUE(fs::is_empty(in)) << "neither the input nor its hidden name stays";
+        EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // the note went with the input
+    }
+}
+
+// Each input a tick takes is held open until it is let go: a folder of many inputs is taken over
+// a few ticks, every one once, and no descriptor stays open after a tick.
+TEST_F(LinkFolder, ManyInputsAreTakenOverTicksWithNoDescriptorLeftOpen)
+{
+    const auto open = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    constexpr int kInputs = 300;
+    for (int n = 0; n < kInputs; ++n)
+        Append(in / ("RT" + std::to_string(1000 + n) + ".csv"), "x");
+    const std::size_t before = open();
+    std::size_t taken = 0;
+    for (int tick = 0; tick < 4; ++tick) {
+        taken += Tick().handedOver.size();
+        EXPECT_EQ(open(), before) << "after tick " << tick;
+    }
+    EXPECT_EQ(taken, static_cast<std::size_t>(kInputs));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+// Another file than the one read, caught under the hidden name while the input was let go: it goes
+// back under its own name once that name is free again (a newer file lies there first), and each
+// goes over once, as itself.
+TEST_F(LinkFolder, AFileLeftUnderTheHiddenNameGoesBackAndOverOnce)
+{
+    const fs::path hidden = capture::LettingGoName(in / "RT2.csv", 12345);
+    Append(hidden, "2");
+    Append(in / "RT2.csv", "3");
+    std::vector<std::string> taken; // the bytes under the name at each hand-over
+    for (int tick = 0; tick < 6; ++tick) {
+        std::string there;
+        ReadFileBytes(in / "RT2.csv", there);
+        if (!Tick().handedOver.empty())
+            taken.push_back(there);
+        if (taken.empty())
+            EXPECT_TRUE(fs::exists(hidden)) << "put back only once its name is free";
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"3", "2"}));
+    EXPECT_TRUE(fs::is_empty(in));
 }
 
 
@@ -611,15 +660,16 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
         std::size_t field;    // of the result line that names the attachment, 0-based
         const char* content;  // the attachment's bytes
         ParserRoutine routine = nullptr;
-        std::vector<const char*> steps = {"attachment-placed", "handed-over", "input-gone"};
+        std::vector<const char*> steps = {"attachment-placed", "handed-over", "letting-go", "input-gone", "letting-go:2"};
     } cases[] = {
         {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
                   {"r.pdf", "%PDF-1003"}}, 16, "%PDF-1003"},
         {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit,
-         {"attachment-placed", "image-placed", "handed-over", "input-gone"}},
+         {"attachment-placed", "image-placed", "handed-over", "letting-go", "input-gone"}},
         {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},
         {"3020", {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\nT\r\n")}, {"a.jpg", "JPEG-777"}}, 16, "JPEG-777"},
-        {"1490", {{"00123_20120508103015.JPG", "JPEG-123"}}, 16, "JPEG-123"},
+        {"1490", {{"00123_20120508103015.JPG", "JPEG-123"}}, 16, "JPEG-123", nullptr,
+         {"attachment-placed", "handed-over", "letting-go", "input-gone"}},
     };
     for (const Case& c : cases)
         for (const char* step : c.steps) {

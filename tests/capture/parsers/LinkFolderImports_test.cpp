@@ -351,14 +351,17 @@ TEST_F(Import, Df70CarrierWithItsImage)
 }
 
 // A text of no bytes names no patient and no date: nothing goes over for it (no bare record under
-// patient "0"); it is said and set aside with its image, and the good pair beside it goes over.
+// patient "0"); once it has stayed empty for a while it is said and set aside with its image, and
+// the good pair beside it goes over.
 TEST_F(Import, Df70TextOfNoBytesIsSetAsideWithItsImage)
 {
     Use("3020");
     Drop("empty.txt", "");
     DropBytes("empty.jpg", "image");
     Drop("exam2.txt", "42\r\n20240502\r\n");
-    const ParseReport r = TwoTicks();
+    h.Tick();
+    h.Later(10);
+    const ParseReport r = h.Tick();
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_EQ(F(h.Files()[0][0])[3], "42");
     EXPECT_TRUE(Exists("empty.txt"));  // the instrument may still fill it

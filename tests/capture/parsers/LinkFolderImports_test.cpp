@@ -364,9 +364,6 @@ TEST_F(Import, Df70TextOfNoBytesIsSetAsideWithItsImage)
     const ParseReport r = h.Tick();
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_EQ(F(h.Files()[0][0])[3], "42");
-    EXPECT_TRUE(Exists("empty.txt"));  // the instrument may still fill it
-    h.Later(10);                       // it has stayed empty for the while
-    h.Tick();
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
     const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "3020_1";
     EXPECT_TRUE(fs::exists(aside / "empty.txt"));

@@ -1,5 +1,7 @@
 #include "capture/common/FloodBudget.h"
 
+#include <algorithm>
+
 namespace qz::capture {
 
 void FloodBudget::Hour(const std::string& hour)
@@ -7,7 +9,7 @@ void FloodBudget::Hour(const std::string& hour)
     if (hour == hour_) return;
     hour_ = hour;
     rawBytes_ = 0;
-    rawCopies_ = lines_ = errorFiles_ = 0;
+    rawCopies_ = lines_ = errorFiles_ = sinceResult_ = 0;
     rawSaid_ = linesSaid_ = errorsSaid_ = false;
     held_.clear();
     passes_ = 0;
@@ -47,6 +49,7 @@ FloodBudget::Take FloodBudget::Line(const std::string& hour, Write write)
     Hour(hour);
     if (lines_ < bounds.lines) {
         ++lines_;
+        ++sinceResult_;
         return Take::Yes;
     }
     if (passes_ > 0) {
@@ -62,9 +65,15 @@ std::vector<FloodBudget::Write> FloodBudget::Delivered(const std::string& hour)
 {
     std::lock_guard lock(mutex_);
     Hour(hour);
-    if (lines_ < bounds.lines) return {};
-    // Each result earns its lines: a reception of many samples that says its closing lines only at
-    // its end keeps them all.
+    // The reception's own lines do not spend the bound; a reception of several samples (whose
+    // files go over one by one at its end) takes off as many lines as it gave results.
+    const bool spent = lines_ >= bounds.lines;
+    const int refund = std::min(sinceResult_, kLinesPerResult);
+    lines_ -= refund;
+    sinceResult_ -= refund;
+    if (!spent) return {};
+    // Past the bound each result also earns its closing lines: a reception of many samples that
+    // says them only at its end keeps them all.
     passes_ += kLinesAfterResult;
     std::vector<Write> held(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
     held_.clear();

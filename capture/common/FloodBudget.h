@@ -8,9 +8,12 @@
 // once when it is reached, and the counts start anew with the next hour.
 //
 // The bounds stand far above what an honest site makes in its busiest hour, and a line is never
-// lost with a result: once the line bound is spent, lines are held back (the latest few), and a
-// result that goes over writes the lines held before it and lets the lines that follow it pass, so
-// a real reception in the middle of a flood keeps its lines whole.
+// lost with a result: the lines written before a result went over were its reception's, and they
+// are taken off the hour's count again (up to kLinesPerResult for each result), so only the lines
+// of input that gave no result spend the bound, however many receptions a busy site takes. Once
+// the bound is spent, lines are held back (the latest kHeldLines), and a result that goes over
+// writes the lines held before it and lets the lines that follow it pass, so a real reception in
+// the middle of a flood keeps its lines whole.
 //
 // Usage (capture/common/CaptureLog.cpp does this for every program):
 //   FloodBudget& b = process.flood;
@@ -31,11 +34,13 @@ struct FloodBounds {
     // A copy is made while the hour's bytes are not yet spent, whatever its own size.
     std::uintmax_t rawBytes = 16u * 1024 * 1024;
     int rawCopies = 1800;
-    // Log lines caused by input. A busy site's hour (a thousand samples, a few lines each) stays
-    // far below.
+    // Log lines caused by input that gave no result (the lines of a reception that gave one are
+    // taken off the count when it goes over).
     int lines = 20000;
-    // "ERROR:" result files (one per refused message).
-    int errorFiles = 100;
+    // "ERROR:" result files (one per refused message). An analyser whose every sample is refused
+    // for a reason its format gives (no strips left, an unreadable rack) sends one a sample, as
+    // fast as it measures: the bound is the raw copies' rate, one every two seconds.
+    int errorFiles = 1800;
 };
 
 class FloodBudget {
@@ -58,13 +63,18 @@ public:
     // until a result goes over.
     using Write = std::function<void()>;
     Take Line(const std::string& hour, Write write);
-    // A result went over: the writes of the lines held before it (to be run now, in their order),
-    // and a few more lines pass whatever the count for each result, so that the reception's
-    // closing lines are kept.
+    // A result went over: the lines written since the result before were its reception's and come
+    // off the count (up to kLinesPerResult); the writes of the lines held before it (to be run now,
+    // in their order); and while the bound stays spent, a few more lines pass whatever the count for
+    // each result, so that the reception's closing lines are kept.
     std::vector<Write> Delivered(const std::string& hour);
 
-    // The most lines held back while the bound is spent, and the lines that pass after a result.
-    static constexpr std::size_t kHeldLines = 64;
+    // The most lines a result takes off the count, and the most held back while the bound is
+    // spent: above what one sample's reception logs with its detail lines (a line a record, a few
+    // hundred results).
+    static constexpr int kLinesPerResult = 512;
+    static constexpr std::size_t kHeldLines = 512;
+    // The lines that pass after a result while the bound is spent.
     static constexpr int kLinesAfterResult = 32;
 
 private:
@@ -75,6 +85,7 @@ private:
     std::string hour_;
     std::uintmax_t rawBytes_ = 0;
     int rawCopies_ = 0, lines_ = 0, errorFiles_ = 0;
+    int sinceResult_ = 0;  // of lines_, those written since the last result went over
     bool rawSaid_ = false, linesSaid_ = false, errorsSaid_ = false;
     std::deque<Write> held_;
     int passes_ = 0;

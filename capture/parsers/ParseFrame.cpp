@@ -732,13 +732,19 @@ void ParseRun::SyncWithFiles(qz::SyncTogether& together)
 void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
 {
     // An error file comes once per refused message, and only so many in the slot's hour: past the
-    // flood budget's bound a refusal keeps its raw copy and its lines, not a file.
+    // flood budget's bound a refusal keeps its raw copy and its lines, not a file (the copy is its
+    // trace then, also where the error line alone would have been it).
+    bool errorFileDropped = false;
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const Finished& file) {
-                                   return !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
-                                          !capture::TakeErrorFile(ctx_);
+                                   const bool dropped = !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
+                                                        !capture::TakeErrorFile(ctx_);
+                                   errorFileDropped = errorFileDropped || dropped;
+                                   return dropped;
                                }),
                 files.end());
+    if (errorFileDropped)
+        KeepReception();
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);

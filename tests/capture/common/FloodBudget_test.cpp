@@ -128,6 +128,49 @@ TEST(FloodBudget, AResultThatGoesOverKeepsItsReceptionsLinesPastTheBound) {
     EXPECT_LE(Count(log, "受信途中にENQを受信"), 3u + FloodBudget::kHeldLines);
 }
 
+// An honest busy hour at the programs' bounds: a line a record for every sample (a few hundred for
+// one of them), closing lines after each result, and now and then a reception refused for a reason
+// of its format (its error file and lines) never spend the bound, since the lines of a reception
+// that gave a result come off the count; an analyser refusing a sample every two seconds keeps
+// every error file.
+TEST(FloodBudget, ABusySitesHourKeepsEveryLineAndEveryErrorFile) {
+    FloodBudget b;
+    int written = 0, lines = 0;
+    const auto line = [&] {
+        ++lines;
+        if (b.Line("h", [] {}) == FloodBudget::Take::Yes) ++written;
+    };
+    for (int sample = 0; sample < 3000; ++sample) {
+        for (int n = 0; n < (sample == 1500 ? 400 : 40); ++n) line();
+        if (sample % 50 == 0) {  // refused: no result, its lines stay counted
+            for (int n = 0; n < 6; ++n) line();
+            continue;
+        }
+        EXPECT_TRUE(b.Delivered("h").empty());
+        for (int n = 0; n < 3; ++n) line();
+    }
+    EXPECT_EQ(written, lines);
+    int errorFiles = 0;
+    for (int n = 0; n < 1800; ++n) errorFiles += b.ErrorFile("h") == FloodBudget::Take::Yes ? 1 : 0;
+    EXPECT_EQ(errorFiles, 1800);
+}
+
+// A flood has spent the bound; a real reception of a few hundred lines that follows keeps every
+// line when its result goes over, and its closing lines pass.
+TEST(FloodBudget, AReceptionPastTheSpentBoundKeepsAllItsLines) {
+    FloodBudget b;
+    b.bounds.lines = 100;
+    std::vector<int> written;
+    for (int n = 0; n < 5000; ++n) b.Line("h", [] {});
+    for (int n = 0; n < 400; ++n)
+        if (b.Line("h", [&written, n] { written.push_back(n); }) == FloodBudget::Take::Yes) written.push_back(n);
+    for (const auto& held : b.Delivered("h")) held();
+    ASSERT_EQ(written.size(), 400u);
+    EXPECT_EQ(written.front(), 0);
+    EXPECT_EQ(written.back(), 399);
+    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h", [] {}), FloodBudget::Take::Yes);
+}
+
 // Only the latest lines are held while the bound is spent, and another hour drops what the last
 // one held: no result came for it.
 TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
@@ -137,12 +180,16 @@ TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
     const auto line = [&](std::string text) { return [&written, text] { written.push_back(text); }; };
     EXPECT_EQ(b.Line("h1", line("first")), FloodBudget::Take::Yes);
     EXPECT_EQ(b.Line("h1", line("0")), FloodBudget::Take::NoFirst);
-    for (int n = 1; n < 100; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
+    const int flood = static_cast<int>(FloodBudget::kHeldLines) + 36;
+    for (int n = 1; n < flood; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
     for (const auto& held : b.Delivered("h1")) held();
     ASSERT_EQ(written.size(), FloodBudget::kHeldLines);
-    EXPECT_EQ(written.front(), std::to_string(100 - FloodBudget::kHeldLines));
-    EXPECT_EQ(written.back(), "99");
-    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes);
+    EXPECT_EQ(written.front(), std::to_string(flood - static_cast<int>(FloodBudget::kHeldLines)));
+    EXPECT_EQ(written.back(), std::to_string(flood - 1));
+    // The line written before the result was its reception's and comes off the count; the closing
+    // lines pass besides.
+    for (int n = 0; n < 1 + FloodBudget::kLinesAfterResult; ++n)
+        EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes) << n;
     EXPECT_EQ(b.Line("h1", line("noise")), FloodBudget::Take::No);
     EXPECT_EQ(b.Line("h2", line("next hour")), FloodBudget::Take::Yes);
     EXPECT_EQ(b.Line("h2", line("held")), FloodBudget::Take::NoFirst);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,17 +79,24 @@ public:
     static constexpr int kLinesAfterResult = 32;
 
 private:
-    void Hour(const std::string& hour);
-    Take Refused(bool& said);
+    // The counts of one slot's hour.
+    struct Counts {
+        std::string hour;
+        std::uintmax_t rawBytes = 0;
+        int rawCopies = 0, lines = 0, errorFiles = 0;
+        int sinceResult = 0;  // of `lines`, those written since the last result went over
+        bool rawSaid = false, linesSaid = false, errorsSaid = false;
+        std::deque<Write> held;
+        int passes = 0;
+    };
+    // `hour` is "<slot>/<hour>" (or the hour alone): the slot's counts, started anew when its hour
+    // is another. A run of another slot's name in the same program (a test sample) keeps its own
+    // counts and never restarts the slot's.
+    Counts& Hour(const std::string& hour);
+    static Take Refused(bool& said);
 
     std::mutex mutex_;
-    std::string hour_;
-    std::uintmax_t rawBytes_ = 0;
-    int rawCopies_ = 0, lines_ = 0, errorFiles_ = 0;
-    int sinceResult_ = 0;  // of lines_, those written since the last result went over
-    bool rawSaid_ = false, linesSaid_ = false, errorsSaid_ = false;
-    std::deque<Write> held_;
-    int passes_ = 0;
+    std::map<std::string, Counts> slots_;
 };
 
 } // namespace qz::capture

@@ -204,6 +204,12 @@ TEST(FloodBudget, ErrorFilesStopAtTheHoursBoundSaidOnce) {
     int taken = 0;
     for (int n = 0; n < 10; ++n) taken += TakeErrorFile(f.ctx) ? 1 : 0;
     EXPECT_EQ(taken, 2);
+    // A run under another code in the same program (a test sample) counts on its own and never
+    // starts the slot's hour anew.
+    CaptureContext sample = f.ctx;
+    sample.mcd = "9999";
+    EXPECT_TRUE(TakeErrorFile(sample));
+    EXPECT_FALSE(TakeErrorFile(f.ctx));
     const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
     EXPECT_EQ(Count(log, "エラーファイルがこの1時間の上限(2件)に達したため、15:00までエラーファイルを出力しません"), 1u);
     f.clock.hour = 15;

@@ -713,7 +713,9 @@ bool ParseRun::MadeDurable(qz::SyncTogether& together)
     std::string error;
     if (together.Sync(&error))
         return true;
-    capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ");
+    // Said whatever the flood budget holds back, as every result that could not be kept is.
+    capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ", capture::PaneSpacing::Normal,
+                        capture::LineCause::Program);
     report_.failed = report_.notKept = true;
     report_.failure = std::string(kNotKeptText) + error;
     return false;

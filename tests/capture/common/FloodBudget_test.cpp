@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/foundation/AtomicFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 
@@ -169,6 +170,21 @@ TEST(FloodBudget, AReceptionPastTheSpentBoundKeepsAllItsLines) {
     EXPECT_EQ(written.front(), 0);
     EXPECT_EQ(written.back(), 399);
     for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h", [] {}), FloodBudget::Take::Yes);
+}
+
+// A result that cannot go over (its hand-over folder cannot be made) is said at once, also past
+// the spent bound: no result would come after it to write a held line.
+TEST(FloodBudget, AResultThatCannotBeKeptIsSaidPastTheBound) {
+    CaptureFixture f;
+    f.process.flood.bounds.lines = 1;
+    fs::create_directories(f.ctx.jyusinWKPath);
+    for (int n = 0; n < 5; ++n) LogMessage(f.ctx, "受信データ破棄：結果のないデータ -- ");
+    ASSERT_TRUE(WriteFileAtomic(f.base() / "not a folder", "x"));
+    f.ctx.jyusinDataPath = (f.base() / "not a folder" / "in").string();
+    const HandOverResult w = WriteWorkFile(f.ctx, {"0490,1,12345,20261215,140533,XN-350,WBC,6.2"});
+    ASSERT_TRUE(w.ok);
+    EXPECT_FALSE(MoveToHandOver(f.ctx, w.workPath, EmptyRule::Skip).ok);
+    EXPECT_EQ(Count(CaptureFixture::ReadText(CaptureLogPath(f.ctx)), "結果ファイル出力エラー："), 1u);
 }
 
 // Only the latest lines are held while the bound is spent, and another hour drops what the last

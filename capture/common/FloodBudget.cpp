@@ -12,8 +12,14 @@ FloodBudget::Counts& FloodBudget::Hour(const std::string& hour)
     Counts& c = slots_[slot];
     const std::string_view now = slash == std::string::npos ? std::string_view(hour) : std::string_view(hour).substr(slash + 1);
     if (c.hour != now) {
+        // The lines held at the turn of the hour may be a reception's still in progress: they are
+        // written now, in their order and before any line of the new hour, as the last hour's
+        // tail (at most kHeldLines), and the new hour counts from nothing.
+        std::deque<Write> held = std::move(c.held);
         c = Counts{};
         c.hour = std::string(now);
+        for (const Write& write : held)
+            if (write) write();
     }
     return c;
 }

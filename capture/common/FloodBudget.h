@@ -55,8 +55,9 @@ public:
     // Tests set lower bounds; the programs keep these.
     FloodBounds bounds;
 
-    // Each count is of one slot and hour, named by `hour`; a call of another hour starts them anew
-    // (lines held of the hour before are dropped: no result came for them).
+    // Each count is of one slot and hour, named by `hour`; a call of another hour starts them anew,
+    // and the lines still held from the hour before are written then (by the budget itself), before
+    // any line of the new hour.
     Take Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy);
     Take ErrorFile(const std::string& hour);
     // A line caused by input, and how it is written (into whichever log it belongs to): Yes when

@@ -187,9 +187,10 @@ TEST(FloodBudget, AResultThatCannotBeKeptIsSaidPastTheBound) {
     EXPECT_EQ(Count(CaptureFixture::ReadText(CaptureLogPath(f.ctx)), "結果ファイル出力エラー："), 1u);
 }
 
-// Only the latest lines are held while the bound is spent, and another hour drops what the last
-// one held: no result came for it.
-TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
+// Only the latest lines are held while the bound is spent, and the turn of the hour writes what
+// the last one held before the new hour's first line (a reception in progress keeps them); the new
+// hour counts from nothing.
+TEST(FloodBudget, HoldsOnlyTheLatestLinesAndWritesThemWhenTheHourTurns) {
     FloodBudget b;
     b.bounds.lines = 1;
     std::vector<std::string> written;
@@ -207,9 +208,12 @@ TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
     for (int n = 0; n < 1 + FloodBudget::kLinesAfterResult; ++n)
         EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes) << n;
     EXPECT_EQ(b.Line("h1", line("noise")), FloodBudget::Take::No);
+    written.clear();
     EXPECT_EQ(b.Line("h2", line("next hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(written, std::vector<std::string>{"noise"});  // before the new hour's first line
     EXPECT_EQ(b.Line("h2", line("held")), FloodBudget::Take::NoFirst);
     EXPECT_EQ(b.Line("h3", line("another hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(written.back(), "held");
     EXPECT_TRUE(b.Delivered("h3").empty());
 }
 

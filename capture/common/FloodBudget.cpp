@@ -1,16 +1,27 @@
 #include "capture/common/FloodBudget.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace qz::capture {
 
-void FloodBudget::Hour(const std::string& hour)
+FloodBudget::Counts& FloodBudget::Hour(const std::string& hour)
 {
-    if (hour == hour_) return;
-    hour_ = hour;
-    rawBytes_ = 0;
-    rawCopies_ = lines_ = errorFiles_ = 0;
-    rawSaid_ = linesSaid_ = errorsSaid_ = false;
-    held_.clear();
-    passes_ = 0;
+    const std::size_t slash = hour.rfind('/');
+    const std::string slot = slash == std::string::npos ? std::string() : hour.substr(0, slash);
+    Counts& c = slots_[slot];
+    const std::string_view now = slash == std::string::npos ? std::string_view(hour) : std::string_view(hour).substr(slash + 1);
+    if (c.hour != now) {
+        // The lines held at the turn of the hour may be a reception's still in progress: they are
+        // written now, in their order and before any line of the new hour, as the last hour's
+        // tail (at most kHeldLines), and the new hour counts from nothing.
+        std::deque<Write> held = std::move(c.held);
+        c = Counts{};
+        c.hour = std::string(now);
+        for (const Write& write : held)
+            if (write) write();
+    }
+    return c;
 }
 
 FloodBudget::Take FloodBudget::Refused(bool& said)
@@ -23,51 +34,58 @@ FloodBudget::Take FloodBudget::Refused(bool& said)
 FloodBudget::Take FloodBudget::Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy)
 {
     std::lock_guard lock(mutex_);
-    Hour(hour);
+    Counts& c = Hour(hour);
     // A copy is refused only once the hour's bytes are spent, never for its own size: a real
     // message (an image in it) may be larger than the whole bound, and its copy is kept.
-    if (rawBytes_ >= bounds.rawBytes || (newCopy && rawCopies_ >= bounds.rawCopies)) return Refused(rawSaid_);
-    rawBytes_ += bytes;
-    rawCopies_ += newCopy ? 1 : 0;
+    if (c.rawBytes >= bounds.rawBytes || (newCopy && c.rawCopies >= bounds.rawCopies)) return Refused(c.rawSaid);
+    c.rawBytes += bytes;
+    c.rawCopies += newCopy ? 1 : 0;
     return Take::Yes;
 }
 
 FloodBudget::Take FloodBudget::ErrorFile(const std::string& hour)
 {
     std::lock_guard lock(mutex_);
-    Hour(hour);
-    if (errorFiles_ >= bounds.errorFiles) return Refused(errorsSaid_);
-    ++errorFiles_;
+    Counts& c = Hour(hour);
+    if (c.errorFiles >= bounds.errorFiles) return Refused(c.errorsSaid);
+    ++c.errorFiles;
     return Take::Yes;
 }
 
 FloodBudget::Take FloodBudget::Line(const std::string& hour, Write write)
 {
     std::lock_guard lock(mutex_);
-    Hour(hour);
-    if (lines_ < bounds.lines) {
-        ++lines_;
+    Counts& c = Hour(hour);
+    if (c.lines < bounds.lines) {
+        ++c.lines;
+        ++c.sinceResult;
         return Take::Yes;
     }
-    if (passes_ > 0) {
-        --passes_;
+    if (c.passes > 0) {
+        --c.passes;
         return Take::Yes;
     }
-    held_.push_back(std::move(write));
-    if (held_.size() > kHeldLines) held_.pop_front();
-    return Refused(linesSaid_);
+    c.held.push_back(std::move(write));
+    if (c.held.size() > kHeldLines) c.held.pop_front();
+    return Refused(c.linesSaid);
 }
 
 std::vector<FloodBudget::Write> FloodBudget::Delivered(const std::string& hour)
 {
     std::lock_guard lock(mutex_);
-    Hour(hour);
-    if (lines_ < bounds.lines) return {};
-    // Each result earns its lines: a reception of many samples that says its closing lines only at
-    // its end keeps them all.
-    passes_ += kLinesAfterResult;
-    std::vector<Write> held(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
-    held_.clear();
+    Counts& c = Hour(hour);
+    // The reception's own lines do not spend the bound; a reception of several samples (whose
+    // files go over one by one at its end) takes off as many lines as it gave results.
+    const bool spent = c.lines >= bounds.lines;
+    const int refund = std::min(c.sinceResult, kLinesPerResult);
+    c.lines -= refund;
+    c.sinceResult -= refund;
+    if (!spent) return {};
+    // Past the bound each result also earns its closing lines: a reception of many samples that
+    // says them only at its end keeps them all.
+    c.passes += kLinesAfterResult;
+    std::vector<Write> held(std::make_move_iterator(c.held.begin()), std::make_move_iterator(c.held.end()));
+    c.held.clear();
     return held;
 }
 

@@ -8,9 +8,12 @@
 // once when it is reached, and the counts start anew with the next hour.
 //
 // The bounds stand far above what an honest site makes in its busiest hour, and a line is never
-// lost with a result: once the line bound is spent, lines are held back (the latest few), and a
-// result that goes over writes the lines held before it and lets the lines that follow it pass, so
-// a real reception in the middle of a flood keeps its lines whole.
+// lost with a result: the lines written before a result went over were its reception's, and they
+// are taken off the hour's count again (up to kLinesPerResult for each result), so only the lines
+// of input that gave no result spend the bound, however many receptions a busy site takes. Once
+// the bound is spent, lines are held back (the latest kHeldLines), and a result that goes over
+// writes the lines held before it and lets the lines that follow it pass, so a real reception in
+// the middle of a flood keeps its lines whole.
 //
 // Usage (capture/common/CaptureLog.cpp does this for every program):
 //   FloodBudget& b = process.flood;
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,11 +35,13 @@ struct FloodBounds {
     // A copy is made while the hour's bytes are not yet spent, whatever its own size.
     std::uintmax_t rawBytes = 16u * 1024 * 1024;
     int rawCopies = 1800;
-    // Log lines caused by input. A busy site's hour (a thousand samples, a few lines each) stays
-    // far below.
+    // Log lines caused by input that gave no result (the lines of a reception that gave one are
+    // taken off the count when it goes over).
     int lines = 20000;
-    // "ERROR:" result files (one per refused message).
-    int errorFiles = 100;
+    // "ERROR:" result files (one per refused message). An analyser whose every sample is refused
+    // for a reason its format gives (no strips left, an unreadable rack) sends one a sample, as
+    // fast as it measures: the bound is the raw copies' rate, one every two seconds.
+    int errorFiles = 1800;
 };
 
 class FloodBudget {
@@ -49,8 +55,9 @@ public:
     // Tests set lower bounds; the programs keep these.
     FloodBounds bounds;
 
-    // Each count is of one slot and hour, named by `hour`; a call of another hour starts them anew
-    // (lines held of the hour before are dropped: no result came for them).
+    // Each count is of one slot and hour, named by `hour`; a call of another hour starts them anew,
+    // and the lines still held from the hour before are written then (by the budget itself), before
+    // any line of the new hour.
     Take Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy);
     Take ErrorFile(const std::string& hour);
     // A line caused by input, and how it is written (into whichever log it belongs to): Yes when
@@ -58,26 +65,39 @@ public:
     // until a result goes over.
     using Write = std::function<void()>;
     Take Line(const std::string& hour, Write write);
-    // A result went over: the writes of the lines held before it (to be run now, in their order),
-    // and a few more lines pass whatever the count for each result, so that the reception's
-    // closing lines are kept.
+    // A result went over: the lines written since the result before were its reception's and come
+    // off the count (up to kLinesPerResult); the writes of the lines held before it (to be run now,
+    // in their order); and while the bound stays spent, a few more lines pass whatever the count for
+    // each result, so that the reception's closing lines are kept.
     std::vector<Write> Delivered(const std::string& hour);
 
-    // The most lines held back while the bound is spent, and the lines that pass after a result.
-    static constexpr std::size_t kHeldLines = 64;
+    // The most lines a result takes off the count, and the most held back while the bound is
+    // spent: above what one sample's reception logs with its detail lines (a line a record, a few
+    // hundred results).
+    static constexpr int kLinesPerResult = 512;
+    static constexpr std::size_t kHeldLines = 512;
+    // The lines that pass after a result while the bound is spent.
     static constexpr int kLinesAfterResult = 32;
 
 private:
-    void Hour(const std::string& hour);
-    Take Refused(bool& said);
+    // The counts of one slot's hour.
+    struct Counts {
+        std::string hour;
+        std::uintmax_t rawBytes = 0;
+        int rawCopies = 0, lines = 0, errorFiles = 0;
+        int sinceResult = 0;  // of `lines`, those written since the last result went over
+        bool rawSaid = false, linesSaid = false, errorsSaid = false;
+        std::deque<Write> held;
+        int passes = 0;
+    };
+    // `hour` is "<slot>/<hour>" (or the hour alone): the slot's counts, started anew when its hour
+    // is another. A run of another slot's name in the same program (a test sample) keeps its own
+    // counts and never restarts the slot's.
+    Counts& Hour(const std::string& hour);
+    static Take Refused(bool& said);
 
     std::mutex mutex_;
-    std::string hour_;
-    std::uintmax_t rawBytes_ = 0;
-    int rawCopies_ = 0, lines_ = 0, errorFiles_ = 0;
-    bool rawSaid_ = false, linesSaid_ = false, errorsSaid_ = false;
-    std::deque<Write> held_;
-    int passes_ = 0;
+    std::map<std::string, Counts> slots_;
 };
 
 } // namespace qz::capture

@@ -121,7 +121,10 @@ NameResult MiddleName(const CaptureContext& ctx, const fs::path& folder, std::st
 HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string error) {
     r.ok = false;
     r.error = std::move(error);
-    LogMessage(ctx, "結果ファイル出力エラー：" + r.error + " -- ");
+    // A result that could not be kept is said whatever the flood budget holds back: no result goes
+    // over after it to write a held line, and only results and the hour's bounded error files
+    // ever come this far.
+    LogMessage(ctx, "結果ファイル出力エラー：" + r.error + " -- ", PaneSpacing::Normal, LineCause::Program);
     return r;
 }
 

@@ -713,7 +713,9 @@ bool ParseRun::MadeDurable(qz::SyncTogether& together)
     std::string error;
     if (together.Sync(&error))
         return true;
-    capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ");
+    // Said whatever the flood budget holds back, as every result that could not be kept is.
+    capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ", capture::PaneSpacing::Normal,
+                        capture::LineCause::Program);
     report_.failed = report_.notKept = true;
     report_.failure = std::string(kNotKeptText) + error;
     return false;
@@ -732,13 +734,19 @@ void ParseRun::SyncWithFiles(qz::SyncTogether& together)
 void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
 {
     // An error file comes once per refused message, and only so many in the slot's hour: past the
-    // flood budget's bound a refusal keeps its raw copy and its lines, not a file.
+    // flood budget's bound a refusal keeps its raw copy and its lines, not a file (the copy is its
+    // trace then, also where the error line alone would have been it).
+    bool errorFileDropped = false;
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const Finished& file) {
-                                   return !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
-                                          !capture::TakeErrorFile(ctx_);
+                                   const bool dropped = !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
+                                                        !capture::TakeErrorFile(ctx_);
+                                   errorFileDropped = errorFileDropped || dropped;
+                                   return dropped;
                                }),
                 files.end());
+    if (errorFileDropped)
+        KeepReception();
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);

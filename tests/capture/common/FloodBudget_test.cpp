@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/foundation/AtomicFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 
@@ -128,25 +129,91 @@ TEST(FloodBudget, AResultThatGoesOverKeepsItsReceptionsLinesPastTheBound) {
     EXPECT_LE(Count(log, "受信途中にENQを受信"), 3u + FloodBudget::kHeldLines);
 }
 
-// Only the latest lines are held while the bound is spent, and another hour drops what the last
-// one held: no result came for it.
-TEST(FloodBudget, HoldsOnlyTheLatestLinesAndDropsThemWithTheHour) {
+// An honest busy hour at the programs' bounds: a line a record for every sample (a few hundred for
+// one of them), closing lines after each result, and now and then a reception refused for a reason
+// of its format (its error file and lines) never spend the bound, since the lines of a reception
+// that gave a result come off the count; an analyser refusing a sample every two seconds keeps
+// every error file.
+TEST(FloodBudget, ABusySitesHourKeepsEveryLineAndEveryErrorFile) {
+    FloodBudget b;
+    int written = 0, lines = 0;
+    const auto line = [&] {
+        ++lines;
+        if (b.Line("h", [] {}) == FloodBudget::Take::Yes) ++written;
+    };
+    for (int sample = 0; sample < 3000; ++sample) {
+        for (int n = 0; n < (sample == 1500 ? 400 : 40); ++n) line();
+        if (sample % 50 == 0) {  // refused: no result, its lines stay counted
+            for (int n = 0; n < 6; ++n) line();
+            continue;
+        }
+        EXPECT_TRUE(b.Delivered("h").empty());
+        for (int n = 0; n < 3; ++n) line();
+    }
+    EXPECT_EQ(written, lines);
+    int errorFiles = 0;
+    for (int n = 0; n < 1800; ++n) errorFiles += b.ErrorFile("h") == FloodBudget::Take::Yes ? 1 : 0;
+    EXPECT_EQ(errorFiles, 1800);
+}
+
+// A flood has spent the bound; a real reception of a few hundred lines that follows keeps every
+// line when its result goes over, and its closing lines pass.
+TEST(FloodBudget, AReceptionPastTheSpentBoundKeepsAllItsLines) {
+    FloodBudget b;
+    b.bounds.lines = 100;
+    std::vector<int> written;
+    for (int n = 0; n < 5000; ++n) b.Line("h", [] {});
+    for (int n = 0; n < 400; ++n)
+        if (b.Line("h", [&written, n] { written.push_back(n); }) == FloodBudget::Take::Yes) written.push_back(n);
+    for (const auto& held : b.Delivered("h")) held();
+    ASSERT_EQ(written.size(), 400u);
+    EXPECT_EQ(written.front(), 0);
+    EXPECT_EQ(written.back(), 399);
+    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h", [] {}), FloodBudget::Take::Yes);
+}
+
+// A result that cannot go over (its hand-over folder cannot be made) is said at once, also past
+// the spent bound: no result would come after it to write a held line.
+TEST(FloodBudget, AResultThatCannotBeKeptIsSaidPastTheBound) {
+    CaptureFixture f;
+    f.process.flood.bounds.lines = 1;
+    fs::create_directories(f.ctx.jyusinWKPath);
+    for (int n = 0; n < 5; ++n) LogMessage(f.ctx, "受信データ破棄：結果のないデータ -- ");
+    ASSERT_TRUE(WriteFileAtomic(f.base() / "not a folder", "x"));
+    f.ctx.jyusinDataPath = (f.base() / "not a folder" / "in").string();
+    const HandOverResult w = WriteWorkFile(f.ctx, {"0490,1,12345,20261215,140533,XN-350,WBC,6.2"});
+    ASSERT_TRUE(w.ok);
+    EXPECT_FALSE(MoveToHandOver(f.ctx, w.workPath, EmptyRule::Skip).ok);
+    EXPECT_EQ(Count(CaptureFixture::ReadText(CaptureLogPath(f.ctx)), "結果ファイル出力エラー："), 1u);
+}
+
+// Only the latest lines are held while the bound is spent, and the turn of the hour writes what
+// the last one held before the new hour's first line (a reception in progress keeps them); the new
+// hour counts from nothing.
+TEST(FloodBudget, HoldsOnlyTheLatestLinesAndWritesThemWhenTheHourTurns) {
     FloodBudget b;
     b.bounds.lines = 1;
     std::vector<std::string> written;
     const auto line = [&](std::string text) { return [&written, text] { written.push_back(text); }; };
     EXPECT_EQ(b.Line("h1", line("first")), FloodBudget::Take::Yes);
     EXPECT_EQ(b.Line("h1", line("0")), FloodBudget::Take::NoFirst);
-    for (int n = 1; n < 100; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
+    const int flood = static_cast<int>(FloodBudget::kHeldLines) + 36;
+    for (int n = 1; n < flood; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
     for (const auto& held : b.Delivered("h1")) held();
     ASSERT_EQ(written.size(), FloodBudget::kHeldLines);
-    EXPECT_EQ(written.front(), std::to_string(100 - FloodBudget::kHeldLines));
-    EXPECT_EQ(written.back(), "99");
-    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes);
+    EXPECT_EQ(written.front(), std::to_string(flood - static_cast<int>(FloodBudget::kHeldLines)));
+    EXPECT_EQ(written.back(), std::to_string(flood - 1));
+    // The line written before the result was its reception's and comes off the count; the closing
+    // lines pass besides.
+    for (int n = 0; n < 1 + FloodBudget::kLinesAfterResult; ++n)
+        EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes) << n;
     EXPECT_EQ(b.Line("h1", line("noise")), FloodBudget::Take::No);
+    written.clear();
     EXPECT_EQ(b.Line("h2", line("next hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(written, std::vector<std::string>{"noise"});  // before the new hour's first line
     EXPECT_EQ(b.Line("h2", line("held")), FloodBudget::Take::NoFirst);
     EXPECT_EQ(b.Line("h3", line("another hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(written.back(), "held");
     EXPECT_TRUE(b.Delivered("h3").empty());
 }
 
@@ -157,6 +224,12 @@ TEST(FloodBudget, ErrorFilesStopAtTheHoursBoundSaidOnce) {
     int taken = 0;
     for (int n = 0; n < 10; ++n) taken += TakeErrorFile(f.ctx) ? 1 : 0;
     EXPECT_EQ(taken, 2);
+    // A run under another code in the same program (a test sample) counts on its own and never
+    // starts the slot's hour anew.
+    CaptureContext sample = f.ctx;
+    sample.mcd = "9999";
+    EXPECT_TRUE(TakeErrorFile(sample));
+    EXPECT_FALSE(TakeErrorFile(f.ctx));
     const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
     EXPECT_EQ(Count(log, "エラーファイルがこの1時間の上限(2件)に達したため、15:00までエラーファイルを出力しません"), 1u);
     f.clock.hour = 15;

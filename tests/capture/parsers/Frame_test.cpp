@@ -146,5 +146,22 @@ TEST(ParserFrame, FailureInsideAParserIsLoggedAndKeepsWhatThereIs)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Slog"));
 }
 
+// Past the hour's bound of error files a refused reception gives no error file; its received
+// records are then its trace, kept raw whatever the slot's Log says.
+TEST(ParserFrame, ARefusalPastTheHoursErrorFilesIsKeptRaw)
+{
+    Harness h("0490");
+    h.ctx.Process().flood.bounds.errorFiles = 1;
+    const ParserRoutine refuse = [](ParseRun& run) {
+        run.Defaults();
+        run.WriteErrorLine("検査機器不明。");
+        run.HandOver();
+    };
+    EXPECT_EQ(h.Run(refuse, {"first reception"}).handedOver.size(), 1u);
+    EXPECT_FALSE(h.RawCopiesHold("first reception"));  // its error file is its trace
+    EXPECT_TRUE(h.Run(refuse, {"second reception"}).handedOver.empty());
+    EXPECT_TRUE(h.RawCopiesHold("second reception"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

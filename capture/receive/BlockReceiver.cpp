@@ -114,7 +114,9 @@ private:
     // Stores the record just read as block n.
     void Put(const std::string& read)
     {
-        const std::string bytes = row_.innerLineEnds ? WithInnerLineEnds(ec_, read) : read;
+        const std::string bytes = row_.innerLineEnds     ? WithInnerLineEnds(ec_, read)
+                                  : row_.framedLineFeeds ? WithFramedLineFeeds(ec_, read)
+                                                         : read;
         const bool first = n_ == row_.firstBlock;
         store_.Write(n_, bytes);
         store_.Log(n_, first ? row_.marker0 : row_.markerLater, first ? row_.lead0 : row_.leadLater);

@@ -65,6 +65,7 @@ struct BlockRow {
                                        // else it is kept unanswered and the message goes on
     int replyMode = 2;                 // what an acknowledgement puts on the line (ReplyMode)
     bool innerLineEnds = false;        // a block keeps the line ends between its lines (WithInnerLineEnds)
+    bool framedLineFeeds = false;      // a block keeps the LFs inside its frame's record (WithFramedLineFeeds)
 };
 
 // Every routine of these families.

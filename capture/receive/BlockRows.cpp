@@ -85,6 +85,14 @@ constexpr BlockRow With(BlockRow r, F f)
     return r;
 }
 
+// E1381 frames whose record keeps an LF that stood inside its text: the port's record read drops
+// it, and "00" LF "123" would go over as patient 123 where the reading refuses it.
+constexpr void FramedRecords(BlockRow& r)
+{
+    r.checkFrames = true;
+    r.framedLineFeeds = true;
+}
+
 const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
     With(Frame("Jyusin1240", "1240", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
@@ -107,12 +115,12 @@ const BlockRow kRows[] = {
          }),
     With(QuickFrame("Jyusin1370", "1370", "", false), [](BlockRow& r) { r.checkFrames = true; }),
     With(QuickFrame("Jyusin1380", "1380", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
-    With(QuickFrame("Jyusin1440", "1440", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
-    With(QuickFrame("Jyusin1530", "1530", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1440", "1440", "ETB", true), FramedRecords),
+    With(QuickFrame("Jyusin1530", "1530", "ETB", true), FramedRecords),
     With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true),
          [](BlockRow& r) {
              r.folder = "c{c}_{s}";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     // A frame may hold several result lines, each read on its own.
     With(QuickFrame("Jyusin1580", "1580 1690", "ETX", false),
@@ -120,7 +128,7 @@ const BlockRow kRows[] = {
              r.innerLineEnds = true;
              r.checkFrames = true;
          }),
-    With(QuickFrame("Jyusin1730", "1730", "ETX", false), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1730", "1730", "ETX", false), FramedRecords),
     // 2060 sends one sample per line, several lines to a frame.
     With(QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
          [](BlockRow& r) {
@@ -153,7 +161,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.marker0 = r.markerLater = " ";
              r.rawSave = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL, 100),
          [](BlockRow& r) {

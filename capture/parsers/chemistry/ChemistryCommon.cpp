@@ -118,7 +118,10 @@ std::optional<double> PatientEgfr(ParseRun& run, double creatinine)
     return Egfr(creatinine, *age, p.sex);
 }
 
-std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits)
+namespace {
+
+std::vector<Block> ReadBlocksAs(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits,
+                                bool framed)
 {
     std::vector<Block> blocks;
     for (int n = from; n <= to; ++n) {
@@ -134,16 +137,33 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
         run.RawSaveFile(file, n, extension);
         Block block{n, {}, {}};
         std::string bytes;
-        if (ReadFileBytes(file, bytes))
-            ForEachLine(FramesApart(bytes), [&](std::string_view line) {
-                if (std::optional<std::string> text = run.CheckedLine(line)) {
-                    block.lines.push_back(std::move(*text));
-                    block.dropped.push_back(run.LinesDropped());
-                }
-            });
+        const auto take = [&](std::string_view line) {
+            if (std::optional<std::string> text = run.CheckedLine(line)) {
+                block.lines.push_back(std::move(*text));
+                block.dropped.push_back(run.LinesDropped());
+            }
+        };
+        if (ReadFileBytes(file, bytes)) {
+            if (framed)
+                ForEachFramedLine(FramesApart(WithoutLineFeedsInFrames(bytes)), take);
+            else
+                ForEachLine(FramesApart(bytes), take);
+        }
         blocks.push_back(std::move(block));
     }
     return blocks;
+}
+
+} // namespace
+
+std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits)
+{
+    return ReadBlocksAs(run, from, to, extension, digits, false);
+}
+
+std::vector<Block> ReadFramedBlocks(ParseRun& run, int from, int to, std::string_view extension)
+{
+    return ReadBlocksAs(run, from, to, extension, 0, true);
 }
 
 bool CloseSeams(std::string& text)

@@ -38,10 +38,11 @@ std::string BytesWithoutA0(const std::string& bytes)
 
 // The text a block's frames carry: what follows STX and the frame number up to ETX or the last
 // ETB, the seams of frames continued within the block taken out; a text without STX is taken whole
-// (up to ETX/ETB). `continues` tells that the last frame ended in ETB.
+// (up to ETX/ETB). `continues` tells that the last frame ended in ETB. The LFs of line ends go; one
+// inside a frame's record stays, for the reading to refuse an identifier holding it.
 std::string FrameText(std::string text, bool& continues)
 {
-    text = RemoveAll(RemoveAll(text, "\r\n"), "\n");
+    text = text.find('\x02') == std::string::npos ? RemoveAll(RemoveAll(text, "\r\n"), "\n") : WithoutLineFeedsInFrames(text);
     if (std::size_t stx = text.find('\x02'); stx != std::string::npos) {
         text.erase(0, stx + 1);
         if (!text.empty() && text[0] >= '0' && text[0] <= '7')

@@ -75,9 +75,12 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // instead of going over as another patient's ID ("000" LF "456" as 456). The LF of a CR LF line end
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
 // record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
-// receiver (0700) reads its frames through the port module's record read, which drops a lone LF.
+// receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541) read their
+// frames through the port module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
+    constexpr const char* kE411Result = "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030";
+    constexpr const char* kIGearResult = "R|1|^^^^HbA1c|6.8|%||H||F||||20261215103000";
     const std::string lumipulse = "|||||||0012|12345|5.60|12340|5.62|U/mL|Fc    |N     ||||20240531|091500";
     // The receiver answers the ENQ after its pause: the frames come from then on.
     auto exchange = [](const std::vector<std::string>& frames) { return Exchange(frames, 100, 2000); };
@@ -114,6 +117,38 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         {"0700, window receiver: an LF before a record's CR", "0700", "0",
          Astm({"H|\\^&|||SD-9810\n", "O|1|000123|42\n", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020", "L|1"}, 100),
          ",123,0700,"},
+        {"1730, checked frames under ETX: an LF inside the ID", "1730", "0",
+         Astm({"H|\\^&|||cobas-e411", "O|1|00\n123^|12^1^2|||20261215101010", kE411Result, "L|1"}, 100), nullptr},
+        {"1730, checked frames: the ID's record continued over an ETB frame, the LF in its first part", "1730", "0",
+         Exchange({"\x02" "1H|\\^&|||cobas-e411\r\x03", "\x02" "2O|1|00\n1\x17", "\x02" "323^|12^1^2|||20261215101010\r\x03",
+                   "\x02" "4" + std::string(kE411Result) + "\r\x03", "\x02" "5L|1\r\x03"}, 100),
+         nullptr},
+        {"1730, checked frames: the ID's record continued over an ETB frame", "1730", "0",
+         Exchange({"\x02" "1H|\\^&|||cobas-e411\r\x03", "\x02" "2O|1|00\x17", "\x02" "3123^|12^1^2|||20261215101010\r\x03",
+                   "\x02" "4" + std::string(kE411Result) + "\r\x03", "\x02" "5L|1\r\x03"}, 100),
+         ",123,1730,"},
+        {"1730, checked frames: an LF behind a record's CR and one before it", "1730", "0",
+         Exchange({"\x02" "1H|\\^&|||cobas-e411\r\n\x03", "\x02" "2O|1|00123^|12^1^2|||20261215101010\n\r\x03",
+                   "\x02" "3" + std::string(kE411Result) + "\r\x03", "\x02" "4L|1\r\x03"}, 100),
+         ",123,1730,"},
+        {"1220, checked frames after ENQ: an LF inside the ID", "1220", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1\r\x03", "\x02" "3O|1|00\n12^34|15\r\x03",
+                   "\x02" "4R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612151020\r\x03", "\x02" "5L|1\r\x03"}),
+         nullptr},
+        {"1440, checked frames under CR LF: an LF inside the ID", "1440", "2",
+         Astm({"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000\n123^^|", "R|1|^^^WBC|6.5|g/dL||HH||e|||", "L|1"}, 100),
+         nullptr},
+        {"1530, checked frames under CR LF: an LF inside the ID", "1530", "2",
+         Astm({"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000\n123^^|",
+               "R|1|!!!Hgb|3.2L|g/dL|12.0 to 16.0|HH||e||||20261215120000", "L|1"}, 100),
+         nullptr},
+        {"1540, checked frames under CR LF: an LF inside the ID", "1540", "2",
+         Astm({"H|\\^&|||A1c iGear|||||||P|1|20261215101112", "P|1|00\n12^34", kIGearResult, "L|1"}, 100), nullptr},
+        {"1541, checked frames under CR LF: an LF inside the ID", "1541", "2",
+         Astm({"H|\\^&|||A1c iGear|||||||P|1|20261215101112", "P|1|00\n12^34", kIGearResult, "L|1"}, 100), nullptr},
+        {"1540, checked frames: an LF before a record's CR", "1540", "2",
+         Astm({"H|\\^&|||A1c iGear|||||||P|1|20261215101112\n", "P|1|0012^34\n", kIGearResult, "L|1"}, 100),
+         ",001234,1540,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +160,7 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
             EXPECT_EQ(text.find("ERROR:"), std::string::npos) << text;
             continue;
         }
-        for (const char* id : {",456,", ",000456,", ",000,", ",123,", ",00123,", ",00,"})
+        for (const char* id : {",456,", ",000456,", ",000,", ",123,", ",00123,", ",00,", ",0000123,", ",1234,", ",001234,"})
             EXPECT_EQ(text.find(id), std::string::npos) << id << "\n" << text;
         EXPECT_NE(text.find("ERROR:"), std::string::npos) << "no error file for the refused record\n" << text;
         EXPECT_NE(pane.find(c.why), std::string::npos) << pane;

@@ -124,6 +124,10 @@ void HorSession::AnswerNext() {
     if (hooks_.answered) hooks_.answered();
 }
 
+void HorSession::AnswerAllNow() {
+    while (!pending_.empty()) AnswerNext();
+}
+
 void HorSession::Answer(hor01::Kind kind) {
     if (kind == hor01::Kind::Obs) {
         // A result is kept durably before it is acknowledged; one that cannot be kept is refused.

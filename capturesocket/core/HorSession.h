@@ -65,6 +65,9 @@ public:
     std::int32_t SendCounter() const { return sendCounter_; }
     std::int32_t Sequence() const { return sequence_; }
     std::size_t PendingAnswers() const { return pending_.size(); }
+    // The link is about to close: every message waiting for its answer is answered now, without
+    // the pause, so a closing message still hands its results over.
+    void AnswerAllNow();
     // The last message answered closed its transmission, and none has come since.
     bool TransmissionEnded() const { return ended_ && pending_.empty(); }
 

@@ -258,6 +258,15 @@ private:
                            (why == ServeOrder::Why::Silent ? "connection without data closed " : "idle connection closed ") + peer);
                 capture::LogMessage(ctx_, "無通信の接続を閉じて次の接続を受け付けました(" + peer + ") -- ");
             }
+            // The peer may have sent its last message just before it went: what the link still
+            // holds is read and handled as any message is, and answered before the link goes.
+            const std::string rest = l.conn->TakeQueued(hor01::Framer::kDefaultLimit);
+            if (!rest.empty()) {
+                log_.Write(LogMode::Info, class_ + kRequestSource,
+                           std::to_string(rest.size()) + " bytes still queued on " + peer + " read before it closes");
+                l.session->OnStream(rest);
+            }
+            l.session->AnswerAllNow();
             DropNow(l.conn);
             return;
         }
@@ -279,24 +288,13 @@ private:
             log_.Write(LogMode::Error, class_ + kRequestSource, "waited too long: closed unserved " + peer);
             capture::LogMessage(ctx_, "待ち時間を過ぎた接続を閉じました(" + peer + ") -- ");
         }
-        const std::string bytes = ReadWaiting(w.fd);
+        const std::string bytes = ReadQueued(w.fd, hor01::Framer::kDefaultLimit);
         ::close(static_cast<int>(w.fd));
         if (bytes.empty()) return;
         capture::KeepUntaken(ctx_, bytes, {}, [&](const std::filesystem::path&) {
             log_.Write(LogMode::Error, class_ + kRequestSource,
                        std::to_string(bytes.size()) + " bytes of a connection closed unserved kept raw");
         });
-    }
-    // What a waiting request's peer has sent, up to one message's bound, without waiting.
-    static std::string ReadWaiting(qintptr fd) {
-        std::string out;
-        char buf[16384];
-        while (out.size() < hor01::Framer::kDefaultLimit) {
-            const ssize_t n = ::recv(static_cast<int>(fd), buf, sizeof buf, MSG_DONTWAIT);
-            if (n <= 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        return out;
     }
     void Serve(ServeOrder::Id id, qintptr fd) {
         auto* c = new FdConnection(fd, &owner_);

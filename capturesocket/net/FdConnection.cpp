@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,6 +30,22 @@ DescriptorPeer PeerOfDescriptor(qintptr descriptor)
     if (addr.ss_family == AF_INET) peer.port = ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
     if (addr.ss_family == AF_INET6) peer.port = ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
     return peer;
+}
+
+std::string ReadQueued(qintptr descriptor, std::size_t limit)
+{
+    std::string out;
+    char buf[16384];
+    while (out.size() < limit) {
+        const ssize_t n = ::recv(static_cast<int>(descriptor), buf, std::min(sizeof buf, limit - out.size()), MSG_DONTWAIT);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // the peer's end, nothing more queued, or a failure: what was read is all there is
+    }
+    return out;
 }
 
 FdConnection::FdConnection(qintptr descriptor, QObject* parent) : QObject(parent), fd_(static_cast<int>(descriptor))
@@ -81,6 +98,11 @@ void FdConnection::OnReadable()
         if (errno != EAGAIN && errno != EWOULDBLOCK) Fail(errno);
         return;
     }
+}
+
+std::string FdConnection::TakeQueued(std::size_t limit)
+{
+    return fd_ >= 0 && !peerDone_ ? ReadQueued(fd_, limit) : std::string();
 }
 
 bool FdConnection::Write(std::string_view bytes)

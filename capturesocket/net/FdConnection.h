@@ -39,6 +39,8 @@ struct DescriptorPeer {
     quint16 port = 0;
 };
 DescriptorPeer PeerOfDescriptor(qintptr descriptor);
+// What the socket's peer has sent and is not read yet, up to `limit` bytes, without waiting.
+std::string ReadQueued(qintptr descriptor, std::size_t limit);
 
 class FdConnection : public QObject {
 public:
@@ -56,6 +58,9 @@ public:
 
     // Writes the bytes, or queues what the peer cannot take yet; false when the connection is gone.
     bool Write(std::string_view bytes);
+    // What the peer has sent that is not read yet, up to `limit` bytes, without waiting and without
+    // calling onData: for a connection about to be closed, so its last bytes are not lost with it.
+    std::string TakeQueued(std::size_t limit);
     bool PeerDone() const { return peerDone_; }
     bool Gone() const { return fd_ < 0; }
     const QHostAddress& PeerAddress() const { return peer_; }

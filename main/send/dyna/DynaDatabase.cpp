@@ -68,6 +68,24 @@ void Bind(OdbcStatement& st, int i, const Value& v)
 
 using Columns = std::vector<std::pair<std::string, Value>>;
 
+// The tolerance within which the update below finds a number a driver may have rounded.
+double Tolerance(double held) { return std::max(1.0, std::fabs(held)) * 1e-12; }
+
+// True when the update that finds the row by `a` would find the row of `b` as well.
+bool SameIdentity(const std::vector<std::optional<Value>>& a, const std::vector<std::optional<Value>>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!a[i] || !b[i]) {
+            if (a[i] || b[i]) return false;
+            continue;
+        }
+        if (a[i]->kind == Value::Text ? a[i]->text != b[i]->text
+                                      : std::fabs(a[i]->number - b[i]->number) > Tolerance(b[i]->number))
+            return false;
+    }
+    return true;
+}
+
 // The value a row holds in a column written as `like`, read back the way it is bound again: a
 // number as a number (as near as the driver gives it), a text as text. Null: the column is empty.
 std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
@@ -83,7 +101,8 @@ std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
 // Adds the row of the keys when none exists, else updates the first row of the keys DYNA returns:
 // another row of the same keys (a second reading of the day) keeps its values, also when the
 // columns written hold the same values in both (typically empty). The first row is updated by its
-// row identity, read with it. Returns the error text, empty on success.
+// row identity, read with it; when another row of the keys has the same identity, nothing is
+// written and the failure is returned. Returns the error text, empty on success.
 std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
 {
     std::string where;
@@ -101,8 +120,18 @@ std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& 
         if (!first.Execute()) return table + " " + first.error();
         exists = first.Fetch();
         if (!first.ok()) return table + " " + first.error();
-        for (size_t i = 0; exists && i < identity.size(); ++i)
-            id.push_back(Held(first, static_cast<int>(i + 1), identity[i].number ? Num(0) : Txt({})));
+        const auto read = [&] {
+            std::vector<std::optional<Value>> row;
+            for (size_t i = 0; i < identity.size(); ++i)
+                row.push_back(Held(first, static_cast<int>(i + 1), identity[i].number ? Num(0) : Txt({})));
+            return row;
+        };
+        if (exists) id = read();
+        if (!first.ok()) return table + " " + first.error();
+        // Without a row identity the row is told by all its columns: another row equal to it in
+        // every one would be written over with it, so none is.
+        while (exists && first.Fetch())
+            if (SameIdentity(read(), id)) return table + " 更新する行を一つに特定できません";
         if (!first.ok()) return table + " " + first.error();
     }
     if (exists) {
@@ -121,7 +150,7 @@ std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& 
         for (const auto& held : id)
             if (held) {
                 Bind(up, n++, *held);
-                if (held->kind != Value::Text) up.BindDouble(n++, std::max(1.0, std::fabs(held->number)) * 1e-12);
+                if (held->kind != Value::Text) up.BindDouble(n++, Tolerance(held->number));
             }
         if (!up.Execute()) return table + " " + up.error();
         return up.RowCount() == 0 ? table + " 更新する行が見つかりません" : std::string();

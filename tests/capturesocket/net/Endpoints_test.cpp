@@ -7,6 +7,11 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -408,4 +413,37 @@ TEST(Endpoints, NineSilentConnectionsDoNotKeepTheAnalyserWaiting) {
         if (*remote) EXPECT_NE(c.ComLog("TCPServer.LOG").find("refused peer 127.0.0.10:"), std::string::npos);
         else EXPECT_NE(c.ComLog("TCPServer.LOG").find("connection without data closed 127.0.0."), std::string::npos);
     }
+}
+
+namespace {
+
+// A blocking loopback connection made outside the event loop, so the program sees what it sent
+// and the next connection together, in its next turn.
+struct RawClient {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    explicit RawClient(quint16 port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    }
+    ~RawClient() { ::close(fd); }
+    void Send(const std::string& bytes) { EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+};
+
+} // namespace
+
+// An analyser that sends its last messages and connects again at once loses nothing: the link
+// the new connection replaces is read to its end, its results handed over and answered first.
+TEST(Endpoints, AReplacedConnectionsLastMessagesAreStillHandled) {
+    Capture c("127.0.0.1");
+    const quint16 port = c.app->Endpoint()->LocalPort();
+    RawClient first(port);
+    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
+    first.Send(Bytes(ObsLine("9") + kEndLine));
+    RawClient second(port);
+    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000002") != std::string::npos; }));
+    EXPECT_NE(c.ComLog("TCPServer.LOG").find("a new connection of the same peer replaces 127.0.0.1:"), std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; })) << c.ComLog("TCPServer.LOG");
 }

@@ -214,7 +214,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.enqFollowUp = true;
              r.folder = "c{c}_{s}";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
 
     // Quiet-line receivers.

@@ -113,7 +113,7 @@ const BlockRow kRows[] = {
              r.marker0 = r.markerLater = " ";
              r.checkFrames = true;
          }),
-    With(QuickFrame("Jyusin1370", "1370", "", false), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1370", "1370", "", false), FramedRecords),
     With(QuickFrame("Jyusin1380", "1380", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
     With(QuickFrame("Jyusin1440", "1440", "ETB", true), FramedRecords),
     With(QuickFrame("Jyusin1530", "1530", "ETB", true), FramedRecords),

@@ -75,8 +75,8 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // instead of going over as another patient's ID ("000" LF "456" as 456). The LF of a CR LF line end
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
 // record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
-// receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541, 1620) read
-// their frames through the port module's record read, which drops a lone LF.
+// receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541, 1620,
+// 1370) read their frames through the port module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     constexpr const char* kE411Result = "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030";
@@ -151,6 +151,10 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
          ",001234,1540,"},
         {"1620, checked frames under CR LF: an LF inside the ID", "1620", "2",
          Astm({"H|\\^&||||||||||20261215102030", "P|1|00\n123", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H", "L|1"}, 100),
+         nullptr},
+        {"1370, checked frames: an LF inside the ID", "1370", "2",
+         Astm({"H|\\^&|||CHM-4100^01^A^123", "P|1|||00\n123^", "O|1|12^1" + std::string(20, '|') + "20261215102030",
+               "R|1|^^^CRP|<0.1|mg/dL^x|0.00-0.30|<", "L|1"}, 100),
          nullptr},
     };
     for (const Case& c : cases) {

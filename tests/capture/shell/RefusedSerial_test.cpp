@@ -76,7 +76,7 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
 // record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
 // receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541, 1620,
-// 1370) read their frames through the port module's record read, which drops a lone LF.
+// 1370, 2320) read their frames through the port module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     constexpr const char* kE411Result = "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030";
@@ -155,6 +155,10 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         {"1370, checked frames: an LF inside the ID", "1370", "2",
          Astm({"H|\\^&|||CHM-4100^01^A^123", "P|1|||00\n123^", "O|1|12^1" + std::string(20, '|') + "20261215102030",
                "R|1|^^^CRP|<0.1|mg/dL^x|0.00-0.30|<", "L|1"}, 100),
+         nullptr},
+        {"2320, checked frames under ETX: an LF inside the ID", "2320", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1||00\n123\r\x03", "\x02" "3O|1||x^0042||||20240531091500\r\x03",
+                   "\x02" "4R|4|^^^crp|<5|mg/L||<\r\x03", "\x02" "5L|1\r\x03"}),
          nullptr},
     };
     for (const Case& c : cases) {

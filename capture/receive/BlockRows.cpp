@@ -95,7 +95,7 @@ constexpr void FramedRecords(BlockRow& r)
 
 const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
-    With(Frame("Jyusin1240", "1240", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Frame("Jyusin1240", "1240", "ETX"), FramedRecords),
     With(Frame("Jyusin2320", "2320", "ETX"), FramedRecords),
     With(Frame("Jyusin2350", "2350", "CRLF"), [](BlockRow& r) { r.checkFrames = true; }),
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),

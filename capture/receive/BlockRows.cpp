@@ -97,7 +97,7 @@ const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
     With(Frame("Jyusin1240", "1240", "ETX"), FramedRecords),
     With(Frame("Jyusin2320", "2320", "ETX"), FramedRecords),
-    With(Frame("Jyusin2350", "2350", "CRLF"), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Frame("Jyusin2350", "2350", "CRLF"), FramedRecords),
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),
          [](BlockRow& r) {
              r.folder = r.prefix = "c1160";

@@ -137,8 +137,7 @@ const BlockRow kRows[] = {
          }),
 
     // ENQ-started receivers.
-    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot, 1000),
-         [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot, 1000), FramedRecords),
     With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.enqFollowUp = true;

@@ -194,7 +194,7 @@ const BlockRow kRows[] = {
              r.marker0 = r.markerLater = " ";
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), FramedRecords),
     With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.lastAck = true;

@@ -76,7 +76,7 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
 // record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
 // receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541, 1620,
-// 1370, 2320, 1240, 2350, 0860) read their frames through the port module's record read, which drops a lone LF.
+// 1370, 2320, 1240, 2350, 0860, 2510) read their frames through the port module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     constexpr const char* kE411Result = "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030";
@@ -171,6 +171,10 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         {"0860, checked frames after ENQ: an LF inside the ID", "0860", "0",
          exchange({"\x02" "1H|\\^&|||OPTI^CCA-1\r\x03", "\x02" "2P|1||000\n456\r\x03",
                    "\x02" "3R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261215093000\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"2510, checked frames after ENQ: an LF inside the ID", "2510", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1||000\n123\r\x03", "\x02" "3O|1|12|\r\x03",
+                   "\x02" "4R|1|^^^pH|7.2||||||||20240105140000\r\x03", "\x02" "5L|1\r\x03"}),
          nullptr},
     };
     for (const Case& c : cases) {

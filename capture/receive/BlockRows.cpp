@@ -167,7 +167,7 @@ const BlockRow kRows[] = {
              r.lastAck = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL, 100), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL, 100), FramedRecords),
     With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL, 1000),
          [](BlockRow& r) {
              r.settleFirst = 10;

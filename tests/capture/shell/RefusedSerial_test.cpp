@@ -176,6 +176,11 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
          exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1||000\n123\r\x03", "\x02" "3O|1|12|\r\x03",
                    "\x02" "4R|1|^^^pH|7.2||||||||20240105140000\r\x03", "\x02" "5L|1\r\x03"}),
          nullptr},
+        {"2000, checked frames after ENQ: an LF inside the ID", "2000", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1|00\n123^x\r\x03",
+                   "\x02" "3O|1|a^b^12\r\x03", "\x02" "4R|1|^^^t017|<0.35|UA/mL|0|L||||||20240531091500\r\x03",
+                   "\x02" "5L|1\r\x03"}),
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,7 +174,7 @@ const BlockRow kRows[] = {
              r.marker0 = r.markerLater = " ";
              r.lastAck = true;
              r.logNonEnq = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     // The one ENQ-started row without the frame check: its reader takes SF-5510 records as lines,
     // with or without a frame prefix, and nothing gives them a checksum to check.

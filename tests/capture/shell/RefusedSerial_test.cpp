@@ -181,6 +181,11 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
                    "\x02" "3O|1|a^b^12\r\x03", "\x02" "4R|1|^^^t017|<0.35|UA/mL|0|L||||||20240531091500\r\x03",
                    "\x02" "5L|1\r\x03"}),
          nullptr},
+        {"2030, checked frames after ENQ: an LF inside the ID", "2030", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1|00\n123\r\x03",
+                   "\x02" "3O|1|x" + std::string(20, '|') + "20240531091500\r\x03", "\x02" "4R|1|CKMB|5.0|ng/mL\r\x03",
+                   "\x02" "5L|1\r\x03"}),
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

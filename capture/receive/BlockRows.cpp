@@ -192,7 +192,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.firstBlock = 1;
              r.marker0 = r.markerLater = " ";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), FramedRecords),
     With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL, 1000),

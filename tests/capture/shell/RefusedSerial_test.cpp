@@ -186,6 +186,10 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
                    "\x02" "3O|1|x" + std::string(20, '|') + "20240531091500\r\x03", "\x02" "4R|1|CKMB|5.0|ng/mL\r\x03",
                    "\x02" "5L|1\r\x03"}),
          nullptr},
+        {"2460, checked frames after ENQ: an LF inside the ID", "2460", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2O|1|00\n123|42\r\x03",
+                   "\x02" "3R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -154,7 +154,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.idleLater = 10000;
              r.eotContinues = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 100, kFTL, 1000),
          [](BlockRow& r) {

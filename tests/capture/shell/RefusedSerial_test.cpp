@@ -76,7 +76,8 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
 // record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
 // receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541, 1620,
-// 1370, 2320, 1240, 2350, 0860, 2510) read their frames through the port module's record read, which drops a lone LF.
+// 1370, 2320, 1240, 2350, 0860, 2510, 2000, 2030, 2460, 1090) read their frames through the port
+// module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     constexpr const char* kE411Result = "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030";
@@ -189,6 +190,11 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         {"2460, checked frames after ENQ: an LF inside the ID", "2460", "0",
          exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2O|1|00\n123|42\r\x03",
                    "\x02" "3R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"1090, checked frames after ENQ: an LF inside the ID", "1090", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1\r\x03",
+                   "\x02" "3O|1|00\n123^x\r\x03", "\x02" "4R|4|^^^PH|6.5|||||||||202612151015\r\x03",
+                   "\x02" "5L|1\r\x03"}),
          nullptr},
     };
     for (const Case& c : cases) {

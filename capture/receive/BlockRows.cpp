@@ -101,7 +101,7 @@ const BlockRow kRows[] = {
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),
          [](BlockRow& r) {
              r.folder = r.prefix = "c1160";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Frame("Jyusin1210", "1210", ""),
          [](BlockRow& r) {

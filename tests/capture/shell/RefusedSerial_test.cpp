@@ -196,6 +196,14 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
                    "\x02" "3O|1|00\n123^x\r\x03", "\x02" "4R|4|^^^PH|6.5|||||||||202612151015\r\x03",
                    "\x02" "5L|1\r\x03"}),
          nullptr},
+        {"1160, checked frames: an LF inside the ID", "1160", "0",
+         exchange({"\x02" "1H|\\^&|||AIA-900\r\x03", "\x02" "2O|1|00\n123^|x\r\x03",
+                   "\x02" "3R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"1480, checked frames: an LF inside the ID", "1480", "0",
+         exchange({"\x02" "1H|\\^&|||AIA-900\r\x03", "\x02" "2O|1|00\n123^|x\r\x03",
+                   "\x02" "3R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

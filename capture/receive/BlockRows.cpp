@@ -148,7 +148,7 @@ const BlockRow kRows[] = {
              r.folder = "c410_{s}";
              r.prefix = "c410";
              r.dropEarlyEot = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin1090", "1090", "", "ETX", 100, kEndNone, 100),
          [](BlockRow& r) {

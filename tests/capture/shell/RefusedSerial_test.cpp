@@ -204,6 +204,14 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
          exchange({"\x02" "1H|\\^&|||AIA-900\r\x03", "\x02" "2O|1|00\n123^|x\r\x03",
                    "\x02" "3R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030\r\x03", "\x02" "4L|1\r\x03"}),
          nullptr},
+        {"0410, checked frames: an LF inside the ID", "0410", "0",
+         exchange({"\x02" "1H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500\r\x03", "\x02" "2P|1|00\n123\r\x03",
+                   "\x02" "3R|1|^^^hba1c|6.5|%||>|||F||20240531091000\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"0550, checked frames: an LF inside the ID", "0550", "0",
+         exchange({"\x02" "1H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500\r\x03", "\x02" "2P|1|00\n123\r\x03",
+                   "\x02" "3R|1|^^^hba1c|6.5|%||>|||F||20240531091000\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

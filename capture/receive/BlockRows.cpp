@@ -244,7 +244,7 @@ const BlockRow kRows[] = {
     With(Quiet("Jyusin1920", "1920", "CRLF", true, 0, 3000, 1), [](BlockRow& r) { r.firstBlock = 1; }),
     Quiet("Jyusin1780", "1780", "CRLF", true, 0, 3000, 1),
     With(Quiet("Jyusin2430", "2430", "CRLF", true, 0, 1200, 1), [](BlockRow& r) { r.idleEndAck = true; }),
-    With(Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1), FramedRecords),
     With(Quiet("Jyusin2680", "2680", "LF", true, 0, 3000, 100),
          [](BlockRow& r) {
              r.settleLater = 10;

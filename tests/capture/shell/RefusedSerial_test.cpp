@@ -212,6 +212,10 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
          exchange({"\x02" "1H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500\r\x03", "\x02" "2P|1|00\n123\r\x03",
                    "\x02" "3R|1|^^^hba1c|6.5|%||>|||F||20240531091000\r\x03", "\x02" "4L|1\r\x03"}),
          nullptr},
+        {"2500, checked frames: an LF inside the ID", "2500", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1||00\n123^X\r\x03",
+                   "\x02" "3R|1|^^^TEMP|37.0|C||N||||||20261215093000\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

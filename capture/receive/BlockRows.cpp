@@ -165,7 +165,7 @@ const BlockRow kRows[] = {
     With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL, 100),
          [](BlockRow& r) {
              r.lastAck = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL, 100), FramedRecords),
     With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL, 1000),

@@ -76,8 +76,8 @@ TEST(SerialRefused, ARefusedOrderTakesItsResultsAndTheOrderBeforeGoesOver)
 // is still one, and a record continued over an ETB frame is still joined. Under ETX (2810) the
 // record read drops the line ends; under CR LF (2730) it keeps the frame as it came; a window
 // receiver (0700) and the checked-frame receivers (1730, 1220, 1440, 1530, 1540, 1541, 1620,
-// 1370, 2320, 1240, 2350, 0860, 2510, 2000, 2030, 2460, 1090) read their frames through the port
-// module's record read, which drops a lone LF.
+// 1370, 2320, 1240, 2350, 0860, 2510, 2000, 2030, 2460, 1090, 1160, 1480, 0410, 0550, 2500, 1960)
+// read their frames through the port module's record read, which drops a lone LF.
 TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
 {
     constexpr const char* kE411Result = "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030";
@@ -215,6 +215,11 @@ TEST(SerialLineFeed, AnLfInsideAPatientIdRefusesTheRecordOnEveryFrameRead)
         {"2500, checked frames: an LF inside the ID", "2500", "0",
          exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1||00\n123^X\r\x03",
                    "\x02" "3R|1|^^^TEMP|37.0|C||N||||||20261215093000\r\x03", "\x02" "4L|1\r\x03"}),
+         nullptr},
+        {"1960, checked frames: an LF inside the ID", "1960", "0",
+         exchange({"\x02" "1H|\\^&\r\x03", "\x02" "2P|1|000123\r\x03",
+                   "\x02" "3O|1|00\n123^^\r\x03", "\x02" "4R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500\r\x03",
+                   "\x02" "5L|1\r\x03"}),
          nullptr},
     };
     for (const Case& c : cases) {

@@ -95,13 +95,13 @@ constexpr void FramedRecords(BlockRow& r)
 
 const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
-    With(Frame("Jyusin1240", "1240", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
-    With(Frame("Jyusin2320", "2320", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
-    With(Frame("Jyusin2350", "2350", "CRLF"), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Frame("Jyusin1240", "1240", "ETX"), FramedRecords),
+    With(Frame("Jyusin2320", "2320", "ETX"), FramedRecords),
+    With(Frame("Jyusin2350", "2350", "CRLF"), FramedRecords),
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),
          [](BlockRow& r) {
              r.folder = r.prefix = "c1160";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Frame("Jyusin1210", "1210", ""),
          [](BlockRow& r) {
@@ -113,7 +113,7 @@ const BlockRow kRows[] = {
              r.marker0 = r.markerLater = " ";
              r.checkFrames = true;
          }),
-    With(QuickFrame("Jyusin1370", "1370", "", false), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1370", "1370", "", false), FramedRecords),
     With(QuickFrame("Jyusin1380", "1380", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
     With(QuickFrame("Jyusin1440", "1440", "ETB", true), FramedRecords),
     With(QuickFrame("Jyusin1530", "1530", "ETB", true), FramedRecords),
@@ -137,8 +137,7 @@ const BlockRow kRows[] = {
          }),
 
     // ENQ-started receivers.
-    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot, 1000),
-         [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot, 1000), FramedRecords),
     With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.enqFollowUp = true;
@@ -149,13 +148,13 @@ const BlockRow kRows[] = {
              r.folder = "c410_{s}";
              r.prefix = "c410";
              r.dropEarlyEot = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin1090", "1090", "", "ETX", 100, kEndNone, 100),
          [](BlockRow& r) {
              r.idleLater = 10000;
              r.eotContinues = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 100, kFTL, 1000),
          [](BlockRow& r) {
@@ -166,16 +165,16 @@ const BlockRow kRows[] = {
     With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL, 100),
          [](BlockRow& r) {
              r.lastAck = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
-    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL, 100), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL, 100), FramedRecords),
     With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL, 1000),
          [](BlockRow& r) {
              r.settleFirst = 10;
              r.marker0 = r.markerLater = " ";
              r.lastAck = true;
              r.logNonEnq = true;
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
     // The one ENQ-started row without the frame check: its reader takes SF-5510 records as lines,
     // with or without a frame prefix, and nothing gives them a checksum to check.
@@ -193,9 +192,9 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.firstBlock = 1;
              r.marker0 = r.markerLater = " ";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
-    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), FramedRecords),
     With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.lastAck = true;
@@ -214,7 +213,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.enqFollowUp = true;
              r.folder = "c{c}_{s}";
-             r.checkFrames = true;
+             FramedRecords(r);
          }),
 
     // Quiet-line receivers.
@@ -245,7 +244,7 @@ const BlockRow kRows[] = {
     With(Quiet("Jyusin1920", "1920", "CRLF", true, 0, 3000, 1), [](BlockRow& r) { r.firstBlock = 1; }),
     Quiet("Jyusin1780", "1780", "CRLF", true, 0, 3000, 1),
     With(Quiet("Jyusin2430", "2430", "CRLF", true, 0, 1200, 1), [](BlockRow& r) { r.idleEndAck = true; }),
-    With(Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1), FramedRecords),
     With(Quiet("Jyusin2680", "2680", "LF", true, 0, 3000, 100),
          [](BlockRow& r) {
              r.settleLater = 10;

@@ -67,11 +67,7 @@ bool NamesFile(const std::string& text, const std::string& name)
 {
     if (name.empty())
         return false;
-    std::string lower = text, want = name;
-    for (char& c : lower)
-        c = Lower(c);
-    for (char& c : want)
-        c = Lower(c);
+    const std::string lower = qz::AsciiLower(text), want = qz::AsciiLower(name);
     for (std::size_t at = lower.find(want); at != std::string::npos; at = lower.find(want, at + 1)) {
         const std::size_t end = at + want.size();
         if ((at == 0 || !FileNameChar(lower[at - 1])) && (end == lower.size() || !FileNameChar(lower[end])))

@@ -211,6 +211,15 @@ ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string patt
 
 bool ImportCycle::FirstSaying(const fs::path& file) { return !memory_ || memory_->FirstSaying(file); }
 
+void ImportCycle::LetGoReplaced(const fs::path& input)
+{
+    if (FirstSaying(input))
+        Error("読込後に置き換えられたため次回に取り込みます " + input.string());
+    claims_.erase(input.string());
+    if (memory_)
+        memory_->files.Forget(input);
+}
+
 void ImportCycle::TestStep(const char* step, const fs::path& input) const
 {
     if (const auto& hook = run_.Ctx().Process().importStepForTests)
@@ -762,11 +771,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     if (!letGo.keep && replaced) {
         // Another file was put under the input's name after it was read: that one was not read,
         // and waits for the next tick as a file of its own.
-        if (FirstSaying(input))
-            Error("読込後に置き換えられたため次回に取り込みます " + input.string());
-        claims_.erase(input.string());
-        if (memory_)
-            memory_->files.Forget(input);
+        LetGoReplaced(input);
     } else if (!letGo.keep && !Settle(input, ec, what.c_str()))
         return false; // the note stays: the input is not read again
     KillPointForTests("input-gone");
@@ -800,11 +805,7 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     const auto claim = claims_.find(input.string());
     if (claim != claims_.end() && !claim->second.StillNamed()) {
         // Another file lies under its name now: that one is read at the next tick.
-        if (FirstSaying(input))
-            Error("読込後に置き換えられたため次回に取り込みます " + input.string());
-        claims_.erase(claim);
-        if (memory_)
-            memory_->files.Forget(input);
+        LetGoReplaced(input);
         return false;
     }
     fs::path target;

@@ -230,6 +230,9 @@ private:
     bool CompanionWhole(const std::filesystem::path& file) const;
     // The file lies in a folder the cycle watches.
     bool Watched(const std::filesystem::path& file) const;
+    // The input the cycle read was replaced under its name: said once, let go of, and the file
+    // now there is a new one for the next tick.
+    void LetGoReplaced(const std::filesystem::path& input);
     void TestStep(const char* step, const std::filesystem::path& input) const;
     // A condition the import survives: a plain error line with the run's tail, never the abnormal end.
     void Error(const std::string& text) const;

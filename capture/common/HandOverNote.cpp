@@ -52,6 +52,13 @@ std::string Unescape(std::string_view s)
     return out;
 }
 
+bool SameFile(const qz::SteadyFiles::Mark& now, const qz::SteadyFiles::Mark& read)
+{
+    if (now.size != read.size || now.time != read.time) return false;
+    // A note of an older program knows no device and inode.
+    return (read.device == 0 && read.inode == 0) || (now.device == read.device && now.inode == read.inode);
+}
+
 } // namespace
 
 std::optional<HandOverNote> HandOverNote::For(const fs::path& input)
@@ -74,9 +81,10 @@ HandOverNote HandOverNote::Of(const fs::path& input, const qz::SteadyFiles::Mark
 
 bool HandOverNote::SameInput() const
 {
+    qz::SteadyFiles::Mark read;
+    read.size = size, read.time = time, read.device = device, read.inode = inode;
     const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(input);
-    if (!now || now->size != size || now->time != time) return false;
-    return (device == 0 && inode == 0) || (now->device == device && now->inode == inode);
+    return now && SameFile(*now, read);
 }
 
 fs::path HandOverNotePath(const CaptureContext& ctx, const fs::path& input)
@@ -200,13 +208,6 @@ namespace {
 
 constexpr std::string_view kLettingGoHead = ".";
 constexpr std::string_view kLettingGoTail = ".lettinggo";
-
-bool SameFile(const qz::SteadyFiles::Mark& now, const qz::SteadyFiles::Mark& read)
-{
-    if (now.size != read.size || now.time != read.time) return false;
-    // A note of an older program knows no device and inode.
-    return (read.device == 0 && read.inode == 0) || (now.device == read.device && now.inode == read.inode);
-}
 
 std::error_code Errno(int err) { return std::error_code(err, std::generic_category()); }
 

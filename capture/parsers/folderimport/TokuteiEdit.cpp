@@ -39,12 +39,8 @@ std::string ClinicDate(const std::string& column)
     return column.substr(0, from) + DateDigits(column.substr(from, to - from)) + column.substr(to);
 }
 
-struct ClinicOutcome {
-    int inputs = 0;            // the inputs read
-};
-
-// The clinic's files.
-ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
+// The clinic's files; returns how many inputs were read.
+int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("TokuteiEdit"));
     // The import runs once per start: ending normally would pass for "nothing to import".
@@ -96,7 +92,7 @@ ClinicOutcome ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
-    return {inputs};
+    return inputs;
 }
 
 // Runs one half of the import and tells whether results of its own could not be kept. Each half
@@ -152,9 +148,9 @@ void TokuteiEdit(ParseRun& run)
     }
 
     run.Defaults();
-    ClinicOutcome clinic;
-    const bool clinicLost = HalfLostResults(run, [&] { clinic = ClinicFiles(run, options); });
-    if (clinic.inputs == 0) {
+    int clinicInputs = 0;
+    const bool clinicLost = HalfLostResults(run, [&] { clinicInputs = ClinicFiles(run, options); });
+    if (clinicInputs == 0) {
         run.LogLine("出力データなし -- ");
         run.Report().notice = "院内の出力データがありません。";
         return;

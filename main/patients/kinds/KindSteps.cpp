@@ -70,13 +70,15 @@ std::string BirthClean(std::string_view field)
     return out;
 }
 
-void RefuseLine(KindContext& ctx, std::string_view line)
+void RefuseLine(std::string& refused, std::string_view line)
 {
     if (qz::TrimView(line).empty())
         return;
-    ctx.refused += line;
-    ctx.refused += "\r\n";
+    refused += line;
+    refused += "\r\n";
 }
+
+void RefuseLine(KindContext& ctx, std::string_view line) { RefuseLine(ctx.refused, line); }
 
 void ReadCommaLayout(const KindFile& file, KindContext& ctx, const CommaLayout& layout)
 {

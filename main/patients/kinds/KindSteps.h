@@ -40,7 +40,9 @@ std::string SexKanji(std::string_view word);
 // and "-". The upserts store it only when eight digits remain.
 std::string BirthClean(std::string_view field);
 
-// Keeps a line that gave no patient among the file's refused lines; a blank line is no record.
+// Keeps a line that gave no patient among the file's refused lines, with its CR LF; a blank line
+// is no record.
+void RefuseLine(std::string& refused, std::string_view line);
 void RefuseLine(KindContext& ctx, std::string_view line);
 
 // Of each run of neighbouring records with the same ID only the last is stored: `store(record)`

@@ -7,6 +7,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "base/foundation/TextLines.h"
+#include "main/patients/kinds/KindSteps.h"
 #include "main/patients/linked/ProductFiles.h"
 
 #include <algorithm>
@@ -56,15 +57,6 @@ struct ListRow {
     std::string address, species, animalSex;
 };
 
-// The lines of a list that give no patient (too short to be a record, an empty patient ID), each
-// with its CR LF, as read.
-void Refuse(std::string& refused, std::string_view line)
-{
-    if (qz::TrimView(line).empty()) return;
-    refused += line;
-    refused += "\r\n";
-}
-
 // The patients of a list; nullopt when it holds bytes that are not Shift_JIS (a name read through
 // them would be stored garbled over a good one). `refused` gets the lines that give no patient.
 std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const ListLayout& l, std::string& refused)
@@ -75,8 +67,8 @@ std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const Lis
     const int trigger = std::max(l.name, l.sex);
     qz::ForEachLine(*text, [&](std::string_view line) {
         const std::vector<std::string> f = qz::Split(line, ',');
-        if (static_cast<int>(f.size()) <= trigger) return Refuse(refused, line);
-        if (f[0].empty()) Refuse(refused, line);
+        if (static_cast<int>(f.size()) <= trigger) return RefuseLine(refused, line);
+        if (f[0].empty()) RefuseLine(refused, line);
         ListRow r;
         r.p.id = f[0];
         r.p.kana = f[1];

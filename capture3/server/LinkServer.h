@@ -3,8 +3,8 @@
 // allowed peer set, any other peer is logged and closed at once; a newer connection from a peer
 // replaces its older one; beyond kMaxConnections one is closed for the newest: one that never sent
 // anything before one that did, one never answered before one that was (the instrument idle
-// between its results), and among those the one silent the longest. A link's replies, timer wishes, closes and program ends are carried out here, on the
-// event loop.
+// between its results), and among those the one silent the longest. A link's replies, timer
+// wishes, closes and program ends are carried out here, on the event loop.
 #include <QElapsedTimer>
 #include <QObject>
 

@@ -4,6 +4,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/TextCodec.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 #include "base/database/Schema.h"
 #include "base/foundation/AtomicFile.h"
@@ -199,3 +200,89 @@ TEST(OstrelSProgram, AResultAcknowledgedBeforeAStopIsKeptAndGoesOverAtTheNextSta
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
 }
+
+namespace {
+
+// The peer's result of patient `pid` measured a minute after the usual time.
+std::string ObsLineAMinuteLater(const std::string& pid) {
+    std::string obs = ObsLine(pid);
+    obs.replace(obs.find("10:20:30"), 8, "10:21:30");
+    return obs;
+}
+
+// Runs a peer script to its end ("ok" and exit 0).
+void RunPeer(const fs::path& data, const std::string& body) {
+    const fs::path script = WriteScript(data, "peer.txt", body);
+    Child peer({PeerPath(), script.string()});
+    ASSERT_EQ(peer.ReadLine(), "ok");
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+// The patients of the handed-over results, one per file.
+std::multiset<std::string> PatientsIn(const fs::path& out) {
+    std::multiset<std::string> patients;
+    for (const fs::path& f : Files(out)) {
+        const std::string text = ReadText(f);
+        const std::size_t from = text.find(",K1,") + 4;
+        patients.insert(text.substr(from, text.find(',', from) - from));
+    }
+    return patients;
+}
+
+} // namespace
+
+// An analyser that did not get its answer sends again, its three ways: the result alone, the
+// result and the closing message, and (after the program stopped before the closing message) the
+// whole transmission at the next start. Each result goes over once and is stored once; two
+// measurements of one patient a minute apart both go over.
+TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAlikesAllGoOver) {
+    const Slot3 slot("RemoteIP=127.0.0.1\r\nLog=1\r\n");
+    const fs::path &data = slot.data, &out = slot.out;
+    const std::string connect = "connect 127.0.0.1 " + std::to_string(slot.port) + " 30000\n";
+    const std::string ack = "expect 30000 " + kAckEnd + "\n";
+    const std::vector<std::string> command = slot.Command();
+    {
+        Child program(command);
+        ASSERT_TRUE(program.Started());
+        RunPeer(data, connect + "send " + ObsLine("4201") + "\n" + ack +  // the answer lost: the result again
+                          "send " + ObsLine("4201") + "\n" + ack + "send " + kEndLine + "\n" + ack + "close\n" +
+                          // the closing answer lost: the result and the end again, on a new connection
+                          connect + "send " + ObsLine("4202") + kEndLine + "\n" + ack + ack + "close\n" + connect +
+                          "send " + ObsLine("4202") + kEndLine + "\n" + ack + ack + "close\n" +
+                          // acknowledged, then the program stops before the end
+                          connect + "send " + ObsLine("4203") + "\n" + ack + "close\n");
+        ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 2; }));
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0);
+    }
+    Child again(command);
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 3; }));  // the kept result, at the start
+    RunPeer(data, connect + "send " + ObsLine("4203") + kEndLine + "\n" + ack + ack +
+                      "send " + ObsLine("4204") + ObsLineAMinuteLater("4204") + kEndLine + "\n" + ack + ack + "close\n");
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 5; }));
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(), 0);
+    EXPECT_EQ(PatientsIn(out), (std::multiset<std::string>{"4201", "4202", "4203", "4204", "4204"}));
+    const std::string log = ReadText(data / "OstrelAPP1740.log");
+    std::size_t said = 0;
+    for (std::size_t at = log.find("受信済みの結果が再送されたため出力しません"); at != std::string::npos;
+         at = log.find("受信済みの結果が再送されたため出力しません", at + 1))
+        ++said;
+    EXPECT_EQ(said, 3u) << log;
+
+    // The main program stores each result once.
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    qz::db::CreateResultsSchema(db);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = out;
+    config.asideFolder = data / "aside";
+    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
+    qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);
+    EXPECT_EQ(importer.Run(config).stored, 5);
+    qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 5);
+}
+

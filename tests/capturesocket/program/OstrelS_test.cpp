@@ -286,3 +286,27 @@ TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAli
     EXPECT_EQ(st.int64(0), 5);
 }
 
+// Without a remote address, a peer that sends one byte every 2 s holds the one link it was given.
+// The analyser that connects meanwhile is served while the trickler still trickles, well before
+// its own time-out: its answers come and its result goes over.
+TEST(OstrelSProgram, ATricklingPeerWithoutTheRemoteAddressDoesNotKeepTheAnalyserOut) {
+    const Slot3 slot("Log=1\r\n");
+    const fs::path& data = slot.data;
+    const std::string port = std::to_string(slot.port);
+    Child program(slot.Command());
+    ASSERT_TRUE(program.Started());
+    const fs::path trickle = WriteScript(data, "trickle.txt",
+                                         "from 127.0.0.2\nconnect 127.0.0.1 " + port + " 30000\ntrickle 90 2000\n");
+    Child trickler({PeerPath(), trickle.string()});
+    ASSERT_TRUE(WaitFor([&] { return ReadText(data / "TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
+    RunPeer(data, "connect 127.0.0.1 " + port + " 30000\nsend " + ObsLine("6101") + kEndLine + "\nexpect 60000 " +
+                      kAckEnd + "\nexpect 30000 " + kAckEnd + "\nclose\n");
+    ASSERT_TRUE(WaitFor([&] { return Files(slot.out).size() == 1; }));
+    EXPECT_NE(ReadText(Files(slot.out)[0]).find(",K1,6101,1740,"), std::string::npos);
+    EXPECT_NE(ReadText(data / "OstrelAPP1740.log").find("メッセージの終わらない接続を閉じて次の接続を受け付けました(127.0.0.2:"),
+              std::string::npos)
+        << ReadText(data / "OstrelAPP1740.log");
+    EXPECT_EQ(trickler.Wait(), 0);  // closed by the program, it stops quietly
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+}

@@ -223,13 +223,14 @@ bool GlucoseExchange::RunParse() {
 }
 
 bool TooWide(const capture::ResultRecord& r) {
-    const std::string* keys[] = {&r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd, &r.kensaKikiName,
-                                 &r.kentaiNo, &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo,
-                                 &r.option, &r.kensaDt, &r.tani, &r.kaisya};
-    for (const std::string* f : keys)
-        if (f->size() > parsers::kMaxKeyFieldChars) return true;
-    for (const std::string* f : {&r.gazouFile, &r.extra, &r.comment})
-        if (f->size() > parsers::kMaxTextFieldChars) return true;
+    // Fields 1 to 19 in their order, measured as every parser's records are.
+    const std::string* fields[] = {&r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd,
+                                   &r.kensaKikiName, &r.kentaiNo, &r.kensaCd, &r.kensaName, &r.ijyoFlg,
+                                   &r.kijyunFrom, &r.kijyunTo, &r.option, &r.kensaDt, &r.tani,
+                                   &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
+    int number = 0;
+    for (const std::string* f : fields)
+        if (parsers::TooWideForField(++number, *f)) return true;
     return false;
 }
 

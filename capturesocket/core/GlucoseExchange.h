@@ -34,8 +34,8 @@ inline constexpr int kMaxNesting = 32;
 // The records of one result message (UTF-8): one per OBS document.
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message);
 
-// True when a field of the record is wider than the database holds (counted in bytes, so
-// a record near the bound is refused rather than cut).
+// True when a field of the record is wider than the results database holds, in characters as the
+// parse frame counts them for every other parser.
 bool TooWide(const capture::ResultRecord& record);
 
 class GlucoseExchange {

@@ -672,3 +672,21 @@ TEST(HorSession, AReconnectWithinTheAnswerPauseKeepsTheResultOnce) {
     }
 }
 
+// A field's width is counted in characters, as for every other parser's records: a unit of 255
+// two-byte characters goes over, one of 256 goes to the error line.
+TEST(HorSession, AFieldIsMeasuredInCharactersAsEveryParsersRecordsAre) {
+    for (const std::size_t chars : {std::size_t{255}, std::size_t{256}}) {
+        SCOPED_TRACE(chars);
+        Link l;
+        std::string unit;
+        for (std::size_t i = 0; i < chars; ++i) unit += "単";
+        l.session->OnStream(Obs("<PID V=\"8\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98\"/>\r\n<UNIT V=\"" +
+                                unit + "\"/>\r\n") +
+                            kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u);
+        if (chars == 255) EXPECT_NE(results[0].find(",98," + unit + ",HVM,"), std::string::npos) << results[0];
+        else EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+    }
+}

@@ -40,6 +40,18 @@ struct Slot3 {
         return {(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"};
     }
 };
+
+// The main program's import of the slot's handed-over files into `db`: how many it stored.
+int ImportHandedOver(qz::sql::Database& db, const fs::path& data, const fs::path& out) {
+    qz::db::CreateResultsSchema(db);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = out;
+    config.asideFolder = data / "aside";
+    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
+    qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);  // the first scan sees the files, the next takes them
+    return importer.Run(config).stored;
+}
 } // namespace
 
 TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigterm) {
@@ -94,14 +106,7 @@ TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigter
 
     // The main program's import stores each handed-over file as a header with its glucose item.
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    qz::mainwindow::ImportConfig config;
-    config.handOver = out;
-    config.asideFolder = data / "aside";
-    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
-    qz::mainwindow::ResultImporter importer(db, {});
-    importer.Run(config);  // the first scan sees the files, the next takes them
-    EXPECT_EQ(importer.Run(config).stored, 2);
+    EXPECT_EQ(ImportHandedOver(db, data, out), 2);
     qz::sql::Statement st(db,
                           "SELECT H.KANJYAID, H.KENSAYMD, B.KENSACD, B.KENSANAME, B.KENSADT, B.TANI FROM T_KENSAHEAD H "
                           "JOIN T_KENSABODY B ON B.KEYNO = H.KEYNO ORDER BY H.KEYNO");
@@ -273,14 +278,7 @@ TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAli
 
     // The main program stores each result once.
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    qz::mainwindow::ImportConfig config;
-    config.handOver = out;
-    config.asideFolder = data / "aside";
-    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
-    qz::mainwindow::ResultImporter importer(db, {});
-    importer.Run(config);
-    EXPECT_EQ(importer.Run(config).stored, 5);
+    EXPECT_EQ(ImportHandedOver(db, data, out), 5);
     qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.int64(0), 5);

@@ -72,13 +72,16 @@ int FirstField(const CurrentLine& l, Bad bad)
 
 } // namespace
 
+bool TooWideForField(int number, const std::string& value)
+{
+    // A byte count above the bound is the cheap test; characters decide.
+    const std::size_t limit = number <= 16 ? kMaxKeyFieldChars : kMaxTextFieldChars;
+    return value.size() > limit && Chars(value) > limit;
+}
+
 int TooWideField(const CurrentLine& l)
 {
-    return FirstField(l, [](int n, const std::string& f) {
-        // A byte count above the bound is the cheap test; characters decide.
-        const std::size_t limit = n <= 16 ? kMaxKeyFieldChars : kMaxTextFieldChars;
-        return f.size() > limit && Chars(f) > limit;
-    });
+    return FirstField(l, TooWideForField);
 }
 
 int ControlCharField(const CurrentLine& l)

@@ -1,6 +1,8 @@
 // HL7 2.5 over TCP: the chemistry analyser's messages, complete with an FS at the end of a
 // reception (2360); messages framed VT .. FS CR, each answered with its own acknowledgement (2590);
-// and the readers that frame nothing, whose message ends after a quiet time (2970, 3110).
+// and the readers that frame nothing, whose message ends after a quiet time (2970, 3110). A frame
+// that holds several messages is read message by message, each as if it had come alone, and a
+// message the slot kept before (sent again after a lost answer) is answered without being kept again.
 #include "capture3/link/Links.h"
 
 #include <algorithm>
@@ -45,33 +47,84 @@ std::string_view MshSegment(std::string_view message)
     return message.substr(0, message.find_first_of("\r\n"));
 }
 
-// The first message header of `message`: its own (MshSegment), or, where it begins otherwise (a
-// batch begins with its file or batch header), the first "MSH" segment further in. Empty when none.
-std::string_view FirstMshSegment(std::string_view message)
+// A segment begins at the text's start or right after a line end or the VT.
+bool SegmentStart(std::string_view text, std::size_t at)
 {
-    if (const std::string_view own = MshSegment(message); !own.empty()) return own;
-    for (std::size_t at = message.find("MSH|"); at != std::string_view::npos; at = message.find("MSH|", at + 1)) {
-        if (at == 0 || message[at - 1] == '\r' || message[at - 1] == '\n' || message[at - 1] == kVt) {
-            const std::string_view rest = message.substr(at);
-            return rest.substr(0, rest.find_first_of("\r\n"));
+    return at == 0 || text[at - 1] == '\r' || text[at - 1] == '\n' || text[at - 1] == kVt;
+}
+
+// The segments that wrap a batch (file and batch header and trailer) belong to no message.
+bool BatchSegment(std::string_view text, std::size_t at)
+{
+    const std::string_view name = text.substr(at, 4);
+    return name == "FHS|" || name == "BHS|" || name == "BTS|" || name == "FTS|";
+}
+
+// One message of a block: from its header to the end of its last segment, without the batch
+// segments or the FS that follow it, as it would have come alone.
+struct BlockMessage {
+    std::string_view text;
+    std::string_view header;  // its MSH segment
+    std::string_view around;  // the block's text between it and the next message (or the end)
+};
+
+// A framed block cut into its messages at each header that begins a segment; the analyser's
+// batches and blocks of several messages are read message by message, so that no patient, date or
+// control specimen of one reaches into the next. `lead`: the text before the first header.
+struct Hl7Block {
+    std::string_view lead;
+    std::vector<BlockMessage> messages;
+};
+
+Hl7Block SplitBlock(std::string_view block)
+{
+    std::vector<std::size_t> starts;
+    // The block's own header may have stray bytes in front of it (MshSegment).
+    const std::string_view own = MshSegment(block);
+    if (!own.empty()) starts.push_back(static_cast<std::size_t>(own.data() - block.data()));
+    for (std::size_t at = block.find("MSH|", starts.empty() ? 0 : starts.front() + 1); at != std::string_view::npos;
+         at = block.find("MSH|", at + 1))
+        if (SegmentStart(block, at)) starts.push_back(at);
+    Hl7Block out;
+    out.lead = block.substr(0, starts.empty() ? block.size() : starts.front());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t from = starts[i];
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : block.size();
+        std::size_t end = from;
+        while (end < to && block[end] != kFs && !(end > from && SegmentStart(block, end) && BatchSegment(block, end)))
+            ++end;
+        const std::string_view text = block.substr(from, end - from);
+        out.messages.push_back({text, text.substr(0, text.find_first_of("\r\n")), block.substr(end, to - end)});
+    }
+    return out;
+}
+
+// What of a block's text outside its messages is no part of the exchange: anything but the frame's
+// bytes, line ends and batch segments (stray bytes, text in front of the first header). Empty when
+// there is nothing of that.
+std::string_view OutsideMessages(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == kVt || c == kFs || c == '\r' || c == '\n') {
+            ++at;
+        } else if (SegmentStart(text, at) && BatchSegment(text, at)) {
+            at = std::min(text.size(), text.find_first_of("\r\n", at));
+        } else {
+            return text;
         }
     }
     return {};
-}
-
-// What an instrument sent in front of a framed message's header, when it is more than the VT and
-// line ends: no part of the message. Empty otherwise.
-std::string_view LeadBeforeHeader(std::string_view message)
-{
-    const std::string_view msh = MshSegment(message);
-    const std::string_view lead = message.substr(0, msh.empty() ? 0 : msh.data() - message.data());
-    return lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) == std::string_view::npos ? std::string_view() : lead;
 }
 
 std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
 {
     return i < pieces.size() ? std::string(pieces[i]) : std::string();
 }
+
+// MSH-10 of a message header, trimmed.
+std::string ControlId(std::string_view header) { return qz::Trim(Piece(SplitBar(header), 9)); }
 
 // Cuts whole MLLP messages (from VT, or from the first byte that is no line end, up to and with
 // FS) out of a stream. The CR after FS, early or late, belongs to no message.
@@ -116,7 +169,7 @@ private:
 // before it short: a VT after the first byte, or a message header "MSH|" inside a segment (the
 // segment before it never got its end). What comes before it is a message that never got its FS.
 // A header that begins a segment of its own is the next message of a block (a batch, or messages
-// one after another before the FS): the block is the parser's whole. 0 when nothing was cut.
+// one after another before the FS), which SplitBlock reads apart. 0 when nothing was cut.
 std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
@@ -213,9 +266,6 @@ private:
             Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
             message.erase(0, start);
         }
-        KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
-        receive::BlockStore store = Store();
-        const bool inBlock = store.Recreate() && store.Write(1, message);
         const auto pieces = SplitBar(message);
         // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
         // header, a cut header) the piece runs on into the next segment: the answer takes it only to
@@ -224,25 +274,40 @@ private:
         stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
         const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
                                 "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|";
+        const Hl7Block block = SplitBlock(message);
         // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
         // The keeper's lines say them, a few a minute, instead of a reception line for each.
-        if (FirstMshSegment(message).empty()) {
+        if (block.messages.empty()) {
             KeepUnread(kNoHeader, message);
             out.reply += ack + AckCode(true) + "|OUL\r\x1c\r";
             return;
         }
+        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
-        parsers::ParseInput input;
-        input.folder = store.Folder();
-        input.blockCount = 1;
-        input.readsBlocks = true;  // the parser reads the block, every line checked
-        AddRecord(input, message);
-        // The answer follows the parse: a message whose results could not be kept is rejected.
-        const std::string code = AckCode(!BlocksLost(store, message) &&
-                                            Parse(input, message, inBlock ? Held::InBlocks : Held::Nowhere) !=
-                                                Kept::NotKept);
-        out.reply += ack + code + "|OUL\r\x1c\r";
+        // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
+        // message of it is read alone, from a block file of its own with the batch segments beside it,
+        // and one that could not be kept makes the answer a refusal: the analyser sends the frame
+        // again, and what was kept of it is known again then.
+        bool kept = true;
+        for (std::size_t i = 0; i < block.messages.size(); ++i) {
+            const BlockMessage& m = block.messages[i];
+            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
+            const char* from = i == 0 ? message.data() : m.text.data();
+            const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
+            receive::BlockStore store = Store();
+            const bool inBlock = store.Recreate() && store.Write(1, own);
+            parsers::ParseInput input;
+            input.folder = store.Folder();
+            input.blockCount = 1;
+            input.readsBlocks = true;  // the parser reads the block, every line checked
+            AddRecord(input, own);
+            kept = !BlocksLost(store, m.text) &&
+                   ParseOnce(ControlId(m.header), m.text, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
+                       Kept::NotKept &&
+                   kept;
+        }
+        out.reply += ack + AckCode(kept) + "|OUL\r\x1c\r";
     }
 
     std::string buffer_;        // Hl7Buffer: the message in progress
@@ -262,8 +327,6 @@ public:
         LogReception(++arrivals_);
         std::string message;
         while (framer_.Next(message)) {
-            // Several messages in one frame (a batch, or messages one after another before the FS)
-            // are one block for the parser, which files each patient's results on their own.
             if (const std::size_t start = LastMessageStart(message)) {
                 Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
                 message.erase(0, start);
@@ -293,39 +356,45 @@ private:
         const capture::LocalTime now = ctx_.Now();
         receive::BlockStore store = Store();
         const bool inBlock = store.Recreate() && store.Write(0, message);
-        const std::string_view msh = MshSegment(message);
-        const std::string_view firstMsh = FirstMshSegment(message);
-        KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
-        // The analyser's results come as OUL messages. A message of another kind (a query, an
-        // admission) is answered as every message is, but nothing reads it, and its block file goes
-        // with the next message: it is kept raw with a log line.
-        bool resultKind = false;
-        if (!firstMsh.empty()) {
-            const std::string type = qz::Trim(Piece(SplitBar(firstMsh), 8));
-            resultKind = type.substr(0, type.find('^')) == "OUL";
+        const Hl7Block block = SplitBlock(message);
+        // Without a header the framed text is no message (garbage holds VT and FS as often as any
+        // byte): it is answered with the last header's fields, as every frame is, and kept as stray
+        // bytes instead of being parsed and refused frame by frame.
+        if (block.messages.empty()) {
+            KeepUnread(kNoHeader, message);
+            out.reply += Answer(now, true);
+            return;
         }
-        // The answer echoes the header the block begins with; a block that begins otherwise keeps
-        // the last header's fields.
-        if (!msh.empty()) {
-            const auto p = SplitBar(msh);
+        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
+        // Each message of the frame (a batch, or messages one after another before the FS) is read
+        // alone and answered with its own acknowledgement, in order, echoing its own header.
+        for (const BlockMessage& m : block.messages) {
+            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
+            const auto p = SplitBar(m.header);
             app_ = qz::Trim(Piece(p, 2));
             facility_ = qz::Trim(Piece(p, 3));
             control_ = qz::Trim(Piece(p, 9));
             charset_ = qz::Trim(Piece(p, 17));
+            // The analyser's results come as OUL messages. A message of another kind (a query, an
+            // admission) is answered as every message is, but nothing reads it, and its block file
+            // goes with the next frame: it is kept raw with a log line.
+            const std::string type = qz::Trim(Piece(p, 8));
+            const bool resultKind = type.substr(0, type.find('^')) == "OUL";
+            // The parser gets the message framed as if it had come alone.
+            parsers::ParseInput input;
+            input.folder = store.Folder();
+            AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
+            const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
+            out.reply += Answer(now, ParseOnce(control_, m.text, input, m.text, held, out) != Kept::NotKept);
         }
-        parsers::ParseInput input;
-        input.folder = store.Folder();
-        AddRecord(input, message);
-        const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-        // Without its header the framed text is no message (garbage holds VT and FS as often as any
-        // byte): it is answered with the last header's fields, as every frame is, and kept as stray
-        // bytes instead of being parsed and refused frame by frame.
-        if (firstMsh.empty()) KeepUnread(kNoHeader, message);
-        const std::string code =
-            AckCode(firstMsh.empty() || ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
-        out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
-                     now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
-                     "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";
+    }
+
+    // The acknowledgement of the message whose header was read last.
+    std::string Answer(const capture::LocalTime& now, bool kept) const
+    {
+        return std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" + now.Stamp() +
+               "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ + "|||LAB-29^IHE\rMSA|" +
+               AckCode(kept) + "|" + control_ + "\x1c\r";
     }
 
     // Bytes of a message begun: anything but the line ends between messages.

@@ -1,6 +1,7 @@
 // HL7 blocks as analysers send them: several messages in one frame (one after another, or a batch
-// with its file and batch headers) reach the parser whole and are answered once, each patient's
-// results under that patient; a message with an image in it, megabytes long, is taken whole.
+// with its file and batch headers) are read each on its own, as if it had come alone, and answered
+// as the analyser's protocol answers them; a message with an image in it, megabytes long, is taken
+// whole.
 #include <gtest/gtest.h>
 
 #include "tests/capture/parsers/HandOverScan.h"
@@ -29,34 +30,127 @@ std::vector<std::string> Over(const LinkRig& rig)
     return out;
 }
 
+// Each result file as "patient:date:value" of its lines, files in name order: whose and when each
+// file is, as the main program files it.
+std::vector<std::string> ByFile(const LinkRig& rig)
+{
+    std::vector<std::string> out;
+    for (const auto& file : Files(rig.ctx.jyusinDataPath)) {
+        std::string lines;
+        for (const std::string& l : qz::Split(ReadText(file), '\n')) {
+            const std::vector<std::string> f = qz::Split(qz::ReplaceAll(l, "\r", ""), ',');
+            if (f.size() < 14 || l.rfind("ERROR:", 0) == 0) continue;
+            lines += (lines.empty() ? "" : " ") + f[3] + ":" + f[0] + ":" + f[13];
+        }
+        if (!lines.empty()) out.push_back(lines);
+    }
+    return out;
+}
+
+std::vector<std::string> Acknowledged(const std::string& replies)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = replies.find("MSA|"); at != std::string::npos; at = replies.find("MSA|", at + 1))
+        out.push_back(replies.substr(at + 4, replies.find_first_of("\r\x1c", at) - at - 4));
+    return out;
+}
+
+// The chemistry analyser's OUL: a PID (none when `patient` is null), one result timed `when`.
+std::string Oul(const std::string& control, const char* patient, const std::string& value, const std::string& when)
+{
+    return "MSH|^~\\&|BiOLiS30i||||20261216120000||OUL^R22^OUL_R22|" + control + "|P|2.5\r" +
+           (patient ? "PID|1||" + std::string(patient) + "^^^^PI\r" : std::string()) +
+           "OBX|1|NM|3^ALT(GPT)^L||" + value + "^|U/L^||N|||F|||" + when + "\r";
+}
+
 } // namespace
 
-TEST(Hl7Blocks, SeveralMessagesInOneFrameGoOverEachUnderItsPatientAndAreAnsweredOnce)
+// Every message of a block is read as if it had come alone: a control message ends only itself, a
+// message without its patient takes no other's, each message is dated by its own analysis time,
+// and the haematology analyser answers each message with its own control ID.
+TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndAnsweredWithItsOwnControlId)
 {
-    const std::string three = Message("M0", "30000", "6.4") + Message("M1", "30001", "7.4") + Message("M2", "30002", "8.4");
-    const std::string batch = "FHS|^~\\&|MEK-9100|NK\rBHS|^~\\&|MEK-9100|NK\r" + three + "BTS|3\rFTS|1\r";
+    const auto mek = [](const std::string& control, const char* patient, const std::string& wbc,
+                        const std::string& role = "P", const std::string& when = "20261216105959") {
+        return "MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + control + "|P|2.5\r" +
+               (patient ? "PID|1||\"" + std::string(patient) + "\"\r" : std::string()) + "SPM|1" +
+               std::string(10, '|') + role + "\rOBX|1|NM|WBC^WBC||" + wbc + "|10*3/uL^^|3.5-9.0|^||||F|||||||" + when +
+               "\r";
+    };
+    const std::string three = mek("M0", "30000", "6.4") + mek("M1", "30001", "7.4") + mek("M2", "30002", "8.4");
+    const std::vector<std::string> threeOver{"30000:20261216:6.4", "30001:20261216:7.4", "30002:20261216:8.4"};
     struct Case {
         const char* what;
         std::string block;
-        const char* acknowledged;  // the control ID the one answer echoes
+        std::vector<std::string> over;  // by result file
+        std::vector<std::string> answers;
     } cases[] = {
-        {"three messages", three, "M0"},
-        // A block that does not begin with a message header is answered with the fields of the last
-        // header read: none yet.
-        {"a batch", batch, ""},
+        {"one plain message", mek("M0", "30000", "6.4"), {"30000:20261216:6.4"}, {"AA|M0"}},
+        {"three messages", three, threeOver, {"AA|M0", "AA|M1", "AA|M2"}},
+        {"a batch", "FHS|^~\\&|MEK-9100|NK\rBHS|^~\\&|MEK-9100|NK\r" + three + "BTS|3\rFTS|1\r", threeOver,
+         {"AA|M0", "AA|M1", "AA|M2"}},
+        {"a control message among patients",
+         mek("A1", "42001", "6.1") + mek("A2", "QC1", "9.9", "Q") + mek("A3", "42003", "6.3"),
+         {"42001:20261216:6.1", "42003:20261216:6.3"},
+         {"AA|A1", "AA|A2", "AA|A3"}},
+        // Alone, a message without a PID names no patient.
+        {"a message without its patient among patients",
+         mek("B1", "42001", "6.1") + mek("B2", nullptr, "6.2") + mek("B3", "42003", "6.3"),
+         {"42001:20261216:6.1", ":20261216:6.2", "42003:20261216:6.3"},
+         {"AA|B1", "AA|B2", "AA|B3"}},
+        {"messages with dates of their own",
+         mek("D1", "42001", "6.1", "P", "20261214080000") + mek("D2", "42002", "6.2", "P", "20261215090000"),
+         {"42001:20261214:6.1", "42002:20261215:6.2"},
+         {"AA|D1", "AA|D2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LinkRig rig("2590", nullptr);
         UseProgramParser(rig);
         rig.Feed("\x0b" + c.block + "\x1c\r");
-        EXPECT_EQ(Over(rig), (std::vector<std::string>{"30000:6.4", "30001:7.4", "30002:8.4"}));
+        std::vector<std::string> over = ByFile(rig);
+        std::sort(over.begin(), over.end());
+        std::vector<std::string> expected = c.over;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(over, expected);
         EXPECT_EQ(qz::test::ScanHandOver(rig.ctx.jyusinDataPath).errorFiles, 0);
-        std::size_t answers = 0;
-        for (std::size_t at = rig.replies.find("MSA|"); at != std::string::npos; at = rig.replies.find("MSA|", at + 1))
-            ++answers;
-        EXPECT_EQ(answers, 1u) << rig.replies;
-        EXPECT_NE(rig.replies.find("MSA|AA|" + std::string(c.acknowledged) + "\x1c\r"), std::string::npos) << rig.replies;
+        EXPECT_EQ(Acknowledged(rig.replies), c.answers) << rig.replies;
+    }
+}
+
+// The chemistry analyser: the same blocks, answered once for the frame as it always is.
+TEST(Hl7Blocks, EachMessageOfAChemistryBlockIsReadAlone)
+{
+    struct Case {
+        const char* what;
+        std::string block;
+        std::vector<std::string> over;
+    } cases[] = {
+        {"one plain message", Oul("C1", "42001", "21", "20261216101500"), {"42001:20261216:21"}},
+        // Alone, a message without a PID names patient "0".
+        {"a message without its patient among patients",
+         Oul("C1", "42001", "21", "20261216101500") + Oul("C2", nullptr, "22", "20261216101600") +
+             Oul("C3", "42003", "23", "20261216101700"),
+         {"42001:20261216:21", "0:20261216:22", "42003:20261216:23"}},
+        {"messages with dates of their own",
+         Oul("C1", "42001", "21", "20261214101500") + Oul("C2", "42002", "22", "20261215101600"),
+         {"42001:20261214:21", "42002:20261215:22"}},
+        {"a batch",
+         "FHS|^~\\&|||||20261216120000\rBHS|^~\\&|||||20261216120000\r" + Oul("C1", "42001", "21", "20261214101500") +
+             Oul("C2", "42002", "22", "20261215101600") + "BTS|2\rFTS|1\r",
+         {"42001:20261214:21", "42002:20261215:22"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkRig rig("2360", nullptr);
+        UseProgramParser(rig);
+        rig.Feed("\x0b" + c.block + "\x1c\r");
+        std::vector<std::string> over = ByFile(rig);
+        std::sort(over.begin(), over.end());
+        std::vector<std::string> expected = c.over;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(over, expected);
+        EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|OUL"})) << rig.replies;
     }
 }
 

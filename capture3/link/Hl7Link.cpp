@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/Text.h"
 #include "base/hor01/Hor01.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/CaptureLog.h"
 #include "capture/common/CheckedRecord.h"
 
 namespace qz::capture3 {
@@ -127,7 +129,10 @@ std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
 std::string ControlId(std::string_view header) { return qz::Trim(Piece(SplitBar(header), 9)); }
 
 // Cuts whole MLLP messages (from VT, or from the first byte that is no line end, up to and with
-// FS) out of a stream. The CR after FS, early or late, belongs to no message.
+// FS) out of a stream. The CR after FS, early or late, belongs to no message, nor do the NULs that
+// come with the frame's bytes from a sender that writes UTF-16.
+constexpr std::string_view kBetween("\r\n\0", 3);
+
 class MllpFramer {
 public:
     // The next whole message, or false.
@@ -135,7 +140,7 @@ public:
     {
         std::size_t start = 0;
         for (;;) {
-            while (start < buffer_.size() && (buffer_[start] == '\r' || buffer_[start] == '\n')) ++start;
+            while (start < buffer_.size() && kBetween.find(buffer_[start]) != std::string_view::npos) ++start;
             const std::size_t fs = buffer_.find(kFs, std::max(start, scanned_));
             if (fs == std::string::npos) {
                 buffer_.erase(0, start);
@@ -187,6 +192,81 @@ std::size_t LastMessageStart(std::string_view text)
     return last;
 }
 
+// A message past the bound of what a link holds in memory (an analyser's image, or a peer's
+// endless message) is kept raw whole all the same: its bytes go on into one raw copy as they come,
+// up to its FS, instead of into memory, and the message is then refused, so that the analyser is
+// told and nothing of it is read half. Past kOversizeLimit the copy ends and the stream is given
+// up as any stream that does not frame.
+inline constexpr std::uintmax_t kOversizeLimit = 4 * std::uintmax_t(kMessageLimit);
+
+class Oversize {
+public:
+    bool Active() const { return active_; }
+    std::uintmax_t Size() const { return size_; }
+    // The message's first segment (its header), for the refusal's answer.
+    const std::string& Header() const { return header_; }
+
+    // `held`: what the link held of the message when it met its bound. Nothing of it is lost
+    // unsaid: a copy that cannot be made is logged by the keeper.
+    void Start(const capture::CaptureContext& ctx, std::string_view held)
+    {
+        active_ = true;
+        size_ = held.size();
+        header_ = std::string(held.substr(0, std::min<std::size_t>(held.find_first_of("\r\n"), 64 * 1024)));
+        copy_ = capture::KeepRawBytes(ctx, held, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
+        // The copy's closing line end comes after the message's last byte.
+        std::error_code ec;
+        const std::uintmax_t kept = copy_.empty() ? 0 : std::filesystem::file_size(copy_, ec);
+        if (!copy_.empty() && (ec || kept < 2 || (std::filesystem::resize_file(copy_, kept - 2, ec), ec))) Lost(ctx);
+        ctx_ = &ctx;
+    }
+    void Add(std::string_view bytes)
+    {
+        size_ += bytes.size();
+        if (!copy_.empty() && !bytes.empty() && !qz::AppendToFile(copy_, bytes)) Lost(*ctx_);
+    }
+    void End()
+    {
+        if (!copy_.empty() && !qz::AppendToFile(copy_, "\r\n")) Lost(*ctx_);
+        *this = Oversize();
+    }
+
+private:
+    void Lost(const capture::CaptureContext& ctx)
+    {
+        capture::LogMessage(ctx, "受信データの控えを保存できませんでした(Slog) -- ");
+        copy_.clear();
+    }
+
+    bool active_ = false;
+    std::uintmax_t size_ = 0;
+    std::string header_;
+    std::filesystem::path copy_;
+    const capture::CaptureContext* ctx_ = nullptr;
+};
+
+// The log line of a message refused for its size.
+constexpr std::string_view kOversizeLine = "受信エラー：受信データが上限を超えたため受信を拒否しました -- ";
+
+// A frame written in UTF-16 (little or big endian, with or without its mark): its header's
+// letters come with a NUL each. The analysers' messages are single-byte text; such a frame is
+// refused whole, its bytes kept raw, and the sender told.
+bool Utf16(std::string_view frame) { return frame.find(std::string_view("M\0S\0H\0|", 7)) != std::string_view::npos; }
+
+// The header of a UTF-16 frame as single bytes (its NULs and byte-order mark dropped), for the
+// refusal's answer.
+std::string NarrowedHeader(std::string_view frame)
+{
+    std::string narrow;
+    for (char c : frame.substr(0, 64 * 1024))
+        if (c != '\0' && c != '\xff' && c != '\xfe') narrow += c;
+    const std::size_t msh = narrow.find("MSH|");
+    return msh == std::string::npos ? std::string() : narrow.substr(msh, narrow.find_first_of("\r\n", msh) - msh);
+}
+
+// The log line of a frame refused for its encoding.
+constexpr std::string_view kUtf16Line = "受信エラー：文字コード不正(UTF-16)のため受信を拒否しました -- ";
+
 // "AA" for a message that was kept; "AR" (rejected, to be sent again) for one whose results could
 // not be stored.
 std::string AckCode(bool kept) { return kept ? "AA" : "AR"; }
@@ -216,6 +296,19 @@ public:
         if (bytes.empty()) return;
         Heard(nowMs);
         if (FsFromEnd(bytes) == 7) LogReception(0, "受信データ中途出力(Write) -- ");
+        if (oversize_.Active()) {
+            const std::size_t fs = bytes.find(kFs);
+            oversize_.Add(bytes.substr(0, fs == std::string_view::npos ? bytes.size() : fs + 1));
+            if (fs == std::string_view::npos) {
+                if (oversize_.Size() > kOversizeLimit) GiveUpOversize(out);
+                out.wakeAtMs = WakeAt(oversize_.Active());
+                return;
+            }
+            out.reply += Acknowledgement(oversize_.Header(), false);
+            capture::LogMessage(ctx_, std::string(kOversizeLine));
+            oversize_.End();
+            bytes.remove_prefix(fs + 1);
+        }
         buffer_.append(bytes);
         const bool ends = bytes.find(kFs) != std::string_view::npos;
         if (!ends) {
@@ -229,7 +322,7 @@ public:
         }
         stripped_ = ends ? 0 : buffer_.size();
         for (;;) {
-            const std::size_t lead = std::min(buffer_.size(), buffer_.find_first_not_of("\r\n"));
+            const std::size_t lead = std::min(buffer_.size(), buffer_.find_first_not_of(kBetween));
             buffer_.erase(0, lead);
             stripped_ -= std::min(stripped_, lead);
             // An arrival without an FS leaves none held: an FS ends its message in the arrival.
@@ -242,11 +335,16 @@ public:
             OnMessage(std::move(message), out);
         }
         if (buffer_.size() > limit_) {
-            GiveUp("受信データが上限を超えた", buffer_, out);
+            // A message too long to hold goes on into its raw copy; bytes that begin no message are
+            // a stream that does not frame.
+            if (MshSegment(buffer_).empty())
+                GiveUp("受信データが上限を超えた", buffer_, out);
+            else
+                oversize_.Start(ctx_, buffer_);
             buffer_.clear();
             stripped_ = 0;
         }
-        out.wakeAtMs = WakeAt(!buffer_.empty());
+        out.wakeAtMs = WakeAt(!buffer_.empty() || oversize_.Active());
     }
 
     void Tick(std::int64_t nowMs, LinkOutput& out) override
@@ -256,31 +354,32 @@ public:
             buffer_.clear();
             stripped_ = 0;
         }
-        out.wakeAtMs = WakeAt(!buffer_.empty());
+        if (Due(oversize_.Active(), nowMs)) {
+            Abandon("FSが来ない", {});
+            oversize_.End();
+        }
+        out.wakeAtMs = WakeAt(!buffer_.empty() || oversize_.Active());
     }
 
 private:
     void OnMessage(std::string message, LinkOutput& out)
     {
+        if (Utf16(message)) {
+            KeepRefused(kUtf16Line, message);
+            out.reply += Acknowledgement(NarrowedHeader(message), false);
+            return;
+        }
         if (const std::size_t start = LastMessageStart(message)) {
             Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
             message.erase(0, start);
         }
-        const auto pieces = SplitBar(message);
-        // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
-        // header, a cut header) the piece runs on into the next segment: the answer takes it only to
-        // its segment's end, as a line end or an FS inside a field would break the answer apart.
-        std::string stamp = Piece(pieces, 6);
-        stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
-        const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
-                                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|";
         const Hl7Block block = SplitBlock(message);
         // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
         // The keeper's lines say them, a few a minute, instead of a reception line for each.
         if (block.messages.empty()) {
             KeepUnread(kNoHeader, message);
-            out.reply += ack + AckCode(true) + "|OUL\r\x1c\r";
+            out.reply += Acknowledgement(message, true);
             return;
         }
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
@@ -307,11 +406,31 @@ private:
                        Kept::NotKept &&
                    kept;
         }
-        out.reply += ack + AckCode(kept) + "|OUL\r\x1c\r";
+        out.reply += Acknowledgement(message, kept);
+    }
+
+    // The answer to a frame: its MSH-7 echoed, its control ID always "OUL".
+    static std::string Acknowledgement(std::string_view message, bool kept)
+    {
+        // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
+        // header, a cut header) the piece runs on into the next segment: the answer takes it only to
+        // its segment's end, as a line end or an FS inside a field would break the answer apart.
+        std::string stamp = Piece(SplitBar(message.substr(0, 64 * 1024)), 6);
+        stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
+        return "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
+               "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + AckCode(kept) + "|OUL\r\x1c\r";
+    }
+
+    // The copy of a message too long even for its raw copy: ended, the stream given up.
+    void GiveUpOversize(LinkOutput& out)
+    {
+        GiveUp("受信データが上限を超えた", {}, out);
+        oversize_.End();
     }
 
     std::string buffer_;        // Hl7Buffer: the message in progress
     std::size_t stripped_ = 0;  // the bytes at its front whose CR LF pairs are removed
+    Oversize oversize_;
 };
 
 // 2590: messages framed VT .. FS, each answered with its own acknowledgement.
@@ -323,10 +442,32 @@ public:
     {
         if (bytes.empty()) return;
         Heard(nowMs);
-        framer_.Append(bytes);
         LogReception(++arrivals_);
+        if (oversize_.Active()) {
+            const std::size_t fs = bytes.find(kFs);
+            oversize_.Add(bytes.substr(0, fs == std::string_view::npos ? bytes.size() : fs + 1));
+            if (fs == std::string_view::npos) {
+                if (oversize_.Size() > kOversizeLimit) GiveUpOversize(out);
+                out.wakeAtMs = WakeAt(Holding());
+                return;
+            }
+            ReadHeader(MshSegment(oversize_.Header()));
+            out.reply += Answer(ctx_.Now(), false);
+            capture::LogMessage(ctx_, std::string(kOversizeLine));
+            oversize_.End();
+            arrivals_ = 0;
+            bytes.remove_prefix(fs + 1);
+        }
+        framer_.Append(bytes);
         std::string message;
         while (framer_.Next(message)) {
+            if (Utf16(message)) {
+                KeepRefused(kUtf16Line, message);
+                ReadHeader(NarrowedHeader(message));
+                out.reply += Answer(ctx_.Now(), false);
+                arrivals_ = 0;
+                continue;
+            }
             if (const std::size_t start = LastMessageStart(message)) {
                 Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
                 message.erase(0, start);
@@ -335,7 +476,12 @@ public:
             arrivals_ = 0;
         }
         if (framer_.Pending().size() > limit_) {
-            GiveUp("受信データが上限を超えた", framer_.Pending(), out);
+            // A message too long to hold goes on into its raw copy; bytes that begin no message are
+            // a stream that does not frame.
+            if (MshSegment(framer_.Pending()).empty())
+                GiveUp("受信データが上限を超えた", framer_.Pending(), out);
+            else
+                oversize_.Start(ctx_, framer_.Pending());
             framer_.Clear();
         }
         out.wakeAtMs = WakeAt(Holding());
@@ -346,6 +492,7 @@ public:
         if (Due(Holding(), nowMs)) {
             Abandon("FSが来ない", framer_.Pending());
             framer_.Clear();
+            oversize_.End();
         }
         out.wakeAtMs = WakeAt(Holding());
     }
@@ -370,11 +517,7 @@ private:
         // alone and answered with its own acknowledgement, in order, echoing its own header.
         for (const BlockMessage& m : block.messages) {
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const auto p = SplitBar(m.header);
-            app_ = qz::Trim(Piece(p, 2));
-            facility_ = qz::Trim(Piece(p, 3));
-            control_ = qz::Trim(Piece(p, 9));
-            charset_ = qz::Trim(Piece(p, 17));
+            const auto p = ReadHeader(m.header);
             // The analyser's results come as OUL messages. A message of another kind (a query, an
             // admission) is answered as every message is, but nothing reads it, and its block file
             // goes with the next frame: it is kept raw with a log line.
@@ -389,6 +532,17 @@ private:
         }
     }
 
+    // Keeps the header's fields for the answer (the last header read), and returns its pieces.
+    std::vector<std::string_view> ReadHeader(std::string_view header)
+    {
+        auto p = SplitBar(header);
+        app_ = qz::Trim(Piece(p, 2));
+        facility_ = qz::Trim(Piece(p, 3));
+        control_ = qz::Trim(Piece(p, 9));
+        charset_ = qz::Trim(Piece(p, 17));
+        return p;
+    }
+
     // The acknowledgement of the message whose header was read last.
     std::string Answer(const capture::LocalTime& now, bool kept) const
     {
@@ -398,9 +552,18 @@ private:
     }
 
     // Bytes of a message begun: anything but the line ends between messages.
-    bool Holding() const { return framer_.Pending().find_first_not_of("\r\n") != std::string::npos; }
+    bool Holding() const
+    {
+        return oversize_.Active() || framer_.Pending().find_first_not_of(kBetween) != std::string::npos;
+    }
+    void GiveUpOversize(LinkOutput& out)
+    {
+        GiveUp("受信データが上限を超えた", {}, out);
+        oversize_.End();
+    }
 
     MllpFramer framer_;
+    Oversize oversize_;
     int arrivals_ = 0;  // arrivals of the message in progress (the log numbers)
     // The last message header's sending application, facility, control ID and character set.
     std::string app_, facility_, control_, charset_;

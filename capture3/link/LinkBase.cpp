@@ -1,6 +1,7 @@
 #include "capture3/link/LinkBase.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResendMemory.h"
@@ -111,6 +112,12 @@ LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view
 void LinkBase::Refused(std::string_view raw) const
 {
     capture::KeepUntaken(ctx_, raw, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+}
+
+void LinkBase::KeepRefused(std::string_view line, std::string_view raw) const
+{
+    capture::LogMessage(ctx_, std::string(line));
+    capture::KeepRawBytes(ctx_, raw, std::atoi(ctx_.Code4().c_str()), ctx_.Now().Stamp(), 1);
 }
 
 bool LinkBase::BlocksLost(const receive::BlockStore& store, std::string_view raw) const

@@ -61,6 +61,9 @@ protected:
     static void AddDocument(parsers::ParseInput& input, std::string_view bytes);
     // Keeps the raw bytes of a message that was not kept and logs that it was refused.
     void Refused(std::string_view raw) const;
+    // A message a rule refuses unread (its encoding, its size): `line` logged, its bytes kept whole
+    // in a raw copy of their own.
+    void KeepRefused(std::string_view line, std::string_view raw) const;
     // For a parser that reads its message from the block files: true when a block could not be
     // stored, and the message is then refused. The parser would find nothing to hand over, and
     // the instrument would be told that its results were kept.

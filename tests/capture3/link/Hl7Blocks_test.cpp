@@ -4,6 +4,7 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture3/link/LinkSeams.h"
 
@@ -204,5 +205,80 @@ TEST(Hl7Blocks, AMessageWithAFiveMegabyteImageIsTakenWhole)
                                                  ("c" + std::string(code) + (code == std::string("2590") ? "_0" : "_1") + ".txt"),
                                              ec),
                   image.size());
+    }
+}
+
+// A message longer than a link holds in memory (70 MB of image) is refused, the analyser told so,
+// and kept whole in one raw copy; the connection goes on and the next message is read.
+TEST(Hl7Blocks, AMessagePastTheBoundIsRefusedAndKeptWholeInOneRawCopy)
+{
+    std::string image(70 * 1024 * 1024, 'A');
+    for (std::size_t i = 0; i < image.size(); i += 77) image[i] = static_cast<char>('a' + i % 26);
+    const std::string big = "\x0b" + Message("BIG1", "35000", "6.4", "OBX|2|ED|IMG^Image||^AP^PNG^Base64^" + image + "\r") +
+                            "\x1c\r";
+    for (const std::string code : {"2590", "2360"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code, nullptr);
+        UseProgramParser(rig);
+        for (std::size_t at = 0; at < big.size(); at += 1024 * 1024) rig.Feed(big.substr(at, 1024 * 1024));
+        EXPECT_EQ(rig.closes, 0);
+        EXPECT_EQ(rig.replies.find("MSA|AA|"), std::string::npos);
+        EXPECT_NE(rig.replies.find(code == "2590" ? "MSA|AR|BIG1\x1c\r" : "MSA|AR|OUL\r"), std::string::npos);
+        EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+        EXPECT_NE(std::find_if(rig.pane.begin(), rig.pane.end(),
+                               [](const std::string& l) { return l.find("上限を超えたため受信を拒否しました") != std::string::npos; }),
+                  rig.pane.end());
+        // One copy, the message's bytes up to its FS as they came, then the copy's line end.
+        std::vector<std::filesystem::path> copies;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(rig.base() / "Slog"))
+            if (e.is_regular_file()) copies.push_back(e.path());
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string kept = ReadText(copies[0]);
+        EXPECT_EQ(kept.size(), big.size() + 1);
+        EXPECT_TRUE(kept == big.substr(0, big.size() - 1) + "\r\n") << kept.size();
+        rig.Feed("\x0b" + Message("M1", "30001", "7.4") + "\x1c\r");
+        EXPECT_NE(rig.replies.find(code == "2590" ? "MSA|AA|M1\x1c\r" : "MSA|AA|OUL\r"), std::string::npos);
+        EXPECT_EQ(Files(rig.ctx.jyusinDataPath).size(), 1u);
+    }
+}
+
+// A sender that writes its frames in UTF-16 is refused (the analysers' messages are single-byte
+// text), told so with its own control ID where it has one, and its frame kept raw whole; nothing
+// is left waiting for an FS, and the next message is read.
+TEST(Hl7Blocks, AFrameInUtf16IsRefusedAndKeptRaw)
+{
+    const std::string text = "\x0b" + Message("U1", "30000", "6.4") + "\x1c\r";
+    const auto wide = [&](bool big, const std::string& mark) {
+        std::string out = mark;
+        for (char c : text) out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string frame;
+    } cases[] = {{"little endian with its mark", wide(false, "\xff\xfe")},
+                 {"little endian", wide(false, "")},
+                 {"big endian with its mark", wide(true, "\xfe\xff")}};
+    for (const std::string code : {"2590", "2360"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(code + " " + c.what);
+            LinkRig rig(code, nullptr);
+            UseProgramParser(rig);
+            rig.Feed(c.frame);
+            EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{code == "2590" ? "AR|U1" : "AR|OUL"}))
+                << rig.replies;
+            EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+            std::vector<std::string> copies;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(rig.base() / "Slog"))
+                if (std::string bytes; e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes)) copies.push_back(bytes);
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_NE(copies[0].find(c.frame.substr(0, c.frame.size() - 4)), std::string::npos);
+            rig.Advance(60000);
+            for (const std::string& line : rig.pane) EXPECT_EQ(line.find("FSが来ない"), std::string::npos) << line;
+            rig.replies.clear();
+            rig.Feed(text);
+            EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{code == "2590" ? "AA|U1" : "AA|OUL"}));
+            EXPECT_EQ(Files(rig.ctx.jyusinDataPath).size(), 1u);
+        }
     }
 }

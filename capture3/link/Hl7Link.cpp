@@ -1,6 +1,6 @@
 // HL7 2.5 over TCP: the chemistry analyser's messages, complete with an FS at the end of a
-// reception (2360); messages framed VT .. FS CR, each answered with its own acknowledgement (2590);
-// and the readers that frame nothing, whose message ends after a quiet time (2970, 3110). A frame
+// reception (2360), and messages framed VT .. FS CR, each answered with its own acknowledgement
+// (2590); the readers that frame nothing (2970, 3110) are quiet-time links (MakeLink.cpp). A frame
 // that holds several messages is read message by message, each as if it had come alone, and a
 // message the slot kept before (sent again after a lost answer) is answered without being kept again.
 #include "capture3/link/Links.h"
@@ -571,13 +571,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Link> MakeHl7Link(const LinkEnv& env)
-{
-    const std::string code = env.ctx.Code4();
-    if (code == "2360") return std::make_unique<BiolisLink>(env);
-    if (code == "2590") return std::make_unique<MekLink>(env);
-    if (code == "2970" || code == "3110") return MakeQuietLink(env, QuietRule{true, true, QuietRule::Start::Hl7Header});
-    return nullptr;
-}
+std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }
+
+std::unique_ptr<Link> MakeMekLink(const LinkEnv& env) { return std::make_unique<MekLink>(env); }
 
 } // namespace qz::capture3

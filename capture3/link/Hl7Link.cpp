@@ -6,6 +6,7 @@
 #include "capture3/link/Links.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "base/foundation/AppendOnce.h"
@@ -284,30 +285,61 @@ int FsFromEnd(std::string_view reception)
     return chars < 7 ? static_cast<int>(chars) + 1 : 0;
 }
 
+// What the two HL7 links that answer share: a message past their bound goes on into its raw copy
+// (Oversize) and is refused at its FS.
+class AnsweringHl7Link : public LinkBase {
+protected:
+    explicit AnsweringHl7Link(const LinkEnv& env) : LinkBase(env) {}
+
+    // A message that met the bound with `held` of it in memory goes on into its raw copy; bytes
+    // that begin no message are a stream that does not frame.
+    void MetBound(std::string_view held, LinkOutput& out)
+    {
+        if (MshSegment(held).empty())
+            GiveUp("受信データが上限を超えた", held, out);
+        else
+            oversize_.Start(ctx_, held);
+    }
+    // While such a message is being kept: takes its bytes from `bytes` up to and with its FS. At the
+    // FS the message is refused (`refusal` of its header gives the answer) and `bytes` keeps what
+    // follows; true then. false while the FS has not come, the copy given up once it is too long.
+    bool PastBound(std::string_view& bytes, LinkOutput& out, const std::function<std::string(std::string_view)>& refusal)
+    {
+        const std::size_t fs = bytes.find(kFs);
+        oversize_.Add(bytes.substr(0, fs == std::string_view::npos ? bytes.size() : fs + 1));
+        if (fs == std::string_view::npos) {
+            if (oversize_.Size() > kOversizeLimit) {
+                GiveUp("受信データが上限を超えた", {}, out);
+                oversize_.End();
+            }
+            return false;
+        }
+        out.reply += refusal(oversize_.Header());
+        capture::LogMessage(ctx_, std::string(kOversizeLine));
+        oversize_.End();
+        bytes.remove_prefix(fs + 1);
+        return true;
+    }
+
+    Oversize oversize_;
+};
+
 // 2360: a message ends at its FS, wherever the FS stands in what arrived; the line ends right behind
 // the FS go with it, those that come later belong to no message. A reception without an FS is the
 // middle of a message: the message held so far loses its CR LF pairs.
-class BiolisLink final : public LinkBase {
+class BiolisLink final : public AnsweringHl7Link {
 public:
-    explicit BiolisLink(const LinkEnv& env) : LinkBase(env) {}
+    explicit BiolisLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (bytes.empty()) return;
         Heard(nowMs);
         if (FsFromEnd(bytes) == 7) LogReception(0, "受信データ中途出力(Write) -- ");
-        if (oversize_.Active()) {
-            const std::size_t fs = bytes.find(kFs);
-            oversize_.Add(bytes.substr(0, fs == std::string_view::npos ? bytes.size() : fs + 1));
-            if (fs == std::string_view::npos) {
-                if (oversize_.Size() > kOversizeLimit) GiveUpOversize(out);
-                out.wakeAtMs = WakeAt(oversize_.Active());
-                return;
-            }
-            out.reply += Acknowledgement(oversize_.Header(), false);
-            capture::LogMessage(ctx_, std::string(kOversizeLine));
-            oversize_.End();
-            bytes.remove_prefix(fs + 1);
+        if (oversize_.Active() &&
+            !PastBound(bytes, out, [](std::string_view header) { return Acknowledgement(header, false); })) {
+            out.wakeAtMs = WakeAt(oversize_.Active());
+            return;
         }
         buffer_.append(bytes);
         const bool ends = bytes.find(kFs) != std::string_view::npos;
@@ -335,12 +367,7 @@ public:
             OnMessage(std::move(message), out);
         }
         if (buffer_.size() > limit_) {
-            // A message too long to hold goes on into its raw copy; bytes that begin no message are
-            // a stream that does not frame.
-            if (MshSegment(buffer_).empty())
-                GiveUp("受信データが上限を超えた", buffer_, out);
-            else
-                oversize_.Start(ctx_, buffer_);
+            MetBound(buffer_, out);
             buffer_.clear();
             stripped_ = 0;
         }
@@ -421,22 +448,14 @@ private:
                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + AckCode(kept) + "|OUL\r\x1c\r";
     }
 
-    // The copy of a message too long even for its raw copy: ended, the stream given up.
-    void GiveUpOversize(LinkOutput& out)
-    {
-        GiveUp("受信データが上限を超えた", {}, out);
-        oversize_.End();
-    }
-
     std::string buffer_;        // Hl7Buffer: the message in progress
     std::size_t stripped_ = 0;  // the bytes at its front whose CR LF pairs are removed
-    Oversize oversize_;
 };
 
 // 2590: messages framed VT .. FS, each answered with its own acknowledgement.
-class MekLink final : public LinkBase {
+class MekLink final : public AnsweringHl7Link {
 public:
-    explicit MekLink(const LinkEnv& env) : LinkBase(env) {}
+    explicit MekLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -444,19 +463,14 @@ public:
         Heard(nowMs);
         LogReception(++arrivals_);
         if (oversize_.Active()) {
-            const std::size_t fs = bytes.find(kFs);
-            oversize_.Add(bytes.substr(0, fs == std::string_view::npos ? bytes.size() : fs + 1));
-            if (fs == std::string_view::npos) {
-                if (oversize_.Size() > kOversizeLimit) GiveUpOversize(out);
+            if (!PastBound(bytes, out, [this](std::string_view header) {
+                    ReadHeader(MshSegment(header));
+                    return Answer(ctx_.Now(), false);
+                })) {
                 out.wakeAtMs = WakeAt(Holding());
                 return;
             }
-            ReadHeader(MshSegment(oversize_.Header()));
-            out.reply += Answer(ctx_.Now(), false);
-            capture::LogMessage(ctx_, std::string(kOversizeLine));
-            oversize_.End();
             arrivals_ = 0;
-            bytes.remove_prefix(fs + 1);
         }
         framer_.Append(bytes);
         std::string message;
@@ -476,12 +490,7 @@ public:
             arrivals_ = 0;
         }
         if (framer_.Pending().size() > limit_) {
-            // A message too long to hold goes on into its raw copy; bytes that begin no message are
-            // a stream that does not frame.
-            if (MshSegment(framer_.Pending()).empty())
-                GiveUp("受信データが上限を超えた", framer_.Pending(), out);
-            else
-                oversize_.Start(ctx_, framer_.Pending());
+            MetBound(framer_.Pending(), out);
             framer_.Clear();
         }
         out.wakeAtMs = WakeAt(Holding());
@@ -556,14 +565,8 @@ private:
     {
         return oversize_.Active() || framer_.Pending().find_first_not_of(kBetween) != std::string::npos;
     }
-    void GiveUpOversize(LinkOutput& out)
-    {
-        GiveUp("受信データが上限を超えた", {}, out);
-        oversize_.End();
-    }
 
     MllpFramer framer_;
-    Oversize oversize_;
     int arrivals_ = 0;  // arrivals of the message in progress (the log numbers)
     // The last message header's sending application, facility, control ID and character set.
     std::string app_, facility_, control_, charset_;

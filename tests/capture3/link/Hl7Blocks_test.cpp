@@ -48,6 +48,12 @@ std::vector<std::string> ByFile(const LinkRig& rig)
     return out;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 std::vector<std::string> Acknowledged(const std::string& replies)
 {
     std::vector<std::string> out;
@@ -109,11 +115,7 @@ TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndAnsweredWithItsOwnControlId)
         LinkRig rig("2590", nullptr);
         UseProgramParser(rig);
         rig.Feed("\x0b" + c.block + "\x1c\r");
-        std::vector<std::string> over = ByFile(rig);
-        std::sort(over.begin(), over.end());
-        std::vector<std::string> expected = c.over;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(over, expected);
+        EXPECT_EQ(Sorted(ByFile(rig)), Sorted(c.over));
         EXPECT_EQ(qz::test::ScanHandOver(rig.ctx.jyusinDataPath).errorFiles, 0);
         EXPECT_EQ(Acknowledged(rig.replies), c.answers) << rig.replies;
     }
@@ -146,11 +148,7 @@ TEST(Hl7Blocks, EachMessageOfAChemistryBlockIsReadAlone)
         LinkRig rig("2360", nullptr);
         UseProgramParser(rig);
         rig.Feed("\x0b" + c.block + "\x1c\r");
-        std::vector<std::string> over = ByFile(rig);
-        std::sort(over.begin(), over.end());
-        std::vector<std::string> expected = c.over;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(over, expected);
+        EXPECT_EQ(Sorted(ByFile(rig)), Sorted(c.over));
         EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|OUL"})) << rig.replies;
     }
 }

@@ -280,3 +280,23 @@ TEST(Hl7Blocks, AFrameInUtf16IsRefusedAndKeptRaw)
         }
     }
 }
+
+// The rapid antigen readers: a batch's messages are read each alone, under their own order and
+// time, and its file and batch headers are no message of their own (no raw copy, no line).
+TEST(Hl7Blocks, AReadersBatchIsReadMessageByMessage)
+{
+    const auto oru = [](const std::string& when, const std::string& order, const std::string& sent) {
+        return "MSH|^~\\&|AG2||||" + when + "||ORU^R01\r\nOBR|1|" + order + "\r\nOBX|1|ST|1^Flu A||" + sent + "\r\n";
+    };
+    for (const std::string code : {"2970", "3110"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code, nullptr);
+        UseProgramParser(rig);
+        rig.Feed("FHS|^~\\&|AG2\r\nBHS|^~\\&|AG2\r\n" + oru("20261214103000", "000_123", "+") +
+                 oru("20261215103000", "000_456", "-") + "BTS|2\r\nFTS|1\r\n");
+        rig.Advance(3000);
+        EXPECT_EQ(Sorted(ByFile(rig)), (std::vector<std::string>{"123:20261214:陽性(増感前)", "456:20261215:陰性(増感前)"}));
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+        for (const std::string& line : rig.pane) EXPECT_EQ(line.find("保存しました"), std::string::npos) << line;
+    }
+}

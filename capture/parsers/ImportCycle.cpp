@@ -544,20 +544,23 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
 {
     std::error_code ec;
     std::vector<fs::path> files, folders, others;
+    bool stopped = false;
     for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        // A stop ends the listing; what was listed before it is still taken whole.
-        if (run_.Ctx().Process().stopFlag.load())
-            break;
+         !stopped && !ec && it != fs::directory_iterator(); it.increment(ec)) {
         fs::path path = it->path();
         switch (WalkEntryOf(*it)) {
         case WalkEntry::File:
-            if (capture::IsLettingGoName(path.filename().string()))
+            if (capture::IsLettingGoName(path.filename().string())) {
                 lettingGo_.push_back(path); // an input on its way out, or one to be put back
-            else if (NameLike(path.filename().string(), pattern_))
+            } else if (NameLike(path.filename().string(), pattern_)) {
                 files.push_back(path);
-            else
+                // A stop ends the listing after the file just taken; what was listed before it
+                // is still taken whole. After the stop button the flag stays set, so each tick
+                // then takes the first input it lists.
+                stopped = run_.Ctx().Process().stopFlag.load();
+            } else {
                 others.push_back(path);
+            }
             break;
         case WalkEntry::Folder:
             if (walk_ == Walk::Recursive)

@@ -840,21 +840,29 @@ void UntakenRecords::Read(std::size_t n, std::string_view record, const std::fun
     report.errorLine = false;
     read();
     if (report.resultLines == before && !report.errorLine && !Trim(record).empty())
-        untaken_.emplace_back(n, std::string(record));
+        untaken_.emplace_back(n, UntakenRecord{std::string(record), run_.line.KanjyaId, run_.line.EntryKey});
     report.errorLine = report.errorLine || errorBefore;
 }
 
 void UntakenRecords::Keep(std::string_view unit)
 {
     if (run_.Report().resultLines != before_)
-        for (const auto& [n, record] : untaken_) {
-            const std::string reason = std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません";
-            if (bytes_)
-                run_.MalformedBytes(record, reason, false);
-            else
-                run_.Malformed(record, reason, false);
-        }
+        for (const auto& [n, record] : untaken_)
+            KeepUntaken(run_, record, std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません", bytes_);
     untaken_.clear();
+}
+
+void KeepUntaken(ParseRun& run, const UntakenRecord& record, const std::string& reason, bool bytes)
+{
+    const std::string id = run.line.KanjyaId, key = run.line.EntryKey;
+    run.line.KanjyaId = record.kanjyaId;
+    run.line.EntryKey = record.entryKey;
+    if (bytes)
+        run.MalformedBytes(record.text, reason, false);
+    else
+        run.Malformed(record.text, reason, false);
+    run.line.KanjyaId = id;
+    run.line.EntryKey = key;
 }
 
 } // namespace qz::parsers

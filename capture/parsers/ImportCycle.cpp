@@ -544,20 +544,23 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
 {
     std::error_code ec;
     std::vector<fs::path> files, folders, others;
+    bool stopped = false;
     for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        // A stop ends the listing; what was listed before it is still taken whole.
-        if (run_.Ctx().Process().stopFlag.load())
-            break;
+         !stopped && !ec && it != fs::directory_iterator(); it.increment(ec)) {
         fs::path path = it->path();
         switch (WalkEntryOf(*it)) {
         case WalkEntry::File:
-            if (capture::IsLettingGoName(path.filename().string()))
+            if (capture::IsLettingGoName(path.filename().string())) {
                 lettingGo_.push_back(path); // an input on its way out, or one to be put back
-            else if (NameLike(path.filename().string(), pattern_))
+            } else if (NameLike(path.filename().string(), pattern_)) {
                 files.push_back(path);
-            else
+                // A stop ends the listing after the file just taken; what was listed before it
+                // is still taken whole. After the stop button the flag stays set, so each tick
+                // then takes the first input it lists.
+                stopped = run_.Ctx().Process().stopFlag.load();
+            } else {
                 others.push_back(path);
+            }
             break;
         case WalkEntry::Folder:
             if (walk_ == Walk::Recursive)
@@ -837,21 +840,29 @@ void UntakenRecords::Read(std::size_t n, std::string_view record, const std::fun
     report.errorLine = false;
     read();
     if (report.resultLines == before && !report.errorLine && !Trim(record).empty())
-        untaken_.emplace_back(n, std::string(record));
+        untaken_.emplace_back(n, UntakenRecord{std::string(record), run_.line.KanjyaId, run_.line.EntryKey});
     report.errorLine = report.errorLine || errorBefore;
 }
 
 void UntakenRecords::Keep(std::string_view unit)
 {
     if (run_.Report().resultLines != before_)
-        for (const auto& [n, record] : untaken_) {
-            const std::string reason = std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません";
-            if (bytes_)
-                run_.MalformedBytes(record, reason, false);
-            else
-                run_.Malformed(record, reason, false);
-        }
+        for (const auto& [n, record] : untaken_)
+            KeepUntaken(run_, record, std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません", bytes_);
     untaken_.clear();
+}
+
+void KeepUntaken(ParseRun& run, const UntakenRecord& record, const std::string& reason, bool bytes)
+{
+    const std::string id = run.line.KanjyaId, key = run.line.EntryKey;
+    run.line.KanjyaId = record.kanjyaId;
+    run.line.EntryKey = record.entryKey;
+    if (bytes)
+        run.MalformedBytes(record.text, reason, false);
+    else
+        run.Malformed(record.text, reason, false);
+    run.line.KanjyaId = id;
+    run.line.EntryKey = key;
 }
 
 } // namespace qz::parsers

@@ -299,6 +299,13 @@ private:
 //   for (n ...) untaken.Read(n + 1, record, [&] { ...write its lines... });
 //   untaken.Keep("行");
 //   cycle.HandOverAndRemove(file);
+// Keeps a record that gave nothing raw with its log line (no error file), the line naming the
+// patient and entry key the record itself named, not those of a record read after it.
+struct UntakenRecord {
+    std::string text, kanjyaId, entryKey;
+};
+void KeepUntaken(ParseRun& run, const UntakenRecord& record, const std::string& reason, bool bytes = false);
+
 class UntakenRecords {
 public:
     // `bytes`: the records are the input's bytes as they came, not decoded text.
@@ -310,7 +317,7 @@ private:
     ParseRun& run_;
     bool bytes_;
     int before_;
-    std::vector<std::pair<std::size_t, std::string>> untaken_;
+    std::vector<std::pair<std::size_t, UntakenRecord>> untaken_;
 };
 
 } // namespace qz::parsers

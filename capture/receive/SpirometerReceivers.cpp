@@ -1,6 +1,7 @@
 #include "capture/receive/SpirometerReceivers.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/serial/Delimiter.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
 
@@ -70,6 +71,27 @@ bool Sp310HeaderDated(std::u32string_view c)
 {
     const std::string ymd = Mid(c, 4, 4) + Mid(c, 9, 2) + Mid(c, 12, 2);
     return qz::IsYmdDate(ymd) || ymd == "00000000";
+}
+
+// True when the bytes waiting behind the record just read hold a whole record of their own under the
+// current delimiter. The instrument sends one block per answer, so a text with a whole record
+// behind it came in front of the block the answer asked for.
+bool WholeRecordWaits(serial::Ec& ec)
+{
+    const int n = ec.InBuffer();
+    if (n <= 0)
+        return false;
+    const std::string waiting = ec.PeekBytes(static_cast<std::size_t>(n), ec.NowMs());
+    const std::string delimiter = ec.Delimiter();
+    serial::RecordFramer framer(delimiter);
+    for (const char b : waiting) {
+        if (!framer.Feed(static_cast<unsigned char>(b)))
+            continue;
+        if (!framer.Kept().empty())
+            return true;
+        framer = serial::RecordFramer(delimiter);
+    }
+    return false;
 }
 
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
@@ -202,15 +224,15 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 if (!line.bytes.empty()) {
                     const std::u32string c = Chars(DecodeRecord(line.bytes));
                     const std::string number = Mid(c, 7, 4);
-                    // A text block is named by its own characters 7 to 10, a block number, listed
-                    // in the header or not.
-                    const bool named = IsNumber(number);
-                    if (c[0] != kEot && !named) {
-                        // A text that names no block came before the block the answer asked for:
-                        // taken as that block, it would have the block purged behind it and the
-                        // examination read without it, under no patient and no date. It is kept
-                        // raw with a log line, and the block is read next, unanswered until it is
-                        // there (the quiet time of 1150 counts from the text, as from a block).
+                    // A text block is named by its own characters 7 to 10, whatever they hold,
+                    // listed in the header or not.
+                    if (c[0] != kEot && !IsNumber(number) && WholeRecordWaits(ec)) {
+                        // A text that names no block number, with a whole record behind it, came
+                        // before the block the answer asked for: taken as that block, it would
+                        // have the block purged behind it and the examination read without it,
+                        // under no patient and no date. It is kept raw with a log line, and the
+                        // block is read next, unanswered until it is there (the quiet time of
+                        // 1150 counts from the text, as from a block).
                         KeepStray(ctx, line.bytes);
                         if (o.idleEnd)
                             quiet.Arm(ec, 5000);
@@ -381,11 +403,13 @@ Outcome Jyusin0310(ReceiveCall& call)
                     return Ended(ec, line.end);
                 if (KeptCut(ctx, line))
                     break;  // a block without its end: the examination is given up
-                if (!line.bytes.empty() && value == 100 && !Sp310HeaderDated(Chars(DecodeRecord(line.bytes)))) {
-                    // The examination header names its date (characters 4 to 13): a text without it
-                    // came before the header, which would be purged behind it and every later
-                    // block read without its patient. It is kept raw with a log line, and the
-                    // header is read next, unanswered until it is there.
+                if (!line.bytes.empty() && value == 100 && !Sp310HeaderDated(Chars(DecodeRecord(line.bytes))) &&
+                    WholeRecordWaits(ec)) {
+                    // The examination header names its date (characters 4 to 13): a text without
+                    // it, with a whole record behind it, came before the header, which would be
+                    // purged behind it and every later block read without its patient. It is kept
+                    // raw with a log line, and the header is read next, unanswered until it is
+                    // there. A header alone is the header, dated or not.
                     KeepStray(ctx, line.bytes);
                     --position;
                     continue;

@@ -267,9 +267,8 @@ void CaptureController::Stop()
     process_.stopFlag = true;
     stop_.Set();
     JoinSerial();
-    // The stop button ends the port's work only: the polling timer goes on importing, so the flag
-    // that tells an import to stop stays set only when the program ends.
-    if (!ended_) process_.stopFlag = false;
+    // The stop button ends the port's work; the polling timer goes on importing, and the flag
+    // stays set until the next start, so each listing of an import ends after its first input.
     emit communicating(false);
 }
 

@@ -57,6 +57,16 @@ bool ReadsAsFalse(std::string_view value)
     return n && *n == 0.0;
 }
 
+std::optional<bool> ReadsAsBoolean(std::string_view value)
+{
+    std::string lower = TrimText(value);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    if (auto n = Number(lower)) return *n != 0.0;
+    return std::nullopt;
+}
+
 std::string DateSlashed(std::string_view ymd)
 {
     std::string out;

@@ -21,6 +21,9 @@ private:
 
 // "0", another number equal to zero, or the word False in any case: the setting reads as false.
 bool ReadsAsFalse(std::string_view value);
+// A setting read as a truth value: a number (non-zero is true) or the word True or False in any
+// case; nullopt for any other text, the empty one included.
+std::optional<bool> ReadsAsBoolean(std::string_view value);
 // Deleted records (status "98") are shown only when `DeleteDisp` reads as false.
 inline bool ShowDeleted(std::string_view deleteDispSetting) { return ReadsAsFalse(deleteDispSetting); }
 

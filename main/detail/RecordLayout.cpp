@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QDialog>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,23 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+    }
+};
+
+// The navigation keys a box leaves to its parent: a scrolling pane would move every box away.
+class PaneKeyStop : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
     }
 };
 
@@ -148,6 +166,12 @@ void OnKeyTyped(QWidget* box, std::function<void()> onKey)
 }
 
 void KeepOpenOnEscape(QDialog* window) { window->installEventFilter(new EscapeKeeper(window)); }
+
+void ScrolledByItsBarOnly(QAbstractScrollArea* pane)
+{
+    pane->setFocusPolicy(Qt::NoFocus);
+    pane->installEventFilter(new PaneKeyStop(pane));
+}
 
 void TickBySpace(QTreeWidget* list) { list->installEventFilter(new SpaceTicker(list)); }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractScrollArea;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,10 @@ void TickBySpace(QTreeWidget* list);
 // Escape is no way out of `window` (a dialog closes on Esc by default): it closes by its menu or
 // its close box only, so a stray key press does not drop what was typed into it.
 void KeepOpenOnEscape(QDialog* window);
+// A pane that scrolls a window's boxes moves by its scroll bar and the wheel only: it is no stop
+// of Tab (it shows no focus), and the arrow and page keys a box leaves unused do not scroll every
+// box out of sight.
+void ScrolledByItsBarOnly(QAbstractScrollArea* pane);
 // The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
 // whose height is returned in `menuHeight`. Escape does not close the window.
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight);

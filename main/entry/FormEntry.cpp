@@ -72,6 +72,8 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
     Picture1->setGeometry(0, menuHeight, width(), height() - menuHeight);
     Picture1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Picture1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab from the last row goes on to the next box that shows its focus.
+    qz::detail::twips::ScrolledByItsBarOnly(Picture1);
     XPContainer5 = PlainContainer();
     QWidget* pane = XPContainer5;
     pane->setFixedSize(kWindowWidth / 15 - 24, kPaneHeight / 15);

@@ -6,6 +6,7 @@
 #include "base/database/Kanjya.h"
 #include "base/database/KensaBody.h"
 #include "main/detail/DetailQueries.h"
+#include "main/detail/RecordLayout.h"
 #include "main/foundation/CodeNames.h"
 #include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
@@ -77,6 +78,7 @@ void FormKenshin9050::build()
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("Picture1"));
     scroll->setWidgetResizable(true);
+    qz::detail::twips::ScrolledByItsBarOnly(scroll);
     // One click or page step moves the content by 200 twips.
     scroll->verticalScrollBar()->setSingleStep(200 / 15);
     scroll->verticalScrollBar()->setPageStep(200 / 15);

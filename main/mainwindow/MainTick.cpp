@@ -50,7 +50,9 @@ void MainWindow::tick()
     timer_->stop();
     const std::function<void(const std::string&)> failed = [this](const std::string& m) { log(m + ":" + Now()); };
     TickStep(failed, "process", [&] { killStrays("管理外のプロセスがあるため終了 :", ": INDEX : "); });
-    // A capture program's abnormal end stays said until its slot starts again.
+    // A capture program's abnormal end stays said until something later is said in the bar (a
+    // store, a search, an import) or its slot starts again: the bar shows the latest state.
+    if (panel1_->text() != endNotice_) endNotice_.clear();
     panel1_->setText(endNotice_);
 
     // A reader that finds order files shows the hourglass; the default pointer comes back once

@@ -36,9 +36,10 @@ SendResultCode DataSend(SendEnvironment& env, std::string_view keyNo, std::strin
 SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode);
 
 // Runs one writer of a send under `name` and records its code in `report`, whose result keeps the
-// first failure. A writer that throws counts as failed; one that answers 15 (not its instrument)
-// as not run. Returns whether it counted as run.
+// first failure. A writer that throws counts as failed with `failure`, the code it gives a step of
+// its own that failed, and the log says why in the failure's own words; one that
+// answers 15 (not its instrument) as not run. Returns whether it counted as run.
 bool RunSendWriter(SendContext& ctx, const std::string& name, const std::function<SendResultCode(SendContext&)>& fn,
-                   SendReport& report);
+                   SendReport& report, SendResultCode failure = code::NoFolder);
 
 } // namespace qz::send

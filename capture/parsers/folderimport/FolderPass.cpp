@@ -81,12 +81,14 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         // others go over; a file of nothing but such samples goes aside whole.
         // Each sample starts its own result file: a line that left its file empty gave nothing
         // the reader could take.
-        std::vector<std::string> gaveNothing;
+        // The line, with the patient and entry key it named: its log line names them, not those
+        // of the sample read after it.
+        std::vector<UntakenRecord> gaveNothing;
         bool gaveAny = std::any_of(refused.begin(), refused.end(), [](const std::string& r) { return !r.empty(); });
         const auto take = [&](const std::string& text) {
             sample(text);
             if (run.IsOpen() && run.LinesInFile() == 0)
-                gaveNothing.push_back(text);
+                gaveNothing.push_back({text, run.line.KanjyaId, run.line.EntryKey});
             else
                 gaveAny = true;
         };
@@ -96,8 +98,8 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         // an empty result: it is well formed, only without an item, so no error file comes of it.
         // A file that gave nothing at all goes aside whole as the cycle sets such an input aside.
         if (gaveAny)
-            for (const std::string& text : gaveNothing)
-                run.Malformed(text, "取り込める結果がありません", false);
+            for (const UntakenRecord& n : gaveNothing)
+                KeepUntaken(run, n, "取り込める結果がありません");
         const EmptyFile empty = gaveNothing.empty() ? EmptyFile::HandOver : EmptyFile::Delete;
         cycle.HandOverAndRemove(file, empty);
     }, ParseRun::RawNumber::InStampToo);

@@ -165,8 +165,15 @@ bool BeginAudiometer(ParseRun& run, std::string_view kinds)
         run.WriteErrorLine("検査名が違います。 " + kind);
     else
         return true;
+    LeaveEmptySideFile(run);
     run.HandOver(EmptyFile::HandOver);
     return false;
+}
+
+void LeaveEmptySideFile(ParseRun& run, std::string_view middle)
+{
+    spirometer::SideFile side(run, middle);
+    side.Write();  // a side file that cannot be made is logged there
 }
 
 void WriteSideAndCarrier(ParseRun& run, const std::vector<std::string>& lines, const char* middle,

@@ -51,8 +51,14 @@ std::vector<std::string> AudiogramTable(const AudiogramRecord& rec, const char* 
 
 // Starts an audiometer reception: raw save, result file and the record's checks (data, instrument
 // mark "7", a test kind among the characters of `kinds`). A refused record is answered by its error
-// line and handed over: false, the parser is done.
+// line and handed over, with the empty side file the reception opened (LeaveEmptySideFile): false,
+// the parser is done.
 bool BeginAudiometer(ParseRun& run, std::string_view kinds);
+
+// The side file of a reception refused by its error line: the audiometer parsers open their side
+// file before the record is tested, so such a reception leaves it in JyusinDataPath2 with no bytes
+// and no carrier line pointing at it (named by the slot, or with `middle` in its place).
+void LeaveEmptySideFile(ParseRun& run, std::string_view middle = {});
 
 // Writes `lines` whole as the side file (named by the slot, or with `middle` in its place), then the
 // carrier line pointing at it with `kikiName` as field 6, and hands the result file over. A side

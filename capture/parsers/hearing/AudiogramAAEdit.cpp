@@ -60,7 +60,7 @@ MaskingCode AaM1Masking(const std::string& code)
 // The last masking code of a pure-tone record ends at this character.
 constexpr std::size_t kAaM1MinLength = 464;
 
-bool AaM1Start(ParseRun& run, const std::string& record)
+bool AaM1Start(ParseRun& run, const std::string& record, std::string_view sideMiddle)
 {
     if (CharLen(record) < 20) {
         run.LogLine("LEN<20のデータのため出力なし -- ");
@@ -70,6 +70,7 @@ bool AaM1Start(ParseRun& run, const std::string& record)
     run.OpenResultFile();
     if (Columns(record).At(2) != "7") {
         run.WriteErrorLine("検査機器が違います。 " + Columns(record).At(2));
+        LeaveEmptySideFile(run, sideMiddle);
         run.HandOver(EmptyFile::Delete);
         return false;
     }
@@ -112,7 +113,7 @@ void AA77AEdit(ParseRun& run)
 void AAM1Edit(ParseRun& run)
 {
     const std::string& record = run.Record(0);
-    if (!AaM1Start(run, record))
+    if (!AaM1Start(run, record, {}))
         return;
     const Columns c(record);
     AaM1Header(run, c);
@@ -150,7 +151,7 @@ void AAM1Edit(ParseRun& run)
 void AAM1_2Edit(ParseRun& run)
 {
     const std::string& first = run.Record(0);
-    if (!AaM1Start(run, first))
+    if (!AaM1Start(run, first, "G"))
         return;
     const bool bothEars = run.Ctx().oneEar == "0";
     if (bothEars)

@@ -209,30 +209,41 @@ constexpr const char* kSleepItemLabels[] = {
     "体動数(伏臥位)", "体動数(右側臥位)", "体動数(左側臥位)", "体動数(立位)", "最小体動持続時間", "平均体動持続時間",
     "最大体動持続時間", "最小体動密度", "平均体動密度", "最大体動密度"};
 
-// Parts of a date or time text cut at its kanji ("2024年05月01日" -> 2024, 05, 01), each padded to its
-// width; empty when fewer parts than widths come out.
-std::string KanjiParts(const std::string& text, std::initializer_list<std::size_t> widths)
+// Parts of a date or time text cut at the kanji `marks` ("2024年05月01日" -> 2024, 05, 01), each padded
+// to its width; empty when fewer parts than widths come out or one of them is no number of at most
+// its width in digits.
+std::string KanjiParts(const std::string& text, std::initializer_list<const char*> marks,
+                       std::initializer_list<std::size_t> widths)
 {
     std::string t = Trim(text);
-    for (const char* k : {"年", "月", "日", "時", "分", "秒"})
+    for (const char* k : marks)
         t = ReplaceAll(t, k, ",");
     const std::vector<std::string> parts = Split(t, ',');
     if (parts.size() < widths.size())
         return {};
     std::string out;
     std::size_t i = 0;
-    for (std::size_t w : widths)
-        out += capture::ZeroPad(Trim(parts[i++]), w);
+    for (std::size_t w : widths) {
+        const std::string part = Trim(parts[i++]);
+        if (part.empty() || part.size() > w || part.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        out += capture::ZeroPad(part, w);
+    }
     return out;
 }
 
-// The recording start "YYYY年MM月DD日 hh時mm分ss秒": the date from its first 14 and the time from its
-// last 12 bytes as the instrument's code page counts them. False when it gives no date and time.
+// The recording start "YYYY年MM月DD日 hh時mm分ss秒": the date from its first 14 bytes as the
+// instrument's code page counts them, the time from what follows the date's "日" (its last 12
+// bytes, where it has no "日"), so that a month, day or hour of one digit neither pulls the day
+// into the time nor loses the seconds. False when it gives no date and time.
 bool RecordStart(ParseRun& run, const std::string& value)
 {
     const std::string bytes = ToCp932(value);
-    const std::string ymd = KanjiParts(FromCp932(bytes.substr(0, 14)), {4, 2, 2});
-    const std::string hms = KanjiParts(FromCp932(bytes.size() > 12 ? bytes.substr(bytes.size() - 12) : bytes), {2, 2, 2});
+    const std::string ymd = KanjiParts(FromCp932(bytes.substr(0, 14)), {"年", "月", "日", "時", "分", "秒"}, {4, 2, 2});
+    const std::size_t day = value.rfind("日");
+    const std::string time = day != std::string::npos ? value.substr(day + std::string("日").size())
+                                                      : FromCp932(bytes.size() > 12 ? bytes.substr(bytes.size() - 12) : bytes);
+    const std::string hms = KanjiParts(time, {"時", "分", "秒"}, {2, 2, 2});
     if (ymd.empty() || hms.empty())
         return false;
     run.line.KensaYmd = ymd;

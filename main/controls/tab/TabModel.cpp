@@ -47,7 +47,7 @@ void TabModel::Load(const TabSettings& settings)
         TabRecord& t = tabs_[n];
         t.caption = n < settings.captions.size() ? settings.captions[n] : U"Tab" + Digits(i);
         t.enabled = n < settings.enabled.size() ? settings.enabled[n] : true;
-        t.accessKey = AccessKeyOf(t.caption);
+        t.accessKey = n < settings.accessKeys.size() ? settings.accessKeys[n] : AccessKeyOf(t.caption);
     }
     active_ = Valid(settings.activeTab) ? settings.activeTab : 0;
     hot_ = active_;

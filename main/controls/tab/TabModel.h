@@ -63,6 +63,7 @@ struct TabSettings {
     int activeTab = 0;
     std::vector<std::u32string> captions;  // missing entries read "Tab0", "Tab1", ...
     std::vector<bool> enabled;             // missing entries are enabled
+    std::vector<char32_t> accessKeys;      // missing entries: the caption's own access key
 };
 
 enum class TabKey { Left, Right, PageUp, PageDown };

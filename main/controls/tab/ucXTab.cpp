@@ -339,6 +339,8 @@ void ucXTab::ReadProperties(const PropertyBag& bag)
     if (bag.Contains(QStringLiteral("InActiveTabFont")))
         inactiveFont_ = std::make_shared<QFont>(bag.Read(QStringLiteral("InActiveTabFont"), QFont()).value<QFont>());
     useWheel_ = bag.Read(QStringLiteral("UseMouseWheelScroll"), true).toBool();
+    surfaceBack_ = bag.Read(QStringLiteral("BackColor"), 0x8000000Fu).toUInt();
+    surfaceFore_ = bag.Read(QStringLiteral("ForeColor"), 0u).toUInt();
     const bool enabled = bag.Read(QStringLiteral("Enabled"), true).toBool();
     ownDisabled_ = !enabled;   // loading gives no notice
     setEnabled(enabled);
@@ -351,6 +353,7 @@ void ucXTab::ReadProperties(const PropertyBag& bag)
         saved.captions.push_back(
             bag.Read(TabKey("TabCaption", n), QStringLiteral("Tab") + QString::number(n)).toString().toStdU32String());
         saved.enabled.push_back(bag.Read(TabKey("TabEnabled", n), true).toBool());
+        saved.accessKeys.push_back(static_cast<char32_t>(bag.Read(TabKey("TabAccessKey", n), 0).toUInt()));
         pictures.push_back(bag.Read(TabKey("TabPicture", n), QImage()).value<QImage>());
     }
     model_.Load(saved);
@@ -393,6 +396,8 @@ void ucXTab::WriteProperties(PropertyBag& bag) const
         if (*font && (*font)->resolve(ambient) != ambient) bag.Set(QString::fromLatin1(key), **font);
         else bag.Write(QString::fromLatin1(key), ambient, ambient);
     }
+    bag.Write(QStringLiteral("BackColor"), surfaceBack_, 0x8000000Fu);
+    bag.Write(QStringLiteral("ForeColor"), surfaceFore_, 0u);
     bag.Write(QStringLiteral("Enabled"), !testAttribute(Qt::WA_ForceDisabled), true);
     bag.Write(QStringLiteral("UseMouseWheelScroll"), useWheel_, true);
 }

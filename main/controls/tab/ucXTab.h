@@ -265,6 +265,9 @@ private:
     tab::TabModel model_;
     tab::TabLook look_;
     bool stripBackSet_ = false;   // false: the strip takes the container's background
+    // The surface's own colours as saved (OLE values): the painters draw from the look, so these
+    // only go back into the saved state as they were read.
+    std::uint32_t surfaceBack_ = 0x8000000F, surfaceFore_ = 0;
     std::shared_ptr<QFont> activeFont_, inactiveFont_;   // none: the container's font
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;

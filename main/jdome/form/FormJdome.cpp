@@ -50,6 +50,8 @@ namespace {
 constexpr const char* kTitle = "糖尿病データベース(J-Dome)データ入力";
 constexpr const char* kStoreFailed = "データベースの更新に失敗しました。";
 constexpr const char* kReadFailed = "データベースの読み込みに失敗しました。";
+// The description of a setting that is read as a truth value but is none.
+constexpr const char* kTypeMismatch = "型が一致しません。";
 
 // Enter in a box moves on to the next one; the patient ID goes on to the search button.
 constexpr WalkStep kJdomeWalk[] = {
@@ -375,9 +377,15 @@ void FormJdome::kensaPast()
     list->clear();
     pastCnt_ = 0;
     std::vector<PastRecord> rows;
+    // The past list reads the setting as a truth value: one that is neither a number nor a truth
+    // word leaves the list empty and says so, as any failure of the list does.
+    const std::optional<bool> hideDeleted = qz::detail::ReadsAsBoolean(env_.settings->Get("User", "DeleteDisp"));
+    if (!hideDeleted) {
+        ui_->prompter->Message(kTypeMismatch, env_.msgTitle + " (KensaPast)", MsgIcon::Critical);
+        return;
+    }
     try {
-        rows = JdomePastRecords(*env_.db, keyNo_, kanjyaIdDisp_,
-                                qz::detail::ShowDeleted(env_.settings->Get("User", "DeleteDisp")));
+        rows = JdomePastRecords(*env_.db, keyNo_, kanjyaIdDisp_, !*hideDeleted);
     } catch (const qz::sql::SqliteError& e) {
         ui_->prompter->Message(e.what(), env_.msgTitle + " (KensaPast)", MsgIcon::Critical);
         return;

@@ -47,7 +47,7 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
     }
     const std::size_t before = report.runs.size();
     ctx.plan = plan ? &*plan : nullptr;
-    const bool ran = RunSendWriter(ctx, name, *fn, report);
+    const bool ran = RunSendWriter(ctx, name, *fn, report, reg.FailureCode(name));
     ctx.plan = nullptr;
     if (ran && report.runs.size() > before && report.runs.back().code == code::Ok) {
         try {
@@ -86,17 +86,18 @@ SendReport& Finished(SendEnvironment& env, std::string_view keyNo, SendReport& r
 } // namespace
 
 bool RunSendWriter(SendContext& ctx, const std::string& name, const std::function<SendResultCode(SendContext&)>& fn,
-                   SendReport& report)
+                   SendReport& report, SendResultCode failure)
 {
     // Each writer works on its own copy of the send's values, so no writer can change the
     // instrument code or patient ID that the writers after it see.
     SendContext local = ctx;
-    SendResultCode c = code::NoFolder;
+    SendResultCode c = failure;
     try {
         c = fn(local);
     } catch (const std::exception& e) {
-        // A writer must never take the caller down with it; its target counts as not delivered,
-        // and the log says why in the failure's own words.
+        // A writer must never take the caller down with it; its target counts as not delivered
+        // with the code of a failed step of its own, and the log says why in the failure's own
+        // words.
         LogLine(ctx.env, std::string(e.what()) + " -- " + name + " ");
     }
     if (c == code::NotServed) return false;

@@ -16,14 +16,28 @@ using WriterFn = std::function<SendResultCode(SendContext&)>;
 
 class WriterRegistry {
 public:
-    void Add(std::string name, WriterFn fn) { writers_[std::move(name)] = std::move(fn); }
+    // `failure`: the code the writer gives a step of its own that failed (a file writer's 17, the
+    // database targets' 13), recorded when the writer is ended by a failure it did not catch.
+    void Add(std::string name, WriterFn fn, SendResultCode failure = code::NoFolder)
+    {
+        writers_[std::move(name)] = {std::move(fn), failure};
+    }
     const WriterFn* Find(std::string_view name) const
     {
         auto it = writers_.find(std::string(name));
-        return it == writers_.end() ? nullptr : &it->second;
+        return it == writers_.end() ? nullptr : &it->second.fn;
+    }
+    SendResultCode FailureCode(std::string_view name) const
+    {
+        auto it = writers_.find(std::string(name));
+        return it == writers_.end() ? code::NoFolder : it->second.failure;
     }
 private:
-    std::map<std::string, WriterFn> writers_;
+    struct Entry {
+        WriterFn fn;
+        SendResultCode failure;
+    };
+    std::map<std::string, Entry> writers_;
 };
 
 // Every writer built into the program (one line per writer in WriterRegistry.cpp).

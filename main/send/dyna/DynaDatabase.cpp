@@ -71,21 +71,6 @@ using Columns = std::vector<std::pair<std::string, Value>>;
 // The tolerance within which the update below finds a number a driver may have rounded.
 double Tolerance(double held) { return std::max(1.0, std::fabs(held)) * 1e-12; }
 
-// True when the update that finds the row by `a` would find the row of `b` as well.
-bool SameIdentity(const std::vector<std::optional<Value>>& a, const std::vector<std::optional<Value>>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i] || !b[i]) {
-            if (a[i] || b[i]) return false;
-            continue;
-        }
-        if (a[i]->kind == Value::Text ? a[i]->text != b[i]->text
-                                      : std::fabs(a[i]->number - b[i]->number) > Tolerance(b[i]->number))
-            return false;
-    }
-    return true;
-}
-
 // The value a row holds in a column written as `like`, read back the way it is bound again: a
 // number as a number (as near as the driver gives it), a text as text. Null: the column is empty.
 std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
@@ -101,8 +86,9 @@ std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
 // Adds the row of the keys when none exists, else updates the first row of the keys DYNA returns:
 // another row of the same keys (a second reading of the day) keeps its values, also when the
 // columns written hold the same values in both (typically empty). The first row is updated by its
-// row identity, read with it; when another row of the keys has the same identity, nothing is
-// written and the failure is returned. Returns the error text, empty on success.
+// row identity, read with it. Where the table has no row identity and another row equals the first
+// in every column, the update reaches that one too: the two cannot be told apart, and rows equal in
+// every column lose nothing by it. Returns the error text, empty on success.
 std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
 {
     std::string where;
@@ -127,11 +113,6 @@ std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& 
             return row;
         };
         if (exists) id = read();
-        if (!first.ok()) return table + " " + first.error();
-        // Without a row identity the row is told by all its columns: another row equal to it in
-        // every one would be written over with it, so none is.
-        while (exists && first.Fetch())
-            if (SameIdentity(read(), id)) return table + " 更新する行を一つに特定できません";
         if (!first.ok()) return table + " " + first.error();
     }
     if (exists) {

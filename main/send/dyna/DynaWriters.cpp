@@ -5,9 +5,10 @@ namespace qz::send {
 void RegisterDynaWriters(WriterRegistry& r)
 {
     r.Add("DynaEdit", DynaEdit);
-    r.Add("DynaEdit2", DynaEdit2);
-    r.Add("DynaEdit3", DynaEdit3);
-    r.Add("DynaEdit4", DynaEdit4);
+    // The database targets fail their own steps as an open error.
+    r.Add("DynaEdit2", DynaEdit2, code::DynaOpenError);
+    r.Add("DynaEdit3", DynaEdit3, code::DynaOpenError);
+    r.Add("DynaEdit4", DynaEdit4, code::DynaOpenError);
 }
 
 } // namespace qz::send

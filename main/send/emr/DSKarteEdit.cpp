@@ -33,12 +33,9 @@ SendResultCode DSKarteEdit(SendContext& ctx)
         if (auto c = FitCodeAndValue(f, p.code, p.value, 8, Align::Right, code17, value)) return c;
         if (auto c = f.Fit(high, "項目 " + p.code + " 上限値", p.j.high, 8, Align::Right)) return c;
         if (auto c = f.Fit(low, "項目 " + p.code + " 下限値", p.j.low, 8, Align::Right)) return c;
-        // A name keeps the line's layout too: cut at a character boundary, and said so.
-        if (qz::Cp932Width(p.name) > 32)
-            LogLine(ctx.env, "項目名を32バイトで切りました 項目 " + p.code + " " + p.name + " -- DSKarteEdit ");
         const std::string flag = MarkOrStored(p, item);
         const std::string mark = flag == "H" ? "01" : flag == "L" ? "02" : "00";
-        text += lead + code17 + PadFieldB(p.name, 32, " ") + value + "    " + high + low + mark + "\r\n";
+        text += lead + code17 + f.FitWord("項目 " + p.code + " 項目名", p.name, 32) + value + "    " + high + low + mark + "\r\n";
     }
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");

@@ -74,7 +74,7 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     else if (filePt == "2") mid = id10 + ymd8 + "BM" + "  " + ymd8 + id10 + "E";
     else if (filePt == "3") mid = ymd8 + id10 + "  " + ymd8 + id10 + "  " + " ";
     else mid = id10 + ymd8 + "  " + time20 + " ";
-    const std::string head = record + kensa + mid.substr(0, 40) + PadFieldB(f.patient().kana, 20, " ") + mid.substr(40) +
+    const std::string head = record + kensa + mid.substr(0, 40) + f.FitWord("患者カナ", f.patient().kana, 20) + mid.substr(40) +
                              std::string(9, ' ');
 
     const bool aligned = format == "0" || format == "1";

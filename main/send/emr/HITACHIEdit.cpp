@@ -48,7 +48,7 @@ SendResultCode HITACHIEdit(SendContext& ctx)
 
     const std::string record = f.Setting("Record");
     const std::string lead = PadFieldB(f.Setting("Kensa"), 6, " ") + order20 + std::string(20, ' ') +
-                             PadFieldB(f.patient().kana, 20, " ");
+                             f.FitWord("患者カナ", f.patient().kana, 20);
     const std::string date = PadFieldB(h.kensaYmd, 8, " ") + "  ";
     FiveItemRecords records(
         32, [&] { return PadFieldB(record.empty() ? "A1" : record, 2, " ") + lead + "E" + std::string(9, ' '); },
@@ -60,7 +60,7 @@ SendResultCode HITACHIEdit(SendContext& ctx)
         std::string high, low;
         if (auto c = f.Fit(high, "項目 " + p.code + " 上限", p.j.high, 8, Align::Left)) return c;
         if (auto c = f.Fit(low, "項目 " + p.code + " 下限", p.j.low, 8, Align::Left)) return c;
-        slot = std::string(p.j.low.empty() && p.j.high.empty() ? " " : "-") + high + low + PadFieldB(p.unit, 12, " ") +
+        slot = std::string(p.j.low.empty() && p.j.high.empty() ? " " : "-") + high + low + f.FitWord("項目 " + p.code + " 単位", p.unit, 12) +
                std::string(8, ' ');
         return code::Ok;
     };

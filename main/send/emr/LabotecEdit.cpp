@@ -39,7 +39,7 @@ SendResultCode LabotecEdit(SendContext& ctx)
     auto path = f.OutputFile(name);
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string head = "A1" + code6 + ymd8 + id12 + std::string(20, ' ') + PadFieldB(patient.kana, 20, " ") +
+    const std::string head = "A1" + code6 + ymd8 + id12 + std::string(20, ' ') + f.FitWord("患者カナ", patient.kana, 20) +
                              "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, MarkedTail(ymd8.substr(2) + std::string(4, ' ')));
     PipelineOptions opt = DefaultOptions(ctx, sex);

@@ -27,7 +27,7 @@ SendResultCode OMLEdit(SendContext& ctx)
     const std::string ymd = PadField(h.kensaYmd, 8, " ");
     std::string count = std::to_string(f.items().size());
     while (count.size() < 3) count.insert(count.begin(), '0');
-    const std::string head = "1AJ" + PadField(h.kanjyaId, 10, " ") + PadFieldB(patient.kana, 20, " ") + PadFieldB(patient.name, 24, " ") +
+    const std::string head = "1AJ" + PadField(h.kanjyaId, 10, " ") + f.FitWord("患者カナ", patient.kana, 20) + f.FitWord("患者氏名", patient.name, 24) +
                              sex + std::string(10, ' ') + "\r\n" + "1FJ" + ymd + "0" + qz::PadLeft(ctx.keyNo, 6, "0") + "99" +
                              ymd + "1" + std::string(36, ' ') + count + count + std::string(50, ' ') + "\r\n";
 
@@ -42,7 +42,7 @@ SendResultCode OMLEdit(SendContext& ctx)
         // The code and the value keep their fields: one cut short would be another result.
         std::string code8, value40;
         if (auto c = f.Fit(code8, "項目コード", p.code, 8, Align::Left)) return c;
-        if (auto c = f.Fit(value40, "項目 " + p.code + " 値", p.value, 40, Align::Left)) return c;
+        if (auto c = f.FitValue(value40, "項目 " + p.code + " 値", p.value, 40, Align::Left)) return c;
         if (text.empty()) text = head;
         std::string ref(16, ' '), kind = " ", female(16, ' ');
         // The master's unit goes trimmed; the item's own unit as stored.
@@ -50,13 +50,19 @@ SendResultCode OMLEdit(SendContext& ctx)
         if (p.row >= 0) {
             const TableRow& row = ctx.env.tables.kijyun[static_cast<size_t>(p.row)];
             if (!qz::Trim(Cell(row, kijyun::Unit)).empty()) unit = qz::Trim(unit);
-            ref = PadField(Cell(row, kijyun::MaleFrom), 8, " ") + PadField(Cell(row, kijyun::MaleTo), 8, " ");
+            // The ranges are numbers: one wider than its field is refused, never cut to another.
+            std::string bounds[4];
+            const size_t columns[4] = {kijyun::MaleFrom, kijyun::MaleTo, kijyun::FemaleFrom, kijyun::FemaleTo};
+            for (size_t i = 0; i < 4; ++i)
+                if (auto c = f.Fit(bounds[i], "項目 " + p.code + " 基準値", Cell(row, columns[i]), 8, Align::Left))
+                    return c;
+            ref = bounds[0] + bounds[1];
             kind = PadField(Cell(row, kijyun::MaleKind), 1, " ");
-            female = PadField(Cell(row, kijyun::FemaleFrom), 8, " ") + PadField(Cell(row, kijyun::FemaleTo), 8, " ");
+            female = bounds[2] + bounds[3];
         }
         text += "1TJ" + code8 + "N" + (p.j.flag.empty() ? " " : p.j.flag) + value40 +
-                std::string(13, ' ') + PadFieldB(p.name, 24, " ") + std::string(20, ' ') + ref + kind +
-                PadFieldB(unit, 10, " ") + "  " + female + "\r\n";
+                std::string(13, ' ') + f.FitWord("項目 " + p.code + " 項目名", p.name, 24) + std::string(20, ' ') + ref + kind +
+                f.FitWord("項目 " + p.code + " 単位", unit, 10) + "  " + female + "\r\n";
     }
     // The receiver must not see the control file while the data file changes; a refused record
     // leaves both as they were.

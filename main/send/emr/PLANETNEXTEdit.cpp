@@ -24,7 +24,7 @@ SendResultCode PlanetNextRecords(SendContext& ctx, PlanetNextVariant variant)
     // A longer ID would be another patient at the receiver: refused, never cut.
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
-    const std::string kana20 = PadFieldB(patient.kana, 20, " ");
+    const std::string kana20 = f.FitWord("患者カナ", patient.kana, 20);
     const std::string ymd8 = PadFieldB(h.kensaYmd, 8, " ");
     // The header's sex, a number other than 1 and 2 read as 1; without one the patient's sex
     // stays as stored.

@@ -64,7 +64,7 @@ SendResultCode SimaChartEdit(SendContext& ctx)
 
     const std::string head = "SP" + PadFieldB(f.Setting("Kensa"), 6, " ") + id10 + PadFieldB(h.kensaYmd, 8, " ") +
                              "  " + PadFieldB(LocalTime(ctx.env, "%Y%m%d") + ctx.keyNo, 20, " ") +
-                             PadFieldB(f.patient().kana, 20, " ") + "E" + std::string(9, ' ');
+                             f.FitWord("患者カナ", f.patient().kana, 20) + "E" + std::string(9, ' ');
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
     std::string text;
     for (ResultItem item : f.items()) {

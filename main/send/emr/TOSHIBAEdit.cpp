@@ -66,7 +66,7 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
 
     std::string record = f.Setting("Record");
     const std::string head = PadField(record.empty() ? "A1" : record, 2, " ") + PadField(f.Setting("Kensa"), 6, " ") +
-                             order20 + std::string(20, ' ') + PadFieldB(f.patient().kana, 20, " ") +
+                             order20 + std::string(20, ' ') + f.FitWord("患者カナ", f.patient().kana, 20) +
                              std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; },
                             MarkedTail(PadField(h.kensaYmd, 8, " ") + PadField(qz::Left(h.kensaHm, 2), 2, " ")));

@@ -31,7 +31,7 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string key = "LS" + PadField(h.kensaYmd, 8, " ") + qz::PadLeft(qz::Right(ctx.keyNo, 4), 4, "0") + std::string(6, ' ');
-    const std::string head = "A1" + PadField(f.Setting("Kensa"), 6, " ") + key + id20 + PadFieldB(f.patient().kana, 20, " ") + std::string(10, ' ');
+    const std::string head = "A1" + PadField(f.Setting("Kensa"), 6, " ") + key + id20 + f.FitWord("患者カナ", f.patient().kana, 20) + std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, "");
     opt.judge = JudgeKind::None;

@@ -30,7 +30,7 @@ SendResultCode AICLINICEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string head =
-        "A1" + kensa6 + ymd8 + id10 + "  " + key20 + PadFieldB(patient.kana, 20, " ") + "E" + std::string(9, ' ');
+        "A1" + kensa6 + ymd8 + id10 + "  " + key20 + f.FitWord("患者カナ", patient.kana, 20) + "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, "");
     opt.judge = JudgeKind::None;
@@ -40,8 +40,8 @@ SendResultCode AICLINICEdit(SendContext& ctx)
         if (p.leftOut) continue;
         std::string code12, flag3, value8;
         if (auto c = f.Fit(code12, "項目コード", p.code, 12, Align::Left)) return c;
-        if (auto c = f.Fit(flag3, "項目 " + p.code + " 異常フラグ", item.ijyoFlg, 3, Align::Left)) return c;
-        if (auto c = f.Fit(value8, "項目 " + p.code + " 値", p.value, 8, Align::Right)) return c;
+        flag3 = f.FitWord("項目 " + p.code + " 異常フラグ", item.ijyoFlg, 3);
+        if (auto c = f.FitValue(value8, "項目 " + p.code + " 値", p.value, 8, Align::Right)) return c;
         records.Add(code12 + flag3 + "  " + value8 + std::string(7, ' '));
     }
     if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;

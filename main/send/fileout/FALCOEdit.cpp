@@ -43,7 +43,7 @@ SendResultCode FALCOEdit(SendContext& ctx)
 
     // A kana name wider than its 20 bytes keeps the most of it that fits whole characters; cutting
     // it to ten characters, as the writer once did, lost half of a half-width name.
-    const std::string head = "A1" + code6 + sample20 + dateId20 + PadFieldB(f.patient().kana, 20, " ") + "E" +
+    const std::string head = "A1" + code6 + sample20 + dateId20 + f.FitWord("患者カナ", f.patient().kana, 20) + "E" +
                              std::string(9, ' ');
     // The hour is the time's first two characters; a time of one character gives no hour.
     const std::string when = PadField(h.kensaYmd, 8, " ") + (h.kensaHm.size() < 2 ? "  " : qz::Left(h.kensaHm, 2));

@@ -57,7 +57,7 @@ SendResultCode MedicomEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
-    const std::string head = "A1" + code6 + id10 + "2" + std::string(29, ' ') + PadFieldB(f.patient().kana, 20, " ") +
+    const std::string head = "A1" + code6 + id10 + "2" + std::string(29, ' ') + f.FitWord("患者カナ", f.patient().kana, 20) +
                              "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, MarkedTail(ymd8 + hour));
     PipelineOptions opt = DefaultOptions(ctx, sex);

@@ -29,7 +29,7 @@ SendResultCode NDSoftEdit(SendContext& ctx)
 
     // The kana name keeps the longest beginning of whole characters that fits its 20 bytes.
     const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
-    const std::string head = "A1" + code6 + ymd8 + id10 + std::string(22, ' ') + PadFieldB(f.patient().kana, 20, " ") +
+    const std::string head = "A1" + code6 + ymd8 + id10 + std::string(22, ' ') + f.FitWord("患者カナ", f.patient().kana, 20) +
                              "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, MarkedTail(ymd8 + "  "));
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));

@@ -61,7 +61,7 @@ SendResultCode SECOMEdit(SendContext& ctx)
         if (p.leftOut) continue;
         std::string code, value;
         if (auto c = f.Fit(code, "項目コード", p.code, 8, Align::Left)) return c;
-        if (auto c = f.Fit(value, "項目 " + p.code + " の値", p.value, 12, Align::Left)) return c;
+        if (auto c = f.FitValue(value, "項目 " + p.code + " の値", p.value, 12, Align::Left)) return c;
         const std::string flag = !p.j.flag.empty() ? p.j.flag : qz::Left(item.ijyoFlg, 1);
         fields += code + Blanks(24) + value + (flag.empty() ? std::string(" ") : flag) + Blanks(46) + "1" + Blanks(3);
         ++count;

@@ -29,7 +29,7 @@ SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter, const cha
 
     const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
     const std::string head = "A1" + PadFieldB(f.Setting("Kensa"), 6, " ") + ymd8 + id12 + ymd8 + id12 +
-                             PadFieldB(f.patient().kana, 20, " ") + "E" + std::string(9, ' ');
+                             f.FitWord("患者カナ", f.patient().kana, 20) + "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; },
                             MarkedTail(ymd8 + PadField(qz::Left(h.kensaHm, 2), 2, " ")));
     PipelineOptions opt = DefaultOptions(ctx, sex);

@@ -35,7 +35,7 @@ SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const st
                                Align align, std::string& codeField, std::string& valueField)
 {
     if (auto c = f.Fit(codeField, "項目コード", code, 17, Align::Left)) return c;
-    return f.Fit(valueField, "項目 " + code + " 値", value, width, align);
+    return f.FitValue(valueField, "項目 " + code + " 値", value, width, align);
 }
 
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,

@@ -34,7 +34,8 @@ extern const ValueRewrites kShortTextRewrites;
 // here: it is converted first and fitted to its field afterwards (FitCodeAndValue).
 std::string CleanFixedValue(std::string_view value, ValueRewrites rows);
 // The item code (17 bytes, left-aligned) and the converted value (`width` bytes, aligned) of a
-// record's item; 16 (logged with the item and the value) when either is wider than its field.
+// record's item; 16 (logged with the item and the value) when the code or a number is wider than
+// its field. A word wider than the value field is cut (WriterFrame::FitValue).
 SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const std::string& value, size_t width,
                                Align align, std::string& codeField, std::string& valueField);
 // The items of a record target of five marked slots, in RENBAN order: each value trimmed (unless

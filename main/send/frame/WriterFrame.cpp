@@ -249,6 +249,38 @@ SendResultCode WriterFrame::Fit(std::string& out, std::string_view what, std::st
     return code::Ok;
 }
 
+std::string WriterFrame::FitWord(std::string_view what, std::string_view text, size_t width, Align align, char fill)
+{
+    std::string field = FieldText(text);
+    if (qz::Cp932Width(field) > width) {
+        field = qz::LeftSjis(field, width);
+        LogLine(ctx_.env, std::string(what) + "を" + std::to_string(width) + "バイトで切りました " + std::string(text) +
+                              " -- " + layout_.name + " ");
+    }
+    const std::string pad(width - qz::Cp932Width(field), fill);
+    return align == Align::Left ? field + pad : pad + field;
+}
+
+namespace {
+// Whether a value holds a digit, half- or full-width: such a value is a number, or names one.
+bool HoldsDigit(std::string_view utf8)
+{
+    for (std::string_view ch : qz::Chars(utf8)) {
+        if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') return true;
+        if (ch >= "０" && ch <= "９" && ch.size() == 3) return true;
+    }
+    return false;
+}
+} // namespace
+
+SendResultCode WriterFrame::FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
+                                     Align align, char fill)
+{
+    if (HoldsDigit(text)) return Fit(out, what, text, width, align, fill);
+    out = FitWord(what, text, width, align, fill);
+    return code::Ok;
+}
+
 SendResultCode WriterFrame::Deliver(const fs::path& path, std::string_view text)
 {
     if (auto c = Write(path, text, WriteMode::Append)) return c;

@@ -158,6 +158,16 @@ public:
     // the reader) and is never cut: a wider text is refused as by RefuseWide.
     SendResultCode Fit(std::string& out, std::string_view what, std::string_view text, size_t width, Align align,
                        char fill = ' ');
+    // A word, phrase, flag or name in its field: a wider text is cut at a character boundary to
+    // `width` CP932 bytes, and the log names `what` and the whole text, so a record the clinic
+    // filled in as usual always goes; then filled as Fit fills.
+    std::string FitWord(std::string_view what, std::string_view text, size_t width, Align align = Align::Left,
+                        char fill = ' ');
+    // A result value in its field: a number (a value holding a digit) wider than the field is
+    // refused as Fit refuses it, since a cut number is another value; a word ("異常なし", "陰性")
+    // is cut as FitWord cuts it.
+    SendResultCode FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
+                            Align align, char fill = ' ');
 
     // Gives a finished document (written under a temporary name) its final name. A file of that
     // name is never replaced: 17, kFileWaiting and the name logged before the code's line, and the document stays

@@ -109,16 +109,48 @@ TEST(Audiogram, ShortAndCutMaskingSections)
     EXPECT_EQ(SideLines(h).back(), "BAND");
 }
 
-TEST(Audiogram, RefusedRecordsLeaveNoSideFile)
+// A reception answered by its error line leaves the side file it opened before the record was
+// tested: empty, in JyusinDataPath2, with no line pointing at it. A malformed record the parser
+// refuses leaves none.
+TEST(Audiogram, ErrorLinesLeaveTheirEmptySideFile)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* code;
+        ParserRoutine parser;
+        std::string record;
+        const char* line;
+        const char* nameHas;  // the side file's name
+    } cases[] = {
+        {"0010", hearing::AA97BEdit, "", "ERROR:受信データなし。,0010,Analyser", "0010-1-"},
+        {"0010", hearing::AA97BEdit, Record(Audiogram(400)).At(2, "8"), "ERROR:検査機器が違います。 8,0010,Analyser", "0010-1-"},
+        {"0010", hearing::AA97BEdit, Record(Audiogram(400)).At(3, "X"), "ERROR:検査名が違います。 X,0010,Analyser", "0010-1-"},
+        {"1250", hearing::AA77AEdit, Record(30).At(2, "5@"), "ERROR:検査機器が違います。 5,1250,Analyser", "1250-1-"},
+        {"1250", hearing::AA77AEdit, Record(30).At(2, "7A"), "ERROR:検査名が違います。 A,1250,Analyser", "1250-1-"},
+        {"1680", hearing::AAM1Edit, Record(465).At(2, "9@"), "ERROR:検査機器が違います。 9,1680,Analyser", "1680-1-"},
+        {"1680", hearing::AAM1_2Edit, Record(60).At(2, "9D"), "ERROR:検査機器が違います。 9,1680,Analyser", "1680-G-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.line);
+        Harness h(c.code);
+        h.Run(c.parser, {c.record});
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line});
+        std::vector<fs::path> sides;
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2))
+            sides.push_back(e.path());
+        ASSERT_EQ(sides.size(), 1u);
+        EXPECT_EQ(fs::file_size(sides[0]), 0u);
+        EXPECT_NE(sides[0].filename().string().find(c.nameHas), std::string::npos) << sides[0];
+    }
+}
+
+TEST(Audiogram, MalformedRecordsLeaveNoSideFile)
 {
     Harness h("0010");
     const struct {
         std::string record;
         const char* line;
     } cases[] = {
-        {"", "ERROR:受信データなし。,0010,Analyser"},
-        {Record(Audiogram(400)).At(2, "9"), "ERROR:検査機器が違います。 9,0010,Analyser"},
-        {Record(Audiogram(400)).At(3, "X"), "ERROR:検査名が違います。 X,0010,Analyser"},
         // A scale-out whose level is no number (right bone, 1500 Hz) cannot be drawn.
         {Record(Audiogram(400)).At(204, "(NR )"), "ERROR:受信データ異常。,0010,Analyser"},
         {Record(Audiogram(272)).At(83, "(   )"), "ERROR:受信データ異常。,0010,Analyser"},
@@ -169,8 +201,6 @@ TEST(Audiogram, Aa77aMarksAndScaleOut)
         EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1250,Analyser"}) << left;
     }
     EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), sides);
-    h.Run({Record(30).At(2, "5@")});
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。 5,1250,Analyser"});
 }
 
 TEST(Audiogram, AaM1PureToneAndSpeech)

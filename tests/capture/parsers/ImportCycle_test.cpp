@@ -61,24 +61,29 @@ TEST_F(LinkFolder, FileIsTakenOnceSteadyAndRemovedAfterItsHandOver)
     EXPECT_TRUE(Tick().handedOver.empty());
 }
 
-TEST_F(LinkFolder, AStopEndsTheListingAndTheFileWaitsForTheNextRun)
+TEST_F(LinkFolder, AStopEndsTheListingAfterItsFirstInputAndTheOthersWaitForTheNextTicks)
 {
+    // After the stop button the flag stays set while the timer goes on: each tick's listing ends
+    // after the first input it takes, which is still imported whole.
     Append(in / "RT001.csv", "a");
+    Append(in / "RT002.csv", "b");
     EXPECT_TRUE(Tick().handedOver.empty());
     h.ctx.Process().stopFlag = true;
-    EXPECT_TRUE(Tick().handedOver.empty());
-    EXPECT_TRUE(fs::exists(in / "RT001.csv"));
-    h.ctx.Process().stopFlag = false;
-    std::size_t taken = Tick().handedOver.size();
-    taken += Tick().handedOver.size();
+    EXPECT_EQ(Tick().handedOver.size(), 1u);
+    EXPECT_NE(fs::exists(in / "RT001.csv"), fs::exists(in / "RT002.csv")) << "one input waits";
+    std::size_t taken = 0;
+    for (int tick = 0; tick < 3; ++tick)
+        taken += Tick().handedOver.size();
     EXPECT_EQ(taken, 1u);
     EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+    EXPECT_FALSE(fs::exists(in / "RT002.csv"));
+    h.ctx.Process().stopFlag = false;
 }
 
 // The program ends (SIGTERM, the end button) while an input is being imported: the import stops
 // there, nothing of that input goes over, and the input stays whole for the next start, which then
 // hands over all of it. The end may come while the lines are written or when the files go over.
-// The stop button only sets the stop flag for a moment: an input listed before it is imported whole.
+// The stop button sets the stop flag: an input listed before it is imported whole.
 template <bool ProgramEnds>
 void TwoFilesAnInput(ParseRun& run, bool stopWhileWriting)
 {

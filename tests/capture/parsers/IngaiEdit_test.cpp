@@ -75,6 +75,21 @@ TEST(MedisRecords, HoursQualifiersAndFlags)
     }
 }
 
+// A record that gives nothing, beside one that goes over: its log line names its own patient, not
+// the one of the record read after it.
+TEST_F(Ingai, ARecordThatGivesNothingIsLoggedUnderItsOwnPatient)
+{
+    Patients({{"123", "1"}, {"456", "2"}});
+    Record d = Rec("123");
+    Slot(d, 2, "K1", "1"); // slot 1 blank: the record gives nothing
+    Record c = Rec("456");
+    Slot(c, 1, "K1", "5");
+    Drop("a.dat", Join({d, c}));
+    h.Tick();
+    EXPECT_TRUE(PaneHas("1レコード目: 取り込める結果がありません 】9010-123-"));
+    EXPECT_FALSE(PaneHas("1レコード目: 取り込める結果がありません 】9010-456-"));
+}
+
 TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
 {
     Patients({{"123", "1"}, {"456", "2"}});

@@ -257,6 +257,31 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
     EXPECT_TRUE(Exists("XA001.jpg"));
 }
 
+// The recording start as the recorder writes it, with or without leading zeros: the date and the
+// time to the second, the day never taken for the hour.
+TEST_F(Import, SleepApneaRecordStartGivesItsDateAndTimeToTheSecond)
+{
+    const struct {
+        const char* start;
+        const char* ymd;
+        const char* hms;
+    } cases[] = {{"2024年5月1日 9時5分9秒", "20240501", "090509"},
+                 {"2024年05月01日 09時05分09秒", "20240501", "090509"},
+                 {"2024年12月31日 23時59分58秒", "20241231", "235958"},
+                 {"2024年5月1日 22時10分05秒", "20240501", "221005"}};
+    Use("2770");
+    Start();
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Drop("D" + std::to_string(n) + ".csv", std::string("記録開始日時,") + c.start + "\r\nID,5\r\n無呼吸低呼吸指数(AHI),5\r\n");
+        ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+        EXPECT_EQ(At(0, 0, 0), c.ymd);
+        EXPECT_EQ(At(0, 0, 1), c.hms);
+        ++n;
+    }
+}
+
 // A recording whose start, ID or written item has no value, or whose start gives no date and time,
 // cannot be filed: it is set aside whole with its images, and nothing of it goes over.
 TEST_F(Import, SleepApneaLineWithoutItsValueSetsTheRecordingAside)
@@ -266,7 +291,9 @@ TEST_F(Import, SleepApneaLineWithoutItsValueSetsTheRecordingAside)
     const char* cases[][2] = {{"C1.csv", "ID,1\r\n記録開始日時\r\n無呼吸低呼吸指数(AHI),5\r\n"},
                               {"C2.csv", "記録開始日時,2024-05-01\r\nID,2\r\n無呼吸低呼吸指数(AHI),5\r\n"},
                               {"C3.csv", "ID\r\n無呼吸低呼吸指数(AHI),5\r\n"},
-                              {"C4.csv", "ID,4\r\n無呼吸低呼吸指数(AHI)\r\n"}};
+                              {"C4.csv", "ID,4\r\n無呼吸低呼吸指数(AHI)\r\n"},
+                              // A time without its seconds: no time to the second.
+                              {"C5.csv", "記録開始日時,2024年5月1日 9時5分\r\nID,5\r\n無呼吸低呼吸指数(AHI),5\r\n"}};
     for (const auto& c : cases)
         Drop(c[0], c[1]);
     DropBytes("C1_1.jpg", "image");

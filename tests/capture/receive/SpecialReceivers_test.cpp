@@ -561,6 +561,41 @@ TEST_F(Spirometer, EveryTextBlockIsNamedByItselfListedOrNot)
         }
 }
 
+TEST_F(Spirometer, ATextBlockNamedByLettersOrBlanksIsReadNamedAndAnswered)
+{
+    // Characters 7 to 10 name a text block whatever they hold: a block that comes alone after its
+    // answer is the block, named by them (blanks made safe for a file name), and answered.
+    struct Case {
+        const char* name;  // characters 7 to 10
+        const char* file;  // after the prefix and "_"
+    } names[] = {{"AB01", "AB01.txt"}, {"    ", "____.txt"}};
+    for (const Case& n : names)
+        for (const char* code : {"0150", "1150", "3120"}) {
+            SCOPED_TRACE(std::string(code) + " \"" + n.name + "\"");
+            Code(code, "ETX");
+            const std::string prefix = std::string("c") + (std::string(code) == "0150" ? "150" : code);
+            const std::size_t before = port.Writes().size();
+            Play({{10, ENQ}, {20, Header("")}, {20, TextBlock("0101", "FVC")}, {20, TextBlock(n.name, "FEV")},
+                  {20, EOT}});
+            ASSERT_EQ(Run(), Outcome::Complete);
+            EXPECT_EQ(Files(prefix + "_1"), (std::vector<std::string>{prefix + "_.txt", prefix + "_0000.txt",
+                                                                      prefix + "_0101.txt", prefix + "_" + n.file}));
+            EXPECT_EQ(File(prefix + "_1", prefix + "_" + n.file), "\x02" "ABCDE" + std::string(n.name) + "FEV\r\n");
+            EXPECT_EQ(port.Writes().size() - before, 5u) << "ENQ, header, two blocks and the closing record";
+        }
+}
+
+TEST_F(Spirometer, Code0310TakesAnExaminationHeaderWithABlankDateThatComesAlone)
+{
+    Code("0310", "ETX");
+    const std::string header = "\x01" + std::string(66, 'h') + "0002" + "100xxxxx" + "101xxxxx" + "\x17";
+    const std::string block100 = "\x02" "10    /  /   FVC\x17";
+    Play({{10, ENQ}, {20, header}, {20, block100}, {20, "\x02" "101 data\x17"}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c310_1"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0101.txt"}));
+    EXPECT_EQ(File("c310_1", "c310_0100.txt"), block100.substr(0, block100.size() - 1) + "\r\n");
+}
+
 TEST_F(Spirometer, ABlockWithoutItsEndAtTheReadTimeOutIsKeptRawAndNothingIsParsed)
 {
     // Every spirometer routine: the block cut by the read time-out gets no block file; it is kept

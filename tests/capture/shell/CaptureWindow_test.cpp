@@ -106,8 +106,10 @@ void FakeTheLab(parsers::ParseRun& run)
 void FakeImporter(parsers::ParseRun&) { ++g_imports; }
 // An import that writes a result line, as a real one does (an import told to stop ends there).
 std::atomic<int> g_written{0};
+std::atomic<bool> g_stopSeen{false};  // the stop flag as the last import saw it
 void WritingImporter(parsers::ParseRun& run)
 {
+    g_stopSeen = run.Ctx().Process().stopFlag.load();
     run.OpenResultFile();
     run.line.KensaCd = "9012010";
     run.WriteItem();
@@ -208,9 +210,11 @@ TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
     });
     c->Start();
     ASSERT_TRUE(qz::test::WaitFor([] { return g_written >= 1; }));
+    EXPECT_FALSE(g_stopSeen);
     c->Stop();  // the stop button does not stop the timer: its imports go on writing their results
     const int before = g_written;
     EXPECT_TRUE(qz::test::WaitFor([&] { return g_written >= before + 2; }));
+    EXPECT_TRUE(g_stopSeen) << "the imports after the stop see the flag, which ends each listing early";
     c->End();  // ends the timer and waits for an import in progress
     EXPECT_EQ(finished, std::vector<int>{0});
 }

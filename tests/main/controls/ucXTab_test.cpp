@@ -3,6 +3,7 @@
 #include "main/controls/tab/TabPaint.h"
 #include "tests/support/EventWait.h"
 
+#include <QShortcut>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -1003,5 +1004,36 @@ TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)
     EXPECT_EQ(tab::OpenDialogFilters("Data|*.csv;*.dat|All (*.*)|*.*|"), (QStringList{"Data (*.csv *.dat)", "All (*.*)"}));
 }
 
+
+// The surface's colours and each tab's access key go back into the saved state as they were read,
+// so a window design loaded and saved again keeps them; the access key read is the one the tab
+// answers to.
+TEST(ucXTab, SurfaceColoursAndAccessKeysAreReadAsSaved)
+{
+    QWidget host;
+    PropertyBag saved;
+    saved.Set(QStringLiteral("TabCount"), 2);
+    saved.Set(QStringLiteral("TabCaption(0)"), QStringLiteral("Tab0"));
+    saved.Set(QStringLiteral("TabAccessKey(0)"), static_cast<int>('Z'));
+    saved.Set(QStringLiteral("BackColor"), 0x00FF00u);
+    saved.Set(QStringLiteral("ForeColor"), 0x123456u);
+    ucXTab tabs(&host);
+    tabs.ReadProperties(saved);
+    std::vector<QKeySequence> keys;
+    for (const QShortcut* s : tabs.findChildren<QShortcut*>()) keys.push_back(s->key());
+    EXPECT_EQ(keys, std::vector<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_Z)});
+    PropertyBag again;
+    tabs.WriteProperties(again);
+    EXPECT_EQ(again.Read(QStringLiteral("BackColor"), {}).toUInt(), 0x00FF00u);
+    EXPECT_EQ(again.Read(QStringLiteral("ForeColor"), {}).toUInt(), 0x123456u);
+    EXPECT_EQ(again.Read(QStringLiteral("TabAccessKey(0)"), 0).toInt(), 'Z');
+    // The defaults are left out, as every other key's.
+    ucXTab fresh(&host);
+    fresh.ReadProperties(PropertyBag());
+    PropertyBag plain;
+    fresh.WriteProperties(plain);
+    EXPECT_FALSE(plain.Contains(QStringLiteral("BackColor")));
+    EXPECT_FALSE(plain.Contains(QStringLiteral("ForeColor")));
+}
 } // namespace
 } // namespace qz

@@ -313,6 +313,28 @@ TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
     EXPECT_EQ(std::count(prompter.shown.begin(), prompter.shown.end(), "データを更新します。"), 0);
 }
 
+// Tab from the last row goes on to a box that shows its focus, never to the pane that scrolls the
+// rows: the arrow keys then scroll nothing away.
+TEST_F(EntryWindowTest, TabFromTheLastRowGoesToABoxThatShowsItsFocus)
+{
+    qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
+    table = VitalRows();
+    for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
+        SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
+        auto form = Active(kind);
+        Type(QStringLiteral("1234"));
+        form->TxtData[2]->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), form->TxtData[2]);
+        const int scrolled = form->Picture1->verticalScrollBar()->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), form->Picture1);
+        EXPECT_EQ(QApplication::focusWidget(), form->TxtID);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_EQ(form->Picture1->verticalScrollBar()->value(), scrolled);
+    }
+}
+
 // A stored set shown by the ID look-up is corrected by keys alone: row 1 takes the focus with its
 // text selected, so what is typed there replaces the stored value.
 TEST_F(EntryWindowTest, AValueTypedOverTheLookedUpSetReplacesRowOne)

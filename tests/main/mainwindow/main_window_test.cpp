@@ -680,6 +680,16 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     EXPECT_EQ(w.statusText(), QStringLiteral("【CRP】") + QString::fromStdString(why));
     EXPECT_NE(Log().find("取込プログラム異常終了 :"), std::string::npos);
     EXPECT_NE(Log().find(reason), std::string::npos) << Log();
+    // The bar shows the latest state: once something later is said there (here the import of a
+    // result), the end reason does not come back with the next ticks.
+    const std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() +
+                             ",101500,,123,1900,血球,000001,WBC,白血球,5.2\r\n";
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv", qz::ToCp932(line)));
+    w.redisplay();
+    EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
+    w.tick();
+    w.tick();
+    EXPECT_EQ(w.statusText(), QString()) << w.statusText().toStdString();
     w.close();
 }
 

@@ -90,13 +90,14 @@ TEST_F(AiclinicTest, RecordsByItemCount)
     }
 }
 
-// Fields that do not fit are refused with 16 and a log line naming them, never cut; a kana name
+// Numbers and identifiers that do not fit are refused with 16 and a log line naming them, never
+// cut; a kana name
 // with a full-width character is refused with 25 before the items and the folder are looked at.
 TEST_F(AiclinicTest, RefusedRecords)
 {
     struct Case { const char* what; const char* id; const char* kana; const char* value; SendResultCode code; const char* logged; } cases[] = {
-        {"value of ten bytes", "123", "ﾔﾏﾀﾞ", "ＡＢＣＤＥ", code::DigitCountError, "値 ＡＢＣＤＥ"},
-        {"value made long by its conversion", "123", "ﾔﾏﾀﾞ", "+", code::DigitCountError, "値 +++++++++"},
+        {"number of nine digits", "123", "ﾔﾏﾀﾞ", "123456789", code::DigitCountError, "値 123456789"},
+        {"number made long by its conversion", "123", "ﾔﾏﾀﾞ", "9", code::DigitCountError, "値 999999999"},
         {"long patient ID", "12345678901", "ﾔﾏﾀﾞ", "1", code::DigitCountError, "患者ID 12345678901"},
         {"full-width kana, no items, no folder", "123", "ヤマダ", nullptr, code::FullWidthKana, ""},
     };
@@ -105,7 +106,7 @@ TEST_F(AiclinicTest, RefusedRecords)
         auto dir = f.EnableTarget("AICLINIC");
         f.AddPatient(c.id, "山田", c.kana, "1");
         f.AddHeader("00000001", "0120", c.id, "20240105");
-        f.tables.henkan = {{"C1", "", "+", "+++++++++", "1"}};
+        f.tables.henkan = {{"C1", "", "9", "999999999", "1"}};
         if (c.value) f.AddItems("00000001", {{"C1", "A", c.value}});
         else f.settings.Set("AICLINIC", "Path", "");
         EXPECT_EQ(DataSend(f.env, "00000001", "1"), c.code) << c.what;
@@ -128,4 +129,25 @@ TEST_F(AiclinicTest, FixedFileTakesEverySend)
     EXPECT_EQ(recs[0], recs[1]);
     EXPECT_EQ(recs[0].substr(0, 8), "A1      ");
     EXPECT_EQ(fx.OnlyFile(out).filename(), "aiclinic.dat");
+}
+
+// Words and flags keep the record's layout: a value of five full-width letters keeps its first four,
+// a word the conversion lengthens is cut to the field, and a flag to its three characters; each cut
+// is logged, and the record goes.
+TEST_F(AiclinicTest, WordsAndFlagsWiderThanTheirFieldsAreCut)
+{
+    fx.tables.henkan = {{"C2", "", "+", "+++++++++", "1"}};
+    fx.AddItems("00000001", {{"C1", "A", "ＡＢＣＤＥ"}, {"C2", "B", "+"}, {"C3", "C", "1", "HIGH"}});
+    ASSERT_EQ(Send(), 0) << (fx.log.empty() ? "" : fx.log.back());
+    const auto recs = Records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].size(), 256u);
+    const std::string blank15(15, ' '), blank7(7, ' ');
+    EXPECT_EQ(Slot(recs[0], 0), qz::ToCp932("C1" + blank15 + "ＡＢＣＤ" + blank7));
+    EXPECT_EQ(Slot(recs[0], 1), "C2" + blank15 + "++++++++" + blank7);
+    EXPECT_EQ(Slot(recs[0], 2), "C3          HIG  " + blank7 + "1" + blank7);
+    ASSERT_EQ(fx.log.size(), 3u);
+    EXPECT_NE(fx.log[0].find("項目 C1 値を8バイトで切りました ＡＢＣＤＥ -- AICLINICEdit "), std::string::npos) << fx.log[0];
+    EXPECT_NE(fx.log[1].find("項目 C2 値を8バイトで切りました +++++++++ -- AICLINICEdit "), std::string::npos) << fx.log[1];
+    EXPECT_NE(fx.log[2].find("項目 C3 異常フラグを3バイトで切りました HIGH -- AICLINICEdit "), std::string::npos) << fx.log[2];
 }

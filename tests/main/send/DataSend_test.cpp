@@ -356,3 +356,26 @@ TEST_F(DataSendTest, MarksThatCannotBeForgottenAreLoggedAndTheSendStands)
     ASSERT_EQ(fx.log.size(), 1u);
     EXPECT_NE(fx.log[0].find("disk I/O -- 00000001 "), std::string::npos) << fx.log[0];
 }
+
+// A writer ended by a failure it did not catch (a file system or database error) counts as failed
+// with the code of a failed step of its own (a file writer's 17, a database target's 13), and the
+// log gives the reason in its own words.
+TEST(RunSendWriter, AWriterThatThrowsIsRecordedWithItsOwnFailureCodeAndTheReasonLogged)
+{
+    struct Case {
+        const char* writer;
+        SendResultCode failure;
+    } cases[] = {{"WOLFEdit", code::NoFolder}, {"DynaEdit2", code::DynaOpenError}, {"DynaEdit3", code::DynaOpenError}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        EXPECT_EQ(BuiltInWriters().FailureCode(c.writer), c.failure);
+        SendFixture fx;
+        SendContext ctx{fx.env, "00000001", {}, {}, {}, "1"};
+        SendReport report;
+        const auto throws = [](SendContext&) -> SendResultCode { throw std::runtime_error("disk gone"); };
+        EXPECT_TRUE(RunSendWriter(ctx, c.writer, throws, report, BuiltInWriters().FailureCode(c.writer)));
+        EXPECT_EQ(report.result, c.failure);
+        ASSERT_EQ(fx.log.size(), 1u);
+        EXPECT_EQ(fx.log[0], std::string("0|disk gone -- ") + c.writer + " :2026-03-04 09:08:07");
+    }
+}

@@ -99,26 +99,25 @@ TEST_F(DynaDatabaseTest, OnlyTheFirstRowOfTheVisitAndDayIsWrittenOver)
 
 // A table whose driver gives no row identity has its row told by all its columns, so two readings
 // equal in every column cannot be told apart. A view whose identity column holds the same value in
-// both rows stands for it here: neither reading is written over, and the send fails and says so.
-TEST_F(DynaDatabaseTest, RowsEqualInEveryColumnWithoutARowIdentityAreNotBothWritten)
+// both rows stands for it here: the first row returned is updated, as for any table, and the send
+// goes; the row equal to it loses nothing it did not hold the same.
+TEST_F(DynaDatabaseTest, RowsEqualInEveryColumnWithoutARowIdentityTakeTheUpdateOfTheFirst)
 {
     {
+        // A column of the name the driver reports as the row identity, the same in both rows.
         qz::sql::Database d(mdb);
-        d.exec("ALTER TABLE 受診症状血圧 RENAME TO 血圧行;"
-               "CREATE VIEW 受診症状血圧 AS SELECT 1 AS _ROWID_, * FROM 血圧行;"
-               "CREATE TRIGGER 血圧更新 INSTEAD OF UPDATE ON 受診症状血圧 BEGIN"
-               " UPDATE 血圧行 SET SP = NEW.SP, DP = NEW.DP, PR = NEW.PR, 体重 = NEW.体重, BMI = NEW.BMI"
-               " WHERE 受診コード IS OLD.受診コード AND カルテ番号 IS OLD.カルテ番号 AND 受診日 IS OLD.受診日"
-               " AND SP IS OLD.SP AND DP IS OLD.DP AND PR IS OLD.PR AND 体重 IS OLD.体重 AND BMI IS OLD.BMI; END;"
-               "INSERT INTO 血圧行 (受診コード, カルテ番号, 受診日, SP) VALUES"
-               " (502, 1234, '2026/03/04', 140), (502, 1234, '2026/03/04', 140);");
+        d.exec("DROP TABLE 受診症状血圧;"
+               "CREATE TABLE 受診症状血圧 (_ROWID_ INTEGER, 受診コード REAL, カルテ番号 REAL, 受診日 TEXT, SP REAL,"
+               " DP REAL, PR REAL, 体重 REAL, BMI REAL);"
+               "INSERT INTO 受診症状血圧 (_ROWID_, 受診コード, カルテ番号, 受診日, SP) VALUES"
+               " (1, 502, 1234, '2026/03/04', 140), (1, 502, 1234, '2026/03/04', 140);");
     }
     fx.AddHeader("00000001", "9020", "123", "20260304");
     fx.AddItems("00000001", {{"21", "SBP", "128"}});
-    EXPECT_NE(DataSend(fx.env, "00000001", "1"), 0);
-    EXPECT_EQ(Rows("SELECT SP FROM 血圧行"), (std::vector<std::string>{"140.0", "140.0"}));
-    ASSERT_FALSE(fx.log.empty());
-    EXPECT_NE(fx.log.back().find("受診症状血圧 更新する行を一つに特定できません"), std::string::npos) << fx.log.back();
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+    const std::vector<std::string> sp = Rows("SELECT SP FROM 受診症状血圧 ORDER BY rowid");
+    ASSERT_EQ(sp.size(), 2u) << "no row added beside them";
+    EXPECT_EQ(sp[0], "128.0");
 }
 
 // An automatic send stopped once its chart lines are added, before the target is marked as

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/HeldFile.h"
@@ -230,6 +231,33 @@ TEST(FixedRecordFields, ValuesAreConvertedThenFittedAndNeverGrowTheRecord)
     }
 }
 
+TEST(FixedRecordFields, WordsWiderThanTheValueFieldAreCutAtACharacterAndLogged)
+{
+    // A finding as a clinic ticks it on the health-check form ("異常なし-") or a longer phrase: the
+    // record goes, the field keeps its width with the word's leading whole characters, and the log
+    // names the item and the whole word.
+    for (const FixedWriter& w : kFixedWriters)
+        for (const std::string word : {"異常なし-", "所見あり要精密検査"}) {
+            const std::string label = std::string(w.section) + " " + std::to_string(w.valueWidth) + " " + word;
+            FixedSend s(w);
+            s.f.AddItems("00000001", {{"C1", "A", "1"}, {"C2", "B", word}});
+            ASSERT_EQ(s.Send(), 0) << label << (s.f.log.empty() ? "" : s.f.log.back());
+            const std::string bytes = SendFixture::Bytes(s.f.OnlyFile(s.out));
+            for (size_t pos = 0, end; (end = bytes.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+                EXPECT_EQ(end - pos, w.lineBytes) << label;
+            const bool wide = qz::LenSjis(word) > w.valueWidth;
+            EXPECT_NE(bytes.find(qz::ToCp932(qz::LeftSjis(word, w.valueWidth))), std::string::npos) << label;
+            if (!wide) {
+                EXPECT_TRUE(s.f.log.empty()) << label;
+                continue;
+            }
+            ASSERT_EQ(s.f.log.size(), 1u) << label;
+            EXPECT_NE(s.f.log[0].find("項目 C2 値を" + std::to_string(w.valueWidth) + "バイトで切りました " + word + " -- "),
+                      std::string::npos)
+                << s.f.log[0];
+        }
+}
+
 TEST(FixedRecordFields, IdentifiersAndBoundsWiderThanTheirFieldsAreRefused)
 {
     struct Case {
@@ -263,7 +291,7 @@ TEST(FixedRecordFields, IdentifiersAndBoundsWiderThanTheirFieldsAreRefused)
     EXPECT_EQ(bytes.size(), 135u + 2);
     EXPECT_NE(bytes.find(qz::ToCp932("一二三四五六七八九十一二三四五六")), std::string::npos);
     ASSERT_EQ(s.f.log.size(), 1u);
-    EXPECT_NE(s.f.log[0].find("項目名を32バイトで切りました 項目 C1"), std::string::npos);
+    EXPECT_NE(s.f.log[0].find("項目 C1 項目名を32バイトで切りました 一二三四五六七八九十一二三四五六七"), std::string::npos);
 }
 
 TEST_F(EmrFixedTest, FujitsuPlacements)

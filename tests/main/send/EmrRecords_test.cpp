@@ -158,7 +158,8 @@ TEST_F(EmrRecordsTest, RecordWritersRefuseWhatTheirFieldsCannotHold)
         {"TAK", "TAKEdit", "12345678901", "ｶﾅ", "1", "", 16, "桁数指定エラー(U16) 患者ID 12345678901 -- TAKEdit "},
         {"Labotec", "LabotecEdit", "1234567890123", "ｶﾅ", "1", "", 16, "桁数指定エラー(U16) 患者ID 1234567890123 -- LabotecEdit "},
         {"PlanetNext", "PLANETNEXTEdit", "123", "ｶﾅ", "1234567890", "", 16, "桁数指定エラー(U16) 項目 C1 値 1234567890 -- PLANETNEXTEdit "},
-        {"Labotec", "LabotecEdit", "123", "ｶﾅ", "++++", "", 16, "桁数指定エラー(U16) 項目 C1 値 陽性陽性陽性陽性 -- LabotecEdit "},
+        // A word is no number: cut to its field with a log line, and the record goes.
+        {"Labotec", "LabotecEdit", "123", "ｶﾅ", "++++", "", 0, "項目 C1 値を8バイトで切りました 陽性陽性陽性陽性 -- LabotecEdit "},
         {"Labotec", "LabotecEdit", "123", "ｶﾅ", "1", "99", 16, "桁数指定エラー(U16) -- labotecEdit "},
         {"Labotec", "LabotecEdit", "123", "ｶﾅ", "1", "11", 16, "桁数指定エラー(U16) -- labotecEdit "},
     };
@@ -172,7 +173,7 @@ TEST_F(EmrRecordsTest, RecordWritersRefuseWhatTheirFieldsCannotHold)
         f.AddItems("00000001", {{"C1", "A", c.value}});
         EXPECT_EQ(DataSend(f.env, "00000001", "1"), c.code) << c.writer << " " << c.id << " " << c.value;
         if (!c.logged) continue;
-        EXPECT_TRUE(f.FilesIn(out).empty()) << c.writer;
+        EXPECT_EQ(f.FilesIn(out).empty(), c.code != 0) << c.writer;
         ASSERT_FALSE(f.log.empty());
         EXPECT_EQ(f.log.back(), std::string("0|") + c.logged + ":2026-03-04 09:08:07");
     }

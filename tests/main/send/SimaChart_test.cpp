@@ -63,7 +63,6 @@ TEST_F(SimaChartTest, TooWideValuesRefuseTheSend)
     // another result or patient, and nothing is written.
     struct Case { const char* id; const char* value; const char* attribute; const char* logged; } cases[] = {
         {"123", "1234567890", "", "項目 C1 値 1234567890"},
-        {"123", "試薬切れです", "", "項目 C1 値 試薬切れです"},
         {"12345678901", "1", "", "患者ID 12345678901"},
         {"123", "1", "血糖値血糖値血糖値血糖値血糖値血糖値", "SimaChart項目 C1 列1"},
     };

@@ -191,6 +191,30 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     settings.Set("User", "DeleteDisp", "0");
     Open();
     EXPECT_EQ(form->pastCount(), 4);
+    // Read as a truth value: a word reads as one, and a text that is neither a number nor a truth
+    // word leaves the list empty and shows the failure.
+    const struct {
+        const char* value;
+        int listed;
+    } values[] = {{"False", 4}, {"true", 3}, {"2", 3}, {"abc", 0}, {"", 0}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(std::string("DeleteDisp \"") + v.value + "\"");
+        const std::size_t shown = prompter.messages.size();
+        settings.Set("User", "DeleteDisp", v.value);
+        Open();
+        EXPECT_TRUE(form->loaded());
+        EXPECT_EQ(form->pastCount(), v.listed);
+        EXPECT_EQ(PastRows().size(), static_cast<std::size_t>(v.listed));
+        if (v.listed) {
+            EXPECT_EQ(prompter.messages.size(), shown);
+            continue;
+        }
+        ASSERT_EQ(prompter.messages.size(), shown + 1);
+        EXPECT_EQ(prompter.last(), "型が一致しません。");
+        EXPECT_EQ(prompter.titles.back(), "QZ_Varnet (KensaPast)");
+        EXPECT_EQ(prompter.icons.back(), MsgIcon::Critical);
+    }
+    settings.Set("User", "DeleteDisp", "1");
 
     Open("99999999");
     EXPECT_FALSE(form->loaded());

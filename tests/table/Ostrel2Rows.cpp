@@ -19,7 +19,7 @@ HandedOver RunOstrel2(const Fixture& f, Mutation m)
     *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
     capture2::test::TransmitRecords(h, f.routine, records);
     HandedOver out;
-    for (const std::string& line : h.AllLines()) Read(line, out);
+    for (const std::vector<std::string>& file : h.Files()) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : h.pane) out.log += l + "\n";
     return out;
@@ -31,17 +31,17 @@ const std::vector<Fixture>& Ostrel2Fixtures()
     static const std::vector<Fixture> fixtures{
         {"1160", Wire::Blocks, {"H|\\^&|||AIA-900"}, {"P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509"},
          {"P|2", "O|1|8", "R|1|^^^033|1.5|U/mL||N||||||20240502111111"}, {"L|1|N"},
-         {"7:20240501:3.25"}, {"8:20240502:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
+         {"7::20240501:101509:3.25"}, {"8::20240502:111111:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
         {"0980", Wire::Blocks, {"H|\\^&"}, {"O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261216101010"},
          {"O|2|222|6", "R|1|^^^HbA1c^Value|6.1|%||||F|||20261217101010"}, {"L|1|N"},
-         {"111:20261216:5.6"}, {"222:20261217:6.1"}, {}, "0", 1000, {}, HA8180HostEdit},
+         {"111:000005:20261216:101000:5.6"}, {"222:000006:20261217:101000:6.1"}, {}, "0", 1000, {}, HA8180HostEdit},
         {"1730", Wire::Blocks, {"H|\\^&"}, {"O|1|111|12|||20261216101010", "R|1|^^^1^1|1.50|uIU/mL||N"},
          {"O|2|222|13|||20261217101010", "R|1|^^^125|0.5|ng/dL||N"}, {"L|1|N"},
-         {"111:20261216:1.50"}, {"222:20261217:0.5"}, {}, "0", 1000, {}, CobasE411HostEdit},
+         {"111:000012:20261216:101010:1.50"}, {"222:000013:20261217:101010:0.5"}, {}, "0", 1000, {}, CobasE411HostEdit},
         {"1660", Wire::Blocks, {"H|\\^&"},
          {"O|1|111|5" + std::string(19, '|') + "20261216101010", "R|1|^^^4211/|4.1|g/dL||N"},
          {"O|2|222|6" + std::string(19, '|') + "20261217101010", "R|1|^^^4211/|5.1|g/dL||N"}, {"L|1|N"},
-         {"111:20261216:4.1"}, {"222:20261217:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
+         {"111:000005:20261216:101010:4.1"}, {"222:000006:20261217:101010:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
     };
     return fixtures;
 }

@@ -215,16 +215,15 @@ std::vector<std::vector<std::string>> Messages(const Fixture& f, Mutation m, boo
     switch (m) {
     case Mutation::ControlAmongPatients:
         changed = !f.control.empty();
-        return {first, Concat({&f.head, &f.control, &f.tail}), second};
+        return {first, f.control, second};
     case Mutation::PatientlessAmongPatients: {
         std::vector<std::string> without = f.second;
         changed = std::erase_if(without, IsPatient) > 0;
         return {first, Concat({&f.head, &without, &f.tail})};
     }
     case Mutation::OwnDates: {
-        // The later message's header dated as its own sample.
+        // The later message's header dated as its own sample, where the header carries a date.
         std::vector<std::string> head = f.head;
-        changed = false;
         const std::string date = f.secondLines.empty() ? std::string() : qz::Split(f.secondLines.front(), ':')[2];
         for (std::string& r : head) {
             std::vector<std::string> fields = qz::Split(r, '|');
@@ -307,7 +306,7 @@ bool Carries(Wire w, Mutation m)
     case Mutation::ControlAmongPatients:
     case Mutation::PatientlessAmongPatients:
     case Mutation::OwnDates:
-        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::Serial;
+        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrLfText;
     case Mutation::LastLineUnended:
         return w == Wire::Folder;
     case Mutation::TwoFramesInOneRead:
@@ -327,7 +326,8 @@ const std::vector<Mutation>& DerivedMutants()
     static const std::vector<Mutation> derived{
         Mutation::SplitInTwo,      Mutation::JoinedThreeToARead,    Mutation::StopAfterAnswer,
         Mutation::DropAfterAnswer, Mutation::ResentAfterLostAnswer, Mutation::PauseBeforeEnd,
-        Mutation::HelloMidExchange,
+        Mutation::HelloMidExchange, Mutation::OwnDates, Mutation::ControlAmongPatients,
+        Mutation::PatientlessAmongPatients,
     };
     return derived;
 }
@@ -351,6 +351,11 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel3", {"2550"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
          "poct (keep at the answer, Link::End)"},
         {"Ostrel3", {"2360", "2590"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "hl7 (MSH-10 resend)"},
+        // A block is read as one message: a patient or a date reaches across a message header, a
+        // control run ends the block.
+        {"Ostrel3", {"2360"}, {M::PatientlessAmongPatients}, "hl7 (HL7 block split)"},
+        {"Ostrel3", {"2590"}, {M::PatientlessAmongPatients, M::ControlAmongPatients, M::OwnDates},
+         "hl7 (HL7 block split)"},
         {"OstrelS", {"1740"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "socket (OstrelS resends)"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.

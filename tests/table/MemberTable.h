@@ -80,7 +80,7 @@ struct Fixture {
     std::int64_t gapMs = 1000;    // Serial, Chunks: between frames or arrivals
     std::vector<std::string> mutant = {};  // the later sample as the row of mutation Listed sends it
     parsers::ParserRoutine routine = nullptr;  // Blocks: the program's parser of the code
-    std::vector<std::string> control = {};     // a control sample's records, as the member sends them
+    std::vector<std::string> control = {};     // a control sample's message, its header included
 };
 
 // What the later sample gives.

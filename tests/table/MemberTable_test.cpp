@@ -139,10 +139,25 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
         }
         for (Mutation m : DerivedMutants()) {
             if (!Carries(f.wire, m) || listed.count({f.code, m})) continue;
+            bool changed = false;
+            Messages(f, m, changed);
+            if ((m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients) && !changed) continue;
             Row derived = *asSent->second;
             derived.mutation = m;
-            if (CutsAfterFirst(m)) derived.later = Later::None;
             derived.why = "the cut or the repetition changes nothing the member gives: each answered result once";
+            if (CutsAfterFirst(m)) derived.later = Later::None;
+            if (m == Mutation::OwnDates || m == Mutation::ControlAmongPatients) {
+                // Each message is read as if it had come alone, a control run ends only itself.
+                derived.later = Later::AsWellFormed;
+                derived.why = "each message of a block read on its own, under its own patient and date";
+            }
+            if (m == Mutation::PatientlessAmongPatients) {
+                // Read alone, a message that names no patient has none: the frame's "0".
+                derived.later = Later::Listed;
+                derived.lines.clear();
+                for (const std::string& l : f.secondLines) derived.lines.push_back("0" + l.substr(l.find(':')));
+                derived.why = "a message without its patient read as if it had come alone: no patient";
+            }
             Check(program, f, derived, road);
         }
     }

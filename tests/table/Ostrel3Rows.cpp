@@ -40,7 +40,8 @@ std::string Observation(const std::string& patient, const std::string& when, con
 
 const std::vector<Fixture>& Ostrel3Fixtures()
 {
-    static const std::vector<Fixture> fixtures{
+    static const std::vector<Fixture> fixtures = [] {
+        std::vector<Fixture> all{
         {"2100", Wire::E1381, {"H|\\^&|||Afinion"},
          {"P|1||11111", "R|1|^^^HbA1c|5.1|%||N||||||20240501101500"},
          {"P|2||22222", "R|1|^^^HbA1c|9.9|%||N||||||20240502101600"}, {"L|1|N"},
@@ -102,7 +103,22 @@ const std::vector<Fixture>& Ostrel3Fixtures()
         {"2970", Wire::CrLfText, {"MSH|^~\\&|AG2||||20261216103000||ORU^R01"},
          {"OBR|1|000_123", "OBX|1|ST|1^Flu A||+"}, {"OBR|2|000_456", "OBX|1|ST|2^Flu B||-"}, {},
          {"123:000000:20261216:103000:陽性(増感前)"}, {"456:000000:20261216:103000:陰性(増感前)"}, "OBX|3|ST|3^Adeno"},
-    };
+        };
+        // A control run between the two patients, marked as the member's reading knows it.
+        auto control = [&all](const std::string& code, std::vector<std::string> message) {
+            for (Fixture& f : all)
+                if (f.code == code) f.control = std::move(message);
+        };
+        control("2450", {"H|\\^&|||H630|||||||Q|LIS2-A2|20261216", "P|1||00-55-5",
+                         "R|1|^^^WBC|5.5|10&S&3/uL|3.5-9.0|||||||20261216102020", "L|1|N"});
+        control("2600", {"H|\\^&|||MEK-9100|||||||Q|1", "P|1|||00555",
+                         "O|1||14|^^^WBC" + kBars18 + "20261216132000", "R|1|^^^WBC|5.5|10*3/uL^x|3.5-9.0|", "L|1|N"});
+        control("2490", {"H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000", "P|1||| 55-55 ",
+                         "O|1||^^0014^B||||||||Q", "R|1|^^^^RBC^1|30|/uL||N", "L|1|N"});
+        control("2590", {"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000555\"",
+                         "SPM|1" + kBars10 + "Q", "OBX|1|NM|WBC^WBC||5.5|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"});
+        return all;
+    }();
     return fixtures;
 }
 
@@ -129,6 +145,8 @@ const std::vector<Row>& Ostrel3Rows()
         {"2321", M::PlainLines, L::AsWellFormed, {}, 0, "any chunk that holds a record starts the transmission"},
         {"2321", M::SplitInTwo, L::AsWellFormed, {}, 0, "a message is framed by its units"},
         {"2321", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a message is framed by its units"},
+        {"2321", M::PatientlessAmongPatients, L::Listed, {":S-0043:20261217:094000:77.7"}, 0,
+         "read alone, a message without a patient record leaves its patient ID empty", "piece-17.md:285"},
         // Haematology analyser over ASTM.
         {"2600", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
         {"2600", M::LaterWithoutOrder, L::Listed, {"789::20261216:131500:9.9"}, 0,
@@ -138,6 +156,8 @@ const std::vector<Row>& Ostrel3Rows()
         {"2600", M::PlainLines, L::AsWellFormed, {}, 0, "any chunk that holds a record starts the transmission"},
         {"2600", M::SplitInTwo, L::AsWellFormed, {}, 0, "a message is framed by its units"},
         {"2600", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a message is framed by its units"},
+        {"2600", M::PatientlessAmongPatients, L::Listed, {":000013:20261217:131600:9.9"}, 0,
+         "read alone, a message without a patient record leaves its patient ID empty", "piece-17.md:1167"},
         // Urine analyser: orders without patient records.
         {"1091", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample"},
         {"1091", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it", "piece-17.md:916"},
@@ -159,6 +179,8 @@ const std::vector<Row>& Ostrel3Rows()
         {"2490", M::PlainLines, L::AsWellFormed, {}, 0, "the message is every chunk up to its terminator record"},
         {"2490", M::SplitInTwo, L::AsWellFormed, {}, 0, "the message is every chunk up to its terminator record"},
         {"2490", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "the message is every chunk up to its terminator record"},
+        {"2490", M::PatientlessAmongPatients, L::Listed, {"13:0013:20261216:120000:20", "13:0013:20261216:120000:3.6"}, 0,
+         "without a patient record the sample number names the patient", "piece-17.md:709"},
         // CRP analyser: a quiet time ends the text; each result message is read on its own.
         {"1101", M::AsSent, L::AsWellFormed, {}, 0, "each result message under its own patient and date"},
         {"1101", M::SplitInTwo, L::AsWellFormed, {}, 0, "a message is what comes before the quiet time"},

@@ -7,7 +7,7 @@ namespace qz::table {
 
 namespace {
 
-const std::string kBars10(10, '|'), kBars20(20, '|');
+const std::string kBars10(10, '|'), kBars18(18, '|'), kBars20(20, '|');
 
 } // namespace
 
@@ -138,6 +138,16 @@ const std::vector<Fixture>& OstrelFixtures()
         {"3150", Wire::Serial, {"H|\\^&"}, {"P|1|00077", "O|1|99", "R|1|FT4|1.2|ng/dL||L||||||20261216101500"},
          {"P|2|00088", "O|1|98", "R|1|FT4|2.2|ng/dL||N||||||20261217101500"}, {"L|1"},
          {"77:000000:20261216:101500:1.2"}, {"88:000000:20261217:101500:2.2"}, {}, "2"},
+        // Haematology analysers: each patient's rows a file of their own, under the order's sample,
+        // date and time.
+        {"2580", Wire::Serial, {"H|\\^&|||MEK-1303|||||||P|1"},
+         {"P|1|||000456", "O|1||12|^^^WBC" + kBars18 + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"},
+         {"P|2|||000789", "O|2||13|^^^WBC" + kBars18 + "20261217131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|"},
+         {"L|1|N"}, {"456:000012:20261216:131500:6.4"}, {"789:000013:20261217:131600:9.9"}, {}, "2"},
+        {"2850", Wire::Serial, {"H|\\^&|||MEK-1302|||||||P|1"},
+         {"P|1|||000456", "O|1||12|^^^WBC" + kBars18 + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"},
+         {"P|2|||000789", "O|2||13|^^^WBC" + kBars18 + "20261217131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|"},
+         {"L|1|N"}, {"456:000012:20261216:131500:6.4"}, {"789:000013:20261217:131600:9.9"}, {}, "2"},
         // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
         {"2410", Wire::Chunks, {},
          {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
@@ -255,6 +265,20 @@ const std::vector<Row>& OstrelRows()
         // The reading expects one sample a reception; a second patient's sample is a file of its own,
         // dated by its own first dated result.
         {"3150", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
+        // Haematology analysers: a patient without its own order would take the order before it,
+        // another sample's number: refused with what hangs on it.
+        {"2580", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},
+        {"2580", M::LaterWithoutOrder, L::Listed, {}, 1,
+         "a patient without its own order would take another sample's number, date and time", "piece-10.md:2757"},
+        {"2580", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed", "piece-10.md:2785"},
+        {"2580", M::LaterWithoutPatient, L::Listed, {"456:000013:20261217:131600:9.9"}, 0,
+         "an order belongs to the patient record before it; a sample a file of its own", "piece-10.md:2757"},
+        {"2850", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},
+        {"2850", M::LaterWithoutOrder, L::Listed, {}, 1,
+         "a patient without its own order would take another sample's number, date and time", "piece-10.md:2757"},
+        {"2850", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed", "piece-10.md:2785"},
+        {"2850", M::LaterWithoutPatient, L::Listed, {"456:000013:20261217:131600:9.9"}, 0,
+         "an order belongs to the patient record before it; a sample a file of its own", "piece-10.md:2757"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.
         {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
         {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it", "piece-24.md:380"},

@@ -55,6 +55,18 @@ const std::vector<Row>& Ostrel2Rows()
         {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1660", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        // A result record of sequence 1 dates what follows by its field 12, an empty one by nothing.
+        {"1160", M::LaterWithoutDate, L::Listed, {"8::::1.5"}, 0, "a result without its field 12 gives no date",
+         "piece-09.md:2595"},
+        {"1160", M::LaterWithEmptyDate, L::Listed, {"8::::1.5"}, 0, "a result with an empty field 12 gives no date",
+         "piece-09.md:2595"},
+        {"1160", M::LaterWithoutOrder, L::Listed, {"7::20240502:111111:1.5"}, 0,
+         "the order names the patient: a result belongs to the order before it", "piece-09.md:2611"},
+        {"1160", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        {"0980", M::LaterWithoutOrder, L::Listed, {"111:000005:20261216:101000:6.1"}, 0,
+         "a result belongs to the order before it, each row dated when it was stored", "piece-11.md:322"},
+        {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed",
+         "piece-14.md:150"},
     };
     return rows;
 }

@@ -340,7 +340,7 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel",
          {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1370", "1440",
           "1480", "1530", "1540", "1610", "1620", "1730", "1960", "2000", "2030", "2320", "2350",
-          "2460", "2510", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
+          "2320@9001", "2460", "2510", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel", {"1090", "2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
@@ -577,7 +577,7 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     HandedOver out;
     std::vector<std::string> files;
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, stopAt, {}, loseAt, "0",
-                                    nullptr, &files, Delivery(m));
+                                    nullptr, &files, Delivery(m), f.patientId.c_str());
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;

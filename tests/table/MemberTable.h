@@ -81,6 +81,7 @@ struct Fixture {
     std::vector<std::string> mutant = {};  // the later sample as the row of mutation Listed sends it
     parsers::ParserRoutine routine = nullptr;  // Blocks: the program's parser of the code
     std::vector<std::string> control = {};     // a control sample's message, its header included
+    std::string patientId = {};                // Serial: the command line's patient ID
 };
 
 // What the later sample gives.

@@ -120,8 +120,10 @@ void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*r
 void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const std::vector<Row>& rows,
               HandedOver (*road)(const Fixture&, Mutation))
 {
+    // A fixture under a command-line patient is named by its code and that patient ("2320@9001").
+    auto key = [](const Fixture& f) { return f.patientId.empty() ? f.code : f.code + "@" + f.patientId; };
     std::map<std::string, const Fixture*> byCode;
-    for (const Fixture& f : fixtures) byCode[f.code] = &f;
+    for (const Fixture& f : fixtures) byCode[key(f)] = &f;
     std::map<std::pair<std::string, Mutation>, const Row*> listed;
     for (const Row& row : rows) {
         const auto it = byCode.find(row.code);
@@ -132,13 +134,13 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
         Check(program, *it->second, row, road);
     }
     for (const Fixture& f : fixtures) {
-        const auto asSent = listed.find({f.code, Mutation::AsSent});
+        const auto asSent = listed.find({key(f), Mutation::AsSent});
         if (asSent == listed.end()) {
-            ADD_FAILURE() << f.code << " has no row as sent";
+            ADD_FAILURE() << key(f) << " has no row as sent";
             continue;
         }
         for (Mutation m : DerivedMutants()) {
-            if (!Carries(f.wire, m) || listed.count({f.code, m})) continue;
+            if (!Carries(f.wire, m) || listed.count({key(f), m})) continue;
             bool changed = false;
             Messages(f, m, changed);
             if ((m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients) && !changed) continue;

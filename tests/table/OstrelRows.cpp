@@ -138,6 +138,11 @@ const std::vector<Fixture>& OstrelFixtures()
         {"3150", Wire::Serial, {"H|\\^&"}, {"P|1|00077", "O|1|99", "R|1|FT4|1.2|ng/dL||L||||||20261216101500"},
          {"P|2|00088", "O|1|98", "R|1|FT4|2.2|ng/dL||N||||||20261217101500"}, {"L|1"},
          {"77:000000:20261216:101500:1.2"}, {"88:000000:20261217:101500:2.2"}, {}, "2"},
+        // The same under a patient named on the command line: it replaces every patient read.
+        {"2320", Wire::Serial, {"H|\\^&"}, {"P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L"},
+         {"P|2||456", "O|1||x^0043||||20240601101500", "R|1|^^^CRP|77.7|mg/L"}, {"L|1"},
+         {"9001:000042:20240531:091500:0.012"}, {"9001:000043:20240601:101500:77.7"}, {}, "0", 1000, {}, nullptr, {},
+         "9001"},
         // Haematology analysers: each patient's rows a file of their own, under the order's sample,
         // date and time.
         {"2580", Wire::Serial, {"H|\\^&|||MEK-1303|||||||P|1"},
@@ -265,6 +270,13 @@ const std::vector<Row>& OstrelRows()
         // The reading expects one sample a reception; a second patient's sample is a file of its own,
         // dated by its own first dated result.
         {"3150", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient and date"},
+        // Under the command line's patient every sample is that patient's, each under its own order.
+        {"2320@9001", M::AsSent, L::AsWellFormed, {}, 0, "each order under its own sample and date"},
+        {"2320@9001", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "an order belongs to the patient before it"},
+        {"2320@9001", M::LaterWithoutDate, L::FirstsDate, {}, 0, "an order without its date keeps the date held",
+         "piece-11.md:2310"},
+        {"2320@9001", M::LaterWithoutOrder, L::Listed, {}, 1,
+         "a patient without its own order would take another patient's sample number", "piece-11.md:2360"},
         // Haematology analysers: a patient without its own order would take the order before it,
         // another sample's number: refused with what hangs on it.
         {"2580", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},

@@ -45,14 +45,14 @@ struct FloodRun {
 // slot's flood budget takes its bounds, the log's clock runs with the port's from 10:00:00, and the
 // capture log's text is left in it. `files`, when given, gets each handed-over result file's text
 // on its own, in name order. `nextStart`: after the loop ends, the next start's recovery of the work
-// folder runs before the files are read.
+// folder runs before the files are read. `patientId`: the command line's patient ID.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
                                       std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1,
                                       const std::vector<std::pair<std::string, std::string>>& siteFiles = {},
                                       std::int64_t loseAtMs = -1, const char* comWait = "0",
                                       FloodRun* flood = nullptr, std::vector<std::string>* files = nullptr,
-                                      bool nextStart = false)
+                                      bool nextStart = false, const char* patientId = "")
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -79,6 +79,7 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     s.name = "Analyser";
     f.ctx.mcd = code;
     f.ctx.oneEar = oneEar;
+    f.ctx.patientId = patientId;
     for (const auto& [name, text] : siteFiles)
         qz::WriteFileAtomic(std::filesystem::path(f.ctx.baseFolder) / name, qz::ToCp932(text));
     f.ctx.Tables() = capture::LoadStartTables(f.ctx);

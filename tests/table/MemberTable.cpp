@@ -371,12 +371,12 @@ bool CutsAfterFirst(Mutation m)
     return m == Mutation::StopAfterAnswer || m == Mutation::DropAfterAnswer || m == Mutation::PauseBeforeEnd;
 }
 
-namespace {
-
-bool Delivery(Mutation m)
+bool IsDelivery(Mutation m)
 {
     return CutsAfterFirst(m) || m == Mutation::ResentAfterLostAnswer || m == Mutation::HelloMidExchange;
 }
+
+namespace {
 
 // The arrivals up to the first sample's last answer: the head and the first sample, the
 // transmission not yet ended where its end is a unit of its own.
@@ -419,7 +419,7 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
         EndConnection(*rig.link, rig.now, out);
         rig.Take(out);
     };
-    if (!Delivery(m)) {
+    if (!IsDelivery(m)) {
         feed(Arrivals(f, records, m));
         settle(4);
     } else {
@@ -551,7 +551,7 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
             t += f.gapMs;
         }
         if (m == Mutation::PlainLines) wire.push_back({t, "\x04"});
-    } else if (!Delivery(m)) {
+    } else if (!IsDelivery(m)) {
         wire = Transmission(f, records, 100);
         if (m == Mutation::TwoFramesInOneRead) {
             wire[1].bytes += wire[2].bytes;
@@ -577,7 +577,7 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     HandedOver out;
     std::vector<std::string> files;
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, stopAt, {}, loseAt, "0",
-                                    nullptr, &files, Delivery(m), f.patientId.c_str());
+                                    nullptr, &files, IsDelivery(m), f.patientId.c_str());
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;

@@ -139,6 +139,8 @@ std::vector<std::string> Concat(std::initializer_list<const std::vector<std::str
 std::vector<std::vector<std::string>> Messages(const Fixture& f, Mutation m, bool& changed);
 // Whether the mutant cuts the exchange after the first sample's answer: only that sample goes over.
 bool CutsAfterFirst(Mutation m);
+// Whether the mutant is one of the delivery mutants.
+bool IsDelivery(Mutation m);
 
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);

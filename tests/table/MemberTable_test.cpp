@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "base/foundation/Text.h"
@@ -89,8 +87,6 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     }
     std::sort(wanted.begin(), wanted.end());
     const HandedOver got = road(f, row.mutation);
-    if (std::getenv("TABLE_DUMP") && row.mutation == Mutation::AsSent)
-        for (const std::string& l : got.lines) std::printf("DUMP %s %s\n", f.code.c_str(), l.c_str());
     std::string fault;
     auto list = [](const std::vector<std::string>& lines) {
         std::string t;
@@ -106,7 +102,6 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
 void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation))
 {
     SCOPED_TRACE(row.code + ": " + Name(row.mutation) + " (" + row.why + ")");
-    if (const char* only = std::getenv("TABLE_ONLY"); only && row.code + ":" + Name(row.mutation) != only) return;
     const std::string fault = Fault(f, row, road);
     if (const Awaiting* a = Awaited(program, row))
         EXPECT_FALSE(fault.empty()) << "holds now: take it off the list of rows awaiting " << a->owner << "'s mend";
@@ -116,9 +111,9 @@ void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*r
 
 // The listed rows, then every mutant each member's road carries with the member's as-sent
 // expectation (or its first sample alone where the mutant cuts the exchange after it), unless the
-// member lists a row of its own for it.
+// member lists a row of its own for it: the delivery mutants or the others.
 void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const std::vector<Row>& rows,
-              HandedOver (*road)(const Fixture&, Mutation))
+              HandedOver (*road)(const Fixture&, Mutation), bool delivery = false)
 {
     // A fixture under a command-line patient is named by its code and that patient ("2320@9001").
     auto key = [](const Fixture& f) { return f.patientId.empty() ? f.code : f.code + "@" + f.patientId; };
@@ -131,7 +126,7 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
         EXPECT_TRUE((row.later == Later::AsWellFormed && row.errors == 0) || row.cite)
             << row.code << ": " << Name(row.mutation) << " gives other than the plain expectation without its line";
         listed[{row.code, row.mutation}] = &row;
-        Check(program, *it->second, row, road);
+        if (IsDelivery(row.mutation) == delivery) Check(program, *it->second, row, road);
     }
     for (const Fixture& f : fixtures) {
         const auto asSent = listed.find({key(f), Mutation::AsSent});
@@ -140,7 +135,7 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
             continue;
         }
         for (Mutation m : DerivedMutants()) {
-            if (!Carries(f.wire, m) || listed.count({key(f), m})) continue;
+            if (!Carries(f.wire, m) || listed.count({key(f), m}) || IsDelivery(m) != delivery) continue;
             bool changed = false;
             Messages(f, m, changed);
             if ((m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients) && !changed) continue;
@@ -183,6 +178,23 @@ TEST(MemberTable, EveryOstrel2MemberKeepsEachSamplesValuesUnderItsOwnPatient)
 TEST(MemberTable, EveryOstrelSMemberKeepsEachSamplesValuesUnderItsOwnPatient)
 {
     CheckAll("OstrelS", OstrelSFixtures(), OstrelSRows(), &RunOstrelS);
+}
+
+// What each acknowledging member answered goes over once, through a stop, a drop, a pause, a
+// new hello and a resend.
+TEST(MemberTable, EveryOstrel3MemberKeepsWhatItAnsweredOnce)
+{
+    CheckAll("Ostrel3", Ostrel3Fixtures(), Ostrel3Rows(), &RunOstrel3, true);
+}
+
+TEST(MemberTable, EveryOstrelMemberKeepsWhatItAnsweredOnce)
+{
+    CheckAll("Ostrel", OstrelFixtures(), OstrelRows(), &RunOstrel, true);
+}
+
+TEST(MemberTable, EveryOstrelSMemberKeepsWhatItAnsweredOnce)
+{
+    CheckAll("OstrelS", OstrelSFixtures(), OstrelSRows(), &RunOstrelS, true);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ HandedOver RunOstrelS(const Fixture& f, Mutation m)
     }
     timers.clear();
     // The program stops, and the next start takes what was kept.
-    if (CutsAfterFirst(m) || m == Mutation::ResentAfterLostAnswer || m == Mutation::HelloMidExchange) {
+    if (IsDelivery(m)) {
         session.reset();
         exchange.reset();
         capture::RecoverWorkFolder(fx.ctx);

@@ -348,7 +348,8 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel3", {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2600"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
          "lastframe (E1381 keep and resend), with poct's Link::End"},
-        {"Ostrel3", {"2550"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+        {"Ostrel3", {"2550"},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer, M::HelloMidExchange},
          "poct (keep at the answer, Link::End)"},
         {"Ostrel3", {"2360", "2590"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "hl7 (MSH-10 resend)"},
         // The later result of the order before it takes the later date on the earlier result's line.
@@ -358,10 +359,10 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel3", {"2360"}, {M::PatientlessAmongPatients}, "hl7 (HL7 block split)"},
         {"Ostrel3", {"2590"}, {M::PatientlessAmongPatients, M::ControlAmongPatients, M::OwnDates},
          "hl7 (HL7 block split)"},
-        {"OstrelS", {"1740"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "socket (OstrelS resends)"},
+        {"OstrelS", {"1740"}, {M::ResentAfterLostAnswer}, "socket (OstrelS resends)"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
-        {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "unassigned"},
+        {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
     };
     return kAwaitingMend;
 }
@@ -446,10 +447,10 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
             feed(whole);
             settle(4);
             break;
-        default:  // a new hello: the instrument begins its reception again
+        default:  // a new hello: an E1381 or HL7 sender begins its message again, a conversation goes on
             feed(AnsweredPart(f));
             rig.Advance(100);
-            feed(whole);
+            feed(f.wire == Wire::Raw ? Arrivals(f, Concat({&f.head, &f.second, &f.tail}), Mutation::AsSent) : whole);
             settle(4);
             break;
         }

@@ -73,9 +73,9 @@ HandedOver RunOstrelS(const Fixture& f, Mutation m)
         send(documents);
         send(documents);
         break;
-    case Mutation::HelloMidExchange:
+    case Mutation::HelloMidExchange:  // the transmission goes on after a new directive
         send(part);
-        send(documents);
+        send(Concat({&f.head, &f.second, &f.tail}));
         break;
     default: send(documents); break;
     }

@@ -282,7 +282,7 @@ bool Carries(Wire w, Mutation m)
                       w == Wire::CrLfText || w == Wire::Raw;
     // The quiet-time text members answer nothing: nothing they were told is kept.
     const bool acknowledges = w == Wire::E1381 || w == Wire::StxLines || w == Wire::Mllp || w == Wire::Raw ||
-                              w == Wire::Serial;
+                              w == Wire::Serial || w == Wire::Blocks;
     switch (m) {
     case Mutation::AsSent:
     case Mutation::Listed:
@@ -344,6 +344,9 @@ const std::vector<Awaiting>& AwaitingMend()
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel", {"1090", "2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
+         "lastframe (E1381 keep and resend)"},
+        {"Ostrel2", {"0980", "1160", "1660", "1730"},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel3", {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2600"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},

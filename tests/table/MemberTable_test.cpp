@@ -192,6 +192,11 @@ TEST(MemberTable, EveryOstrelMemberKeepsWhatItAnsweredOnce)
     CheckAll("Ostrel", OstrelFixtures(), OstrelRows(), &RunOstrel, true);
 }
 
+TEST(MemberTable, EveryOstrel2MemberKeepsWhatItAnsweredOnce)
+{
+    CheckAll("Ostrel2", Ostrel2Fixtures(), Ostrel2Rows(), &RunOstrel2, true);
+}
+
 TEST(MemberTable, EveryOstrelSMemberKeepsWhatItAnsweredOnce)
 {
     CheckAll("OstrelS", OstrelSFixtures(), OstrelSRows(), &RunOstrelS, true);

@@ -6,13 +6,77 @@
 #include <algorithm>
 
 #include "capture/common/StartTables.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capture2/parsers/Capture2Parsers.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture2/loops/LoopFixture.h"
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
 namespace qz::table {
 
+namespace {
+
+// The code's protocol loop on the fake port, the analyser a script that answers each of the
+// loop's writes with its next step, and the next start's recovery after the loop ends.
+struct LoopRoad : capture2::test::LoopTest {
+    void TestBody() override {}
+
+    HandedOver Run(const Fixture& f, Mutation m)
+    {
+        SetUp();
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        using capture2::test::Frame;
+        auto frames = [](const std::vector<std::string>& records) {
+            std::vector<std::string> out;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                out.push_back(Frame(static_cast<int>(i + 1), qz::ToCp932(records[i]) + "\r"));
+            return out;
+        };
+        const std::vector<std::string> whole = frames(Concat({&f.head, &f.first, &f.second, &f.tail}));
+        const std::vector<std::string> part = frames(Concat({&f.head, &f.first}));
+        const std::string enq = capture2::test::kEnq, eot = capture2::test::kEot;
+        std::vector<std::string> steps{enq};
+        switch (m) {
+        case Mutation::StopAfterAnswer:
+        case Mutation::DropAfterAnswer:
+        case Mutation::PauseBeforeEnd:
+            steps.insert(steps.end(), part.begin(), part.end());
+            break;
+        case Mutation::ResentAfterLostAnswer:
+            // The last answer lost: after its 15 s the analyser ends, and sends it all again.
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            port.At(40000, enq);
+            break;
+        default:  // a new ENQ, and the whole message again
+            steps.insert(steps.end(), part.begin(), part.end());
+            steps.push_back(enq);
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            break;
+        }
+        Play(steps);
+        if (m == Mutation::StopAfterAnswer) waiter.StopAt(1000);
+        if (m == Mutation::DropAfterAnswer) port.LoseAt(1000);
+        LoopTest::Run(f.code.c_str());
+        capture::RecoverWorkFolder(ctx);
+        HandedOver out;
+        for (const auto& file : capture::test::CaptureFixture::Files(ctx.jyusinDataPath))
+            ReadFile(capture::test::CaptureFixture::ReadText(file), out);
+        std::sort(out.lines.begin(), out.lines.end());
+        for (const std::string& l : paneLines()) out.log += l + "\n";
+        TearDown();
+        return out;
+    }
+};
+
+} // namespace
+
 HandedOver RunOstrel2(const Fixture& f, Mutation m)
 {
+    if (IsDelivery(m)) return LoopRoad().Run(f, m);
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
     parsers::test::Harness h(f.code);

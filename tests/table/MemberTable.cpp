@@ -481,10 +481,22 @@ HandedOver RunFolder(const Fixture& f, const std::vector<std::string>& records, 
     std::filesystem::create_directories(in);
     h.ctx.settings.inData = in.string();
     *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
-    std::string text;
-    for (const std::string& r : records) text += r + "\r\n";
-    if (m == Mutation::LastLineUnended) text.resize(text.size() - 2);
-    EXPECT_TRUE(qz::WriteFileAtomic(in / "m.csv", qz::ToCp932(text)));
+    auto write = [&](const std::vector<std::string>& lines, const std::string& name) {
+        std::string text;
+        for (const std::string& r : lines) text += r + "\r\n";
+        if (m == Mutation::LastLineUnended) text.resize(text.size() - 2);
+        EXPECT_TRUE(qz::WriteFileAtomic(in / name, qz::ToCp932(text)));
+    };
+    if (f.filePerSample.empty()) {
+        write(records, "m.csv");
+    } else {
+        bool changed = false;
+        std::vector<std::string> second = f.second;
+        if (m == Mutation::Listed) second = f.mutant;
+        else Mutate(f, m, changed);
+        write(Concat({&f.head, &f.first, &f.tail}), "a." + f.filePerSample);
+        write(Concat({&f.head, &second, &f.tail}), "b." + f.filePerSample);
+    }
     h.Tick();
     h.Tick();
     HandedOver out;

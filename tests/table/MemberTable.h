@@ -82,6 +82,7 @@ struct Fixture {
     parsers::ParserRoutine routine = nullptr;  // Blocks: the program's parser of the code
     std::vector<std::string> control = {};     // a control sample's message, its header included
     std::string patientId = {};                // Serial: the command line's patient ID
+    std::string filePerSample = {};            // Folder: each sample a file of its own, of this extension
 };
 
 // What the later sample gives.

@@ -176,6 +176,13 @@ const std::vector<Fixture>& OstrelFixtures()
         {"9000", Wire::Folder, {"日付,検体,区分,ID,備考,a,b,c,d,コ3,コ2,コ1,項目,値"},
          {"20261216,12,x,000123,,,,,,,,,TP,7.0"}, {"20261217,13,x,77,,,,,,,,,TP,6.5"}, {},
          {"123:000012:20261216:000000:(院内)", "123:000012:20261216:000000:7.0"}, {"77:000013:20261217:000000:(院内)", "77:000013:20261217:000000:6.5"}, "20261218,7"},
+        // Bone densitometer: an XML file a measurement.
+        {"2740", Wire::Folder, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<Data>"},
+         {"<ID>00123</ID>", "<Height>160.5cm</Height>", "<SOS>1520</SOS>", "<Date>2026/12/16</Date>"},
+         {"<ID>00456</ID>", "<Height>150.5cm</Height>", "<SOS>1490</SOS>", "<Date>2026-12-17</Date>"}, {"</Data>"},
+         {"123:000000:20261216::160.5", "123:000000:20261216::1520"},
+         {"456:000000:20261217::150.5", "456:000000:20261217::1490"}, {}, "0", 1000,
+         {"<Height>150.5cm</Height>", "<SOS>1490</SOS>", "<Date>2026-12-17</Date>"}, nullptr, {}, {}, "xml"},
         // Item-number CSV: a sample a line, its items in triplets of number, flag and value.
         {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
          {"5:000001:20261216:000000:2.0"}, {"6:000002:20261217:000000:3.0"}, "20261218"},
@@ -324,6 +331,10 @@ const std::vector<Row>& OstrelRows()
         // Body composition scale: the date and time hold for the lines written after them.
         {"1430", M::AsSent, L::AsWellFormed, {}, 0, "each measurement under its own ID, date and time"},
         {"1430", M::Listed, L::FirstsDate, {}, 0, "a measurement without date and time takes those before it", "piece-20.md:899"},
+        // Bone densitometer: nothing of one file passes to the next.
+        {"2740", M::AsSent, L::AsWellFormed, {}, 0, "each measurement's file under its own patient and date"},
+        {"2740", M::Listed, L::Listed, {"0:000000:20261217::150.5", "0:000000:20261217::1490"}, 0,
+         "a file without its ID has none: no patient passes from the file before", "piece-21.md:2550"},
         // Link-folder files, read whole once stable.
         {"1570", M::AsSent, L::AsWellFormed, {}, 0, "each measurement line under its own patient"},
         {"1570", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},

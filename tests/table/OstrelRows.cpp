@@ -3,9 +3,34 @@
 // makes of it.
 #include "tests/table/MemberTable.h"
 
+#include "tests/capture/shell/ReceiveSeam.h"
+
 namespace qz::table {
 
 namespace {
+
+// A urine particle analyser's sample header: date, time, patient ID, urine type, colour and
+// turbidity codes, the SED channel's urine volume; the other channel fields and the six flags blank.
+std::string UrineHeader(const std::string& date, const std::string& time, const std::string& patient,
+                        const std::string& codes, const std::string& volume)
+{
+    return shell::seam::Columns(146, {{1, "\x02"}, {2, "DS44"}, {49, "U"}, {50, date}, {58, time}, {72, patient},
+                                      {106, codes}, {109, volume}}) +
+           "\r\n\x03";
+}
+
+// Its fifteen lines: the three decoded codes, the volume, five empty channel fields, six flags read
+// as normal.
+std::vector<std::string> UrineLines(const std::string& head, const std::vector<std::string>& decoded,
+                                    const std::string& volume)
+{
+    std::vector<std::string> lines;
+    for (const std::string& v : decoded) lines.push_back(head + v);
+    lines.push_back(head + volume);
+    for (int i = 0; i < 5; ++i) lines.push_back(head);
+    for (int i = 0; i < 6; ++i) lines.push_back(head + "正常");
+    return lines;
+}
 
 const std::string kBars10(10, '|'), kBars18(18, '|'), kBars20(20, '|');
 
@@ -153,6 +178,12 @@ const std::vector<Fixture>& OstrelFixtures()
          {"P|1|||000456", "O|1||12|^^^WBC" + kBars18 + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"},
          {"P|2|||000789", "O|2||13|^^^WBC" + kBars18 + "20261217131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|"},
          {"L|1|N"}, {"456:000012:20261216:131500:6.4"}, {"789:000013:20261217:131600:9.9"}, {}, "2"},
+        // Urine particle analyser: a sample header a frame, its items from the fixed columns.
+        {"1070", Wire::Chunks, {}, {UrineHeader("20261216", "101500", "000456", "12*", "  100")},
+         {UrineHeader("20261217", "111500", "000789", "30 ", "  200")}, {},
+         UrineLines("456:000000:20261216:101500:", {"早朝尿", "黄", "不明"}, "100"),
+         UrineLines("789:000000:20261217:111500:", {"食後尿", "無色", ""}, "200"), {}, "0", 1000,
+         {UrineHeader("20261217", "111500", "", "30 ", "  200")}},
         // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
         {"2410", Wire::Chunks, {},
          {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
@@ -331,6 +362,10 @@ const std::vector<Row>& OstrelRows()
         // Body composition scale: the date and time hold for the lines written after them.
         {"1430", M::AsSent, L::AsWellFormed, {}, 0, "each measurement under its own ID, date and time"},
         {"1430", M::Listed, L::FirstsDate, {}, 0, "a measurement without date and time takes those before it", "piece-20.md:899"},
+        // Urine particle analyser: each sample header its own file; one without its ID has none.
+        {"1070", M::AsSent, L::AsWellFormed, {}, 0, "each sample header's items under its own patient, date and time"},
+        {"1070", M::Listed, L::Listed, UrineLines("0:000000:20261217:111500:", {"食後尿", "無色", ""}, "200"), 0,
+         "a header without its patient ID gives \"0\", never the sample's before it", "piece-12.md:937"},
         // Bone densitometer: nothing of one file passes to the next.
         {"2740", M::AsSent, L::AsWellFormed, {}, 0, "each measurement's file under its own patient and date"},
         {"2740", M::Listed, L::Listed, {"0:000000:20261217::150.5", "0:000000:20261217::1490"}, 0,

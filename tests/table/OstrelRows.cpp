@@ -342,6 +342,13 @@ const std::vector<Row>& OstrelRows()
          "an order belongs to the patient record before it", "piece-04.md:2313"},
         {"3150", M::LaterWithoutPatient, L::Listed, {"77:000000:20261216:101500:2.2"}, 0,
          "an order belongs to the patient record before it", "piece-11.md:1547"},
+        // A result record cut before the field of its date is malformed: refused with what hangs on it.
+        {"2460", M::LaterWithoutDate, L::Listed, {}, 1, "a result record that lacks its field 12 is malformed",
+         "piece-11.md:2055"},
+        {"1480", M::LaterWithoutDate, L::Listed, {}, 1, "a record with fewer fields than the ones used is malformed",
+         "piece-09.md:2628"},
+        {"1160", M::LaterWithoutDate, L::Listed, {}, 1, "a record with fewer fields than the ones used is malformed",
+         "piece-09.md:2628"},
         // Haematology analysers: a patient without its own order would take the order before it,
         // another sample's number: refused with what hangs on it.
         {"2580", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},

@@ -394,12 +394,12 @@ std::vector<std::string> AnsweredPart(const Fixture& f)
 // The connection ends: the link is told where it can be, else it sees the time run out, as the
 // server tells it today.
 template <class L>
-void EndConnection(L& link, std::int64_t now, capture3::LinkOutput& out)
+void EndConnection(L& link, capture3::LinkOutput& out)
 {
     if constexpr (requires { link.End(out); })
         link.End(out);
     else
-        link.Tick(std::max<std::int64_t>(now, INT64_MAX), out);
+        link.Tick(INT64_MAX, out);
 }
 
 } // namespace
@@ -420,7 +420,7 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
     };
     auto end = [&] {
         capture3::LinkOutput out;
-        EndConnection(*rig.link, rig.now, out);
+        EndConnection(*rig.link, out);
         rig.Take(out);
     };
     if (!IsDelivery(m)) {

@@ -30,8 +30,10 @@ enum class Wire {
     Raw,       // Ostrel3, OstrelS: each record the bytes of one arrival
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
     Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
-    Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it
-    Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT
+    Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it (or
+               // each sample a file of its own, `filePerSample`)
+    Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT;
+               // the delivery mutants through the code's protocol loop on the port
 };
 
 enum class Mutation {
@@ -51,7 +53,7 @@ enum class Mutation {
     Listed,                    // the fixture's own mutant (`mutant`), where no rule derives it
     // Blocks of several messages (the HL7 and ASTM links).
     ControlAmongPatients,      // a control sample's message between the two patients' messages
-    PatientlessAmongPatients,  // a message without its patient record between the two patients'
+    PatientlessAmongPatients,  // the later sample's message without its patient record, after the first's
     OwnDates,                  // the two samples' messages in one block, each dated as its own
     // Delivery: the first sample sent and answered, then the exchange cut short or sent again.
     StopAfterAnswer,           // the program stops; the next start takes what was kept

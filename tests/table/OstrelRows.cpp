@@ -3,6 +3,8 @@
 // makes of it.
 #include "tests/table/MemberTable.h"
 
+#include <algorithm>
+
 #include "tests/capture/shell/ReceiveSeam.h"
 
 namespace qz::table {
@@ -38,7 +40,8 @@ const std::string kBars10(10, '|'), kBars18(18, '|'), kBars20(20, '|');
 
 const std::vector<Fixture>& OstrelFixtures()
 {
-    static const std::vector<Fixture> fixtures{
+    static const std::vector<Fixture> fixtures = [] {
+        std::vector<Fixture> all{
         {"2320", Wire::Serial, {"H|\\^&"}, {"P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L"},
          {"P|2||456", "O|1||x^0043||||20240601101500", "R|1|^^^CRP|77.7|mg/L"}, {"L|1"},
          {"123:000042:20240531:091500:0.012"}, {"456:000043:20240601:101500:77.7"}},
@@ -174,10 +177,6 @@ const std::vector<Fixture>& OstrelFixtures()
          {"P|1|||000456", "O|1||12|^^^WBC" + kBars18 + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"},
          {"P|2|||000789", "O|2||13|^^^WBC" + kBars18 + "20261217131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|"},
          {"L|1|N"}, {"456:000012:20261216:131500:6.4"}, {"789:000013:20261217:131600:9.9"}, {}, "2"},
-        {"2850", Wire::Serial, {"H|\\^&|||MEK-1302|||||||P|1"},
-         {"P|1|||000456", "O|1||12|^^^WBC" + kBars18 + "20261216131500", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"},
-         {"P|2|||000789", "O|2||13|^^^WBC" + kBars18 + "20261217131600", "R|1|^^^WBC|9.9|10*3/uL^x|3.5-9.0|"},
-         {"L|1|N"}, {"456:000012:20261216:131500:6.4"}, {"789:000013:20261217:131600:9.9"}, {}, "2"},
         // Urine particle analyser: a sample header a frame, its items from the fixed columns.
         {"1070", Wire::Chunks, {}, {UrineHeader("20261216", "101500", "000456", "12*", "  100")},
          {UrineHeader("20261217", "111500", "000789", "30 ", "  200")}, {},
@@ -217,7 +216,12 @@ const std::vector<Fixture>& OstrelFixtures()
         // Item-number CSV: a sample a line, its items in triplets of number, flag and value.
         {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
          {"5:000001:20261216:000000:2.0"}, {"6:000002:20261217:000000:3.0"}, "20261218"},
-    };
+        };
+        // The other MEK haematology code reads the same records the same way.
+        all.push_back(*std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; }));
+        all.back().code = "2850";
+        return all;
+    }();
     return fixtures;
 }
 
@@ -225,7 +229,8 @@ const std::vector<Row>& OstrelRows()
 {
     using M = Mutation;
     using L = Later;
-    static const std::vector<Row> rows{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all{
         // Immunoassay analyser on the serial port.
         {"2320", M::AsSent, L::AsWellFormed, {}, 0, "each patient's orders under their own patient and date"},
         {"2320", M::LaterWithoutDate, L::FirstsDate, {}, 0, "an order without its date keeps the date held", "piece-11.md:2310"},
@@ -357,12 +362,6 @@ const std::vector<Row>& OstrelRows()
         {"2580", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed", "piece-10.md:2785"},
         {"2580", M::LaterWithoutPatient, L::Listed, {"456:000013:20261217:131600:9.9"}, 0,
          "an order belongs to the patient record before it; a sample a file of its own", "piece-10.md:2757"},
-        {"2850", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},
-        {"2850", M::LaterWithoutOrder, L::Listed, {}, 1,
-         "a patient without its own order would take another sample's number, date and time", "piece-10.md:2757"},
-        {"2850", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed", "piece-10.md:2785"},
-        {"2850", M::LaterWithoutPatient, L::Listed, {"456:000013:20261217:131600:9.9"}, 0,
-         "an order belongs to the patient record before it; a sample a file of its own", "piece-10.md:2757"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.
         {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
         {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it", "piece-24.md:380"},
@@ -386,7 +385,14 @@ const std::vector<Row>& OstrelRows()
         {"9030", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
         {"9030", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
         {"9030", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
-    };
+        };
+        for (std::size_t i = 0, n = all.size(); i < n; ++i)
+            if (all[i].code == "2580") {
+                all.push_back(all[i]);
+                all.back().code = "2850";
+            }
+        return all;
+    }();
     return rows;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "base/foundation/Text.h"
@@ -115,6 +117,12 @@ void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*r
 void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const std::vector<Row>& rows,
               HandedOver (*road)(const Fixture&, Mutation), bool delivery = false)
 {
+    // Hundreds of receptions, each written and synced as the programs do: the table asks what goes
+    // over, not what a power cut leaves, so its folders stand in memory where the machine has a
+    // memory file system (as the parser harness keeps its own).
+    std::error_code error;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", error)) setenv("TMPDIR", "/dev/shm", 0);
+
     // A fixture under a command-line patient is named by its code and that patient ("2320@9001").
     auto key = [](const Fixture& f) { return f.patientId.empty() ? f.code : f.code + "@" + f.patientId; };
     std::map<std::string, const Fixture*> byCode;

@@ -7,6 +7,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "capture/common/StartTables.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/shell/ReceiveSeam.h"
 #include "tests/capture3/link/LinkSeams.h"
@@ -72,12 +73,16 @@ bool IsPatient(const std::string& r)
     return t == "P" || t == "PID";
 }
 
+} // namespace
+
 std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> parts)
 {
     std::vector<std::string> all;
     for (const auto* p : parts) all.insert(all.end(), p->begin(), p->end());
     return all;
 }
+
+namespace {
 
 // The segments of an HL7 frame.
 std::string Mllp(const std::vector<std::string>& segments)
@@ -128,6 +133,12 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
             block.insert(block.end(), f.head.begin(), f.head.end());
             block.insert(block.end(), f.second.begin(), f.second.end());
             if (m == Mutation::BatchInOneBlock) block.insert(block.end(), {"BTS|2", "FTS|1"});
+            out.push_back(Mllp(block));
+        } else if (m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients ||
+                   m == Mutation::OwnDates) {
+            bool changed = false;
+            std::vector<std::string> block;
+            for (const auto& message : Messages(f, m, changed)) block.insert(block.end(), message.begin(), message.end());
             out.push_back(Mllp(block));
         } else {
             out.push_back(Mllp(records));
@@ -182,31 +193,216 @@ std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed)
         changed = !f.mutant.empty();
         second = f.mutant;
         break;
+    case Mutation::ControlAmongPatients:
+    case Mutation::PatientlessAmongPatients:
+    case Mutation::OwnDates: {
+        std::vector<std::vector<std::string>> messages = Messages(f, m, changed);
+        std::vector<std::string> all;
+        for (const auto& message : messages) all.insert(all.end(), message.begin(), message.end());
+        return all;
+    }
     default:
         break;
     }
     return Concat({&f.head, &f.first, &second, &f.tail});
 }
 
-std::string Summary(const std::string& line)
+std::vector<std::vector<std::string>> Messages(const Fixture& f, Mutation m, bool& changed)
 {
-    if (line.empty() || line.rfind("ERROR:", 0) == 0) return {};
-    const std::vector<std::string> f = qz::Split(line, ',');
-    if (f.size() < 14) return "?" + line;
-    return f[3] + ":" + f[0] + ":" + f[13];
+    changed = true;
+    const std::vector<std::string> first = Concat({&f.head, &f.first, &f.tail});
+    const std::vector<std::string> second = Concat({&f.head, &f.second, &f.tail});
+    switch (m) {
+    case Mutation::ControlAmongPatients:
+        changed = !f.control.empty();
+        return {first, f.control, second};
+    case Mutation::PatientlessAmongPatients: {
+        std::vector<std::string> without = f.second;
+        changed = std::erase_if(without, IsPatient) > 0;
+        return {first, Concat({&f.head, &without, &f.tail})};
+    }
+    case Mutation::OwnDates: {
+        // The later message's header dated as its own sample, where the header carries a date.
+        std::vector<std::string> head = f.head;
+        const std::string date = f.secondLines.empty() ? std::string() : qz::Split(f.secondLines.front(), ':')[2];
+        for (std::string& r : head) {
+            std::vector<std::string> fields = qz::Split(r, '|');
+            for (std::string& field : fields)
+                if (IsDateTime(field) && !date.empty() && field.compare(0, 8, date) != 0) {
+                    field.replace(0, 8, date);
+                    changed = true;
+                }
+            r = Join(fields, '|');
+        }
+        return {first, Concat({&head, &f.second, &f.tail})};
+    }
+    default:
+        return {Mutate(f, m, changed)};
+    }
 }
 
-void Read(const std::string& text, HandedOver& out)
+std::string Summary(const std::string& line, const std::string& first)
 {
+    if (line.empty() || line.rfind("ERROR:", 0) == 0) return {};
+    const std::vector<std::string> f = qz::Split(line, ','), head = qz::Split(first, ',');
+    if (f.size() < 14 || head.size() < 14) return "?" + line;
+    return head[3] + ":" + f[6] + ":" + head[0] + ":" + f[1] + ":" + f[13];
+}
+
+void ReadFile(const std::vector<std::string>& lines, HandedOver& out)
+{
+    std::string first;
+    for (const std::string& line : lines) {
+        if (line.rfind("ERROR:", 0) == 0) {
+            ++out.errors;
+            continue;
+        }
+        if (line.empty()) continue;
+        if (first.empty()) first = line;
+        if (const std::string s = Summary(line, first); !s.empty()) out.lines.push_back(s);
+    }
+}
+
+void ReadFile(const std::string& text, HandedOver& out)
+{
+    std::vector<std::string> lines;
     for (std::size_t from = 0; from < text.size();) {
         std::size_t end = text.find("\r\n", from);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(from, end - from);
-        if (line.rfind("ERROR:", 0) == 0) ++out.errors;
-        if (const std::string s = Summary(line); !s.empty()) out.lines.push_back(s);
+        lines.push_back(text.substr(from, end - from));
         from = end + 2;
     }
+    ReadFile(lines, out);
 }
+
+bool Carries(Wire w, Mutation m)
+{
+    const bool records = w != Wire::Chunks && w != Wire::Raw;  // the fixture's pieces are records
+    const bool link = w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrText || w == Wire::Mllp ||
+                      w == Wire::CrLfText || w == Wire::Raw;
+    // The quiet-time text members answer nothing: nothing they were told is kept.
+    const bool acknowledges = w == Wire::E1381 || w == Wire::StxLines || w == Wire::Mllp || w == Wire::Raw ||
+                              w == Wire::Serial || w == Wire::Blocks;
+    switch (m) {
+    case Mutation::AsSent:
+    case Mutation::Listed:
+    case Mutation::PassedOver:
+        return true;
+    case Mutation::LaterWithoutDate:
+    case Mutation::LaterWithEmptyDate:
+    case Mutation::LaterWithoutOrder:
+    case Mutation::LaterWithoutPatient:
+        return records;
+    case Mutation::PlainLines:
+        return records && w != Wire::Folder && w != Wire::Blocks && w != Wire::CrText && w != Wire::CrLfText;
+    case Mutation::SplitInTwo:
+        return link || w == Wire::Serial || w == Wire::Chunks;
+    case Mutation::JoinedThreeToARead:
+        // An E1381 sender on the port waits for each answer: its frames never come three to a read.
+        return link || w == Wire::Chunks;
+    case Mutation::TwoMessagesInOneBlock:
+    case Mutation::BatchInOneBlock:
+        return w == Wire::Mllp;
+    case Mutation::ControlAmongPatients:
+    case Mutation::PatientlessAmongPatients:
+    case Mutation::OwnDates:
+        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrLfText;
+    case Mutation::LastLineUnended:
+        return w == Wire::Folder;
+    case Mutation::TwoFramesInOneRead:
+        return w == Wire::Serial;
+    case Mutation::StopAfterAnswer:
+    case Mutation::DropAfterAnswer:
+    case Mutation::ResentAfterLostAnswer:
+    case Mutation::PauseBeforeEnd:
+    case Mutation::HelloMidExchange:
+        return acknowledges;
+    }
+    return false;
+}
+
+const std::vector<Mutation>& DerivedMutants()
+{
+    static const std::vector<Mutation> derived{
+        Mutation::SplitInTwo,      Mutation::JoinedThreeToARead,    Mutation::StopAfterAnswer,
+        Mutation::DropAfterAnswer, Mutation::ResentAfterLostAnswer, Mutation::PauseBeforeEnd,
+        Mutation::HelloMidExchange, Mutation::OwnDates, Mutation::ControlAmongPatients,
+        Mutation::PatientlessAmongPatients,
+    };
+    return derived;
+}
+
+const std::vector<Awaiting>& AwaitingMend()
+{
+    using M = Mutation;
+    static const std::vector<Awaiting> kAwaitingMend{
+        // The E1381 receivers keep a frame only at the transmission's end, and keep a resend again.
+        {"Ostrel",
+         {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1370", "1440",
+          "1480", "1530", "1540", "1610", "1620", "1730", "1960", "2000", "2030", "2320", "2350",
+          "2320@9001", "2460", "2510", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+         "lastframe (E1381 keep and resend)"},
+        {"Ostrel", {"1090", "2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
+         "lastframe (E1381 keep and resend)"},
+        {"Ostrel2", {"0980", "1160", "1660", "1730"},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+         "lastframe (E1381 keep and resend)"},
+        {"Ostrel3", {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2600"},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+         "lastframe (E1381 keep and resend), with poct's Link::End"},
+        {"Ostrel3", {"2550"},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer, M::HelloMidExchange},
+         "poct (keep at the answer, Link::End)"},
+        {"Ostrel3", {"2360", "2590"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "hl7 (MSH-10 resend)"},
+        // The later result of the order before it takes the later date on the earlier result's line.
+        {"Ostrel2", {"0980"}, {M::LaterWithoutOrder}, "unassigned (the HbA1c parser of the loop program)"},
+        // A block is read as one message: a patient or a date reaches across a message header, a
+        // control run ends the block.
+        {"Ostrel3", {"2360"}, {M::PatientlessAmongPatients}, "hl7 (HL7 block split)"},
+        {"Ostrel3", {"2590"}, {M::PatientlessAmongPatients, M::ControlAmongPatients, M::OwnDates},
+         "hl7 (HL7 block split)"},
+        {"OstrelS", {"1740"}, {M::ResentAfterLostAnswer}, "socket (OstrelS resends)"},
+        // Their protocols carry no identity of a message: only the import's identity by content
+        // takes the second copy as a resend.
+        {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
+    };
+    return kAwaitingMend;
+}
+
+bool CutsAfterFirst(Mutation m)
+{
+    return m == Mutation::StopAfterAnswer || m == Mutation::DropAfterAnswer || m == Mutation::PauseBeforeEnd;
+}
+
+bool IsDelivery(Mutation m)
+{
+    return CutsAfterFirst(m) || m == Mutation::ResentAfterLostAnswer || m == Mutation::HelloMidExchange;
+}
+
+namespace {
+
+// The arrivals up to the first sample's last answer: the head and the first sample, the
+// transmission not yet ended where its end is a unit of its own.
+std::vector<std::string> AnsweredPart(const Fixture& f)
+{
+    std::vector<std::string> out = Arrivals(f, Concat({&f.head, &f.first}), Mutation::AsSent);
+    if (f.wire == Wire::E1381 && !out.empty()) out.pop_back();
+    return out;
+}
+
+// The connection ends: the link is told where it can be, else it sees the time run out, as the
+// server tells it today.
+template <class L>
+void EndConnection(L& link, capture3::LinkOutput& out)
+{
+    if constexpr (requires { link.End(out); })
+        link.End(out);
+    else
+        link.Tick(INT64_MAX, out);
+}
+
+} // namespace
 
 HandedOver RunOstrel3(const Fixture& f, Mutation m)
 {
@@ -215,11 +411,59 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
     const std::vector<std::string> records = Mutate(f, m, changed);
     LinkRig rig(f.code, nullptr);
     UseProgramParser(rig);
-    for (const std::string& a : Arrivals(f, records, m)) rig.Feed(qz::ToCp932(a));
-    // The quiet time that ends a message of the quiet-time members.
-    for (int i = 0; i < 4; ++i) rig.Advance(1000);
+    auto feed = [&](const std::vector<std::string>& arrivals) {
+        for (const std::string& a : arrivals) rig.Feed(qz::ToCp932(a));
+    };
+    // The quiet time that ends a message of the quiet-time members, and the answers' pauses.
+    auto settle = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) rig.Advance(1000);
+    };
+    auto end = [&] {
+        capture3::LinkOutput out;
+        EndConnection(*rig.link, out);
+        rig.Take(out);
+    };
+    if (!IsDelivery(m)) {
+        feed(Arrivals(f, records, m));
+        settle(4);
+    } else {
+        const std::vector<std::string> whole = Arrivals(f, records, Mutation::AsSent);
+        switch (m) {
+        case Mutation::StopAfterAnswer:
+            feed(AnsweredPart(f));
+            rig.Advance(100);
+            break;
+        case Mutation::DropAfterAnswer:
+            feed(AnsweredPart(f));
+            rig.Advance(100);
+            end();
+            rig.Remake();
+            settle(4);
+            break;
+        case Mutation::PauseBeforeEnd:
+            feed(AnsweredPart(f));
+            settle(120);
+            break;
+        case Mutation::ResentAfterLostAnswer:
+            feed(whole);
+            settle(20);
+            feed(whole);
+            settle(4);
+            break;
+        default:  // a new hello: an E1381 or HL7 sender begins its message again, a conversation goes on
+            feed(AnsweredPart(f));
+            rig.Advance(100);
+            feed(f.wire == Wire::Raw ? Arrivals(f, Concat({&f.head, &f.second, &f.tail}), Mutation::AsSent) : whole);
+            settle(4);
+            break;
+        }
+        // The program stops (its connection ends with it), and the next start takes what was kept.
+        end();
+        rig.link.reset();
+        capture::RecoverWorkFolder(rig.ctx);
+    }
     HandedOver out;
-    for (const auto& file : Files(rig.ctx.jyusinDataPath)) Read(ReadText(file), out);
+    for (const auto& file : Files(rig.ctx.jyusinDataPath)) ReadFile(ReadText(file), out);
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : rig.pane) out.log += l + "\n";
     out.log += "replies: " + rig.replies + "\n";
@@ -237,17 +481,74 @@ HandedOver RunFolder(const Fixture& f, const std::vector<std::string>& records, 
     std::filesystem::create_directories(in);
     h.ctx.settings.inData = in.string();
     *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
-    std::string text;
-    for (const std::string& r : records) text += r + "\r\n";
-    if (m == Mutation::LastLineUnended) text.resize(text.size() - 2);
-    EXPECT_TRUE(qz::WriteFileAtomic(in / "m.csv", qz::ToCp932(text)));
+    auto write = [&](const std::vector<std::string>& lines, const std::string& name) {
+        std::string text;
+        for (const std::string& r : lines) text += r + "\r\n";
+        if (m == Mutation::LastLineUnended) text.resize(text.size() - 2);
+        EXPECT_TRUE(qz::WriteFileAtomic(in / name, qz::ToCp932(text)));
+    };
+    if (f.filePerSample.empty()) {
+        write(records, "m.csv");
+    } else {
+        bool changed = false;
+        std::vector<std::string> second = f.second;
+        if (m == Mutation::Listed) second = f.mutant;
+        else Mutate(f, m, changed);
+        write(Concat({&f.head, &f.first, &f.tail}), "a." + f.filePerSample);
+        write(Concat({&f.head, &second, &f.tail}), "b." + f.filePerSample);
+    }
     h.Tick();
     h.Tick();
     HandedOver out;
-    for (const std::string& line : h.AllLines()) Read(line, out);
+    for (const std::vector<std::string>& file : h.Files()) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : h.pane) out.log += l + "\n";
     return out;
+}
+
+// The arrivals of `wire` cut as the mutant has them: the whole in two, or three to a read; on the
+// port each frame in two reads, as a sender that waits for each answer has it.
+void Recut(std::vector<shell::seam::Chunk>& wire, Mutation m, std::int64_t gapMs, bool framed)
+{
+    if (wire.empty() || (m != Mutation::SplitInTwo && m != Mutation::JoinedThreeToARead)) return;
+    std::vector<shell::seam::Chunk> cut;
+    if (framed) {
+        for (const auto& k : wire) {
+            if (k.bytes.size() < 2) {
+                cut.push_back(k);
+                continue;
+            }
+            cut.push_back({k.atMs, k.bytes.substr(0, k.bytes.size() / 2)});
+            cut.push_back({k.atMs + 10, k.bytes.substr(k.bytes.size() / 2)});
+        }
+    } else if (m == Mutation::SplitInTwo) {
+        std::string all;
+        for (const auto& k : wire) all += k.bytes;
+        cut = {{wire.front().atMs, all.substr(0, all.size() / 2)},
+               {wire.front().atMs + gapMs, all.substr(all.size() / 2)}};
+    } else {
+        for (std::size_t i = 0; i < wire.size(); ++i) {
+            if (i % 3 == 0) cut.push_back({wire[i].atMs, {}});
+            cut.back().bytes += wire[i].bytes;
+        }
+    }
+    wire = std::move(cut);
+}
+
+// ENQ, the records' frames one gap apart (the first once the slowest receiver answered the ENQ),
+// and EOT unless `ended` is false, from `t` on.
+std::vector<shell::seam::Chunk> Transmission(const Fixture& f, const std::vector<std::string>& records, std::int64_t t,
+                                             bool ended = true)
+{
+    std::vector<shell::seam::Chunk> wire{{t, "\x05"}};
+    t += std::max<std::int64_t>(0, 2000 - f.gapMs);
+    int n = 1;
+    for (const std::string& r : records) {
+        wire.push_back({t += f.gapMs, shell::seam::WithChecksum("\x02" + std::to_string(n) + qz::ToCp932(r) + "\r\x03")});
+        n = (n + 1) % 8;
+    }
+    if (ended) wire.push_back({t + f.gapMs, "\x04"});
+    return wire;
 }
 
 } // namespace
@@ -257,34 +558,43 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
     if (f.wire == Wire::Folder) return RunFolder(f, records, m);
-    if (f.wire == Wire::Chunks) {
-        std::vector<shell::seam::Chunk> wire;
+    std::vector<shell::seam::Chunk> wire;
+    std::int64_t stopAt = -1, loseAt = -1;
+    if (f.wire == Wire::Chunks || m == Mutation::PlainLines) {
         std::int64_t t = 100;
         for (const std::string& r : records) {
-            wire.push_back({t, qz::ToCp932(r)});
+            wire.push_back({t, qz::ToCp932(m == Mutation::PlainLines ? r + "\r\n" : r)});
             t += f.gapMs;
         }
-        HandedOver out;
-        Read(shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log), out);
-        std::sort(out.lines.begin(), out.lines.end());
-        return out;
+        if (m == Mutation::PlainLines) wire.push_back({t, "\x04"});
+    } else if (!IsDelivery(m)) {
+        wire = Transmission(f, records, 100);
+        if (m == Mutation::TwoFramesInOneRead) {
+            wire[1].bytes += wire[2].bytes;
+            wire.erase(wire.begin() + 2);
+        }
+    } else {
+        const std::vector<std::string> part = Concat({&f.head, &f.first});
+        wire = Transmission(f, m == Mutation::ResentAfterLostAnswer ? records : part, 100,
+                            m == Mutation::ResentAfterLostAnswer);
+        const std::int64_t last = wire.back().atMs;
+        if (m == Mutation::StopAfterAnswer) stopAt = last + 500;
+        if (m == Mutation::DropAfterAnswer) loseAt = last + 500;
+        // The instrument got no answer to its last frame: after its 15 s it ends with EOT and
+        // sends the whole message again.
+        if (m == Mutation::ResentAfterLostAnswer) {
+            wire.back().atMs = last + 15000;
+            for (const auto& k : Transmission(f, records, last + 16000)) wire.push_back(k);
+        }
+        if (m == Mutation::HelloMidExchange)
+            for (const auto& k : Transmission(f, records, last + f.gapMs)) wire.push_back(k);
     }
-    // ENQ, the frames one gap apart (the first once the slowest receiver answered the ENQ), EOT.
-    std::vector<shell::seam::Chunk> wire{{100, "\x05"}};
-    std::int64_t t = std::max<std::int64_t>(100, 2100 - f.gapMs);
-    int n = 1;
-    for (const std::string& r : records) {
-        wire.push_back({t += f.gapMs, shell::seam::WithChecksum("\x02" + std::to_string(n) + qz::ToCp932(r) + "\r\x03")});
-        n = (n + 1) % 8;
-    }
-    wire.push_back({t + f.gapMs, "\x04"});
-    if (m == Mutation::TwoFramesInOneRead) {
-        wire[1].bytes += wire[2].bytes;
-        wire.erase(wire.begin() + 2);
-    }
+    Recut(wire, m, f.gapMs, f.wire == Wire::Serial && m != Mutation::PlainLines);
     HandedOver out;
-    const std::string text = shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log);
-    Read(text, out);
+    std::vector<std::string> files;
+    shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, stopAt, {}, loseAt, "0",
+                                    nullptr, &files, IsDelivery(m), f.patientId.c_str());
+    for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;
 }

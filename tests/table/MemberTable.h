@@ -7,9 +7,14 @@
 // writer) and checks what was handed over: the first sample's values under its own patient and date,
 // the later sample's as the member's reading gives them, and an error file only where the mutant
 // took away what keeps the later sample's values from the first sample's patient, number or date.
+// Delivery mutants cut the exchange short (a stop, a dropped connection, a pause past every
+// time-out, a new hello) or send it again after a lost answer: every result the member answered
+// goes over once. A result line is summarised as the import files it: every line of a file under
+// its first line's patient and date.
 #include "capture/parsers/ParseFrame.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,8 +30,10 @@ enum class Wire {
     Raw,       // Ostrel3, OstrelS: each record the bytes of one arrival
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
     Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
-    Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it
-    Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT
+    Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it (or
+               // each sample a file of its own, `filePerSample`)
+    Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT;
+               // the delivery mutants through the code's protocol loop on the port
 };
 
 enum class Mutation {
@@ -44,39 +51,73 @@ enum class Mutation {
     LastLineUnended,           // a link-folder file whose last line has no line end
     TwoFramesInOneRead,        // Serial: the first two frames in one arrival (a sender one answer ahead)
     Listed,                    // the fixture's own mutant (`mutant`), where no rule derives it
+    // Blocks of several messages (the HL7 and ASTM links).
+    ControlAmongPatients,      // a control sample's message between the two patients' messages
+    PatientlessAmongPatients,  // the later sample's message without its patient record, after the first's
+    OwnDates,                  // the two samples' messages in one block, each dated as its own
+    // Delivery: the first sample sent and answered, then the exchange cut short or sent again.
+    StopAfterAnswer,           // the program stops; the next start takes what was kept
+    DropAfterAnswer,           // the connection (the port) goes away
+    ResentAfterLostAnswer,     // the whole reception, then all of it again as after a lost answer
+    PauseBeforeEnd,            // a pause past every time-out of the road, and the exchange never ends
+    HelloMidExchange,          // a new ENQ or hello, then the whole reception from its start
 };
+
+// Whether the member's road can carry the mutant: a row whose road cannot apply it fails.
+bool Carries(Wire w, Mutation m);
+// The mutants every member whose road carries them gets with its as-sent expectation, unless a
+// row of its own says otherwise (the cut or the repetition changes nothing the member gives).
+const std::vector<Mutation>& DerivedMutants();
 
 // A member's own reception: a head (header records or segments), two samples, a tail.
 struct Fixture {
     std::string code;
     Wire wire;
     std::vector<std::string> head, first, second, tail;
-    // "patient:date:value" of every result line of each sample in the well-formed reception.
+    // "patient:sample:date:time:value" of every result line of each sample in the well-formed
+    // reception.
     std::vector<std::string> firstLines, secondLines;
     std::string passedOver = {};  // a record the reading passes over by its own rule
     const char* delimiter = "0";  // Serial: the slot's Delimiter
     std::int64_t gapMs = 1000;    // Serial, Chunks: between frames or arrivals
     std::vector<std::string> mutant = {};  // the later sample as the row of mutation Listed sends it
     parsers::ParserRoutine routine = nullptr;  // Blocks: the program's parser of the code
+    std::vector<std::string> control = {};     // a control sample's message, its header included
+    std::string patientId = {};                // Serial: the command line's patient ID
+    std::string filePerSample = {};            // Folder: each sample a file of its own, of this extension
 };
 
 // What the later sample gives.
 enum class Later {
     AsWellFormed,  // its lines as in the well-formed reception
-    FirstsDate,    // its lines, dated as the first sample
+    FirstsDate,    // its lines, dated and timed as the first sample
     Listed,        // the lines the row lists
+    None,          // nothing of it (the exchange was cut before it)
 };
 
 struct Row {
     std::string code;
     Mutation mutation;
     Later later;
-    std::vector<std::string> lines;  // Listed: "patient:date:value" of the later sample
+    std::vector<std::string> lines;  // Listed: "patient:sample:date:time:value" of the later sample
     int errors;                      // error files handed over
     const char* why;                 // what the member's reading says of the mutant
+    const char* cite = nullptr;      // where the member's reading says it ("piece-11.md:620"), when
+                                     // the expectation is not the plain one
 };
 
-// What a road handed over: "patient:date:value" of every result line, sorted, and the error lines.
+// Rows that fail against today's code and wait for their members' mends: the test holds each to
+// failing, so that the mend that makes it pass also takes it off this list.
+struct Awaiting {
+    const char* program;  // "Ostrel", "Ostrel2", "Ostrel3", "OstrelS"
+    std::vector<std::string> codes;
+    std::vector<Mutation> mutations;
+    const char* owner;  // whose mend they wait for
+};
+const std::vector<Awaiting>& AwaitingMend();
+
+// What a road handed over: "patient:sample:date:time:value" of every result line, sorted, and the
+// error lines.
 struct HandedOver {
     std::vector<std::string> lines;
     int errors = 0;
@@ -96,15 +137,25 @@ const std::vector<Row>& OstrelSRows();
 // The mutant's records: head, samples and tail after the mutation (for the record-level mutations).
 std::vector<std::string> Mutate(const Fixture& f, Mutation m, bool& changed);
 
+std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> parts);
+// The messages of a block mutant, each with its head and tail.
+std::vector<std::vector<std::string>> Messages(const Fixture& f, Mutation m, bool& changed);
+// Whether the mutant cuts the exchange after the first sample's answer: only that sample goes over.
+bool CutsAfterFirst(Mutation m);
+// Whether the mutant is one of the delivery mutants.
+bool IsDelivery(Mutation m);
+
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);
 HandedOver RunOstrel(const Fixture& f, Mutation m);  // Serial, Chunks and Folder
 HandedOver RunOstrel2(const Fixture& f, Mutation m);
 HandedOver RunOstrelS(const Fixture& f, Mutation m);
 
-// "patient:date:value" of a result line; empty for the closing and error lines.
-std::string Summary(const std::string& line);
-// Every line of the handed-over text, read.
-void Read(const std::string& text, HandedOver& out);
+// "patient:sample:date:time:value" of a result line, its patient and date those of `first` (the
+// file's first result line: the import files the whole file under it); empty for an error line.
+std::string Summary(const std::string& line, const std::string& first);
+// Every line of one handed-over file, read.
+void ReadFile(const std::string& text, HandedOver& out);
+void ReadFile(const std::vector<std::string>& lines, HandedOver& out);
 
 } // namespace qz::table

@@ -6,20 +6,84 @@
 #include <algorithm>
 
 #include "capture/common/StartTables.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capture2/parsers/Capture2Parsers.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture2/loops/LoopFixture.h"
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
 namespace qz::table {
 
+namespace {
+
+// The code's protocol loop on the fake port, the analyser a script that answers each of the
+// loop's writes with its next step, and the next start's recovery after the loop ends.
+struct LoopRoad : capture2::test::LoopTest {
+    void TestBody() override {}
+
+    HandedOver Run(const Fixture& f, Mutation m)
+    {
+        SetUp();
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        using capture2::test::Frame;
+        auto frames = [](const std::vector<std::string>& records) {
+            std::vector<std::string> out;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                out.push_back(Frame(static_cast<int>(i + 1), qz::ToCp932(records[i]) + "\r"));
+            return out;
+        };
+        const std::vector<std::string> whole = frames(Concat({&f.head, &f.first, &f.second, &f.tail}));
+        const std::vector<std::string> part = frames(Concat({&f.head, &f.first}));
+        const std::string enq = capture2::test::kEnq, eot = capture2::test::kEot;
+        std::vector<std::string> steps{enq};
+        switch (m) {
+        case Mutation::StopAfterAnswer:
+        case Mutation::DropAfterAnswer:
+        case Mutation::PauseBeforeEnd:
+            steps.insert(steps.end(), part.begin(), part.end());
+            break;
+        case Mutation::ResentAfterLostAnswer:
+            // The last answer lost: after its 15 s the analyser ends, and sends it all again.
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            port.At(40000, enq);
+            break;
+        default:  // a new ENQ, and the whole message again
+            steps.insert(steps.end(), part.begin(), part.end());
+            steps.push_back(enq);
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            break;
+        }
+        Play(steps);
+        if (m == Mutation::StopAfterAnswer) waiter.StopAt(1000);
+        if (m == Mutation::DropAfterAnswer) port.LoseAt(1000);
+        LoopTest::Run(f.code.c_str());
+        capture::RecoverWorkFolder(ctx);
+        HandedOver out;
+        for (const auto& file : capture::test::CaptureFixture::Files(ctx.jyusinDataPath))
+            ReadFile(capture::test::CaptureFixture::ReadText(file), out);
+        std::sort(out.lines.begin(), out.lines.end());
+        for (const std::string& l : paneLines()) out.log += l + "\n";
+        TearDown();
+        return out;
+    }
+};
+
+} // namespace
+
 HandedOver RunOstrel2(const Fixture& f, Mutation m)
 {
+    if (IsDelivery(m)) return LoopRoad().Run(f, m);
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
     parsers::test::Harness h(f.code);
     *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
     capture2::test::TransmitRecords(h, f.routine, records);
     HandedOver out;
-    for (const std::string& line : h.AllLines()) Read(line, out);
+    for (const std::vector<std::string>& file : h.Files()) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : h.pane) out.log += l + "\n";
     return out;
@@ -31,17 +95,17 @@ const std::vector<Fixture>& Ostrel2Fixtures()
     static const std::vector<Fixture> fixtures{
         {"1160", Wire::Blocks, {"H|\\^&|||AIA-900"}, {"P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509"},
          {"P|2", "O|1|8", "R|1|^^^033|1.5|U/mL||N||||||20240502111111"}, {"L|1|N"},
-         {"7:20240501:3.25"}, {"8:20240502:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
+         {"7::20240501:101509:3.25"}, {"8::20240502:111111:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
         {"0980", Wire::Blocks, {"H|\\^&"}, {"O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261216101010"},
          {"O|2|222|6", "R|1|^^^HbA1c^Value|6.1|%||||F|||20261217101010"}, {"L|1|N"},
-         {"111:20261216:5.6"}, {"222:20261217:6.1"}, {}, "0", 1000, {}, HA8180HostEdit},
+         {"111:000005:20261216:101000:5.6"}, {"222:000006:20261217:101000:6.1"}, {}, "0", 1000, {}, HA8180HostEdit},
         {"1730", Wire::Blocks, {"H|\\^&"}, {"O|1|111|12|||20261216101010", "R|1|^^^1^1|1.50|uIU/mL||N"},
          {"O|2|222|13|||20261217101010", "R|1|^^^125|0.5|ng/dL||N"}, {"L|1|N"},
-         {"111:20261216:1.50"}, {"222:20261217:0.5"}, {}, "0", 1000, {}, CobasE411HostEdit},
+         {"111:000012:20261216:101010:1.50"}, {"222:000013:20261217:101010:0.5"}, {}, "0", 1000, {}, CobasE411HostEdit},
         {"1660", Wire::Blocks, {"H|\\^&"},
          {"O|1|111|5" + std::string(19, '|') + "20261216101010", "R|1|^^^4211/|4.1|g/dL||N"},
          {"O|2|222|6" + std::string(19, '|') + "20261217101010", "R|1|^^^4211/|5.1|g/dL||N"}, {"L|1|N"},
-         {"111:20261216:4.1"}, {"222:20261217:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
+         {"111:000005:20261216:101010:4.1"}, {"222:000006:20261217:101010:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
     };
     return fixtures;
 }
@@ -55,6 +119,18 @@ const std::vector<Row>& Ostrel2Rows()
         {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1660", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
+        // A result record of sequence 1 dates what follows by its field 12, an empty one by nothing.
+        {"1160", M::LaterWithoutDate, L::Listed, {"8::::1.5"}, 0, "a result without its field 12 gives no date",
+         "piece-09.md:2595"},
+        {"1160", M::LaterWithEmptyDate, L::Listed, {"8::::1.5"}, 0, "a result with an empty field 12 gives no date",
+         "piece-09.md:2595"},
+        {"1160", M::LaterWithoutOrder, L::Listed, {"7::20240502:111111:1.5"}, 0,
+         "the order names the patient: a result belongs to the order before it", "piece-09.md:2611"},
+        {"1160", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        {"0980", M::LaterWithoutOrder, L::Listed, {"111:000005:20261216:101000:6.1"}, 0,
+         "a result belongs to the order before it, each row dated when it was stored", "piece-11.md:322"},
+        {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed",
+         "piece-14.md:150"},
     };
     return rows;
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/HorSession.h"
 #include "tests/capture/common/CaptureFixture.h"
 
@@ -33,26 +35,60 @@ HandedOver RunOstrelS(const Fixture& f, Mutation m)
     fx.ctx.settings.name = "GA-1";
     std::vector<std::function<void()>> timers;
     socketcap::ComLog log{fx.ctx, socketcap::ComLogPathFor(fx.ctx, "TCPServer")};
-    socketcap::GlucoseExchange exchange{fx.ctx};
-    socketcap::HorSession session(fx.ctx, log, exchange,
-                                  socketcap::SessionHooks{[](const std::string&) { return true; }, [] {},
-                                                          [&](int, std::function<void()> fn) { timers.push_back(std::move(fn)); },
-                                                          {}, [] { return true; }});
+    auto exchange = std::make_unique<socketcap::GlucoseExchange>(fx.ctx);
+    auto connect = [&] {
+        return std::make_unique<socketcap::HorSession>(
+            fx.ctx, log, *exchange,
+            socketcap::SessionHooks{[](const std::string&) { return true; }, [] {},
+                                    [&](int, std::function<void()> fn) { timers.push_back(std::move(fn)); }, {},
+                                    [] { return true; }});
+    };
+    auto session = connect();
+    // Each answer goes after the analyser's pause; the end document's answer closes the transmission.
+    auto answer = [&] {
+        while (!timers.empty()) {
+            auto due = std::move(timers);
+            timers.clear();
+            for (auto& fn : due) fn();
+        }
+    };
+    auto send = [&](const std::vector<std::string>& arrivals) {
+        for (const std::string& a : arrivals) session->OnStream(a);
+        answer();
+    };
     std::string all;
     for (const std::string& d : documents) all += d;
-    std::vector<std::string> arrivals = documents;
-    if (m == Mutation::SplitInTwo) arrivals = {all.substr(0, all.size() / 2), all.substr(all.size() / 2)};
-    if (m == Mutation::JoinedThreeToARead) arrivals = {all};
-    for (const std::string& a : arrivals) session.OnStream(a);
-    // Each answer goes after the analyser's pause; the end document's answer closes the transmission.
-    while (!timers.empty()) {
-        auto due = std::move(timers);
-        timers.clear();
-        for (auto& fn : due) fn();
+    const std::vector<std::string> part = Concat({&f.head, &f.first});
+    switch (m) {
+    case Mutation::SplitInTwo: send({all.substr(0, all.size() / 2), all.substr(all.size() / 2)}); break;
+    case Mutation::JoinedThreeToARead: send({all}); break;
+    case Mutation::StopAfterAnswer: send(part); break;
+    case Mutation::DropAfterAnswer:
+        send(part);
+        session->OnPeerClosed();
+        session = connect();
+        break;
+    case Mutation::PauseBeforeEnd: send(part); break;
+    case Mutation::ResentAfterLostAnswer:
+        send(documents);
+        send(documents);
+        break;
+    case Mutation::HelloMidExchange:  // the transmission goes on after a new directive
+        send(part);
+        send(Concat({&f.head, &f.second, &f.tail}));
+        break;
+    default: send(documents); break;
+    }
+    timers.clear();
+    // The program stops, and the next start takes what was kept.
+    if (IsDelivery(m)) {
+        session.reset();
+        exchange.reset();
+        capture::RecoverWorkFolder(fx.ctx);
     }
     HandedOver out;
     for (const auto& file : capture::test::CaptureFixture::Files(fx.ctx.jyusinDataPath))
-        Read(capture::test::CaptureFixture::ReadText(file), out);
+        ReadFile(capture::test::CaptureFixture::ReadText(file), out);
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : fx.pane) out.log += l + "\n";
     return out;
@@ -63,7 +99,7 @@ const std::vector<Fixture>& OstrelSFixtures()
     static const std::vector<Fixture> fixtures{
         {"1740", Wire::Raw, {kDst}, {Obs("0012345", "2015/05/09 10:20:30", "98.0")},
          {Obs("67890", "2015/05/10 11:00:00", "101.0")}, {kEnd},
-         {"12345:20150509:98.0"}, {"67890:20150510:101.0"}, {}, "0", 1000, {Obs("67890", "", "101.0")}},
+         {"12345:000000:20150509:102030:98.0"}, {"67890:000000:20150510:110000:101.0"}, {}, "0", 1000, {Obs("67890", "", "101.0")}},
     };
     return fixtures;
 }
@@ -76,7 +112,8 @@ const std::vector<Row>& OstrelSRows()
         {"1740", M::AsSent, L::AsWellFormed, {}, 0, "each document under its own patient and time"},
         {"1740", M::SplitInTwo, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
         {"1740", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
-        {"1740", M::Listed, L::Listed, {"67890::101.0"}, 0, "a document without its measurement time is dated by nothing"},
+        {"1740", M::Listed, L::Listed, {"67890:000000:::101.0"}, 0, "a document without its measurement time is dated and timed by nothing",
+         "piece-18.md:601"},
     };
     return rows;
 }

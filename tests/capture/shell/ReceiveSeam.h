@@ -4,6 +4,7 @@
 // the files handed over.
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capture/serial/Ec.h"
 #include "capture/shell/ReceiveLoop.h"
 #include "tests/capture/common/CaptureFixture.h"
@@ -42,13 +43,16 @@ struct FloodRun {
 // folder, such as an item table, written in CP932 before the program loads its tables. `loseAtMs`,
 // when 0 or more: the port goes away then, under the slot's `comWait`. `flood`, when given: the
 // slot's flood budget takes its bounds, the log's clock runs with the port's from 10:00:00, and the
-// capture log's text is left in it.
+// capture log's text is left in it. `files`, when given, gets each handed-over result file's text
+// on its own, in name order. `nextStart`: after the loop ends, the next start's recovery of the work
+// folder runs before the files are read. `patientId`: the command line's patient ID.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
                                       std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1,
                                       const std::vector<std::pair<std::string, std::string>>& siteFiles = {},
                                       std::int64_t loseAtMs = -1, const char* comWait = "0",
-                                      FloodRun* flood = nullptr)
+                                      FloodRun* flood = nullptr, std::vector<std::string>* files = nullptr,
+                                      bool nextStart = false, const char* patientId = "")
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -75,6 +79,7 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     s.name = "Analyser";
     f.ctx.mcd = code;
     f.ctx.oneEar = oneEar;
+    f.ctx.patientId = patientId;
     for (const auto& [name, text] : siteFiles)
         qz::WriteFileAtomic(std::filesystem::path(f.ctx.baseFolder) / name, qz::ToCp932(text));
     f.ctx.Tables() = capture::LoadStartTables(f.ctx);
@@ -99,12 +104,16 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     ReceiveLoop loop(f.ctx, ec, state, host);
     loop.SetParserLookup(RegisteredParser);
     loop.Run();
+    if (nextStart)
+        capture::RecoverWorkFolder(f.ctx);
     if (flood)
         flood->log = capture::test::CaptureFixture::ReadText(capture::CaptureLogPath(f.ctx));
     std::string text;
     for (const std::string& folder : {f.ctx.jyusinDataPath, f.ctx.jyusinDataPath2})
-        for (const auto& file : capture::test::CaptureFixture::Files(folder))
+        for (const auto& file : capture::test::CaptureFixture::Files(folder)) {
             text += capture::test::CaptureFixture::ReadText(file);
+            if (files && folder == f.ctx.jyusinDataPath) files->push_back(capture::test::CaptureFixture::ReadText(file));
+        }
     for (const auto& l : f.pane)
         pane += l + "\n";
     std::error_code error;

@@ -354,15 +354,12 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel3", {"2550"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer, M::HelloMidExchange},
          "poct (keep at the answer, Link::End)"},
-        {"Ostrel3", {"2360", "2590"}, {M::ResentAfterLostAnswer, M::HelloMidExchange}, "hl7 (MSH-10 resend)"},
+        {"Ostrel3", {"2360", "2590"}, {}, "hl7 (MSH-10 resend)"},
         // The later result of the order before it takes the later date on the earlier result's line.
         {"Ostrel2", {"0980"}, {M::LaterWithoutOrder}, "unassigned (the HbA1c parser of the loop program)"},
         // A block is read as one message: a patient or a date reaches across a message header, a
         // control run ends the block.
-        {"Ostrel3", {"2360"}, {M::PatientlessAmongPatients}, "hl7 (HL7 block split)"},
-        {"Ostrel3", {"2590"}, {M::PatientlessAmongPatients, M::ControlAmongPatients, M::OwnDates},
-         "hl7 (HL7 block split)"},
-        {"OstrelS", {"1740"}, {M::ResentAfterLostAnswer}, "socket (OstrelS resends)"},
+        {"Ostrel3", {"2590"}, {}, "hl7 (HL7 block split)"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},

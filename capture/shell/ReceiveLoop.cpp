@@ -447,6 +447,9 @@ ReceiveLoop::Stage ReceiveLoop::ReceiveStage(const DispatchEntry* entry, parsers
     }
     case qz::shell::Stage::Routine: {
         RoutineCall call{plan, ec_, ctx_, state_, input};
+        // A message that the routine takes as one kept already (sent again) runs no parser: it
+        // ends no program either.
+        keptParse_ = Parse::Skipped;
         if (entry)
             call.keep = [this, entry](parsers::ParseInput& in) { return KeepNow(*entry, in); };
         switch (runRoutine_(call)) {

@@ -264,7 +264,7 @@ TEST_F(AstmReceiver, AMessageIsStoredBeforeItsLastFrameIsAcknowledgedWithTheSame
     EXPECT_EQ(k.seen[0].records[3], EOT);
     EXPECT_EQ(File("C1610_1", "C1610_3.txt"), EOT + "\r\n");
     // The next transmission's ENQ stays for the next call, and a lost ACK's repeat is no new message.
-    Play({{0, ENQ}, {20, h}, {20, l}, {20, l}, {20, EOT}});
+    Play({{0, ENQ}, {20, Frame(1, "H|\\^&|||YY")}, {20, l}, {20, l}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(k.seen.size(), 2u);
     EXPECT_EQ(Writes().size(), 7u);

@@ -31,7 +31,9 @@ protected:
 
     void Reset(const char* code)
     {
-        for (const char* f : {"out", "Slog", "wk"})
+        // A slot afresh: what it kept before (its memory of kept messages among them) is gone, so
+        // that the same message is taken again as new.
+        for (const char* f : {"out", "Slog", "wk", "Resend"})
             std::filesystem::remove_all(base / f);
         std::filesystem::create_directories(base / "wk");
         std::filesystem::create_directories(base / "out");

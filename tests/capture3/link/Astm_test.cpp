@@ -39,7 +39,7 @@ const std::vector<Case>& Cases()
         {"1091", {ENQ, Frame(1, "H|\\^&"), EOT}, "\x06\x04", 1, 3},
         // Ends at the terminator, which is not answered.
         {"1762", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, ACK + ACK, 1, 3},
-        {"0521", {ENQ, Frame(1, "L|1|N"), ENQ, Frame(1, "L|1|N")}, ACK + ACK, 2, 2},
+        {"0521", {ENQ, Frame(1, "L|1|N"), ENQ, Frame(1, "H|\\^&\rL|1|N")}, ACK + ACK, 2, 2},
         // Records without frames, the terminator split over two arrivals.
         {"2490", {"H|\\^&\r", "R|1|^^^WBC|12\rL|1", "|N\r"}, "", 1, 1},
     };

@@ -32,8 +32,9 @@ struct Member {
     std::string_view afterEnd;  // sent once the message is parsed
     bool readsBlocks;           // the parser reads the block files rather than the pieces
     // An arrival whose last byte is the EOT ends the transmission and is not answered, so the last
-    // frame that came in it gets no ACK (2600). The others end at an arrival that begins with EOT
-    // and answer every other one, the last frame's with the EOT behind it too.
+    // frame (or record sent as a line) that came in it gets no ACK (2600). The others end at an
+    // arrival that begins with EOT and answer every other one, the last frame's with the EOT
+    // behind it too.
     bool trailingEotEnds;
 };
 
@@ -237,7 +238,14 @@ private:
                 CompleteAtLastFrame(unit.bytes, framesBefore, pendingBefore, out);
                 return;
             }
-            if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            if (m_.answer != Answer::AllButLast) return;
+            // A record sent as a line is answered as a frame is: where an arrival that ends with
+            // the EOT ends the transmission unanswered, its answer waits for the rest of the
+            // arrival, as the last frame's does.
+            if (!framed && m_.trailingEotEnds)
+                ackOwed_ = true;
+            else
+                out.reply += kAck;
             return;
         }
         if (Complete(out) == Kept::NotKept) {

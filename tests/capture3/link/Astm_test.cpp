@@ -109,6 +109,36 @@ TEST(AstmLink, LastFrameAnsweredAloneAndWithItsEotAsTheMemberSays)
     }
 }
 
+// The same with the records sent as lines, without E1381 framing (2600 opens on any chunk): the
+// arrival that ends with the EOT is answered by nothing, the line in it included; a line in an
+// arrival of its own is answered ACK at once.
+TEST(AstmLink, ALastRecordSentAsALineIsAnsweredAsTheLastFrameIs)
+{
+    for (const bool glued : {false, true}) {
+        for (const bool enq : {true, false}) {
+            LinkRig rig("2600");
+            std::string answered;
+            if (enq) {
+                rig.Feed(ENQ);
+                answered += ACK;
+            }
+            rig.Feed("H|\\^&|||MEK-9100\r");
+            answered += ACK;
+            EXPECT_EQ(rig.replies, answered);
+            if (glued) {
+                rig.Feed("L|1|N\r" + EOT);
+            } else {
+                rig.Feed("L|1|N\r");
+                answered += ACK;
+                EXPECT_EQ(rig.replies, answered) << "the line waits for no EOT to be answered";
+                rig.Feed(EOT);
+            }
+            EXPECT_EQ(rig.replies, answered) << (glued ? "glued" : "apart") << (enq ? ", after ENQ" : "");
+            EXPECT_EQ(Parsed().size(), 1u);
+        }
+    }
+}
+
 TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
 {
     LinkRig rig("2100");

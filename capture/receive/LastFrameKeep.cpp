@@ -109,7 +109,7 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
     if (memory.Kept(identity)) {
         // The instrument did not get the answer to a message kept already and sent it again: it
         // is answered as accepted, and its results are not handed over a second time.
-        LogLine(ctx, "受信済みのメッセージを再び受信しました：保存済みのため保存しません -- ");
+        LogLine(ctx, capture::kResentLine);
         return Stored::Kept;
     }
     const Stored stored = keep();

@@ -64,7 +64,7 @@ TEST(LastFrameKeep, EachMessageGoesOverOnceAndLookAlikesOfTheirOwnGoOver)
         EXPECT_EQ(unit.Keep(f.ctx, {}, c.second, keep), Stored::Kept) << "answered as kept either way";
         EXPECT_EQ(kept, c.keptAgain ? 2 : 1);
         const bool said = std::any_of(f.pane.begin(), f.pane.end(), [](const std::string& l) {
-            return l.find("受信済みのメッセージを再び受信しました") != std::string::npos;
+            return l.find(capture::kResentLine) != std::string::npos;
         });
         EXPECT_EQ(said, !c.keptAgain);
         // And after a restart, from the slot's memory on disk.

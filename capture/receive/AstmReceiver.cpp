@@ -319,7 +319,10 @@ Outcome AstmSession::Run()
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
                 }
                 if (KeepsAtEot()) {
-                    call_.out.stored = KeepNow();
+                    // Kept once: the same message again after an end answer that went missing is
+                    // answered as kept.
+                    call_.out.stored =
+                        KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); });
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;

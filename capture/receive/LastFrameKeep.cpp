@@ -100,11 +100,15 @@ std::string AstmMessageIdentity(const std::vector<std::string>& records)
             protocolId = std::string(Field(record, 3, delimiter)) + "^" + std::string(Field(record, 14, delimiter));
         }
     }
+    if (content.empty())
+        return {};  // no record: nothing that could go over twice
     return capture::MessageIdentity(protocolId == "^" ? std::string() : protocolId, content);
 }
 
 Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep)
 {
+    if (identity.empty())
+        return keep();
     capture::ResendMemory memory(capture::ResendMemoryFile(ctx));
     if (memory.Kept(identity)) {
         // The instrument did not get the answer to a message kept already and sent it again: it

@@ -66,12 +66,13 @@ private:
 
 // The identity of an ASTM message (its records as received, framed or as lines, ENQ and EOT among
 // them or not): its header's control ID and date and time of message, where it has them, with the
-// content of its records.
+// content of its records. Empty for a message without a record (ENQ and EOT alone): it carries
+// nothing that could go over twice.
 std::string AstmMessageIdentity(const std::vector<std::string>& records);
 
 // Keeps a whole message once by `keep`: Kept at once, with a log line, when the slot kept a
 // message of that identity already; otherwise `keep`, and what it kept is remembered durably
-// before the caller answers (Refused when it cannot be).
+// before the caller answers (Refused when it cannot be). An empty identity is kept as it comes.
 Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep);
 
 } // namespace qz::receive

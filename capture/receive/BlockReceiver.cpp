@@ -341,6 +341,7 @@ Outcome BlockSession::Run()
         n_ = row_.firstBlock;
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
+        call_.out.framedLineFeeds = row_.framedLineFeeds;
         store_.Recreate();
         Put(first);
         quiet_.Off();

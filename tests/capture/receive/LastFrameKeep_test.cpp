@@ -24,7 +24,7 @@ const std::string kEnq = "\x05", kEot = "\x04";
 std::vector<std::string> Message(const std::string& time, const std::string& value, const std::string& controlId = "")
 {
     return {kEnq,
-            AstmRecord(AstmFrame(1, "H|\\^&|" + controlId + "||XN-350^1||||||||P|1|" + time)),
+            AstmRecord(AstmFrame(1, "H|\\^&|" + controlId + "||XN-350^1|||||||P|1|" + time)),
             AstmRecord(AstmFrame(2, "P|1||12345")),
             AstmRecord(AstmFrame(3, "R|1|^^^WBC|" + value + "|10*3/uL||N||||||" + time)),
             AstmRecord(AstmFrame(4, "L|1|N")),
@@ -40,7 +40,7 @@ TEST(LastFrameKeep, EachMessageGoesOverOnceAndLookAlikesOfTheirOwnGoOver)
         bool keptAgain;
     } cases[] = {
         {"the same message again after a lost answer", first, false},
-        {"the same message with other frame numbers and line ends", {kEnq, AstmRecord(AstmFrame(5, "H|\\^&|||XN-350^1||||||||P|1|20261215140533")) + "\r\n",
+        {"the same message with other frame numbers and line ends", {kEnq, AstmRecord(AstmFrame(5, "H|\\^&|||XN-350^1|||||||P|1|20261215140533")) + "\r\n",
                                                                      AstmRecord(AstmFrame(6, "P|1||12345")),
                                                                      AstmRecord(AstmFrame(7, "R|1|^^^WBC|6.5|10*3/uL||N||||||20261215140533")),
                                                                      AstmRecord(AstmFrame(0, "L|1|N"))},

@@ -100,7 +100,8 @@ private:
     {
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        const bool accepted = AcceptMessage(call_, &store_);
+        // E1381 frames: the same message again after an end answer that went missing is kept once.
+        const bool accepted = row_.checkFrames ? AcceptMessageOnce(call_, &store_) : AcceptMessage(call_, &store_);
         return AnswerMessage(ec_, accepted) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
     }
     WaitResult PauseAck(int pauseMs)

@@ -123,4 +123,15 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
     return Stored::Refused;
 }
 
+bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store)
+{
+    if (!call.keep)
+        return AcceptMessage(call, store);
+    call.out.stored = KeepOnce(call.ctx, AstmMessageIdentity(call.out.records), [&] {
+        AcceptMessage(call, store);
+        return call.out.stored;
+    });
+    return call.out.stored != Stored::Refused;
+}
+
 } // namespace qz::receive

@@ -74,5 +74,8 @@ std::string AstmMessageIdentity(const std::vector<std::string>& records);
 // message of that identity already; otherwise `keep`, and what it kept is remembered durably
 // before the caller answers (Refused when it cannot be). An empty identity is kept as it comes.
 Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep);
+// AcceptMessage (ReceiveFrame.h) for a whole E1381 message whose end answer acknowledges it: kept
+// once as KeepOnce keeps it.
+bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store);
 
 } // namespace qz::receive

@@ -268,8 +268,9 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     call.out.folder = store.Folder();
     call.out.blockCount = block;
     if (x.lastAck) {
-        // The answer to the end record acknowledges the message: it is stored first.
-        const bool accepted = receive::AcceptMessage(call, &store);
+        // The answer to the end record acknowledges the message: it is stored first (E1381 frames:
+        // once, should it come again after an answer that went missing).
+        const bool accepted = x.checkFrames ? receive::AcceptMessageOnce(call, &store) : receive::AcceptMessage(call, &store);
         if (receive::AnswerMessage(ec, accepted, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
         return Outcome::Complete;
     }

@@ -4,6 +4,7 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
+#include "capture/common/LineEscape.h"
 #include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
 
@@ -24,33 +25,6 @@ namespace {
 constexpr std::string_view kExtension = ".handover";
 
 std::string NotePrefix(const CaptureContext& ctx) { return ProcessName(ctx, Kept::HandOverNote, ""); }
-
-// Paths are kept one a line: a line break or a backslash inside one is escaped.
-std::string Escape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
-std::string Unescape(std::string_view s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
 
 bool SameFile(const qz::SteadyFiles::Mark& now, const qz::SteadyFiles::Mark& read)
 {
@@ -128,29 +102,29 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
         if (error) *error = "作業フォルダが指定されていません";
         return false;
     }
-    std::string text = "input\t" + Escape(note.input.string()) + "\n";
+    std::string text = "input\t" + EscapedLine(note.input.string()) + "\n";
     text += "size\t" + std::to_string(note.size) + "\n";
     text += "time\t" + std::to_string(note.time) + "\n";
     text += "device\t" + std::to_string(note.device) + "\n";
     text += "inode\t" + std::to_string(note.inode) + "\n";
-    text += "done\t" + Escape(note.done.string()) + "\n";
+    text += "done\t" + EscapedLine(note.done.string()) + "\n";
     text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
     text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
     text += std::string("empty\t") +
             (note.empty == EmptyRule::HandOver ? "handover" : note.empty == EmptyRule::Keep ? "keep" : "skip") + "\n";
-    for (const fs::path& w : note.work) text += "work\t" + Escape(w.string()) + "\n";
+    for (const fs::path& w : note.work) text += "work\t" + EscapedLine(w.string()) + "\n";
     if (note.keepInput) text += "keepInput\t1\n";
     for (const HandOverNote::Companion& w : note.with) {
-        text += "with\t" + Escape(w.file.string()) + "\n";
-        if (!w.done.empty()) text += "withDone\t" + Escape(w.done.string()) + "\n";
+        text += "with\t" + EscapedLine(w.file.string()) + "\n";
+        if (!w.done.empty()) text += "withDone\t" + EscapedLine(w.done.string()) + "\n";
         if (w.read)
             text += "withRead\t" + std::to_string(w.read->size) + " " + std::to_string(w.read->time) + " " +
                     std::to_string(w.read->device) + " " + std::to_string(w.read->inode) + "\n";
     }
     if (note.append) {
-        text += "append\t" + Escape(note.append->file.string()) + "\n";
+        text += "append\t" + EscapedLine(note.append->file.string()) + "\n";
         text += "appendAt\t" + std::to_string(note.append->at) + "\n";
-        text += "appendBytes\t" + Escape(note.append->bytes) + "\n";
+        text += "appendBytes\t" + EscapedLine(note.append->bytes) + "\n";
     }
     return qz::WriteFileAtomic(path, text, error);
 }
@@ -169,7 +143,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) return std::nullopt;
         const std::string_view key = line.substr(0, tab);
-        const std::string value = Unescape(line.substr(tab + 1));
+        const std::string value = UnescapedLine(line.substr(tab + 1));
         try {
             if (key == "input") note.input = value, input = true;
             else if (key == "size") note.size = std::stoull(value);

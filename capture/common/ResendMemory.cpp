@@ -3,43 +3,12 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sha256.h"
 #include "capture/common/CaptureContext.h"
+#include "capture/common/LineEscape.h"
 #include "capture/common/SafeName.h"
 
 #include <system_error>
 
 namespace qz::capture {
-
-namespace {
-
-// One identity a line on disk: the line ends and the escape character inside one are escaped, so
-// that no protocol's control ID can split a line or join two.
-std::string Escaped(std::string_view identity) {
-    std::string out;
-    out.reserve(identity.size());
-    for (char c : identity) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
-std::string Unescaped(std::string_view line) {
-    std::string out;
-    out.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\\' || i + 1 == line.size()) {
-            out += line[i];
-            continue;
-        }
-        const char next = line[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
-
-} // namespace
 
 ResendMemory::ResendMemory(std::filesystem::path file, std::size_t capacity)
     : file_(std::move(file)), capacity_(capacity == 0 ? 1 : capacity) {
@@ -52,7 +21,7 @@ ResendMemory::ResendMemory(std::filesystem::path file, std::size_t capacity)
     while (at < bytes.size()) {
         std::size_t end = bytes.find('\n', at);
         if (end == std::string::npos) end = bytes.size();  // a last line without its end: a file of an older write
-        std::string identity = Unescaped(std::string_view(bytes).substr(at, end - at));
+        std::string identity = UnescapedLine(std::string_view(bytes).substr(at, end - at));
         at = end + 1;
         if (identity.empty() || kept_.count(identity)) continue;
         kept_.insert(identity);
@@ -99,7 +68,7 @@ bool ResendMemory::Write(std::string* error) const {
     std::error_code ec;
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
     std::string bytes;
-    for (const std::string& identity : order_) bytes += Escaped(identity) + "\n";
+    for (const std::string& identity : order_) bytes += EscapedLine(identity) + "\n";
     return qz::WriteFileAtomic(file_, bytes, error, qz::FileSync::Durable);
 }
 

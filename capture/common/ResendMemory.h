@@ -41,6 +41,9 @@ private:
     std::unordered_set<std::string> kept_;
 };
 
+// The log line of a message taken as one kept already: answered as accepted, nothing handed over.
+inline constexpr std::string_view kResentLine = "受信済みのメッセージが再送されたため出力しません -- ";
+
 // The slot's memory file: <ctx.baseFolder>/Resend/<code>_<slot>.txt (one per slot).
 std::filesystem::path ResendMemoryFile(const CaptureContext& ctx);
 

@@ -60,6 +60,9 @@ struct ParseInput {
     // The parser reads the reception's block files, not `records` (set by links whose parser is not
     // in Ostrel's table; for Ostrel's own the table says).
     bool readsBlocks = false;
+    // The receiver kept the LFs that stood inside its E1381 frames' records (WithFramedLineFeeds):
+    // the block reading keeps each where it stood, in its record, rather than ending a line there.
+    bool framedLineFeeds = false;
 };
 
 // One received piece (a record, a frame, or a message of records) for the parser, every byte

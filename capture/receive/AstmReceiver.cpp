@@ -1,6 +1,7 @@
 #include "capture/receive/AstmReceiver.h"
 
 #include "capture/receive/BlockReceiver.h"
+#include "capture/receive/LastFrameKeep.h"
 #include "capture/common/FramedText.h"
 #include "capture/serial/Delimiter.h"
 
@@ -165,26 +166,20 @@ private:
         return call_.keep(call_.out);
     }
     // The frame just stored ends the message. The EOT that follows is taken as come, so that the
-    // blocks are those of the whole transmission, and the results are stored before the frame is
-    // answered. Refused: the frame and the EOT are taken back, so that the frame sent again after
-    // the NAK tries the whole message again.
+    // blocks are those of the whole transmission, and the results are stored (once) before the
+    // frame is answered. Refused: the frame and the EOT are taken back (LastFrameKeep).
     Stored KeepAtLastFrame(const FrameSequence& before, const std::string& pendingBefore)
     {
-        const bool failedBefore = store_.Failed();
-        const std::size_t undecodedBefore = undecodedBeforeFrame_;
+        LastFrameKeep::Held held{n_ - 1, undecodedBeforeFrame_, before, pendingBefore, store_.Failed()};
         ++n_;
         Store(std::string(1, static_cast<char>(kEot)));
-        const Stored stored = KeepNow();
+        const Stored stored = last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); });
         if (stored == Stored::Refused) {
-            n_ -= 2;
-            call_.out.records.resize(static_cast<std::size_t>(n_) + 1);
-            call_.out.undecoded.resize(undecodedBefore);
-            seq_ = before;
-            pending_ = pendingBefore;
-            call_.out.unfinished = pending_;
-            call_.out.keptRaw = false;  // what comes again after the refusal is new
-            if (!failedBefore)
-                store_.ResetFailed();  // the two blocks are written again with the frame
+            const LastFrameKeep::Held& back = last_.Rollback();
+            n_ = back.blocks;
+            seq_ = back.frames;
+            pending_ = back.pending;
+            LastFrameKeep::Rollback(back, call_.out, store_);
         }
         return stored;
     }
@@ -237,6 +232,7 @@ private:
     std::string pending_;  // frames continued with ETB: STX, frame number and texts so far
     Stored settled_ = Stored::Later;  // the message was stored (or refused) at its last frame
     std::size_t undecodedBeforeFrame_ = 0;  // undecoded records before the frame last stored
+    LastFrameKeep last_;
 };
 
 Outcome AstmSession::Run()
@@ -323,7 +319,10 @@ Outcome AstmSession::Run()
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
                 }
                 if (KeepsAtEot()) {
-                    call_.out.stored = KeepNow();
+                    // Kept once: the same message again after an end answer that went missing is
+                    // answered as kept.
+                    call_.out.stored =
+                        KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); });
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;
@@ -339,8 +338,7 @@ Outcome AstmSession::Run()
             }
             // A frame.
             if (settled_ == Stored::Kept) {
-                FrameSequence probe = seq_;
-                if (unit.valid && probe.Take(unit.frameNumber) == FrameVerdict::Repeat) {
+                if (LastFrameKeep::IsRepeat(seq_, unit)) {
                     // The last frame again (its ACK was lost): stored already, acknowledged again.
                     if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
                         return Outcome::Stopped;

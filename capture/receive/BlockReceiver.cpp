@@ -3,6 +3,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
+#include "capture/receive/LastFrameKeep.h"
 
 #include <cstdio>
 #include <optional>
@@ -99,7 +100,8 @@ private:
     {
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        const bool accepted = AcceptMessage(call_, &store_);
+        // E1381 frames: the same message again after an end answer that went missing is kept once.
+        const bool accepted = row_.checkFrames ? AcceptMessageOnce(call_, &store_) : AcceptMessage(call_, &store_);
         return AnswerMessage(ec_, accepted) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
     }
     WaitResult PauseAck(int pauseMs)
@@ -166,30 +168,29 @@ private:
     }
     // The frame just stored ends the message. The EOT that follows is taken as come (a block of its
     // own, as when it arrives), so that blocks and count are those of the whole transmission, and
-    // the results are stored. False when they could not be kept: the frame and the EOT are taken
-    // back, so that the frame sent again after the NAK tries the whole message again.
-    bool KeepAtLastFrame(const RecordFrameCheck& framesBefore)
+    // the results are stored (once). False when they could not be kept: the frame and the EOT are
+    // taken back (LastFrameKeep), so that the frame sent again after the NAK tries the whole
+    // message again.
+    bool KeepAtLastFrame(const RecordFrameCheck& framesBefore, std::size_t undecodedBefore)
     {
-        const bool failedBefore = store_.Failed();
+        LastFrameKeep::Held held{n_ - 1, undecodedBefore, framesBefore.Sequence(), {}, store_.Failed()};
         ++n_;
         Put(std::string(1, '\x04'));
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        if (!store_.Complete()) {
-            RefuseReception(ctx_, call_.out);
-            call_.out.stored = Stored::Refused;
-        } else {
-            call_.out.stored = call_.keep(call_.out);
-        }
+        call_.out.stored = last_.Keep(ctx_, std::move(held), call_.out.records, [this] {
+            if (!store_.Complete()) {
+                RefuseReception(ctx_, call_.out);
+                return Stored::Refused;
+            }
+            return call_.keep(call_.out);
+        });
         if (call_.out.stored != Stored::Refused)
             return true;
-        n_ -= 2;
-        call_.out.records.resize(static_cast<std::size_t>(n_) + 1);
-        call_.out.stored = Stored::Later;
-        call_.out.keptRaw = false;  // what comes again after the refusal is new
-        frames_ = framesBefore;
-        if (!failedBefore)
-            store_.ResetFailed();  // the two blocks are written again with the frame
+        const LastFrameKeep::Held& back = last_.Rollback();
+        n_ = back.blocks;
+        frames_.Sequence() = back.frames;
+        LastFrameKeep::Rollback(back, call_.out, store_);
         return false;
     }
 
@@ -272,6 +273,7 @@ private:
     int n_ = 0;
     QuietTimer quiet_;  // the quiet line that ends the message
     RecordFrameCheck frames_;
+    LastFrameKeep last_;
 };
 
 Outcome BlockSession::Run()
@@ -340,6 +342,7 @@ Outcome BlockSession::Run()
         n_ = row_.firstBlock;
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
+        call_.out.framedLineFeeds = row_.framedLineFeeds;
         store_.Recreate();
         Put(first);
         quiet_.Off();
@@ -358,7 +361,7 @@ Outcome BlockSession::Run()
         SetDelimiter(row_.frameDelimiter);
 
         // Frames; a `break` gives the message up and waits for the next one.
-        bool settled = false;  // stored at its terminator frame (KeepsAtLastFrame)
+        last_.Reset();  // the message is stored at its terminator frame where KeepsAtLastFrame
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
@@ -370,12 +373,12 @@ Outcome BlockSession::Run()
             // quiet time would: every block in it has come whole and was answered where the row
             // answers. A row that answers only at the quiet end has answered nothing yet: a stop
             // sends no answer, and the instrument sends the message again.
-            if (idleRow && !open && !settled && !row_.idleEndAck && StopEndsQuietTime(ec_, waited, quiet_))
+            if (idleRow && !open && !last_.Settled() && !row_.idleEndAck && StopEndsQuietTime(ec_, waited, quiet_))
                 s = Step::Idle;
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
             if (s == Step::Idle) {
-                if (const auto o = QuietEnd(idleRow, settled))
+                if (const auto o = QuietEnd(idleRow, last_.Settled()))
                     return *o;
                 break;
             }
@@ -388,11 +391,11 @@ Outcome BlockSession::Run()
             if (KeptCut(ctx_, line)) {
                 // The line went quiet inside a record, which is kept raw: the message ends as at
                 // any quiet line, with its whole blocks alone.
-                if (const auto o = QuietEnd(idleRow, settled))
+                if (const auto o = QuietEnd(idleRow, last_.Settled()))
                     return *o;
                 break;
             }
-            if (enqRestarts && !settled && first[0] == '\x05' && line.bytes.size() == 1 && line.bytes[0] == '\x05') {
+            if (enqRestarts && !last_.Settled() && first[0] == '\x05' && line.bytes.size() == 1 && line.bytes[0] == '\x05') {
                 LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
                 KeepReceived(ctx_, call_.out);
                 restart = line.bytes;
@@ -408,13 +411,14 @@ Outcome BlockSession::Run()
             }
             WaitResult answer = WaitResult::Ok;
             const RecordFrameCheck framesBefore = frames_;
+            const std::size_t undecodedBefore = call_.out.undecoded.size();
             if (Refuse(row_.ackPause, answer)) {
                 if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
                     return End(Check(answer));
                 continue;
             }
             const std::string text = DecodeRecord(line.bytes);
-            if (settled) {
+            if (last_.Settled()) {
                 // Stored at its terminator frame: the EOT was counted in then. Anything else before
                 // the EOT is kept raw and left unanswered, for the sender to repeat it.
                 if (!Ends(text)) {
@@ -449,7 +453,7 @@ Outcome BlockSession::Run()
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {
-                if (!KeepAtLastFrame(framesBefore)) {
+                if (!KeepAtLastFrame(framesBefore, undecodedBefore)) {
                     answer = row_.ackPause > 0 ? ec_.WaitMs(row_.ackPause) : WaitResult::Ok;
                     if (answer == WaitResult::Ok)
                         answer = ec_.SendBytes(kNak);
@@ -457,7 +461,6 @@ Outcome BlockSession::Run()
                         return End(Check(answer));
                     continue;
                 }
-                settled = true;
                 if (AnswerMessage(ec_, true, row_.ackPause) == WaitResult::Stopped)
                     return Outcome::Stopped;
                 continue;

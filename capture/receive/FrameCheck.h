@@ -50,6 +50,9 @@ public:
     void Start(int first) { seq_.Start(first); }
     // Checks the record the port module's last record read returned.
     FrameVerdict Check(serial::Ec& ec);
+    // The frame count so far (a receiver that takes a frame back sets it as it was).
+    const FrameSequence& Sequence() const { return seq_; }
+    FrameSequence& Sequence() { return seq_; }
 
 private:
     FrameSequence seq_;

@@ -51,6 +51,9 @@ struct Reception {
     std::string unfinished;
     // The routine kept the reception raw already (given up, refused): nothing of it is kept again.
     bool keptRaw = false;
+    // Its blocks keep the LFs that stood inside their frames' records (WithFramedLineFeeds), for
+    // the block reading to keep them there.
+    bool framedLineFeeds = false;
 };
 
 // What a routine carries from one reception to the next on purpose; one per program run, owned by

@@ -104,6 +104,7 @@ void TakeReception(const receive::Reception& r, ShellState& state, parsers::Pars
     in.blockCount = r.blockCount;
     in.folder = r.folder;
     in.frameFault = r.frameFault;
+    in.framedLineFeeds = r.framedLineFeeds;
     // The kind of this message only: an unknown kind runs no parser rather than the last one's.
     state.dataTypeMark = r.dataTypeMark;
     state.dataTypeMark2 = r.dataTypeMark2;
@@ -447,6 +448,9 @@ ReceiveLoop::Stage ReceiveLoop::ReceiveStage(const DispatchEntry* entry, parsers
     }
     case qz::shell::Stage::Routine: {
         RoutineCall call{plan, ec_, ctx_, state_, input};
+        // A message that the routine takes as one kept already (sent again) runs no parser: it
+        // ends no program either.
+        keptParse_ = Parse::Skipped;
         if (entry)
             call.keep = [this, entry](parsers::ParseInput& in) { return KeepNow(*entry, in); };
         switch (runRoutine_(call)) {

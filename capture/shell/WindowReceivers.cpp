@@ -3,6 +3,7 @@
 #include "capture/parsers/spirometer/SpiroWords.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
+#include "capture/receive/LastFrameKeep.h"
 #include "capture/receive/SpirometerReceivers.h"
 
 #include <array>
@@ -177,7 +178,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // holding its terminator record, with the coming EOT counted in, before that frame is answered.
     // (1180 goes on past an EOT with other characters behind it, so its message ends only at a lone EOT.)
     const bool keepsAtLastFrame = call.keep && x.checkFrames && x.answers && !x.lastAck && x.end == EndRule::FirstEot;
-    bool settled = false;
+    receive::LastFrameKeep last;  // the message stored at its terminator frame
     bool ended = false;
     bool ackEnd = false;
     if (!bytes.empty() && x.end == EndRule::LastEtx) {
@@ -188,7 +189,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         if (x.laterEveryRecord) ec.Delimiter(x.later);
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
         const WaitResult r = receive::SettledRecord(ctx, ec, receive::kReceiveTimeoutMs, bytes, {0, x.settleMs}, x.controls);
-        if (r == WaitResult::Idle && settled) {
+        if (r == WaitResult::Idle && last.Settled()) {
             call.out.stored = receive::Stored::Kept;  // stored and answered; only its EOT went missing
             return Outcome::Complete;
         }
@@ -201,7 +202,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         if (x.checkFrames && !bytes.empty()) bytes = receive::WithFramedLineFeeds(ec, bytes);
         // A lone ENQ in the middle of a message that opened with ENQ: the sender began anew, so the
         // message in hand never gets its end. It is kept raw, and the ENQ opens the next.
-        if (openedWithEnq && !settled && bytes == std::string(1, kEnq)) {
+        if (openedWithEnq && !last.Settled() && bytes == std::string(1, kEnq)) {
             receive::LogLine(ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
             receive::KeepReceived(ctx, call.out);
             restart = bytes;
@@ -212,7 +213,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         const receive::RecordFrameCheck framesBefore = frames;
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
         if (refused) continue;
-        if (settled && !bytes.empty()) {
+        if (last.Settled() && !bytes.empty()) {
             // The EOT was counted in when the message was stored. Anything else before it is kept
             // raw and left unanswered, for the sender to repeat it.
             if (!Ends(x.end, receive::DecodeRecord(bytes), ackEnd)) {
@@ -224,8 +225,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             return Outcome::Complete;
         }
         if (!bytes.empty() && keepsAtLastFrame && receive::EndsAstmMessage(bytes)) {
-            const bool failedBefore = store.Failed();
-            const std::size_t undecodedBefore = call.out.undecoded.size();
+            receive::LastFrameKeep::Held held{block, call.out.undecoded.size(), framesBefore.Sequence(), {}, store.Failed()};
             for (const std::string& b : {bytes, std::string(1, kEot)}) {
                 ++block;
                 store.Write(block, b);
@@ -234,20 +234,20 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             }
             call.out.folder = store.Folder();
             call.out.blockCount = block;
-            if (receive::AcceptMessage(call, &store)) {
-                settled = true;
+            call.out.stored = last.Keep(ctx, std::move(held), call.out.records, [&] {
+                receive::AcceptMessage(call, &store);
+                return call.out.stored;
+            });
+            if (call.out.stored != receive::Stored::Refused) {
                 if (receive::AnswerMessage(ec, true, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
                 continue;
             }
             // Refused: the frame and the EOT are taken back; the frame sent again after the NAK tries
             // the whole message again.
-            block -= 2;
-            call.out.records.resize(static_cast<std::size_t>(block) + 1);
-            call.out.undecoded.resize(undecodedBefore);
-            call.out.stored = receive::Stored::Later;
-            call.out.keptRaw = false;  // what comes again after the refusal is new
-            frames = framesBefore;
-            if (!failedBefore) store.ResetFailed();
+            const receive::LastFrameKeep::Held& back = last.Rollback();
+            block = back.blocks;
+            frames.Sequence() = back.frames;
+            receive::LastFrameKeep::Rollback(back, call.out, store);
             if (x.laterAckPauseMs > 0 && ec.WaitMs(x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
             if (ec.SendBytes(receive::kNak) == WaitResult::Stopped) return Outcome::Stopped;
             continue;
@@ -268,8 +268,9 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     call.out.folder = store.Folder();
     call.out.blockCount = block;
     if (x.lastAck) {
-        // The answer to the end record acknowledges the message: it is stored first.
-        const bool accepted = receive::AcceptMessage(call, &store);
+        // The answer to the end record acknowledges the message: it is stored first (E1381 frames:
+        // once, should it come again after an answer that went missing).
+        const bool accepted = x.checkFrames ? receive::AcceptMessageOnce(call, &store) : receive::AcceptMessage(call, &store);
         if (receive::AnswerMessage(ec, accepted, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
         return Outcome::Complete;
     }

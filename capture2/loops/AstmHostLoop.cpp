@@ -5,6 +5,7 @@
 #include "capture/parsers/ParseFrame.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/AstmSender.h"
+#include "capture/receive/LastFrameKeep.h"
 #include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/loops/ByteConversions.h"
@@ -200,6 +201,7 @@ private:
     // An analyser that gets no answer to its EOT has the message acknowledged with its last frame:
     // the results are stored before that frame is answered.
     enum class Early { No, Kept, Refused } early_ = Early::No;
+    receive::LastFrameKeep last_;
 };
 
 LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
@@ -396,20 +398,24 @@ void HostLoop::KeepStrayText(const std::string& bytes)
 HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore)
 {
     // The EOT that follows is taken as come, so that the blocks are those of the whole transmission.
-    const bool failedBefore = store_.Failed();
+    receive::LastFrameKeep::Held held{n_ - 1, 0, before, pendingBefore, store_.Failed()};
     Keep(std::string(1, kEot));
-    if (StoreMessage(true)) {
+    const receive::Stored stored = last_.Keep(ctx_, std::move(held), blocks_, [this] {
+        return StoreMessage(true) ? receive::Stored::Kept : receive::Stored::Refused;
+    });
+    if (stored != receive::Stored::Refused) {
         early_ = Early::Kept;
         return Send(std::string(1, kAck));
     }
     // Refused: the frame and the EOT are taken back; the frame sent again tries the whole message.
     early_ = Early::Refused;
-    n_ -= 2;
-    blocks_.resize(blocks_.size() - 2);
-    records_.resize(records_.size() - 2);
-    seq_ = before;
-    pending_ = pendingBefore;
-    if (!failedBefore)
+    const receive::LastFrameKeep::Held& back = last_.Rollback();
+    n_ = back.blocks;
+    blocks_.resize(static_cast<std::size_t>(n_));
+    records_.resize(static_cast<std::size_t>(n_));
+    seq_ = back.frames;
+    pending_ = back.pending;
+    if (!back.storeFailed)
         store_.ResetFailed();
     return Send(receive::kNak);
 }
@@ -426,7 +432,11 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
-    const bool kept = StoreMessage(row_.ackAfterEot);
+    // A message kept already (sent again after an answer the analyser did not get) is answered as
+    // usual and not kept twice.
+    const bool kept = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(blocks_), [this] {
+                          return StoreMessage(row_.ackAfterEot) ? receive::Stored::Kept : receive::Stored::Refused;
+                      }) != receive::Stored::Refused;
     if (!kept)
         return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message

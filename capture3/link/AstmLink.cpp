@@ -9,6 +9,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
+#include "capture/receive/LastFrameKeep.h"
 #include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
@@ -31,8 +32,9 @@ struct Member {
     std::string_view afterEnd;  // sent once the message is parsed
     bool readsBlocks;           // the parser reads the block files rather than the pieces
     // An arrival whose last byte is the EOT ends the transmission and is not answered, so the last
-    // frame that came in it gets no ACK (2600). The others end at an arrival that begins with EOT
-    // and answer every other one, the last frame's with the EOT behind it too.
+    // frame (or record sent as a line) that came in it gets no ACK (2600). The others end at an
+    // arrival that begins with EOT and answer every other one, the last frame's with the EOT
+    // behind it too.
     bool trailingEotEnds;
 };
 
@@ -236,7 +238,14 @@ private:
                 CompleteAtLastFrame(unit.bytes, framesBefore, pendingBefore, out);
                 return;
             }
-            if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            if (m_.answer != Answer::AllButLast) return;
+            // A record sent as a line is answered as a frame is: where an arrival that ends with
+            // the EOT ends the transmission unanswered, its answer waits for the rest of the
+            // arrival, as the last frame's does.
+            if (!framed && m_.trailingEotEnds)
+                ackOwed_ = true;
+            else
+                out.reply += kAck;
             return;
         }
         if (Complete(out) == Kept::NotKept) {
@@ -293,12 +302,15 @@ private:
         std::vector<std::string> before(units_.begin(), units_.end() - 1);
         Take(std::string(1, kEot));
         awaitEot_ = true;
-        if (Complete(out) == Kept::NotKept) {
+        receive::LastFrameKeep::Held held{static_cast<int>(before.size()), 0, framesBefore, pendingBefore, false};
+        const receive::Stored stored = last_.Keep(ctx_, std::move(held), units_, [&] {
+            return CompleteNow(out) == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
+        });
+        Reset();  // a message kept already leaves nothing to parse
+        if (stored == receive::Stored::Refused) {
             // The instrument sends the frame again: the message is tried once more with it.
             retryUnits_ = std::move(before);
             retryFrame_ = frame;
-            retryFrames_ = framesBefore;
-            retryPending_ = pendingBefore;
             out.reply += kNak;
             return;
         }
@@ -332,17 +344,16 @@ private:
             awaitEot_ = false;
             retryUnits_.clear();
             retryFrame_.clear();
-            retryPending_.clear();
             return false;
         }
         if (!retryFrame_.empty() && unit.bytes == retryFrame_) {
             // The refused frame again: the whole message is tried again.
+            const receive::LastFrameKeep::Held& back = last_.Rollback();
             for (std::string& u : retryUnits_) held_ += u.size();
             units_ = std::move(retryUnits_);
-            frames_ = retryFrames_;
-            pending_ = std::move(retryPending_);
+            frames_ = back.frames;
+            pending_ = back.pending;
             held_ += pending_.size();
-            retryPending_.clear();
             retryUnits_.clear();
             retryFrame_.clear();
             open_ = true;
@@ -350,9 +361,7 @@ private:
         }
         retryUnits_.clear();
         retryFrame_.clear();
-        retryPending_.clear();
-        receive::FrameSequence probe = frames_;
-        if (unit.kind == Kind::Frame && unit.valid && probe.Take(unit.frameNumber) == receive::FrameVerdict::Repeat) {
+        if (receive::LastFrameKeep::IsRepeat(frames_, unit)) {
             out.reply += kAck;  // the last frame again, its ACK lost: the message is stored already
             return false;
         }
@@ -372,7 +381,20 @@ private:
         LogReception(static_cast<int>(units_.size()) - 1);
     }
 
+    // The message at its end, kept once: one the slot kept already (sent again after an answer the
+    // instrument did not get) is answered as kept and not parsed again.
     Kept Complete(LinkOutput& out)
+    {
+        Kept kept = Kept::Parsed;
+        const receive::Stored stored = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(units_), [&] {
+            kept = CompleteNow(out);
+            return kept == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
+        });
+        Reset();
+        return stored == receive::Stored::Refused ? Kept::NotKept : kept;
+    }
+
+    Kept CompleteNow(LinkOutput& out)
     {
         if (!damaged_.empty()) {
             // A damaged frame that could not be asked for again: nothing of the message is parsed.
@@ -478,8 +500,7 @@ private:
     bool awaitEot_ = false;                // the message was completed at its last frame
     std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
     std::string retryFrame_;               // and that frame, awaited again
-    std::string retryPending_;             // and the parts of its record before it
-    receive::FrameSequence retryFrames_;   // the frame count before it
+    receive::LastFrameKeep last_;          // the frame count and record parts before it
     receive::FrameSequence frames_;        // frame numbers of the message
     bool skipTail_ = false;                // a frame was refused: the rest of it is no record
     bool ackOwed_ = false;                 // the last frame's ACK, held to the end of its arrival

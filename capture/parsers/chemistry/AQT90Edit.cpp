@@ -31,7 +31,7 @@ struct Item {
 void AQT90Edit(ParseRun& run)
 {
     std::vector<std::string> lines;
-    for (const Block& block : JoinContinuedRecords(run, ReadFramedBlocks(run, 1, run.Input().blockCount - 1, "txt")))
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")))
         lines.insert(lines.end(), block.lines.begin(), block.lines.end());
     AQT90Records(run, lines, false);
 }

@@ -79,7 +79,7 @@ void BITROSECiQEdit(ParseRun& run)
     // over under no patient of a sample before. The command line's patient names every sample
     // anyway: then nothing is refused.
     std::string unnamed;
-    for (const Block& block : JoinContinuedRecords(run, ReadFramedBlocks(run, 1, run.Input().blockCount - 1, "csv"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "csv"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;

@@ -42,7 +42,7 @@ void BanalystEdit(ParseRun& run)
     std::vector<Item> items;
     SampleMarks marks;
     AstmAssembler assembler(run);
-    const std::vector<Block> blocks = ReadFramedBlocks(run, 0, count, "txt");
+    const std::vector<Block> blocks = ReadBlocks(run, 0, count, "txt");
     for (const Block& block : blocks) {
         for (const std::string& line : block.lines) {
             AstmRecord rec;

@@ -37,7 +37,7 @@ void BiOLiS24iEdit(ParseRun& run)
     std::vector<Result> results;
     SampleMarks marks;
     AstmAssembler assembler(run);
-    for (const Block& block : JoinEtbReads(run, ReadFramedBlocks(run, 0, run.Input().blockCount, "txt"))) {
+    for (const Block& block : JoinEtbReads(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& line : block.lines) {
             AstmRecord rec;
             if (line.empty() || !assembler.Feed(line, rec))

@@ -38,7 +38,7 @@ void CHM4100Edit(ParseRun& run)
     // date of another patient's order: it is refused alone.
     HeldSince held;
     AstmAssembler assembler(run);
-    for (const Block& block : ReadFramedBlocks(run, 0, run.Input().blockCount, "txt")) {
+    for (const Block& block : ReadBlocks(run, 0, run.Input().blockCount, "txt")) {
         for (const std::string& text : block.lines) {
             AstmRecord rec;
             if (text.empty() || !assembler.Feed(text, rec))

@@ -118,11 +118,9 @@ std::optional<double> PatientEgfr(ParseRun& run, double creatinine)
     return Egfr(creatinine, *age, p.sex);
 }
 
-namespace {
-
-std::vector<Block> ReadBlocksAs(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits,
-                                bool framed)
+std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits)
 {
+    const bool framed = run.Input().framedLineFeeds;
     std::vector<Block> blocks;
     for (int n = from; n <= to; ++n) {
         std::filesystem::path file = run.BlockFile(n);
@@ -152,18 +150,6 @@ std::vector<Block> ReadBlocksAs(ParseRun& run, int from, int to, std::string_vie
         blocks.push_back(std::move(block));
     }
     return blocks;
-}
-
-} // namespace
-
-std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits)
-{
-    return ReadBlocksAs(run, from, to, extension, digits, false);
-}
-
-std::vector<Block> ReadFramedBlocks(ParseRun& run, int from, int to, std::string_view extension)
-{
-    return ReadBlocksAs(run, from, to, extension, 0, true);
 }
 
 bool CloseSeams(std::string& text)

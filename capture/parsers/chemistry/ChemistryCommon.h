@@ -42,11 +42,10 @@ struct Block {
     // the count between them grew. Empty when the lines were not read through the gate.
     std::vector<std::size_t> dropped;
 };
+// Where the receiver kept an LF that stood inside an E1381 frame's record (the input says so:
+// framedLineFeeds), it ends no line and stays in the record (capture::ForEachFramedLine), so that
+// an identifier holding one is refused rather than cut; the LFs of line ends go.
 std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits = 0);
-// The same for blocks of E1381 frames whose receiver kept an LF that stood inside a frame's record:
-// it ends no line and stays in the record (capture::ForEachFramedLine), so that an identifier
-// holding one is refused rather than cut; the LFs of line ends go.
-std::vector<Block> ReadFramedBlocks(ParseRun& run, int from, int to, std::string_view extension);
 // The lines of ASTM frames with every record that the instrument continued into a next frame (its
 // first part ended by ETB) joined again: under ETX the two frames stand in one line, ETB, checksum,
 // STX and frame number between them; under CR LF the rest is the next line, after its STX and frame

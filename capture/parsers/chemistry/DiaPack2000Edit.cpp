@@ -57,7 +57,7 @@ void DiaPack2000Edit(ParseRun& run)
     SampleMarks marks;
     bool newPatient = false; // a patient record came and none of its results brought a date yet
     std::vector<Item> items;
-    for (const Block& block : JoinContinuedRecords(run, ReadFramedBlocks(run, 0, run.Input().blockCount, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& text : block.lines) {
             const AstmRecord r = LineRecord(text);
             if (r.type == 'P') {

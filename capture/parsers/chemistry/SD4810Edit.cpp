@@ -58,7 +58,7 @@ void SD4810Edit(ParseRun& run)
     // A record without a field it is read by is refused with what hangs on it: an order record its
     // results, a result record itself alone.
     RefusedRecords refused;
-    for (const Block& block : JoinContinuedRecords(run, ReadFramedBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;

@@ -32,7 +32,7 @@ void TriageEdit(ParseRun& run)
     // The date and time of an order of sequence 1 date every result after it in the reception, a
     // later patient's without such an order of its own too.
     RefusedRecords refused;
-    for (const Block& block : JoinContinuedRecords(run, ReadFramedBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             const AstmRecord r = LineRecord(text);
             if (refused.Takes(r))

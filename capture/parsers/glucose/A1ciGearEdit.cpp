@@ -30,7 +30,7 @@ void A1ciGearEdit(ParseRun& run)
     std::vector<Item> items;
     SampleMarks marks;
     for (const chemistry::Block& block :
-         chemistry::JoinEtbReads(run, chemistry::ReadFramedBlocks(run, 0, run.Input().blockCount, "txt"))) {
+         chemistry::JoinEtbReads(run, chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;

@@ -81,7 +81,7 @@ void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
 void AE4020Edit(ParseRun& run)
 {
     std::vector<std::string> records;
-    for (const chemistry::Block& block : chemistry::JoinContinuedRecords(run, chemistry::ReadFramedBlocks(run, 1, run.Input().blockCount, "txt")))
+    for (const chemistry::Block& block : chemistry::JoinContinuedRecords(run, chemistry::ReadBlocks(run, 1, run.Input().blockCount, "txt")))
         records.insert(records.end(), block.lines.begin(), block.lines.end());
     AE4020Records(run, records);
 }

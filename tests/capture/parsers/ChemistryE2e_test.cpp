@@ -141,14 +141,17 @@ TEST_F(ChemistryEndToEnd, ACaptureLogOnADiskThatFillsKeepsEveryLineWhole)
     const fs::path log = data / "OstrelAPP1610.log";
     ASSERT_TRUE(qz::WriteFileAtomic(small / log.filename(), ""));
     fs::create_symlink(small / log.filename(), log);
-    const std::string script = "open\ngo\n"
-                               "ask <ENQ><CR><LF> | <ACK>\n"
-                               "frame 1 H|\\^&|||BITROS^3600\nexpect <ACK>\n"
-                               "frame 2 P|1|000123\nexpect <ACK>\n"
-                               "frame 3 R|1|^^^1+300+1.0|98|mg/dL||^0|||||20261215102030\nexpect <ACK>\n"
-                               "frame 4 L|1\nexpect <ACK>\n"
-                               "send <EOT><CR><LF>\n"
-                               "closed 60000\n";
+    // Each reception a message of its own (its header's control ID), not the one before sent again.
+    const auto script = [](std::size_t nth) {
+        return "open\ngo\n"
+               "ask <ENQ><CR><LF> | <ACK>\n"
+               "frame 1 H|\\^&|" + std::to_string(nth) + "||BITROS^3600\nexpect <ACK>\n"
+               "frame 2 P|1|000123\nexpect <ACK>\n"
+               "frame 3 R|1|^^^1+300+1.0|98|mg/dL||^0|||||20261215102030\nexpect <ACK>\n"
+               "frame 4 L|1\nexpect <ACK>\n"
+               "send <EOT><CR><LF>\n"
+               "closed 60000\n";
+    };
     const std::string waiting = "受信開始(Wait) -- 1610";
     auto count = [](const std::string& text, const std::string& what) {
         std::size_t n = 0;
@@ -156,7 +159,7 @@ TEST_F(ChemistryEndToEnd, ACaptureLogOnADiskThatFillsKeepsEveryLineWhole)
         return n;
     };
     auto receive = [&](std::size_t nth, bool fill) {
-        qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), script(nth));
         qz::test::WriteOneReceptionIni(data, out, work, "BITROS", sim.Device());
         const pid_t pid = qz::test::StartOstrel({"1610", "0", "1", data.string(), "", "0", "K01"});
         ASSERT_NE(pid, -1);

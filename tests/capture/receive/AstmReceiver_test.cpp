@@ -1,6 +1,7 @@
 #include "capture/receive/AstmReceiver.h"
 #include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
+#include "capture/common/ResendMemory.h"
 
 namespace qz::receive::test {
 namespace {
@@ -264,7 +265,7 @@ TEST_F(AstmReceiver, AMessageIsStoredBeforeItsLastFrameIsAcknowledgedWithTheSame
     EXPECT_EQ(k.seen[0].records[3], EOT);
     EXPECT_EQ(File("C1610_1", "C1610_3.txt"), EOT + "\r\n");
     // The next transmission's ENQ stays for the next call, and a lost ACK's repeat is no new message.
-    Play({{0, ENQ}, {20, h}, {20, l}, {20, l}, {20, EOT}});
+    Play({{0, ENQ}, {20, Frame(1, "H|\\^&|||YY")}, {20, l}, {20, l}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(k.seen.size(), 2u);
     EXPECT_EQ(Writes().size(), 7u);
@@ -312,13 +313,40 @@ TEST_F(AstmReceiver, AnEndAnswerAfterEotSaysWhetherTheMessageWasKept)
             EXPECT_EQ(r.blockCount, 3);
             return outcome;
         };
-        Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+        // A message of its own each time (its header's control ID), not the one before again.
+        Play({{10, ENQ}, {20, Frame(1, outcome == Stored::Kept ? "H|\\^&|1" : "H|\\^&|2")}, {20, Frame(2, "L|1|N")},
+              {20, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(writesBefore, 3u) << "every frame answered as usual, the decision at EOT";
         const std::vector<std::string> all = Writes();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(earlier), all.end()),
                   (std::vector<std::string>{ackNul, ackNul, ackNul, outcome == Stored::Kept ? ackNul : NAK}));
     }
+}
+
+// The end answer went missing: the instrument sends the whole message again, which is answered as
+// kept and not kept twice; the next measurement (another time in its header) is kept.
+TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptOnce)
+{
+    const std::string ackNul("\x06\x00", 2);
+    Code("2910", "CRLF");
+    int kept = 0;
+    keep = [&](const Reception&) {
+        ++kept;
+        return Stored::Kept;
+    };
+    for (const char* time : {"20261201093000", "20261201093000", "20261201093100"}) {
+        const std::size_t earlier = Writes().size();
+        Play({{10, ENQ}, {20, Frame(1, std::string("H|\\^&||||||||||P|1|") + time)}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.stored, Stored::Kept) << time;
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(earlier), all.end()),
+                  (std::vector<std::string>{ackNul, ackNul, ackNul, ackNul}))
+            << time;
+    }
+    EXPECT_EQ(kept, 2);
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 
 TEST_F(AstmReceiver, BlocksThatCannotBeWrittenRefuseTheMessage)

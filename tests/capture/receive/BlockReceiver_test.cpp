@@ -1,4 +1,5 @@
 #include "capture/receive/BlockReceiver.h"
+#include "capture/common/ResendMemory.h"
 #include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
@@ -628,6 +629,30 @@ TEST_F(BlockReceiver, Code1980TakesItsQuietTimeFromTheSlotsInterval)
         EXPECT_EQ(got.blockCount, 1);
         EXPECT_EQ(clock.NowMs(), t0 + 1000 + 2 + quietMs);
     }
+}
+
+// The end answer of checked frames acknowledges the whole message: when it went missing, the
+// instrument sends the message again, which is answered as kept and not kept twice; another message
+// after it is kept.
+TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptOnce)
+{
+    Code("1380", "ETB");
+    int calls = 0;
+    keep = [&](const Reception&) {
+        ++calls;
+        return Stored::Kept;
+    };
+    for (const char* second : {"B\x17", "B\x17", "C\x17"}) {
+        const std::size_t from = port.Writes().size();
+        Play({{10, "A\x17"}, {20, second}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(from), all.end()),
+                  (std::vector<std::string>{ACK, ACK, ACK}));
+        EXPECT_EQ(got.stored, Stored::Kept);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 
 TEST_F(BlockReceiver, AnEndAnswerRefusesAMessageWhoseBlocksCouldNotBeWritten)

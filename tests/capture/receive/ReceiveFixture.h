@@ -121,6 +121,9 @@ struct ReceiveFixture : ::testing::Test {
         const Stored outcomes[] = {Stored::Kept, Stored::Refused};
         for (int i = 0; i < 2; ++i) {
             Code(code, delimiter);
+            // The second run is a message of its own, not the first one sent again: the slot's
+            // memory of kept messages is let go.
+            std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
             int calls = 0;
             keep = [&](const Reception& r) {
                 ++calls;

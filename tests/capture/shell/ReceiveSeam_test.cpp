@@ -305,7 +305,13 @@ TEST_P(StrayText, IsKeptRawAndTheMessagesAroundItGoOver)
     }
     const std::int64_t end = wire.back().atMs;
     wire.push_back({end + 4000, between + "\r\n"});
-    for (Chunk c : AstmExchange(a.records, a.gap)) {
+    // The second message is one of its own (its header's control ID), not the first one again.
+    std::vector<std::string> second = a.records;
+    if (!second.empty() && second[0].rfind("H|", 0) == 0) {
+        const std::size_t field3 = second[0].find('|', 2);
+        second[0] = field3 == std::string::npos ? second[0] + "|2" : second[0].insert(field3 + 1, "2");
+    }
+    for (Chunk c : AstmExchange(second, a.gap)) {
         c.atMs += end + 8000;
         wire.push_back(c);
     }

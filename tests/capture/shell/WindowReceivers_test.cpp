@@ -303,6 +303,9 @@ TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)
     std::vector<std::vector<std::string>> answers;
     for (const Stored outcome : {Stored::Kept, Stored::Refused}) {
         Code("0980", "ETX");
+        // The second run is a message of its own, not the first one sent again: the slot's memory of
+        // kept messages is let go.
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
         int countAtStore = -1;
         keep = [&](const Reception& r) {
             countAtStore = r.blockCount;

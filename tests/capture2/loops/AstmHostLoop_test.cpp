@@ -709,7 +709,8 @@ TEST_F(LoopAstm, AnAnalyserThatAwaitsTheAnswerToItsEotGetsNakWhenNothingWasKept)
             NoHandOver(ctx);
         const std::size_t from = port.Writes().size();
         Play({kEnq, Frame(1, "H|\\^&|||XS-800i\r"), Frame(2, "O|1||^^123456^B|^^^^WBC\r"),
-              Frame(3, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r"), Frame(4, kL), kEot});
+              Frame(3, std::string("R|1|^^^^WBC^1|") + (writable ? "6.5" : "6.6") + "|10*3/uL||N||||||20240501101509\r"),
+              Frame(4, kL), kEot});
         EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
         EXPECT_EQ(Writes(from), (std::vector<std::string>{kAck, kAck, kAck, kAck, kAck, writable ? kAck : kNak}));
         EXPECT_EQ(HandedOver(ctx), writable ? 1u : 0u);

@@ -430,6 +430,9 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
     // other answers stay as they were.
     qz::WriteFileAtomic(base / "taken", "x");
     ctx.jyusinDataPath = (base / "taken" / "out").string();
+    // The messages are those kept above: the slot's memory of kept messages is let go, so that each
+    // is a new message again and not one sent again after a lost answer.
+    std::filesystem::remove_all(base / "Resend");
     struct Refusal {
         const char* code;
         std::string refused;  // the last answer
@@ -593,8 +596,10 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
     ASSERT_TRUE(qz::WriteFileAtomic(base / "QZ_KENSAKOMOKU2990.DAT", "2990,1,TP,2990010\r\n"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " gap " + std::to_string(c.gapMs));
+        // Each case a slot afresh: the whole message of one case is no resend of another's.
         std::filesystem::remove_all(base / "out");
         std::filesystem::remove_all(base / "Slog");
+        std::filesystem::remove_all(base / "Resend");
         std::filesystem::create_directories(base / "wk");
         std::filesystem::create_directories(base / "out");
         waiter.ClearStop();

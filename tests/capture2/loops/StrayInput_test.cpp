@@ -31,7 +31,9 @@ protected:
 
     void Reset(const char* code)
     {
-        for (const char* f : {"out", "Slog", "wk"})
+        // A slot afresh: what it kept before (its memory of kept messages among them) is gone, so
+        // that the same message is taken again as new.
+        for (const char* f : {"out", "Slog", "wk", "Resend"})
             std::filesystem::remove_all(base / f);
         std::filesystem::create_directories(base / "wk");
         std::filesystem::create_directories(base / "out");
@@ -494,26 +496,34 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         // rest of it goes over (else the short record takes its sample with it, or is all it held).
         std::vector<std::string> shortIn = {};
         bool restGoesOver = true;
+        // The good message that comes second, where one sent again whole would be the first one
+        // again (an ASTM message of the same header and records): one of its own, its header's
+        // control ID another. None: the first one again.
+        std::vector<std::string> secondGood = {};
     };
+    // The records of an ASTM message with the header's control ID set.
+    auto controlId = [](std::vector<std::string> records, const std::string& id) {
+        records[0].insert(records[0].find('|', 2) + 1, id);
+        return records;
+    };
+    const std::vector<std::string> r0980 = {"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
+                                            "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"};
+    const std::vector<std::string> r1160 = {"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r",
+                                            "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "L|1|N\r"};
+    const std::vector<std::string> r1190 = {"H|\\^&|||XS-800i\r", "P|1\r", "O|1||^^123456^B|^^^^WBC\r",
+                                            "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r", "L|1|N\r"};
     const std::vector<std::string> astmOdd = astm({"H|\\^&|||AIA-900\r", "M|1|" + unknown + "\r", "L|1|N\r"});
     const Case cases[] = {
-        {"0980",
+        {"0980", astm(r0980), {stray + "\r\n"}, astmOdd, 10,
          astm({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
-               "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"}),
-         {stray + "\r\n"}, astmOdd, 10,
-         astm({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
-               "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "R|2|^^^|SHORT|%\r", "L|1|N\r"})},
-        {"1160",
-         astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r",
-               "L|1|N\r"}),
-         {stray + "\r\n"}, astmOdd, 10, astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "R|2|^^^SHORT\r",
-               "L|1|N\r"})},
-        {"1190",
+               "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "R|2|^^^|SHORT|%\r", "L|1|N\r"}),
+         true, astm(controlId(r0980, "2"))},
+        {"1160", astm(r1160), {stray + "\r\n"}, astmOdd, 10, astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "R|2|^^^SHORT\r",
+               "L|1|N\r"}), true, astm(controlId(r1160, "2"))},
+        {"1190", astm(r1190), {stray + "\r\n"}, astmOdd, 10,
          astm({"H|\\^&|||XS-800i\r", "P|1\r", "O|1||^^123456^B|^^^^WBC\r",
-               "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r", "L|1|N\r"}),
-         {stray + "\r\n"}, astmOdd, 10,
-         astm({"H|\\^&|||XS-800i\r", "P|1\r", "O|1||^^123456^B|^^^^WBC\r",
-               "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r", "R|SHORT\r", "L|1|N\r"})},
+               "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r", "R|SHORT\r", "L|1|N\r"}),
+         true, astm(controlId(r1190, "2"))},
         {"1660",
          astm({"H|\\^&|||cobas6000\r", "P|1\r", "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r",
                "R|1|^^^989/|141|mmol/L||N||F\r", "L|1|N\r"}),
@@ -545,8 +555,9 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         SCOPED_TRACE(c.code);
         // The good messages alone.
         Reset(c.code);
+        const std::vector<std::string>& second = c.secondGood.empty() ? c.good : c.secondGood;
         std::vector<std::string> alone = c.good;
-        alone.insert(alone.end(), c.good.begin(), c.good.end());
+        alone.insert(alone.end(), second.begin(), second.end());
         RunPieces(c.code, alone, c.gapMs);
         const std::vector<std::string> expected = Results();
         ASSERT_FALSE(expected.empty());
@@ -555,7 +566,7 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         Reset(c.code);
         std::vector<std::string> s = c.good;
         s.insert(s.end(), c.strayIn.begin(), c.strayIn.end());
-        s.insert(s.end(), c.good.begin(), c.good.end());
+        s.insert(s.end(), second.begin(), second.end());
         s.insert(s.end(), c.odd.begin(), c.odd.end());
         RunPieces(c.code, s, c.gapMs);
         EXPECT_EQ(Results(), expected);

@@ -3,7 +3,9 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "capture/common/ResendMemory.h"
 #include "tests/capture/serialkit/PtyPair.h"
+#include "tests/capture/serialkit/SerialSim.h"
 #include "tests/capturesocket/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,57 @@ TEST(Ostrel2Program, AFatalEndWithTheWindowShownEndsTheProgram)
     EXPECT_EQ(program.Wait(), 1);
     const std::string log = ReadText(data / "Ostrel0980.log");
     EXPECT_NE(log.find("プログラム異常終了 -- 【 "), std::string::npos) << log;
+}
+
+// A resend after a lost answer: the 1190 analyser waits for the answer to its EOT, which the line
+// lost. After its wait it sends EOT (answered as every EOT is) and the whole message again: that copy
+// is answered ACK as usual and goes over no second time. The same sample measured again a minute
+// later goes over.
+TEST(Ostrel2Program, AMessageSentAgainAfterALostAnswerGoesOverOnceAndTheNextMeasurementGoesOver)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const auto message = [](const std::string& time) {
+        return "ask <ENQ> | <ACK>\n"
+               "frame 1 H|\\^&|||XS-800i^00-10^12345^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
+               "frame 2 P|1|||123|^YAMADA^HANAKO|||F\nexpect <ACK>\n"
+               "frame 3 O|1||1^2^\\x20\\x20S8^B|^^^^WBC\\^^^^PLT|||||||N||||||||||||||F\nexpect <ACK>\n"
+               "frame 4 R|1|^^^^WBC^1|5.2|10*3/uL||N||||||" + time + "\nexpect <ACK>\n"
+               "frame 5 L|1|N\nexpect <ACK>\n"
+               "send <EOT>\nexpect <ACK>\n";
+    };
+    // The first EOT's ACK is read off the line as a line that lost it would: the analyser acts as if
+    // none came.
+    const std::string script = "open\ngo\n" + message("20261215101600") + "pause 2000\nsend <EOT>\nexpect <ACK>\n" +
+                               message("20261215101600") + message("20261215101700") + "closed 60000\n";
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + (data / "out").string() + "\r\nJyusinWKPath=" +
+                                    (data / "work").string() + "\r\n[MC1]\r\nName=XS-800i\r\nPort=" + sim.Device() +
+                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
+                                    "TimeOut=1000\r\n"));
+    qz::socketcap::test::Child program(
+        {(qz::test::BinDir() / "Ostrel2").string(), "1190", "0", "1", data.string(), "", "0", ""});
+    ASSERT_TRUE(program.Started());
+    const fs::path log = data / "Ostrel1190.log";
+    ASSERT_TRUE(qz::test::WaitFor([&] { return ReadText(log).find("受信開始(Wait)") != std::string::npos; }))
+        << ReadText(log);
+    sim.Go();
+    const auto files = qz::capture::test::CaptureFixture::Files;
+    // The third message is the last: once its file is there, the resend before it was dealt with.
+    const bool done = qz::test::WaitFor([&] {
+        return files(data / "out").size() >= 2 && ReadText(log).find(qz::capture::kResentLine) != std::string::npos;
+    });
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(sim.Finish(), 0) << ReadText(log);
+    ASSERT_TRUE(done) << ReadText(log);
+    ASSERT_EQ(files(data / "out").size(), 2u) << ReadText(log);
+    std::string both;
+    for (const fs::path& f : files(data / "out")) both += ReadText(f);
+    EXPECT_EQ(Count(both, "20261215,101600,"), 1u) << both;
+    EXPECT_EQ(Count(both, "20261215,101700,"), 1u) << both;
 }
 
 } // namespace

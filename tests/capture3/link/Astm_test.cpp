@@ -39,7 +39,7 @@ const std::vector<Case>& Cases()
         {"1091", {ENQ, Frame(1, "H|\\^&"), EOT}, "\x06\x04", 1, 3},
         // Ends at the terminator, which is not answered.
         {"1762", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, ACK + ACK, 1, 3},
-        {"0521", {ENQ, Frame(1, "L|1|N"), ENQ, Frame(1, "L|1|N")}, ACK + ACK, 2, 2},
+        {"0521", {ENQ, Frame(1, "L|1|N"), ENQ, Frame(1, "H|\\^&\rL|1|N")}, ACK + ACK, 2, 2},
         // Records without frames, the terminator split over two arrivals.
         {"2490", {"H|\\^&\r", "R|1|^^^WBC|12\rL|1", "|N\r"}, "", 1, 1},
     };
@@ -106,6 +106,36 @@ TEST(AstmLink, LastFrameAnsweredAloneAndWithItsEotAsTheMemberSays)
         }
         EXPECT_EQ(rig.replies, c.answers) << c.code << (c.glued ? " glued" : " apart");
         EXPECT_EQ(Parsed().size(), 1u) << c.code;
+    }
+}
+
+// The same with the records sent as lines, without E1381 framing (2600 opens on any chunk): the
+// arrival that ends with the EOT is answered by nothing, the line in it included; a line in an
+// arrival of its own is answered ACK at once.
+TEST(AstmLink, ALastRecordSentAsALineIsAnsweredAsTheLastFrameIs)
+{
+    for (const bool glued : {false, true}) {
+        for (const bool enq : {true, false}) {
+            LinkRig rig("2600");
+            std::string answered;
+            if (enq) {
+                rig.Feed(ENQ);
+                answered += ACK;
+            }
+            rig.Feed("H|\\^&|||MEK-9100\r");
+            answered += ACK;
+            EXPECT_EQ(rig.replies, answered);
+            if (glued) {
+                rig.Feed("L|1|N\r" + EOT);
+            } else {
+                rig.Feed("L|1|N\r");
+                answered += ACK;
+                EXPECT_EQ(rig.replies, answered) << "the line waits for no EOT to be answered";
+                rig.Feed(EOT);
+            }
+            EXPECT_EQ(rig.replies, answered) << (glued ? "glued" : "apart") << (enq ? ", after ENQ" : "");
+            EXPECT_EQ(Parsed().size(), 1u);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "capture3/server/LinkServer.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 #include "tests/capturesocket/PumpUntil.h"
 
 using namespace qz::capture3;
@@ -57,11 +58,14 @@ bool Closed(const QTcpSocket& s) { return s.state() == QAbstractSocket::Unconnec
 // The instrument sends ENQ, a header and the terminator and, once they are answered, EOT: parsed
 // once, ENQ and both frames answered ACK (the answers reach the client through its own events,
 // possibly after the parse).
-bool SendsAMessage(QTcpSocket& instrument)
+// `controlId`: the header's message control ID (a message of another ID is another message, not a
+// resend of the one before).
+bool SendsAMessage(QTcpSocket& instrument, const std::string& controlId = "")
 {
     instrument.write("\x05");
     if (!PumpUntil([&] { return instrument.bytesAvailable() >= 1; })) return false;
-    instrument.write("\x02" "1H|\\^&\r\x03" "E5\r\n\x02" "2L|1|N\r\x03" "05\r\n");
+    const std::string header = controlId.empty() ? "H|\\^&" : "H|\\^&|" + controlId;
+    instrument.write((qz::serial::test::AstmFrame(1, header) + qz::serial::test::AstmFrame(2, "L|1|N")).c_str());
     if (!PumpUntil([&] { return parses == 1; })) return false;
     if (!PumpUntil([&] { return instrument.bytesAvailable() >= 3; })) return false;
     instrument.write("\x04");
@@ -333,7 +337,7 @@ TEST(LinkServer, TheInstrumentIdleBetweenItsResultsKeepsItsConnectionAtTheBound)
         EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
         if (!c.again) continue;
         parses = 0;
-        ASSERT_TRUE(SendsAMessage(*instrument));
+        ASSERT_TRUE(SendsAMessage(*instrument, "2"));
         const std::string log = f.ReadText(f.base() / (std::string("OstrelAPP") + c.code + ".log"));
         EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
     }

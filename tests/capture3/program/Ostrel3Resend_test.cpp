@@ -1,0 +1,97 @@
+// A resend after a lost answer through the built Ostrel3: the Afinion analyser (2100) did not get
+// the ACK of the frame that completed its message. After its wait it sends EOT and the whole
+// message again on the same connection: that copy is answered as usual and goes over no second
+// time. The same patient measured again a minute later goes over.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "capture/common/ResendMemory.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/serialkit/AstmFrames.h"
+#include "tests/capturesocket/PeerProcess.h"
+
+namespace fs = std::filesystem;
+using namespace qz::socketcap::test;
+using qz::test::WaitFor;
+
+namespace {
+
+constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
+
+// Bytes in the peer script's notation.
+std::string PeerBytes(const std::string& bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (b < 0x20 || b >= 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// One transmission, each unit answered: ENQ, header, patient, HbA1c result at `time`, terminator;
+// then, after the analyser's wait where the last answer was lost (the ACK is read off the line as
+// a line that lost it would), its EOT.
+std::string Transmission(const std::string& time, bool lost)
+{
+    std::string s = "send \\x05\nexpect 30000 \\x06\n";
+    const char* records[] = {"H|\\^&|||Afinion", "P|1||12-345", nullptr, "L|1|N"};
+    const std::string result = "R|1|^^^HbA1c|5.6|%||N||||||" + time;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string record = records[n - 1] ? records[n - 1] : result;
+        s += "send " + PeerBytes(qz::serial::test::AstmFrame(n, record)) + "\nexpect 30000 \\x06\n";
+    }
+    if (lost) s += "silent 1000\n";
+    return s + "send \\x04\nsilent 300\n";
+}
+
+} // namespace
+
+TEST(Ostrel3Program, AMessageSentAgainAfterALostAnswerGoesOverOnceAndTheNextMeasurementGoesOver)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder(), out = data / "out";
+    fs::create_directories(data);
+    const int port = FreePort();
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                    (data / "work").string() + "\r\n[MC2]\r\nName=Afinion\r\nRemotePort=" +
+                                    std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
+    Child program({(qz::test::BinDir() / "Ostrel3").string(), "2100", "0", "2", data.string(), "", "0", "K1"});
+    ASSERT_TRUE(program.Started());
+    const std::string script = "connect 127.0.0.1 " + std::to_string(port) + " 60000\n" +
+                               Transmission("20240501101500", true) + Transmission("20240501101500", false) +
+                               Transmission("20240501101600", false) + "close\n";
+    Child peer({PeerPath(), WriteScript(data, "peer.txt", script).string()});
+    EXPECT_EQ(peer.ReadLine(), "ok");
+    EXPECT_EQ(peer.Wait(), 0);
+    const fs::path log = data / "OstrelAPP2100.log";
+    // The third transmission is the last: once its file is there, the resend before it was dealt with.
+    const bool done = WaitFor([&] {
+        return Files(out).size() >= 2 && ReadText(log).find(qz::capture::kResentLine) != std::string::npos;
+    });
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    ASSERT_TRUE(done) << ReadText(log);
+    ASSERT_EQ(Files(out).size(), 2u) << ReadText(log);
+    std::string both;
+    for (const fs::path& f : Files(out)) both += ReadText(f);
+    for (const std::string time : {"20240501,101500,K1,12345,2100,", "20240501,101600,K1,12345,2100,"}) {
+        const std::size_t at = both.find(time);
+        ASSERT_NE(at, std::string::npos) << time << "\n" << both;
+        EXPECT_EQ(both.find(time, at + 1), std::string::npos) << time << " went over twice\n" << both;
+    }
+}

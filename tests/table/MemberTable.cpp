@@ -315,8 +315,10 @@ bool Carries(Wire w, Mutation m)
     case Mutation::DropAfterAnswer:
     case Mutation::ResentAfterLostAnswer:
     case Mutation::PauseBeforeEnd:
-    case Mutation::HelloMidExchange:
         return acknowledges;
+    case Mutation::HelloMidExchange:
+        // MLLP has no hello: each framed message is an exchange of its own, answered alone.
+        return acknowledges && w != Wire::Mllp;
     }
     return false;
 }
@@ -336,30 +338,28 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     using M = Mutation;
     static const std::vector<Awaiting> kAwaitingMend{
-        // The E1381 receivers keep a frame only at the transmission's end, and keep a resend again.
+        // The E1381 receivers keep the samples of a transmission only at its end: a cut loses what was answered.
         {"Ostrel",
          {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1370", "1440",
           "1480", "1530", "1540", "1610", "1620", "1730", "1960", "2000", "2030", "2320", "2350",
           "2320@9001", "2460", "2510", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
-         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel", {"1090", "2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel2", {"0980", "1160", "1660", "1730"},
-         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel3", {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2600"},
-         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer},
+         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend), with poct's Link::End"},
+        // The ASTM link framed by its terminator record keeps a resend again.
+        {"Ostrel3", {"2490"}, {M::ResentAfterLostAnswer}, "the terminator-framed ASTM link's resend"},
         {"Ostrel3", {"2550"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd, M::ResentAfterLostAnswer, M::HelloMidExchange},
          "poct (keep at the answer, Link::End)"},
-        {"Ostrel3", {"2360", "2590"}, {}, "hl7 (MSH-10 resend)"},
         // The later result of the order before it takes the later date on the earlier result's line.
         {"Ostrel2", {"0980"}, {M::LaterWithoutOrder}, "unassigned (the HbA1c parser of the loop program)"},
-        // A block is read as one message: a patient or a date reaches across a message header, a
-        // control run ends the block.
-        {"Ostrel3", {"2590"}, {}, "hl7 (HL7 block split)"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},

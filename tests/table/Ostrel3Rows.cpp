@@ -199,6 +199,8 @@ const std::vector<Row>& Ostrel3Rows()
         {"2590", M::TwoMessagesInOneBlock, L::AsWellFormed, {}, 0, "each message of the block is read on its own"},
         {"2590", M::BatchInOneBlock, L::AsWellFormed, {}, 0, "each message of the batch is read on its own"},
         {"2590", M::SplitInTwo, L::FirstsDate, {}, 0, "a message ends at its FS", "piece-17.md:1011"},
+        {"2590", M::PatientlessAmongPatients, L::Listed, {":000000:20261217:105959:7.4"}, 0,
+         "a message without PID gives every line an empty patient ID", "piece-17.md:1071"},
         // Spirometer: a transmission a subject.
         {"3130", M::AsSent, L::AsWellFormed, {}, 0, "each transmission under its own subject"},
         {"3130", M::SplitInTwo, L::AsWellFormed, {}, 0, "a block is framed by its own bytes, not its arrival"},

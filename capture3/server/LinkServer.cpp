@@ -7,8 +7,6 @@
 
 #include <malloc.h>
 
-#include <limits>
-
 #include "capture/common/CaptureLog.h"
 #include "capture3/link/LinkBase.h"
 
@@ -66,7 +64,7 @@ void LinkServer::Close()
     // the end of its quiet time.
     bool end = false;
     for (auto& [socket, conn] : conns_) {
-        if (conn.link && conn.timer->isActive()) end = FinishNow(*conn.link) || end;
+        if (conn.link && (conn.timer->isActive() || conn.link->EndsAtDrop())) end = FinishNow(*conn.link) || end;
         conn.timer->stop();
     }
     for (auto& [timer, link] : finishing_) end = FinishNow(*link) || end;
@@ -214,12 +212,13 @@ void LinkServer::Drop(QTcpSocket* socket, bool now, bool take)
     socket->abort();
     socket->deleteLater();
     conn.timer->disconnect(this);
-    if (conn.link && conn.timer->isActive() && !now) {
+    const bool endsNow = conn.link && conn.link->EndsAtDrop();
+    if (conn.link && conn.timer->isActive() && !now && !endsNow) {
         KeepFinishing(std::move(conn.link), conn.timer);
     } else {
-        // No more bytes can come: what the link holds is finished (parsed, or kept raw) now as it
-        // would be at the end of its quiet time.
-        if (conn.link && conn.timer->isActive() && FinishNow(*conn.link) && endProgram) AskEnd();
+        // No more bytes can come: what the link holds is finished (parsed, kept raw, or what it
+        // answered handed over) now as it would be at the end of its quiet time.
+        if (conn.link && (conn.timer->isActive() || endsNow) && FinishNow(*conn.link) && endProgram) AskEnd();
         conn.timer->stop();
         conn.timer->deleteLater();
         conn.link.reset();
@@ -265,7 +264,7 @@ void LinkServer::KeepFinishing(std::unique_ptr<Link> link, QTimer* timer)
 bool LinkServer::FinishNow(Link& link)
 {
     LinkOutput out;
-    link.Tick(std::numeric_limits<std::int64_t>::max(), out);
+    link.End(out);
     return out.endProgram;
 }
 

@@ -51,7 +51,8 @@ bool LinkBase::EndsAfterParse() const
     return ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3";
 }
 
-LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held)
+LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
+                               std::vector<std::filesystem::path>* handedOver)
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
@@ -66,6 +67,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
     if (parsed_) parsed_(report);
+    if (handedOver) *handedOver = report.handedOver;
     if (report.notKept) {
         for (const auto& work : report.leftInWork) capture::WithdrawWorkFile(work);
         Refused(raw);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture3/link/Link.h"
 #include "capture/receive/ReceiveFrame.h"
@@ -39,8 +40,10 @@ protected:
     // gap logged; nothing is handed over. A message from which nothing went over (a kind the parser
     // does not read, no results in it) and that no block file holds is kept raw with a log line too;
     // one in its block files is a normal part of the exchange (a query, a conversation without
-    // readings) and gets no raw copy of its own. `raw`: the message's bytes.
-    Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held);
+    // readings) and gets no raw copy of its own. `raw`: the message's bytes. `handedOver`, when
+    // given, gets the result files the parse handed over.
+    Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
+               std::vector<std::filesystem::path>* handedOver = nullptr);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out);

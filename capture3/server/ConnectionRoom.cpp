@@ -4,25 +4,26 @@
 
 namespace qz::capture3 {
 
+namespace {
+
+// The peer's older connections in `list` are dead to it: closed for its new one.
+template <class List>
+void CloseOfPeer(List& list, const std::string& peer, bool served, ConnectionRoom::Turn& t)
+{
+    std::erase_if(list, [&](const auto& c) {
+        if (c.peer != peer) return false;
+        t.closed.push_back({c.id, ConnectionRoom::Why::SamePeer, served});
+        return true;
+    });
+}
+
+} // namespace
+
 ConnectionRoom::Turn ConnectionRoom::Request(Id id, const std::string& peer, std::int64_t now)
 {
     Turn t;
-    for (auto w = waiting_.begin(); w != waiting_.end();) {
-        if (w->peer != peer) {
-            ++w;
-            continue;
-        }
-        t.closed.push_back({w->id, Why::SamePeer, false});
-        w = waiting_.erase(w);
-    }
-    for (auto c = served_.begin(); c != served_.end();) {
-        if (c->peer != peer) {
-            ++c;
-            continue;
-        }
-        t.closed.push_back({c->id, Why::SamePeer, true});
-        c = served_.erase(c);
-    }
+    CloseOfPeer(waiting_, peer, false, t);
+    CloseOfPeer(served_, peer, true, t);
     if (waiting_.size() >= kMaxWaiting) {
         t.closed.push_back({waiting_.front().id, Why::TooManyWaiting, false});
         waiting_.erase(waiting_.begin());

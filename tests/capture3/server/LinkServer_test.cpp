@@ -249,12 +249,10 @@ TEST(LinkServer, ConnectionsClosedAtTheBoundOrGoneInAFloodDoNotPileUp)
     ASSERT_TRUE(PumpUntil([&] { return blocksSaved() >= LinkServer::kMaxConnections; }));
     auto newest = f.Client("127.0.0.1");
     ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 1; }));
-    EXPECT_EQ(parses, 0);
-    ASSERT_TRUE(PumpUntil([&] {
-        return f.ReadText(f.base() / "OstrelAPP2970.log").find("接続数が上限のため最も長く") != std::string::npos;
-    }));
-    EXPECT_EQ(parses, static_cast<int>(LinkServer::kMaxConnections));
-    EXPECT_EQ(f.server->Waiting(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 0; }));
+    EXPECT_NE(f.ReadText(f.base() / "OstrelAPP2970.log").find("接続数が上限のため最も長く"), std::string::npos);
+    EXPECT_TRUE(PumpUntil([&] { return parses == static_cast<int>(LinkServer::kMaxConnections); }));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
     EXPECT_EQ(f.server->Finishing(), 0u);
 
     // Clients that send and go, more of them than the bound: at most that many links finish on

@@ -140,6 +140,11 @@ void LinkServer::Carry(const ConnectionRoom::Turn& turn)
                           : c.why == ConnectionRoom::Why::WaitedTooLong ? "待ち時間を過ぎた接続を閉じました("
                                                                         : "待ち合わせの接続数が上限のため接続を閉じました(";
         capture::LogMessage(ctx_, why + PeerText(socket) + ") -- ");
+        // Never served, never answered: what it sent meanwhile is kept raw all the same.
+        const QByteArray sent = socket->readAll();
+        if (!sent.isEmpty())
+            capture::KeepUntaken(ctx_, std::string_view(sent.constData(), static_cast<std::size_t>(sent.size())),
+                                 "受付前に閉じた接続の受信データを保存しました -- ");
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();

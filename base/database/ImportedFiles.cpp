@@ -2,7 +2,6 @@
 
 #include "base/foundation/Sha256.h"
 #include "base/foundation/Sqlite.h"
-#include "base/foundation/Text.h"
 
 namespace qz::db {
 
@@ -11,28 +10,7 @@ FileIdentity FileIdentity::Of(std::string_view name, std::string_view bytes)
     return {std::string(name), static_cast<std::int64_t>(bytes.size()), qz::Sha256Hex(bytes)};
 }
 
-void CreateImportedFilesTable(qz::sql::Database& db)
-{
-    // The identity is the key and the row in one b-tree: an import writes one more page for it,
-    // not three (a row-id table, its key index and an index by date). The daily pruning reads the
-    // whole table instead, which is small. A table of the earlier shape is rebuilt once.
-    std::string sql;
-    {
-        qz::sql::Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'T_IMPORTEDFILE'");
-        if (st.step()) sql = qz::AsciiLower(st.text(0));
-    }
-    if (sql.find("without rowid") != std::string::npos) return;
-    qz::sql::Transaction tx(db);
-    db.exec("DROP TABLE IF EXISTS T_IMPORTEDFILE_NEW;"
-            "CREATE TABLE T_IMPORTEDFILE_NEW (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, "
-            "HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, PRIMARY KEY (FILENAME, FILESIZE, HASH)) WITHOUT ROWID");
-    if (!sql.empty())
-        db.exec("INSERT OR REPLACE INTO T_IMPORTEDFILE_NEW (FILENAME, FILESIZE, HASH, TOROKUYMD) "
-                "SELECT FILENAME, FILESIZE, HASH, TOROKUYMD FROM T_IMPORTEDFILE;"
-                "DROP TABLE T_IMPORTEDFILE");
-    db.exec("ALTER TABLE T_IMPORTEDFILE_NEW RENAME TO T_IMPORTEDFILE");
-    tx.commit();
-}
+FileIdentity FileIdentity::OfContent(std::string_view bytes) { return Of({}, bytes); }
 
 bool IsImported(qz::sql::Database& db, const FileIdentity& id)
 {

@@ -2,10 +2,14 @@
 // Identities of the files a folder import has stored: name, size and content hash. An import
 // records a file's identity in the same transaction as the rows made from it, so a file found
 // again after a crash between the commit and its deletion is recognised and removed instead of
-// being stored a second time. Works on any database of the system (results, orders).
+// being stored a second time. A result file is known by its content alone (`OfContent`): the same
+// result handed over again under another name, as an instrument's resend gives it, is the same
+// file. Works on any database of the system (results, orders); the table is made by Schema.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/database/Schema.h"
 
 namespace qz::sql { class Database; }
 
@@ -17,10 +21,9 @@ struct FileIdentity {
     std::string hash;      // SHA-256, hex
 
     static FileIdentity Of(std::string_view name, std::string_view bytes);
+    // Size and hash only (an empty name).
+    static FileIdentity OfContent(std::string_view bytes);
 };
-
-// Creates the identity table when missing (safe at every start).
-void CreateImportedFilesTable(qz::sql::Database& db);
 // True when the identity is recorded. Throws qz::sql::SqliteError.
 bool IsImported(qz::sql::Database& db, const FileIdentity& id);
 // Records the identity with the time of the import ("YYYYMMDDHHMMSS"); joins the caller's

@@ -87,15 +87,6 @@ void PlanAppends(qz::sql::Database& db)
 
 } // namespace
 
-void CreatePendingWritesTable(qz::sql::Database& db)
-{
-    db.exec("CREATE TABLE IF NOT EXISTS T_PENDINGWRITE (ID INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT NOT NULL, "
-            "BYTES TEXT NOT NULL, APPEND INTEGER NOT NULL, MKDIR INTEGER NOT NULL, APPENDAT INTEGER)");
-    // A table of an earlier version lacks the column.
-    qz::sql::Statement has(db, "SELECT 1 FROM pragma_table_info('T_PENDINGWRITE') WHERE name = 'APPENDAT'");
-    if (!has.step()) db.exec("ALTER TABLE T_PENDINGWRITE ADD COLUMN APPENDAT INTEGER");
-}
-
 void AddPendingWrite(qz::sql::Database& db, const PendingWrite& write)
 {
     auto st = db.cached("INSERT INTO T_PENDINGWRITE (PATH, BYTES, APPEND, MKDIR) VALUES (?1, ?2, ?3, ?4)");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/database/Schema.h"  // CreatePendingWritesTable
+
 namespace qz::sql { class Database; }
 
 namespace qz::db {
@@ -21,8 +23,6 @@ struct PendingWrite {
     bool makeFolder = false;  // the file's folder is made when missing; else a missing folder fails the write
 };
 
-// Creates the table when missing (safe at every start).
-void CreatePendingWritesTable(qz::sql::Database& db);
 // Records a write; joins the caller's transaction. Throws qz::sql::SqliteError.
 void AddPendingWrite(qz::sql::Database& db, const PendingWrite& write);
 

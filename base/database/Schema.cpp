@@ -3,8 +3,10 @@
 #include "base/database/DbDetail.h"
 
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qz::db {
 namespace {
@@ -152,6 +154,24 @@ CREATE INDEX IF NOT EXISTS IX_ORDER_PATIENT ON T_ORDER(KENSAYMD, KENSAKIKICD, KA
 CREATE INDEX IF NOT EXISTS IX_ORDER_INFO ON T_ORDER(KANJYAINFO);
 )SQL";
 
+// What an import keeps besides its rows. The identity is the key and the row in one b-tree: an
+// import writes one more page for it, not three (a row-id table, its key index and an index by
+// date); the daily pruning reads the whole table instead, which is small.
+constexpr std::string_view kImportedFilesColumns =
+    " (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, "
+    "PRIMARY KEY (FILENAME, FILESIZE, HASH)) WITHOUT ROWID";
+constexpr const char* kPendingWritesTable =
+    "CREATE TABLE IF NOT EXISTS T_PENDINGWRITE (ID INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT NOT NULL, "
+    "BYTES TEXT NOT NULL, APPEND INTEGER NOT NULL, MKDIR INTEGER NOT NULL, APPENDAT INTEGER)";
+constexpr const char* kPendingSendsTables = R"SQL(
+CREATE TABLE IF NOT EXISTS T_SENDPENDING (KEYNO TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS T_SENDDELIVERED (KEYNO TEXT NOT NULL, WRITER TEXT NOT NULL,
+    PRIMARY KEY (KEYNO, WRITER)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS T_SENDPLANNED (KEYNO TEXT NOT NULL, WRITER TEXT NOT NULL, STEP INTEGER NOT NULL,
+    KIND INTEGER NOT NULL, PATH TEXT NOT NULL, OTHER TEXT NOT NULL, BYTES BLOB NOT NULL, APPENDAT INTEGER,
+    PRIMARY KEY (KEYNO, WRITER, STEP)) WITHOUT ROWID;
+)SQL";
+
 void CreateResults(Database& db, bool withSpare)
 {
     detail::WriteScope scope(db);
@@ -175,6 +195,68 @@ int AddBlock(Database& db, std::string_view table, std::string_view tableDef)
         // Rolled back as a whole: the next start tries again.
     }
     return 0;
+}
+
+// One step of the schema's history: what brings a file of the step before up to `version`.
+struct Migration {
+    int version;
+    void (*bringForward)(Database& db);
+};
+
+// Step 1. Files of earlier builds: the identity table as a row-id table with an index by date, the
+// pending writes without their append place, and a result file's identity holding its name, so
+// that the same result handed over again under another name (an instrument's resend) was stored
+// twice. A result file is now known by its size and content alone (an empty name). The order
+// readers know their files by name, folder entry and time on purpose (an order file rewritten in
+// place with the same text is read again), and those names always carry "|": they stay.
+void FileIdentitiesByContent(Database& db)
+{
+    std::string shape;
+    {
+        Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'T_IMPORTEDFILE'");
+        if (st.step()) shape = qz::AsciiLower(st.text(0));
+    }
+    if (!shape.empty() && shape.find("without rowid") == std::string::npos) {
+        db.exec("DROP TABLE IF EXISTS T_IMPORTEDFILE_NEW");
+        db.exec("CREATE TABLE T_IMPORTEDFILE_NEW" + std::string(kImportedFilesColumns));
+        db.exec("INSERT OR REPLACE INTO T_IMPORTEDFILE_NEW (FILENAME, FILESIZE, HASH, TOROKUYMD) "
+                "SELECT FILENAME, FILESIZE, HASH, TOROKUYMD FROM T_IMPORTEDFILE;"
+                "DROP TABLE T_IMPORTEDFILE;"
+                "ALTER TABLE T_IMPORTEDFILE_NEW RENAME TO T_IMPORTEDFILE");
+    }
+    if (!shape.empty())
+        db.exec("INSERT OR IGNORE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) "
+                "SELECT '', FILESIZE, HASH, MAX(TOROKUYMD) FROM T_IMPORTEDFILE "
+                "WHERE FILENAME <> '' AND instr(FILENAME, '|') = 0 GROUP BY FILESIZE, HASH;"
+                "DELETE FROM T_IMPORTEDFILE WHERE FILENAME <> '' AND instr(FILENAME, '|') = 0");
+    if (db.tableExists("T_PENDINGWRITE") && ColumnExists(db, "T_PENDINGWRITE", "APPENDAT") == 0)
+        db.exec("ALTER TABLE T_PENDINGWRITE ADD COLUMN APPENDAT INTEGER");
+}
+
+// Both databases share one history: a step finds the tables it changes or has nothing to do.
+constexpr Migration kMigrations[] = {
+    {1, FileIdentitiesByContent},
+};
+
+int UserVersion(Database& db)
+{
+    Statement st(db, "PRAGMA user_version");
+    return st.step() ? static_cast<int>(st.int64(0)) : 0;
+}
+
+// Each step in its own write transaction, with the version it reaches: a step that fails leaves
+// the file at the step before, and the next start tries it again. The version is read under the
+// write lock, so two programs starting at once never run a step twice.
+void Migrate(Database& db, std::span<const Migration> steps)
+{
+    if (steps.empty() || UserVersion(db) >= steps.back().version) return;
+    for (const Migration& m : steps) {
+        detail::WriteScope scope(db);
+        if (UserVersion(db) >= m.version) continue;
+        m.bringForward(db);
+        db.exec("PRAGMA user_version = " + std::to_string(m.version));
+        scope.commit();
+    }
 }
 
 } // namespace
@@ -220,12 +302,27 @@ void UpgradeResultsSchema(Database& db)
     if (ColumnExists(db, "T_KENSABODY", "KOMOKU11") == 0) KensaBodyAlter(db, "T_KENSABODY");
     if (ColumnExists(db, "T_KENSAINIT", "ETC11") == 0) KensaInitAlter(db, "T_KENSAINIT");
     if (ColumnExists(db, "T_ORDER", "KENSA1_2") == 0) OrderAlter(db, "T_ORDER");
+    Migrate(db, kMigrations);
 }
 
 void UpgradeOrderSchema(Database& db)
 {
     if (ColumnExists(db, "T_ORDER", "KENSA1_2") == 0) OrderAlter(db, "T_ORDER");
+    Migrate(db, kMigrations);
 }
+
+int SchemaVersion(Database& db) { return UserVersion(db); }
+
+int CurrentSchemaVersion() { return kMigrations[std::size(kMigrations) - 1].version; }
+
+void CreateImportedFilesTable(Database& db)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS T_IMPORTEDFILE" + std::string(kImportedFilesColumns));
+}
+
+void CreatePendingWritesTable(Database& db) { db.exec(kPendingWritesTable); }
+
+void CreatePendingSendsTable(Database& db) { db.exec(kPendingSendsTables); }
 
 std::vector<std::string> TableColumns(std::string_view table)
 {

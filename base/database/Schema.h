@@ -3,7 +3,9 @@
 // (QZ_Varnet2.hvm), owned in this one place. Every column is text except T_HOSPITAL.HCD and
 // T_ORDER.KENSACNT, which are numbers. A new installation starts from an empty file: the tables
 // are created when missing. Files made before the spare-column blocks existed are brought up to
-// date by the upgrade routines, one block per table, tested by a marker column.
+// date by the upgrade routines, one block per table, tested by a marker column; every later change
+// of shape is a numbered step, and a file records the last step it has had in its
+// `PRAGMA user_version`, so that a site's file of any earlier build is brought forward at start.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +34,24 @@ int KensaInitAlter(qz::sql::Database& db, std::string_view table);   // ETC11..E
 int OrderAlter(qz::sql::Database& db, std::string_view table);       // KENSA1_2..KENSA40_2
 
 // The start-up's upgrade of the results database, in its order: T_KANJYA, T_KENSAHEAD,
-// T_KENSABODY, T_KENSAINIT, T_ORDER, each only when its marker column is missing.
+// T_KENSABODY, T_KENSAINIT, T_ORDER, each only when its marker column is missing; then every
+// numbered step the file has not had, each in its own transaction. Throws qz::sql::SqliteError
+// when a step cannot be made (the file stays at the step before).
 void UpgradeResultsSchema(qz::sql::Database& db);
-// The same for T_ORDER of the order database.
+// The same for T_ORDER of the order database, and its numbered steps.
 void UpgradeOrderSchema(qz::sql::Database& db);
+// The last step a file has had (0: none, a file of a build before the steps), and the last step
+// this build knows.
+int SchemaVersion(qz::sql::Database& db);
+int CurrentSchemaVersion();
+
+// What an import keeps besides its rows, created by the import that uses it when missing (safe at
+// every start; a send looks for its records only where an import made them): the
+// identities of stored files (base/database/ImportedFiles.h), the writes made after a commit
+// (PendingWrites.h) and the automatic sends still owed (main/database/PendingSends.h).
+void CreateImportedFilesTable(qz::sql::Database& db);
+void CreatePendingWritesTable(qz::sql::Database& db);
+void CreatePendingSendsTable(qz::sql::Database& db);
 
 // Names of the columns of a table as this program defines them (spare blocks included), in
 // table order. Empty for an unknown table.

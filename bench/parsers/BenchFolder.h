@@ -10,6 +10,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/registry/ParserTable.h"
 
 namespace qz::bench {
 

@@ -7,7 +7,7 @@
 // capture::ResultFile alone; the receptions also write the report or eye chart beside the lines.
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "base/foundation/AtomicFile.h"

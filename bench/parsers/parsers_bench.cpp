@@ -12,7 +12,7 @@
 #include "capture/common/StartTables.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture2/parsers/Capture2Parsers.h"
 #include "capture2/parsers/Ostrel2Astm.h"

@@ -7,7 +7,6 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/ResultRecord.h"
-#include "capture/parsers/ParserTable.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 #include "base/foundation/AtomicFile.h"
@@ -73,13 +72,16 @@ int FirstField(const CurrentLine& l, Bad bad)
 
 } // namespace
 
+bool TooWideForField(int number, const std::string& value)
+{
+    // A byte count above the bound is the cheap test; characters decide.
+    const std::size_t limit = number <= 16 ? kMaxKeyFieldChars : kMaxTextFieldChars;
+    return value.size() > limit && Chars(value) > limit;
+}
+
 int TooWideField(const CurrentLine& l)
 {
-    return FirstField(l, [](int n, const std::string& f) {
-        // A byte count above the bound is the cheap test; characters decide.
-        const std::size_t limit = n <= 16 ? kMaxKeyFieldChars : kMaxTextFieldChars;
-        return f.size() > limit && Chars(f) > limit;
-    });
+    return FirstField(l, TooWideForField);
 }
 
 int ControlCharField(const CurrentLine& l)
@@ -887,19 +889,18 @@ void ParseRun::LogTexts(const std::string& pane, const std::string& captureLog)
     capture::CaptureLogWrite(ctx_, "0", captureLog);
 }
 
-ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
+ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input,
+                       const RoutineRules& rules)
 {
     ParseRun run(ctx, input);
-    const ParserEntry* routineRow = FindParserByRoutine(routine);
-    if (routineRow)
-        run.SetEmptyRule(routineRow->empty);
+    if (rules.empty)
+        run.SetEmptyRule(*rules.empty);
     try {
         // A reception of nothing but records that did not decode leaves the parser nothing to read.
         const bool onlyUndecoded =
             !input.undecoded.empty() && input.rows.empty() && input.blockCount == 0 && !input.importMemory &&
             std::all_of(input.records.begin(), input.records.end(), [](const std::string& r) { return r.empty(); });
-        const bool readsBlocks =
-            input.readsBlocks || (routineRow && routineRow->input == ParserInput::BlockFiles);
+        const bool readsBlocks = input.readsBlocks || rules.readsBlocks;
         if (onlyUndecoded || !readsBlocks)
             run.RefuseUndecoded();
         if (!onlyUndecoded)

@@ -418,10 +418,19 @@ std::filesystem::path BlockFileIn(const std::filesystem::path& folder, int n);
 // A parser routine: reads the run's input, writes through the run.
 using ParserRoutine = void (*)(ParseRun&);
 
+// What a routine's registration tells the frame about it (a routine run unregistered has none).
+struct RoutineRules {
+    std::optional<EmptyFile> empty; // what becomes of a result file without lines
+    bool readsBlocks = false;       // it reads the reception's block files, records that did not
+                                    // decode among them
+};
+
 // Runs one parser for one reception in a fresh run on a copy of `ctx`. A failure inside the parser
 // is logged ("処理エラー") and reported, a failed database look-up as not kept; it never leaves the
-// parser as an exception, so the capture program waits for the next reception.
-ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input);
+// parser as an exception, so the capture program waits for the next reception. A registered
+// routine is run through RunParser (registry/ParserTable.h), which gives its rules.
+ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input,
+                       const RoutineRules& rules);
 
 // Joins the 19 fields into one result line as the instrument's parser left them; "," and line
 // breaks inside a field cannot split it.

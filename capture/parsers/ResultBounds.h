@@ -11,6 +11,8 @@ namespace qz::parsers {
 inline constexpr std::size_t kMaxKeyFieldChars = 255;
 inline constexpr std::size_t kMaxTextFieldChars = 65535;
 
+// True when `value`, as result field `number` (1-based), is wider than the database holds.
+bool TooWideForField(int number, const std::string& value);
 // The number (1-based) of the first field of `line` wider than the database holds; 0 when none is.
 // A reception with such a field goes to its ErrorLine with its raw data kept.
 int TooWideField(const CurrentLine& line);

@@ -8,6 +8,7 @@
 #include "serial/PollWaiter.h"
 #include "capture/shell/SlotSettingsReader.h"
 #include "capture/shell/TestSample.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "base/foundation/NtIni.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"

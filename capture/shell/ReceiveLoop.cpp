@@ -6,7 +6,7 @@
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture/receive/ReceiveTable.h"
 #include "capture/serial/Ec.h"
 #include "capture/shell/WindowReceivers.h"

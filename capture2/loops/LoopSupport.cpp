@@ -10,6 +10,7 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture2/orders/OrderImport.h"
 #include "capture2/orders/OrderLookups.h"
 #include "base/foundation/AppendOnce.h"

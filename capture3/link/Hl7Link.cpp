@@ -1,14 +1,19 @@
 // HL7 2.5 over TCP: the chemistry analyser's messages, complete with an FS at the end of a
-// reception (2360); messages framed VT .. FS CR, each answered with its own acknowledgement (2590);
-// and the readers that frame nothing, whose message ends after a quiet time (2970, 3110).
+// reception (2360), and messages framed VT .. FS CR, each answered with its own acknowledgement
+// (2590); the readers that frame nothing (2970, 3110) are quiet-time links (MakeLink.cpp). A frame
+// that holds several messages is read message by message, each as if it had come alone, and a
+// message the slot kept before (sent again after a lost answer) is answered without being kept again.
 #include "capture3/link/Links.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/Text.h"
 #include "base/hor01/Hor01.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/CaptureLog.h"
 #include "capture/common/CheckedRecord.h"
 
 namespace qz::capture3 {
@@ -45,27 +50,75 @@ std::string_view MshSegment(std::string_view message)
     return message.substr(0, message.find_first_of("\r\n"));
 }
 
-// The first message header of `message`: its own (MshSegment), or, where it begins otherwise (a
-// batch begins with its file or batch header), the first "MSH" segment further in. Empty when none.
-std::string_view FirstMshSegment(std::string_view message)
+// A segment begins at the text's start or right after a line end or the VT.
+bool SegmentStart(std::string_view text, std::size_t at)
 {
-    if (const std::string_view own = MshSegment(message); !own.empty()) return own;
-    for (std::size_t at = message.find("MSH|"); at != std::string_view::npos; at = message.find("MSH|", at + 1)) {
-        if (at == 0 || message[at - 1] == '\r' || message[at - 1] == '\n' || message[at - 1] == kVt) {
-            const std::string_view rest = message.substr(at);
-            return rest.substr(0, rest.find_first_of("\r\n"));
+    return at == 0 || text[at - 1] == '\r' || text[at - 1] == '\n' || text[at - 1] == kVt;
+}
+
+// The segments that wrap a batch (file and batch header and trailer) belong to no message.
+bool BatchSegment(std::string_view text, std::size_t at)
+{
+    const std::string_view name = text.substr(at, 4);
+    return name == "FHS|" || name == "BHS|" || name == "BTS|" || name == "FTS|";
+}
+
+// One message of a block: from its header to the end of its last segment, without the batch
+// segments or the FS that follow it, as it would have come alone.
+struct BlockMessage {
+    std::string_view text;
+    std::string_view header;  // its MSH segment
+    std::string_view around;  // the block's text between it and the next message (or the end)
+};
+
+// A framed block cut into its messages at each header that begins a segment; the analyser's
+// batches and blocks of several messages are read message by message, so that no patient, date or
+// control specimen of one reaches into the next. `lead`: the text before the first header.
+struct Hl7Block {
+    std::string_view lead;
+    std::vector<BlockMessage> messages;
+};
+
+Hl7Block SplitBlock(std::string_view block)
+{
+    std::vector<std::size_t> starts;
+    // The block's own header may have stray bytes in front of it (MshSegment).
+    const std::string_view own = MshSegment(block);
+    if (!own.empty()) starts.push_back(static_cast<std::size_t>(own.data() - block.data()));
+    for (std::size_t at = block.find("MSH|", starts.empty() ? 0 : starts.front() + 1); at != std::string_view::npos;
+         at = block.find("MSH|", at + 1))
+        if (SegmentStart(block, at)) starts.push_back(at);
+    Hl7Block out;
+    out.lead = block.substr(0, starts.empty() ? block.size() : starts.front());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t from = starts[i];
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : block.size();
+        std::size_t end = from;
+        while (end < to && block[end] != kFs && !(end > from && SegmentStart(block, end) && BatchSegment(block, end)))
+            ++end;
+        const std::string_view text = block.substr(from, end - from);
+        out.messages.push_back({text, text.substr(0, text.find_first_of("\r\n")), block.substr(end, to - end)});
+    }
+    return out;
+}
+
+// What of a block's text outside its messages is no part of the exchange: anything but the frame's
+// bytes, line ends and batch segments (stray bytes, text in front of the first header). Empty when
+// there is nothing of that.
+std::string_view OutsideMessages(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == kVt || c == kFs || c == '\r' || c == '\n') {
+            ++at;
+        } else if (SegmentStart(text, at) && BatchSegment(text, at)) {
+            at = std::min(text.size(), text.find_first_of("\r\n", at));
+        } else {
+            return text;
         }
     }
     return {};
-}
-
-// What an instrument sent in front of a framed message's header, when it is more than the VT and
-// line ends: no part of the message. Empty otherwise.
-std::string_view LeadBeforeHeader(std::string_view message)
-{
-    const std::string_view msh = MshSegment(message);
-    const std::string_view lead = message.substr(0, msh.empty() ? 0 : msh.data() - message.data());
-    return lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) == std::string_view::npos ? std::string_view() : lead;
 }
 
 std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
@@ -73,8 +126,14 @@ std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
     return i < pieces.size() ? std::string(pieces[i]) : std::string();
 }
 
+// MSH-10 of a message header, trimmed.
+std::string ControlId(std::string_view header) { return qz::Trim(Piece(SplitBar(header), 9)); }
+
 // Cuts whole MLLP messages (from VT, or from the first byte that is no line end, up to and with
-// FS) out of a stream. The CR after FS, early or late, belongs to no message.
+// FS) out of a stream. The CR after FS, early or late, belongs to no message, nor do the NULs that
+// come with the frame's bytes from a sender that writes UTF-16.
+constexpr std::string_view kBetween("\r\n\0", 3);
+
 class MllpFramer {
 public:
     // The next whole message, or false.
@@ -82,7 +141,7 @@ public:
     {
         std::size_t start = 0;
         for (;;) {
-            while (start < buffer_.size() && (buffer_[start] == '\r' || buffer_[start] == '\n')) ++start;
+            while (start < buffer_.size() && kBetween.find(buffer_[start]) != std::string_view::npos) ++start;
             const std::size_t fs = buffer_.find(kFs, std::max(start, scanned_));
             if (fs == std::string::npos) {
                 buffer_.erase(0, start);
@@ -116,7 +175,7 @@ private:
 // before it short: a VT after the first byte, or a message header "MSH|" inside a segment (the
 // segment before it never got its end). What comes before it is a message that never got its FS.
 // A header that begins a segment of its own is the next message of a block (a batch, or messages
-// one after another before the FS): the block is the parser's whole. 0 when nothing was cut.
+// one after another before the FS), which SplitBlock reads apart. 0 when nothing was cut.
 std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
@@ -133,6 +192,81 @@ std::size_t LastMessageStart(std::string_view text)
     }
     return last;
 }
+
+// A message past the bound of what a link holds in memory (an analyser's image, or a peer's
+// endless message) is kept raw whole all the same: its bytes go on into one raw copy as they come,
+// up to its FS, instead of into memory, and the message is then refused, so that the analyser is
+// told and nothing of it is read half. Past kOversizeLimit the copy ends and the stream is given
+// up as any stream that does not frame.
+inline constexpr std::uintmax_t kOversizeLimit = 4 * std::uintmax_t(kMessageLimit);
+
+class Oversize {
+public:
+    bool Active() const { return active_; }
+    std::uintmax_t Size() const { return size_; }
+    // The message's first segment (its header), for the refusal's answer.
+    const std::string& Header() const { return header_; }
+
+    // `held`: what the link held of the message when it met its bound. Nothing of it is lost
+    // unsaid: a copy that cannot be made is logged by the keeper.
+    void Start(const capture::CaptureContext& ctx, std::string_view held)
+    {
+        active_ = true;
+        size_ = held.size();
+        header_ = std::string(held.substr(0, std::min<std::size_t>(held.find_first_of("\r\n"), 64 * 1024)));
+        copy_ = capture::KeepRawBytes(ctx, held, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
+        // The copy's closing line end comes after the message's last byte.
+        std::error_code ec;
+        const std::uintmax_t kept = copy_.empty() ? 0 : std::filesystem::file_size(copy_, ec);
+        if (!copy_.empty() && (ec || kept < 2 || (std::filesystem::resize_file(copy_, kept - 2, ec), ec))) Lost(ctx);
+        ctx_ = &ctx;
+    }
+    void Add(std::string_view bytes)
+    {
+        size_ += bytes.size();
+        if (!copy_.empty() && !bytes.empty() && !qz::AppendToFile(copy_, bytes)) Lost(*ctx_);
+    }
+    void End()
+    {
+        if (!copy_.empty() && !qz::AppendToFile(copy_, "\r\n")) Lost(*ctx_);
+        *this = Oversize();
+    }
+
+private:
+    void Lost(const capture::CaptureContext& ctx)
+    {
+        capture::LogMessage(ctx, "受信データの控えを保存できませんでした(Slog) -- ");
+        copy_.clear();
+    }
+
+    bool active_ = false;
+    std::uintmax_t size_ = 0;
+    std::string header_;
+    std::filesystem::path copy_;
+    const capture::CaptureContext* ctx_ = nullptr;
+};
+
+// The log line of a message refused for its size.
+constexpr std::string_view kOversizeLine = "受信エラー：受信データが上限を超えたため受信を拒否しました -- ";
+
+// A frame written in UTF-16 (little or big endian, with or without its mark): its header's
+// letters come with a NUL each. The analysers' messages are single-byte text; such a frame is
+// refused whole, its bytes kept raw, and the sender told.
+bool Utf16(std::string_view frame) { return frame.find(std::string_view("M\0S\0H\0|", 7)) != std::string_view::npos; }
+
+// The header of a UTF-16 frame as single bytes (its NULs and byte-order mark dropped), for the
+// refusal's answer.
+std::string NarrowedHeader(std::string_view frame)
+{
+    std::string narrow;
+    for (char c : frame.substr(0, 64 * 1024))
+        if (c != '\0' && c != '\xff' && c != '\xfe') narrow += c;
+    const std::size_t msh = narrow.find("MSH|");
+    return msh == std::string::npos ? std::string() : narrow.substr(msh, narrow.find_first_of("\r\n", msh) - msh);
+}
+
+// The log line of a frame refused for its encoding.
+constexpr std::string_view kUtf16Line = "受信エラー：文字コード不正(UTF-16)のため受信を拒否しました -- ";
 
 // "AA" for a message that was kept; "AR" (rejected, to be sent again) for one whose results could
 // not be stored.
@@ -151,18 +285,62 @@ int FsFromEnd(std::string_view reception)
     return chars < 7 ? static_cast<int>(chars) + 1 : 0;
 }
 
+// What the two HL7 links that answer share: a message past their bound goes on into its raw copy
+// (Oversize) and is refused at its FS.
+class AnsweringHl7Link : public LinkBase {
+protected:
+    explicit AnsweringHl7Link(const LinkEnv& env) : LinkBase(env) {}
+
+    // A message that met the bound with `held` of it in memory goes on into its raw copy; bytes
+    // that begin no message are a stream that does not frame.
+    void MetBound(std::string_view held, LinkOutput& out)
+    {
+        if (MshSegment(held).empty())
+            GiveUp("受信データが上限を超えた", held, out);
+        else
+            oversize_.Start(ctx_, held);
+    }
+    // While such a message is being kept: takes its bytes from `bytes` up to and with its FS. At the
+    // FS the message is refused (`refusal` of its header gives the answer) and `bytes` keeps what
+    // follows; true then. false while the FS has not come, the copy given up once it is too long.
+    bool PastBound(std::string_view& bytes, LinkOutput& out, const std::function<std::string(std::string_view)>& refusal)
+    {
+        const std::size_t fs = bytes.find(kFs);
+        oversize_.Add(bytes.substr(0, fs == std::string_view::npos ? bytes.size() : fs + 1));
+        if (fs == std::string_view::npos) {
+            if (oversize_.Size() > kOversizeLimit) {
+                GiveUp("受信データが上限を超えた", {}, out);
+                oversize_.End();
+            }
+            return false;
+        }
+        out.reply += refusal(oversize_.Header());
+        capture::LogMessage(ctx_, std::string(kOversizeLine));
+        oversize_.End();
+        bytes.remove_prefix(fs + 1);
+        return true;
+    }
+
+    Oversize oversize_;
+};
+
 // 2360: a message ends at its FS, wherever the FS stands in what arrived; the line ends right behind
 // the FS go with it, those that come later belong to no message. A reception without an FS is the
 // middle of a message: the message held so far loses its CR LF pairs.
-class BiolisLink final : public LinkBase {
+class BiolisLink final : public AnsweringHl7Link {
 public:
-    explicit BiolisLink(const LinkEnv& env) : LinkBase(env) {}
+    explicit BiolisLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (bytes.empty()) return;
         Heard(nowMs);
         if (FsFromEnd(bytes) == 7) LogReception(0, "受信データ中途出力(Write) -- ");
+        if (oversize_.Active() &&
+            !PastBound(bytes, out, [](std::string_view header) { return Acknowledgement(header, false); })) {
+            out.wakeAtMs = WakeAt(oversize_.Active());
+            return;
+        }
         buffer_.append(bytes);
         const bool ends = bytes.find(kFs) != std::string_view::npos;
         if (!ends) {
@@ -176,7 +354,7 @@ public:
         }
         stripped_ = ends ? 0 : buffer_.size();
         for (;;) {
-            const std::size_t lead = std::min(buffer_.size(), buffer_.find_first_not_of("\r\n"));
+            const std::size_t lead = std::min(buffer_.size(), buffer_.find_first_not_of(kBetween));
             buffer_.erase(0, lead);
             stripped_ -= std::min(stripped_, lead);
             // An arrival without an FS leaves none held: an FS ends its message in the arrival.
@@ -189,11 +367,11 @@ public:
             OnMessage(std::move(message), out);
         }
         if (buffer_.size() > limit_) {
-            GiveUp("受信データが上限を超えた", buffer_, out);
+            MetBound(buffer_, out);
             buffer_.clear();
             stripped_ = 0;
         }
-        out.wakeAtMs = WakeAt(!buffer_.empty());
+        out.wakeAtMs = WakeAt(!buffer_.empty() || oversize_.Active());
     }
 
     void Tick(std::int64_t nowMs, LinkOutput& out) override
@@ -203,46 +381,71 @@ public:
             buffer_.clear();
             stripped_ = 0;
         }
-        out.wakeAtMs = WakeAt(!buffer_.empty());
+        if (Due(oversize_.Active(), nowMs)) {
+            Abandon("FSが来ない", {});
+            oversize_.End();
+        }
+        out.wakeAtMs = WakeAt(!buffer_.empty() || oversize_.Active());
     }
 
 private:
     void OnMessage(std::string message, LinkOutput& out)
     {
+        if (Utf16(message)) {
+            KeepRefused(kUtf16Line, message);
+            out.reply += Acknowledgement(NarrowedHeader(message), false);
+            return;
+        }
         if (const std::size_t start = LastMessageStart(message)) {
             Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
             message.erase(0, start);
         }
-        KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
-        receive::BlockStore store = Store();
-        const bool inBlock = store.Recreate() && store.Write(1, message);
-        const auto pieces = SplitBar(message);
-        // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
-        // header, a cut header) the piece runs on into the next segment: the answer takes it only to
-        // its segment's end, as a line end or an FS inside a field would break the answer apart.
-        std::string stamp = Piece(pieces, 6);
-        stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
-        const std::string ack = "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
-                                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|";
+        const Hl7Block block = SplitBlock(message);
         // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
         // The keeper's lines say them, a few a minute, instead of a reception line for each.
-        if (FirstMshSegment(message).empty()) {
+        if (block.messages.empty()) {
             KeepUnread(kNoHeader, message);
-            out.reply += ack + AckCode(true) + "|OUL\r\x1c\r";
+            out.reply += Acknowledgement(message, true);
             return;
         }
+        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
-        parsers::ParseInput input;
-        input.folder = store.Folder();
-        input.blockCount = 1;
-        input.readsBlocks = true;  // the parser reads the block, every line checked
-        AddRecord(input, message);
-        // The answer follows the parse: a message whose results could not be kept is rejected.
-        const std::string code = AckCode(!BlocksLost(store, message) &&
-                                            Parse(input, message, inBlock ? Held::InBlocks : Held::Nowhere) !=
-                                                Kept::NotKept);
-        out.reply += ack + code + "|OUL\r\x1c\r";
+        // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
+        // message of it is read alone, from a block file of its own with the batch segments beside it,
+        // and one that could not be kept makes the answer a refusal: the analyser sends the frame
+        // again, and what was kept of it is known again then.
+        bool kept = true;
+        for (std::size_t i = 0; i < block.messages.size(); ++i) {
+            const BlockMessage& m = block.messages[i];
+            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
+            const char* from = i == 0 ? message.data() : m.text.data();
+            const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
+            receive::BlockStore store = Store();
+            const bool inBlock = store.Recreate() && store.Write(1, own);
+            parsers::ParseInput input;
+            input.folder = store.Folder();
+            input.blockCount = 1;
+            input.readsBlocks = true;  // the parser reads the block, every line checked
+            AddRecord(input, own);
+            kept = !BlocksLost(store, m.text) &&
+                   ParseOnce(ControlId(m.header), m.text, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
+                       Kept::NotKept &&
+                   kept;
+        }
+        out.reply += Acknowledgement(message, kept);
+    }
+
+    // The answer to a frame: its MSH-7 echoed, its control ID always "OUL".
+    static std::string Acknowledgement(std::string_view message, bool kept)
+    {
+        // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
+        // header, a cut header) the piece runs on into the next segment: the answer takes it only to
+        // its segment's end, as a line end or an FS inside a field would break the answer apart.
+        std::string stamp = Piece(SplitBar(message.substr(0, 64 * 1024)), 6);
+        stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
+        return "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
+               "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + AckCode(kept) + "|OUL\r\x1c\r";
     }
 
     std::string buffer_;        // Hl7Buffer: the message in progress
@@ -250,20 +453,35 @@ private:
 };
 
 // 2590: messages framed VT .. FS, each answered with its own acknowledgement.
-class MekLink final : public LinkBase {
+class MekLink final : public AnsweringHl7Link {
 public:
-    explicit MekLink(const LinkEnv& env) : LinkBase(env) {}
+    explicit MekLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (bytes.empty()) return;
         Heard(nowMs);
-        framer_.Append(bytes);
         LogReception(++arrivals_);
+        if (oversize_.Active()) {
+            if (!PastBound(bytes, out, [this](std::string_view header) {
+                    ReadHeader(MshSegment(header));
+                    return Answer(ctx_.Now(), false);
+                })) {
+                out.wakeAtMs = WakeAt(Holding());
+                return;
+            }
+            arrivals_ = 0;
+        }
+        framer_.Append(bytes);
         std::string message;
         while (framer_.Next(message)) {
-            // Several messages in one frame (a batch, or messages one after another before the FS)
-            // are one block for the parser, which files each patient's results on their own.
+            if (Utf16(message)) {
+                KeepRefused(kUtf16Line, message);
+                ReadHeader(NarrowedHeader(message));
+                out.reply += Answer(ctx_.Now(), false);
+                arrivals_ = 0;
+                continue;
+            }
             if (const std::size_t start = LastMessageStart(message)) {
                 Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
                 message.erase(0, start);
@@ -272,7 +490,7 @@ public:
             arrivals_ = 0;
         }
         if (framer_.Pending().size() > limit_) {
-            GiveUp("受信データが上限を超えた", framer_.Pending(), out);
+            MetBound(framer_.Pending(), out);
             framer_.Clear();
         }
         out.wakeAtMs = WakeAt(Holding());
@@ -283,6 +501,7 @@ public:
         if (Due(Holding(), nowMs)) {
             Abandon("FSが来ない", framer_.Pending());
             framer_.Clear();
+            oversize_.End();
         }
         out.wakeAtMs = WakeAt(Holding());
     }
@@ -293,43 +512,59 @@ private:
         const capture::LocalTime now = ctx_.Now();
         receive::BlockStore store = Store();
         const bool inBlock = store.Recreate() && store.Write(0, message);
-        const std::string_view msh = MshSegment(message);
-        const std::string_view firstMsh = FirstMshSegment(message);
-        KeepUnread("メッセージの外のデータを受信した", LeadBeforeHeader(message));
-        // The analyser's results come as OUL messages. A message of another kind (a query, an
-        // admission) is answered as every message is, but nothing reads it, and its block file goes
-        // with the next message: it is kept raw with a log line.
-        bool resultKind = false;
-        if (!firstMsh.empty()) {
-            const std::string type = qz::Trim(Piece(SplitBar(firstMsh), 8));
-            resultKind = type.substr(0, type.find('^')) == "OUL";
-        }
-        // The answer echoes the header the block begins with; a block that begins otherwise keeps
-        // the last header's fields.
-        if (!msh.empty()) {
-            const auto p = SplitBar(msh);
-            app_ = qz::Trim(Piece(p, 2));
-            facility_ = qz::Trim(Piece(p, 3));
-            control_ = qz::Trim(Piece(p, 9));
-            charset_ = qz::Trim(Piece(p, 17));
-        }
-        parsers::ParseInput input;
-        input.folder = store.Folder();
-        AddRecord(input, message);
-        const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-        // Without its header the framed text is no message (garbage holds VT and FS as often as any
+        const Hl7Block block = SplitBlock(message);
+        // Without a header the framed text is no message (garbage holds VT and FS as often as any
         // byte): it is answered with the last header's fields, as every frame is, and kept as stray
         // bytes instead of being parsed and refused frame by frame.
-        if (firstMsh.empty()) KeepUnread(kNoHeader, message);
-        const std::string code =
-            AckCode(firstMsh.empty() || ParseAndMaybeEnd(input, message, held, out) != Kept::NotKept);
-        out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
-                     now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
-                     "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";
+        if (block.messages.empty()) {
+            KeepUnread(kNoHeader, message);
+            out.reply += Answer(now, true);
+            return;
+        }
+        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
+        // Each message of the frame (a batch, or messages one after another before the FS) is read
+        // alone and answered with its own acknowledgement, in order, echoing its own header.
+        for (const BlockMessage& m : block.messages) {
+            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
+            const auto p = ReadHeader(m.header);
+            // The analyser's results come as OUL messages. A message of another kind (a query, an
+            // admission) is answered as every message is, but nothing reads it, and its block file
+            // goes with the next frame: it is kept raw with a log line.
+            const std::string type = qz::Trim(Piece(p, 8));
+            const bool resultKind = type.substr(0, type.find('^')) == "OUL";
+            // The parser gets the message framed as if it had come alone.
+            parsers::ParseInput input;
+            input.folder = store.Folder();
+            AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
+            const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
+            out.reply += Answer(now, ParseOnce(control_, m.text, input, m.text, held, out) != Kept::NotKept);
+        }
+    }
+
+    // Keeps the header's fields for the answer (the last header read), and returns its pieces.
+    std::vector<std::string_view> ReadHeader(std::string_view header)
+    {
+        auto p = SplitBar(header);
+        app_ = qz::Trim(Piece(p, 2));
+        facility_ = qz::Trim(Piece(p, 3));
+        control_ = qz::Trim(Piece(p, 9));
+        charset_ = qz::Trim(Piece(p, 17));
+        return p;
+    }
+
+    // The acknowledgement of the message whose header was read last.
+    std::string Answer(const capture::LocalTime& now, bool kept) const
+    {
+        return std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" + now.Stamp() +
+               "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ + "|||LAB-29^IHE\rMSA|" +
+               AckCode(kept) + "|" + control_ + "\x1c\r";
     }
 
     // Bytes of a message begun: anything but the line ends between messages.
-    bool Holding() const { return framer_.Pending().find_first_not_of("\r\n") != std::string::npos; }
+    bool Holding() const
+    {
+        return oversize_.Active() || framer_.Pending().find_first_not_of(kBetween) != std::string::npos;
+    }
 
     MllpFramer framer_;
     int arrivals_ = 0;  // arrivals of the message in progress (the log numbers)
@@ -339,13 +574,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Link> MakeHl7Link(const LinkEnv& env)
-{
-    const std::string code = env.ctx.Code4();
-    if (code == "2360") return std::make_unique<BiolisLink>(env);
-    if (code == "2590") return std::make_unique<MekLink>(env);
-    if (code == "2970" || code == "3110") return MakeQuietLink(env, QuietRule{true, true, QuietRule::Start::Hl7Header});
-    return nullptr;
-}
+std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }
+
+std::unique_ptr<Link> MakeMekLink(const LinkEnv& env) { return std::make_unique<MekLink>(env); }
 
 } // namespace qz::capture3

@@ -69,8 +69,7 @@ private:
 
 std::unique_ptr<Link> MakeHorLink(const LinkEnv& env)
 {
-    if (env.ctx.Code4() == "1740") return std::make_unique<HorLink>(env);
-    return nullptr;
+    return std::make_unique<HorLink>(env);
 }
 
 } // namespace qz::capture3

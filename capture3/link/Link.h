@@ -23,8 +23,11 @@
 #include <string_view>
 
 #include "capture/common/CaptureContext.h"
-#include "capture/common/ResendMemory.h"
 #include "capture/parsers/ParseFrame.h"
+
+namespace qz::capture {
+class ResendMemory;
+}
 
 namespace qz::capture3 {
 
@@ -51,10 +54,9 @@ struct LinkCarry {
     // The link whose message holds the code's one block folder (quiet-time codes), none when free:
     // a second connection never makes the folder anew under a message still waiting for its end.
     const void* blockFolderHolder = nullptr;
-    // What the slot has kept, by message identity: one for every connection of the program, since
-    // an instrument may send again on a new connection what an old one kept. Made by the first
-    // link that needs it.
-    std::shared_ptr<capture::ResendMemory> resends;
+    // The messages this slot kept, shared by every connection, so that a resend on a new connection
+    // after a lost answer is known; made by the first link that needs it.
+    std::shared_ptr<capture::ResendMemory> resend;
 };
 
 struct LinkEnv {

@@ -1,9 +1,12 @@
 #include "capture3/link/LinkBase.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/TextCodec.h"
 
@@ -27,8 +30,15 @@ std::string Digits(int value, int width)
 }
 
 LinkBase::LinkBase(const LinkEnv& env, std::size_t limit)
-    : ctx_(env.ctx), parsers_(env.parsers), parsed_(env.parsed), limit_(limit)
+    : ctx_(env.ctx), parsers_(env.parsers), parsed_(env.parsed), limit_(limit),
+      shared_(env.carry ? env.carry : std::make_shared<LinkCarry>())
 {
+}
+
+capture::ResendMemory& LinkBase::Memory()
+{
+    if (!shared_->resend) shared_->resend = std::make_shared<capture::ResendMemory>(capture::ResendMemoryFile(ctx_));
+    return *shared_->resend;
 }
 
 receive::BlockStore LinkBase::Store() const
@@ -81,16 +91,37 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
 }
 
 LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held,
-                                          LinkOutput& out)
+                                          LinkOutput& out, std::vector<std::filesystem::path>* handedOver)
 {
-    const Kept kept = Parse(input, raw, held);
+    const Kept kept = Parse(input, raw, held, handedOver);
     if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
     return kept;
+}
+
+LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view content,
+                                   const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
+                                   std::vector<std::filesystem::path>* handedOver)
+{
+    const std::string identity = capture::MessageIdentity(protocolId, content);
+    if (Memory().Kept(identity)) {
+        capture::LogMessage(ctx_, std::string(kResentLine));
+        return Kept::Resent;
+    }
+    const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
+    if (kept == Kept::NotKept || Memory().Remember(identity)) return kept;
+    capture::ReportFailure(ctx_, "受信済みの記録を保存できないため受信を拒否しました");
+    return Kept::NotKept;
 }
 
 void LinkBase::Refused(std::string_view raw) const
 {
     capture::KeepUntaken(ctx_, raw, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+}
+
+void LinkBase::KeepRefused(std::string_view line, std::string_view raw) const
+{
+    capture::LogMessage(ctx_, std::string(line));
+    capture::KeepRawBytes(ctx_, raw, std::atoi(ctx_.Code4().c_str()), ctx_.Now().Stamp(), 1);
 }
 
 bool LinkBase::BlocksLost(const receive::BlockStore& store, std::string_view raw) const

@@ -28,8 +28,10 @@ protected:
     enum class Kept {
         Parsed,   // the parser ran and every result file it made is in the hand-over folder
         Raw,      // no parser: the message is kept raw
-        NotKept   // a result file could not be written or handed over (its reason logged, the raw
+        NotKept,  // a result file could not be written or handed over (its reason logged, the raw
                   // message kept where that was possible): the message must not be acknowledged
+        Resent    // the slot kept this very message before: it is answered as accepted, nothing of
+                  // it goes over again
     };
     // Where the bytes of a complete message stand besides what its parser makes of it.
     enum class Held {
@@ -46,7 +48,17 @@ protected:
                std::vector<std::filesystem::path>* handedOver = nullptr);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
-    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out);
+    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
+                          std::vector<std::filesystem::path>* handedOver = nullptr);
+    // ParseAndMaybeEnd for a message the instrument may send again when its answer was lost: one
+    // whose identity (`protocolId`, its own control ID, with its `content`) the slot remembers is
+    // Resent and only logged; any other is parsed, and once its results are durable its identity is
+    // remembered before it is answered. A message whose identity could not be made durable is
+    // NotKept: its answer is the refusal, so that nothing is acknowledged that a restart forgets.
+    // `handedOver` as for Parse.
+    Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
+                   std::string_view raw, Held held, LinkOutput& out,
+                   std::vector<std::filesystem::path>* handedOver = nullptr);
     // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
     // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
     // (the parse refuses it alone), never in with a byte guessed.
@@ -55,6 +67,9 @@ protected:
     static void AddDocument(parsers::ParseInput& input, std::string_view bytes);
     // Keeps the raw bytes of a message that was not kept and logs that it was refused.
     void Refused(std::string_view raw) const;
+    // A message a rule refuses unread (its encoding, its size): `line` logged, its bytes kept whole
+    // in a raw copy of their own.
+    void KeepRefused(std::string_view line, std::string_view raw) const;
     // For a parser that reads its message from the block files: true when a block could not be
     // stored, and the message is then refused. The parser would find nothing to hand over, and
     // the instrument would be told that its results were kept.
@@ -86,11 +101,19 @@ protected:
     std::size_t limit_;
 
 private:
+    // The slot's memory of kept messages, shared through the program's carry.
+    capture::ResendMemory& Memory();
+
     // `line`, then the bytes kept raw, both through the bounded keeper of what the link did not take.
     void SayAndKeep(const std::string& line, std::string_view rawBytes) const;
 
     std::int64_t lastHeardMs_ = 0;
+    std::shared_ptr<LinkCarry> shared_;
 };
+
+// The log line of a message the slot kept before and got again (the instrument did not get its
+// answer and sent it once more): answered as accepted, nothing of it handed over again.
+inline constexpr std::string_view kResentLine = "受信済みのメッセージが再送されたため出力しません -- ";
 
 // A number with leading zeros: Digits(3, 4) -> "0003".
 std::string Digits(int value, int width);

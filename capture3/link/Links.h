@@ -1,14 +1,16 @@
 #pragma once
-// The link families; MakeLink (Link.h) picks one by instrument code. Each returns null for a code
-// that is not its own.
+// The link families' engines; MakeLink (Link.h) picks one by instrument code from its one table.
+// The ASTM and POCT1-A families return null for a code that is not their own.
 #include "capture3/link/LinkBase.h"
 
 namespace qz::capture3 {
 
 // 2100, 2450, 2321, 2600, 1091, 1762, 0521 (framed), 2490 (terminator record), 1101 (quiet time).
 std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env);
-// 2360, 2590 (framed by VT .. FS), 2970, 3110 (quiet time).
-std::unique_ptr<Link> MakeHl7Link(const LinkEnv& env);
+// 2360 (a message ends at its FS).
+std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env);
+// 2590 (framed by VT .. FS).
+std::unique_ptr<Link> MakeMekLink(const LinkEnv& env);
 // 2550.
 std::unique_ptr<Link> MakePoctLink(const LinkEnv& env);
 // 1740.

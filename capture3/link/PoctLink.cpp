@@ -96,7 +96,7 @@ class PoctLink final : public LinkBase {
 public:
     // Every message of the dialogue, whatever the version of its root ("</OBS.R02>" as well as
     // "</OBS.R01>"), is one of the conversation.
-    explicit PoctLink(const LinkEnv& env) : LinkBase(env), framer_(kMessageLimit, ".R##>"), carry_(env.carry) {}
+    explicit PoctLink(const LinkEnv& env) : LinkBase(env), framer_(kMessageLimit, ".R##>") {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -228,36 +228,29 @@ private:
     std::string Observation(const std::string& message)
     {
         ++observations_;
-        const std::string identity = capture::MessageIdentity(ControlIdOf(message), message);
-        if (Resends().Kept(identity)) {
-            capture::LogMessage(ctx_, "受信済みの測定結果の再送のため出力しません -- ");
-            return "AA";
-        }
         parsers::ParseInput input;
         const std::vector<std::string> docs = SampleDocuments(message);
         for (const std::string& doc : docs) AddDocument(input, doc);
         const bool noneRead = input.undecoded.size() == docs.size();
         input.folder = Store().Folder();
         input.blockCount = static_cast<int>(pieces_.size());
+        const Held held = blocksWhole_ ? Held::InBlocks : Held::Nowhere;
         // The parse's hand-over goes into the work folder: the files wait there, durable, for the
         // conversation's end.
         std::vector<std::filesystem::path> files;
         const std::string handOver = std::exchange(ctx_.jyusinDataPath, ctx_.jyusinWKPath);
-        const Kept kept = Parse(input, message, blocksWhole_ ? Held::InBlocks : Held::Nowhere, &files);
+        LinkOutput unused;  // the conversation's end never ends the program
+        // Refused unread, with its raw copy and its error file: the device is told so, and what it
+        // sends again is read again (it is not remembered as kept).
+        const Kept kept = noneRead ? Parse(input, message, held, &files)
+                                   : ParseOnce(ControlIdOf(message), message, input, message, held, unused, &files);
         ctx_.jyusinDataPath = handOver;
-        if (kept == Kept::NotKept) return "AE";
-        if (noneRead) {
-            // Refused, with its raw copy and its error file; the device is told so.
-            answered_.insert(answered_.end(), files.begin(), files.end());
-            return "AE";
-        }
-        if (!Resends().Remember(identity)) {
+        if (kept == Kept::NotKept) {
             for (const std::filesystem::path& file : files) capture::WithdrawWorkFile(file);
-            Refused(message);
             return "AE";
         }
         answered_.insert(answered_.end(), files.begin(), files.end());
-        return "AA";
+        return noneRead ? "AE" : "AA";
     }
 
     // The end of topic: what was acknowledged goes over; a conversation without observations is
@@ -287,16 +280,6 @@ private:
         if (!why.empty())
             capture::LogMessage(ctx_, std::string(why) + "ため応答済みの結果" + std::to_string(files.size()) +
                                           "件を出力しました -- ");
-    }
-
-    capture::ResendMemory& Resends()
-    {
-        if (!resends_) {
-            resends_ = carry_ ? carry_->resends : nullptr;
-            if (!resends_) resends_ = std::make_shared<capture::ResendMemory>(capture::ResendMemoryFile(ctx_));
-            if (carry_) carry_->resends = resends_;
-        }
-        return *resends_;
     }
 
     // A message begun and not ended (blanks between messages aside).
@@ -354,8 +337,6 @@ private:
     }
 
     hor01::Framer framer_;
-    std::shared_ptr<LinkCarry> carry_;
-    std::shared_ptr<capture::ResendMemory> resends_;
     std::vector<std::string> pieces_;  // the conversation so far, the hello first
     int observations_ = 0;             // observation messages of the conversation so far
     // Result files of acknowledged observations, in the work folder, waiting to go over.

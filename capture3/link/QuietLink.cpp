@@ -3,6 +3,7 @@
 // server lets the link finish its message after a close).
 #include "capture3/link/Links.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/hor01/Hor01.h"
@@ -85,6 +86,12 @@ public:
                     continue;
                 }
             }
+            // The file and batch headers in front of a batch's first message belong to no message: a
+            // part of the exchange, kept in its block files (raw where they are not), never parsed.
+            if (rule_.start == QuietRule::Start::Hl7Header && BatchHeadersOnly(message)) {
+                if (held == Held::Nowhere) KeepUnread("メッセージの外のデータを受信した", message);
+                continue;
+            }
             // Text with control bytes that no message of these codes holds (noise, a wrong speed,
             // a port scanner) is stray bytes, kept within the bound of such bytes; it is no message
             // to be parsed and refused piece by piece.
@@ -146,6 +153,22 @@ private:
         if (rule_.start == QuietRule::Start::Hl7Header && first != std::string_view::npos && message[first] == '\x0b')
             return message.find('\x1c') != std::string_view::npos;
         return message.back() == '\r' || message.back() == '\n' || message.back() == '\x1c';
+    }
+
+    // Text of the segments that wrap an HL7 batch (FHS, BHS) and line ends alone.
+    static bool BatchHeadersOnly(std::string_view text)
+    {
+        bool any = false;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.size(), text.find_first_of("\r\n", at));
+            const std::string_view segment = text.substr(at, end - at);
+            if (!segment.empty()) {
+                if (segment.substr(0, 4) != "FHS|" && segment.substr(0, 4) != "BHS|") return false;
+                any = true;
+            }
+            at = end + 1;
+        }
+        return any;
     }
 
     // A control byte other than the tab, the line ends and the HL7 frame's VT and FS.

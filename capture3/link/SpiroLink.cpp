@@ -435,8 +435,7 @@ private:
 
 std::unique_ptr<Link> MakeSpiroLink(const LinkEnv& env)
 {
-    if (env.ctx.Code4() == "3130") return std::make_unique<SpiroLink>(env);
-    return nullptr;
+    return std::make_unique<SpiroLink>(env);
 }
 
 } // namespace qz::capture3

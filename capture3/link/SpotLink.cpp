@@ -241,8 +241,7 @@ private:
 
 std::unique_ptr<Link> MakeSpotLink(const LinkEnv& env)
 {
-    if (env.ctx.Code4() == "3140") return std::make_unique<SpotLink>(env);
-    return nullptr;
+    return std::make_unique<SpotLink>(env);
 }
 
 } // namespace qz::capture3

@@ -1,4 +1,5 @@
 #include "capture3/parsers/Capture3Parsers.h"
+#include "capture/parsers/registry/ParserTable.h"
 
 #include <iterator>
 #include <string>

@@ -7,6 +7,7 @@
 #include "capture/common/StartTables.h"
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capture/shell/TestSample.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/AtomicFile.h"

@@ -43,6 +43,14 @@ std::size_t Occurrences(std::string_view text, std::string_view what) {
     return n;
 }
 
+// The message's header as it came (its version, and whatever numbering an analyser puts there).
+std::string_view HeaderOf(std::string_view message) {
+    const std::size_t from = message.find("<HDR>");
+    if (from == std::string_view::npos) return {};
+    const std::size_t to = message.find("</HDR>", from);
+    return to == std::string_view::npos ? std::string_view{} : message.substr(from + 5, to - from - 5);
+}
+
 } // namespace
 
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message) {
@@ -73,12 +81,27 @@ int GlucoseExchange::Code() const { return std::atoi(ctx_.mcd.c_str()); }
 
 bool GlucoseExchange::Enabled() const { return ctx_.mcd == "1740"; }
 
+capture::ResendMemory& GlucoseExchange::Memory() {
+    if (!memory_) memory_.emplace(capture::ResendMemoryFile(ctx_));
+    return *memory_;
+}
+
 hor01::Kind GlucoseExchange::Take(std::string_view message) {
     const hor01::Kind kind = hor01::Classify(message);
-    if (kind == hor01::Kind::Obs) {
-        obs_.push_back(hor01::StripCrLf(message));
-        copies_.emplace_back();
+    if (kind != hor01::Kind::Obs) return kind;
+    std::string obs = hor01::StripCrLf(message);
+    // The message's own identity is its header; its content tells two measurements apart, so that
+    // only the same result sent again is a resend.
+    std::string identity = capture::MessageIdentity(HeaderOf(obs), obs);
+    bool waiting = false;
+    for (const Copy& c : copies_) waiting = waiting || c.identity == identity;
+    if (waiting || Memory().Kept(identity)) {
+        // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
+        capture::LogMessage(ctx_, "受信済みの結果が再送されたため出力しません -- ");
+        return hor01::Kind::Other;
     }
+    obs_.push_back(std::move(obs));
+    copies_.emplace_back().identity = std::move(identity);
     return kind;
 }
 
@@ -147,21 +170,33 @@ std::vector<std::vector<std::string>> GlucoseExchange::FilesOf(std::size_t m) {
 }
 
 bool GlucoseExchange::Secure() {
-    bool ok = true;
-    for (; secured_ < obs_.size(); ++secured_) {
-        for (const std::vector<std::string>& lines : FilesOf(secured_)) {
-            const capture::HandOverResult w = capture::WriteWorkFile(ctx_, lines);
-            if (!w.ok) {
-                // Not kept: the message is kept raw, and its transmission is refused at its end.
-                ok = false;
-                failed_ = true;
-                KeepRaw(secured_);
-                break;
-            }
-            written_.push_back({w.workPath, secured_});
+    if (secured_ == obs_.size()) return true;
+    return SecureNext();
+}
+
+bool GlucoseExchange::SecureNext() {
+    const std::size_t m = secured_++;
+    const std::size_t before = written_.size();
+    bool whole = true;
+    for (const std::vector<std::string>& lines : FilesOf(m)) {
+        const capture::HandOverResult w = capture::WriteWorkFile(ctx_, lines);
+        if (!w.ok) {
+            whole = false;
+            break;
         }
+        written_.push_back({w.workPath, m});
     }
-    return ok;
+    Copy& c = copies_[m];
+    if (whole && Memory().Remember(c.identity)) return true;
+    if (whole) capture::ReportFailure(ctx_, "再送の記録を書けないため測定結果を受け付けません");
+    // Not kept: its files are taken back and the message is kept raw, it is refused, and so is its
+    // transmission at its end; the analyser sends it again, as a new message.
+    for (std::size_t i = before; i < written_.size(); ++i) capture::WithdrawWorkFile(written_[i].work);
+    written_.resize(before);
+    c.identity.clear();
+    failed_ = true;
+    KeepRaw(m);
+    return false;
 }
 
 void GlucoseExchange::Forget() {
@@ -173,18 +208,11 @@ void GlucoseExchange::Forget() {
 }
 
 bool GlucoseExchange::RunParse() {
-    Secure();
-    if (failed_) {
-        // Not one of them goes over; the messages are kept raw, and the refusal has them sent again
-        // whole, so nothing is stored twice.
-        for (const Written& w : written_) capture::WithdrawWorkFile(w.work);
-        for (std::size_t m = 0; m < obs_.size(); ++m)
-            if (!obs_[m].empty()) KeepRaw(m);
-        Forget();
-        return false;
-    }
+    while (secured_ < obs_.size()) SecureNext();
+    // What could not be kept has its files taken back and is kept raw already; the refusal has the
+    // analyser send the transmission again, and what was kept of it is known then.
+    bool allKept = !failed_;
     // The closing lines name the last record written, as the files go over after it.
-    bool allKept = true;
     for (const Written& w : written_) {
         if (capture::MoveToHandOver(ctx_, w.work, capture::EmptyRule::Skip).ok) continue;
         allKept = false;  // logged by the move; the file waits in the work folder
@@ -195,13 +223,14 @@ bool GlucoseExchange::RunParse() {
 }
 
 bool TooWide(const capture::ResultRecord& r) {
-    const std::string* keys[] = {&r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd, &r.kensaKikiName,
-                                 &r.kentaiNo, &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo,
-                                 &r.option, &r.kensaDt, &r.tani, &r.kaisya};
-    for (const std::string* f : keys)
-        if (f->size() > parsers::kMaxKeyFieldChars) return true;
-    for (const std::string* f : {&r.gazouFile, &r.extra, &r.comment})
-        if (f->size() > parsers::kMaxTextFieldChars) return true;
+    // Fields 1 to 19 in their order, measured as every parser's records are.
+    const std::string* fields[] = {&r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd,
+                                   &r.kensaKikiName, &r.kentaiNo, &r.kensaCd, &r.kensaName, &r.ijyoFlg,
+                                   &r.kijyunFrom, &r.kijyunTo, &r.option, &r.kensaDt, &r.tani,
+                                   &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
+    int number = 0;
+    for (const std::string* f : fields)
+        if (parsers::TooWideForField(++number, *f)) return true;
     return false;
 }
 

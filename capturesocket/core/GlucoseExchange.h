@@ -4,7 +4,10 @@
 // message comes. One per program, so a connection that closes in the middle of a transmission
 // loses nothing. A result message is made durable before it is acknowledged: its result files are
 // written into the work folder, from where the closing message hands them over, or the next
-// start's work-folder recovery should the program stop before that message.
+// start's work-folder recovery should the program stop before that message. Once its files are
+// durable the message is remembered in the slot's resend memory, before its answer: an analyser
+// that did not get the answer sends the message again (alone, with its closing message, or after
+// a stop, at the next start), and the copy is acknowledged without adding anything.
 //
 // Usage:
 //   GlucoseExchange exchange(ctx);                  // ctx.mcd "1740" switches it on
@@ -12,11 +15,13 @@
 //   ... before its answer goes:      ok = exchange.Secure();
 //   ... before the closing answer:   if (k == Kind::End) exchange.RunParse();
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "capture/common/CaptureContext.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultRecord.h"
 #include "base/hor01/Hor01.h"
 
@@ -29,8 +34,8 @@ inline constexpr int kMaxNesting = 32;
 // The records of one result message (UTF-8): one per OBS document.
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message);
 
-// True when a field of the record is wider than the results database holds (counted in bytes, so
-// a record near the bound is refused rather than cut).
+// True when a field of the record is wider than the results database holds, in characters as the
+// parse frame counts them for every other parser.
 bool TooWide(const capture::ResultRecord& record);
 
 class GlucoseExchange {
@@ -38,16 +43,20 @@ public:
     explicit GlucoseExchange(capture::CaptureContext& ctx) : ctx_(ctx) {}
     // True when the instrument code is the glucose analyser's: only then messages are answered.
     bool Enabled() const;
-    // Classifies the message (received bytes) and keeps a result message.
+    // Classifies the message (received bytes) and keeps a result message, unless it is one kept
+    // already (remembered, or waiting in this transmission): that is a resend, said, not kept, and
+    // classified as a message of no kept kind (acknowledged as such).
     hor01::Kind Take(std::string_view message);
-    // Writes the result files of the kept messages not yet written into the work folder (each
-    // synced). False when one could not be written: its message is kept raw, and the closing
-    // message of the transmission will be refused.
+    // Writes the result files of the oldest kept message not yet written into the work folder
+    // (each synced), then remembers the message: its answer is due. False when it could not be
+    // written or remembered: its files are taken back, it is kept raw, and the closing message of
+    // the transmission will be refused.
     bool Secure();
     // Secures what is left, then hands every written file over and forgets the messages. A file that
     // cannot be handed over is reported with its message kept as raw data, and the rest goes on.
-    // False when any result could not be handed over, or one could not be secured (none goes over
-    // then): the closing message is then refused.
+    // False when any result could not be handed over, or one could not be secured: the closing
+    // message is then refused. What was secured and acknowledged goes over even then (the
+    // analyser's resend of it is known), the rest is kept raw for the resend to bring again.
     bool RunParse();
     const std::vector<std::string>& Kept() const { return obs_; }
     // Result files in the work folder that wait for their closing message.
@@ -64,14 +73,17 @@ private:
         std::string text, stamp;
         int number = 0;
         bool kept = false;  // made once
+        std::string identity;  // in the resend memory once its files are durable
     };
     struct Written {
         std::filesystem::path work;
         std::size_t message;  // index into obs_, for its raw copy on failure
     };
     std::vector<std::vector<std::string>> FilesOf(std::size_t m);
+    bool SecureNext();
     void KeepRaw(std::size_t m);
     void Forget();
+    capture::ResendMemory& Memory();
 
     capture::CaptureContext& ctx_;
     std::vector<std::string> obs_;
@@ -80,6 +92,8 @@ private:
     std::size_t secured_ = 0;       // obs_[0, secured_) have their files written
     bool failed_ = false;           // a message of the transmission could not be kept
     int rawNumber_ = 0;
+    // The slot's, read at its first use: the context names the slot only once the program started.
+    std::optional<capture::ResendMemory> memory_;
 };
 
 } // namespace qz::socketcap

@@ -43,6 +43,10 @@ void ServeOrder::Heard(Id id, std::int64_t now) {
     open_->spoke = true;
 }
 
+void ServeOrder::Exchanged(Id id, std::int64_t now) {
+    if (open_ && open_->id == id) open_->lastExchange = now;
+}
+
 ServeOrder::Turn ServeOrder::Spoke(Id id, std::int64_t now) {
     Turn t;
     for (Wait& w : waiting_)
@@ -69,7 +73,11 @@ std::int64_t ServeOrder::WakeAt() const {
     if (waiting_.empty()) return -1;
     std::int64_t due = waiting_.front().since + idleMs_;
     for (const Wait& w : waiting_) due = std::min(due, w.since + idleMs_);
-    if (open_) due = std::min(due, open_->lastHeard + idleMs_);
+    if (open_) {
+        due = std::min(due, open_->lastHeard + idleMs_);
+        const bool spoken = std::any_of(waiting_.begin(), waiting_.end(), [](const Wait& w) { return w.spoke; });
+        if (spoken) due = std::min(due, open_->lastExchange + ExchangeLimit());
+    }
     return due;
 }
 
@@ -98,6 +106,8 @@ void ServeOrder::Advance(std::int64_t now, Turn& t) {
             CloseOpen(Why::Idle, t);
         else if (!open_->spoke && speaking != waiting_.end())
             CloseOpen(Why::Silent, t);
+        else if (speaking != waiting_.end() && now - open_->lastExchange >= ExchangeLimit())
+            CloseOpen(Why::NoExchange, t);
         else
             return;
     }
@@ -110,7 +120,7 @@ void ServeOrder::Advance(std::int64_t now, Turn& t) {
 }
 
 void ServeOrder::Serve(Id id, const std::string& peer, std::int64_t now, Turn& t) {
-    open_ = Link{id, peer, now, false};
+    open_ = Link{id, peer, now, false, now};
     t.served = id;
 }
 

@@ -10,6 +10,10 @@
 //   - the open link gives way to a waiting request once it has been silent for the idle limit, and
 //     at once when it has never spoken while a waiting request has (a silent connection never
 //     holds the only link);
+//   - the open link that has completed no exchange (no message of it answered) for half the idle
+//     limit gives way to a waiting request that has spoken, however much it talks: a peer that
+//     trickles bytes never holds the analyser out, and the one waiting is served well before it
+//     has waited for the idle limit;
 //   - a request that has spoken is served before one that has not;
 //   - a request that has waited for the idle limit is closed unserved: its peer has given up, and an
 //     answer would never reach it while what it sent would be stored a second time when sent again;
@@ -20,6 +24,7 @@
 //   ServeOrder order(30000);
 //   Turn t = order.Request(id, "127.0.0.1", now);   // close t.closed, then serve t.served
 //   order.Heard(id, now);                          // bytes read on the open link
+//   order.Exchanged(id, now);                      // one of its messages answered
 //   t = order.Spoke(id, now);                      // a waiting request has bytes to read
 //   t = order.Ended(id, now);  t = order.Tick(now); // at WakeAt()
 #include <cstdint>
@@ -39,6 +44,7 @@ public:
         SamePeer,        // a newer connection of the same peer
         Idle,            // the open link silent for the idle limit while a request waits
         Silent,          // the open link never spoke, and a request that did waits
+        NoExchange,      // the open link answered nothing for the exchange limit, and a request that spoke waits
         WaitedTooLong,   // a request that waited for the idle limit
         TooManyWaiting,  // no place to wait
     };
@@ -54,9 +60,14 @@ public:
 
     explicit ServeOrder(std::int64_t idleMs) : idleMs_(idleMs) {}
     void SetIdleLimit(std::int64_t ms) { idleMs_ = ms; }
+    // The longest the open link holds its place without completing an exchange while a request
+    // that has spoken waits.
+    std::int64_t ExchangeLimit() const { return idleMs_ / 2; }
 
     Turn Request(Id id, const std::string& peer, std::int64_t now);
     void Heard(Id id, std::int64_t now);
+    // A message of the open link was answered.
+    void Exchanged(Id id, std::int64_t now);
     Turn Spoke(Id id, std::int64_t now);
     // The open link or a waiting request is gone.
     Turn Ended(Id id, std::int64_t now);
@@ -75,6 +86,7 @@ private:
         std::string peer;
         std::int64_t lastHeard;
         bool spoke;
+        std::int64_t lastExchange;  // its last answer, or when it was served
     };
     struct Wait {
         Id id;

@@ -253,6 +253,9 @@ private:
             if (why == ServeOrder::Why::SamePeer) {
                 log_.Write(LogMode::Error, class_ + kRequestSource, "a new connection of the same peer replaces " + peer);
                 capture::LogMessage(ctx_, "同じ相手の新しい接続のため前の接続を閉じました(" + peer + ") -- ");
+            } else if (why == ServeOrder::Why::NoExchange) {
+                log_.Write(LogMode::Error, class_ + kRequestSource, "connection completing no message closed " + peer);
+                capture::LogMessage(ctx_, "メッセージの終わらない接続を閉じて次の接続を受け付けました(" + peer + ") -- ");
             } else {
                 log_.Write(LogMode::Error, class_ + kRequestSource,
                            (why == ServeOrder::Why::Silent ? "connection without data closed " : "idle connection closed ") + peer);
@@ -301,7 +304,11 @@ private:
         ++requestId_;
         auto it = links_.insert(links_.end(), TcpLink{id, c, nullptr});
         it->session = NewSession([c](const std::string& b) { return c->Write(b); }, [this, c] { Drop(c); },
-                                 [this, c] { AfterAnswer(c); }, [c] { return !c->Gone(); });
+                                 [this, id, c] {
+                                     order_.Exchanged(id, clock_.elapsed());
+                                     AfterAnswer(c);
+                                 },
+                                 [c] { return !c->Gone(); });
         it->session->OnConnectionRequest();
         char text[16];
         std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(requestId_));

@@ -92,16 +92,6 @@ std::vector<std::string> RecordValues(qz::sql::Database& db, std::string_view ke
 
 } // namespace
 
-void CreatePendingSendsTable(qz::sql::Database& db)
-{
-    db.exec("CREATE TABLE IF NOT EXISTS T_SENDPENDING (KEYNO TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID");
-    db.exec("CREATE TABLE IF NOT EXISTS T_SENDDELIVERED (KEYNO TEXT NOT NULL, WRITER TEXT NOT NULL, "
-            "PRIMARY KEY (KEYNO, WRITER)) WITHOUT ROWID");
-    db.exec("CREATE TABLE IF NOT EXISTS T_SENDPLANNED (KEYNO TEXT NOT NULL, WRITER TEXT NOT NULL, STEP INTEGER NOT NULL, "
-            "KIND INTEGER NOT NULL, PATH TEXT NOT NULL, OTHER TEXT NOT NULL, BYTES BLOB NOT NULL, APPENDAT INTEGER, "
-            "PRIMARY KEY (KEYNO, WRITER, STEP)) WITHOUT ROWID");
-}
-
 void MarkSendPending(qz::sql::Database& db, std::string_view keyNo)
 {
     RunForKey(db, "INSERT OR IGNORE INTO T_SENDPENDING (KEYNO) VALUES (?1)", keyNo);

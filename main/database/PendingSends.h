@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/database/Schema.h"  // CreatePendingSendsTable
+
 namespace qz::sql { class Database; }
 
 namespace qz::db {
 
-// Creates the table when missing (safe at every start).
-void CreatePendingSendsTable(qz::sql::Database& db);
 // Joins the caller's transaction. Throws qz::sql::SqliteError.
 void MarkSendPending(qz::sql::Database& db, std::string_view keyNo);
 // Whether the key waits for its send.

@@ -628,7 +628,9 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     }
 
     const std::string name = file.filename().string();
-    const qz::db::FileIdentity identity = qz::db::FileIdentity::Of(name, bytes);
+    // Known by its content: the same result handed over again under another name (an instrument
+    // that sent it again after a lost answer) is no new result.
+    const qz::db::FileIdentity identity = qz::db::FileIdentity::OfContent(bytes);
     const int slot = SlotOfFile(name, config.slotTable);
     const ImportSlot& s = config.slotTable[slot];
 
@@ -787,7 +789,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         return Outcome::Stopped;
     } catch (const StoredBefore&) {
         fs::remove(file, ec);
-        Log("取込済みのため削除 :" + name);
+        Log("取込済みの結果と同じ内容のため削除 :" + name);
         return Outcome::Dropped;
     } catch (const qz::sql::SqliteError& e) {
         if (Passing(e.code())) {

@@ -1,16 +1,14 @@
 #include "main/reports/Workbook.h"
 
-#include <zip.h>
-
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "base/foundation/AtomicFile.h"
+#include "main/reports/XlsxPackage.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +16,6 @@ namespace qz::reports {
 
 namespace {
 
-constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* kOfficeRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kDrawingRelType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
@@ -27,8 +24,6 @@ constexpr const char* kDrawingContentType = "application/vnd.openxmlformats-offi
 constexpr const char* kSheetDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 constexpr const char* kDrawingMainNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
 
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
 // Worksheet children that come after <drawing> in the schema's sequence; a new <drawing> goes
 // before the first of them that the sheet has.
 constexpr const char* kAfterDrawing[] = {"legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects",
@@ -36,61 +31,6 @@ constexpr const char* kAfterDrawing[] = {"legacyDrawing", "legacyDrawingHF", "dr
 // Workbook children that come before <calcPr>.
 constexpr const char* kBeforeCalcPr[] = {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews",
                                          "sheets",      "functionGroups", "externalReferences", "definedNames"};
-
-std::string LocalName(const char* qualified)
-{
-    std::string_view n(qualified);
-    const auto colon = n.find(':');
-    return std::string(colon == std::string_view::npos ? n : n.substr(colon + 1));
-}
-
-std::string Prefix(const char* qualified)
-{
-    std::string_view n(qualified);
-    const auto colon = n.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(n.substr(0, colon + 1));
-}
-
-pugi::xml_node Child(pugi::xml_node parent, std::string_view local)
-{
-    for (pugi::xml_node c : parent.children())
-        if (LocalName(c.name()) == local) return c;
-    return {};
-}
-
-// The folder of a part ("xl/worksheets/sheet1.xml" -> "xl/worksheets").
-std::string PartFolder(const std::string& part)
-{
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash);
-}
-
-std::string RelsPathOf(const std::string& part)
-{
-    const auto slash = part.rfind('/');
-    if (slash == std::string::npos) return "_rels/" + part + ".rels";
-    return part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
-}
-
-// A relationship target resolved against the folder of its source part.
-std::string ResolveTarget(const std::string& sourceFolder, std::string_view target)
-{
-    std::vector<std::string> parts;
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                  : (sourceFolder.empty() ? "" : sourceFolder + "/") + std::string(target);
-    std::stringstream in(joined);
-    for (std::string seg; std::getline(in, seg, '/');) {
-        if (seg.empty() || seg == ".") continue;
-        if (seg == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(seg);
-    }
-    std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
-    return out;
-}
 
 // Characters XML 1.0 cannot carry (control characters other than tab, LF, CR) are dropped.
 std::string XmlSafe(std::string_view text)
@@ -235,11 +175,7 @@ bool IsPlainNumber(std::string_view t)
 }
 
 struct Workbook::Package {
-    // Every part of the package as read, in its original order; XML parts that were changed are
-    // held parsed below and written back at save.
-    std::vector<std::string> order;
-    std::map<std::string, std::string> bytes;
-    std::map<std::string, pugi::xml_document> xml;
+    XlsxPackage files;
 
     std::string sheetPart;
     std::string sheetName;
@@ -247,76 +183,7 @@ struct Workbook::Package {
     std::vector<std::pair<CellRef, CellRef>> merged;
     bool written = false;
 
-    pugi::xml_document* doc(const std::string& part)
-    {
-        if (auto it = xml.find(part); it != xml.end()) return &it->second;
-        auto b = bytes.find(part);
-        if (b == bytes.end()) return nullptr;
-        pugi::xml_document& d = xml[part];
-        if (!d.load_buffer(b->second.data(), b->second.size(), kParseFlags)) {
-            xml.erase(part);
-            return nullptr;
-        }
-        return &d;
-    }
-
-    void addPart(const std::string& part, std::string data)
-    {
-        if (!bytes.count(part)) order.push_back(part);
-        bytes[part] = std::move(data);
-        xml.erase(part);
-    }
-
-    void removePart(const std::string& part)
-    {
-        bytes.erase(part);
-        xml.erase(part);
-        order.erase(std::remove(order.begin(), order.end(), part), order.end());
-    }
-
-    // The relationships of a part, made when missing.
-    pugi::xml_node rels(const std::string& part)
-    {
-        const std::string path = RelsPathOf(part);
-        if (!bytes.count(path)) {
-            addPart(path, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"") +
-                              kRelsNs + "\"/>");
-        }
-        pugi::xml_document* d = doc(path);
-        return d ? d->document_element() : pugi::xml_node();
-    }
-
-    std::string addRelationship(const std::string& part, const char* type, const std::string& target)
-    {
-        pugi::xml_node root = rels(part);
-        int n = 1;
-        auto used = [&](const std::string& id) {
-            for (pugi::xml_node r : root.children())
-                if (id == r.attribute("Id").value()) return true;
-            return false;
-        };
-        while (used("rId" + std::to_string(n))) ++n;
-        const std::string id = "rId" + std::to_string(n);
-        pugi::xml_node r = root.append_child("Relationship");
-        r.append_attribute("Id") = id.c_str();
-        r.append_attribute("Type") = type;
-        r.append_attribute("Target") = target.c_str();
-        return id;
-    }
-
-    std::string freeName(const std::string& stem, const std::string& ext)
-    {
-        for (int n = 1;; ++n) {
-            std::string name = stem + std::to_string(n) + ext;
-            if (!bytes.count(name)) return name;
-        }
-    }
-
-    pugi::xml_node contentTypes()
-    {
-        pugi::xml_document* d = doc("[Content_Types].xml");
-        return d ? d->document_element() : pugi::xml_node();
-    }
+    pugi::xml_document* doc(const std::string& part) { return files.doc(part); }
 
     pugi::xml_node sheetRoot()
     {
@@ -421,34 +288,7 @@ bool Workbook::open(const fs::path& path, const std::string& sheetName, std::str
 {
     pkg_.reset();
     auto pkg = std::make_unique<Package>();
-    int zerr = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &zerr);
-    if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, zerr);
-        error = path.string() + ": " + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        return false;
-    }
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
-        std::string name = st.name;
-        if (name.empty() || name.back() == '/') continue;
-        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        std::string data(static_cast<std::size_t>(st.size), '\0');
-        const bool ok = f && zip_fread(f, data.data(), st.size) == static_cast<zip_int64_t>(st.size);
-        if (f) zip_fclose(f);
-        if (!ok) {
-            error = path.string() + ": " + name + " cannot be read";
-            zip_close(za);
-            return false;
-        }
-        pkg->order.push_back(name);
-        pkg->bytes[name] = std::move(data);
-    }
-    zip_discard(za);
+    if (!pkg->files.read(path, error)) return false;
 
     const std::string wbPart = "xl/workbook.xml";
     pugi::xml_document* wb = pkg->doc(wbPart);
@@ -593,17 +433,17 @@ bool Workbook::insertPicture(CellRef ref, const fs::path& jpeg, std::string& err
         std::string id;
         for (pugi::xml_attribute a : d.attributes())
             if (LocalName(a.name()) == "id") id = a.value();
-        for (pugi::xml_node r : p.rels(p.sheetPart).children())
+        for (pugi::xml_node r : p.files.rels(p.sheetPart).children())
             if (id == r.attribute("Id").value()) drawingPart = ResolveTarget(PartFolder(p.sheetPart), r.attribute("Target").value());
         if (!p.doc(drawingPart)) {
             error = "the worksheet's drawing cannot be read";
             return false;
         }
     } else {
-        drawingPart = p.freeName("xl/drawings/drawing", ".xml");
-        p.addPart(drawingPart, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xdr:wsDr xmlns:xdr=\"") +
+        drawingPart = p.files.freeName("xl/drawings/drawing", ".xml");
+        p.files.addPart(drawingPart, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xdr:wsDr xmlns:xdr=\"") +
                                    kSheetDrawingNs + "\" xmlns:a=\"" + kDrawingMainNs + "\"/>");
-        const std::string id = p.addRelationship(p.sheetPart, kDrawingRelType, "/" + drawingPart);
+        const std::string id = p.files.addRelationship(p.sheetPart, kDrawingRelType, "/" + drawingPart);
         std::string rPrefix;
         for (pugi::xml_attribute a : sheet.attributes())
             if (std::string_view(a.name()).starts_with("xmlns:") && std::string_view(a.value()) == kOfficeRelNs)
@@ -619,16 +459,16 @@ bool Workbook::insertPicture(CellRef ref, const fs::path& jpeg, std::string& err
         const std::string tag = Prefix(sheet.name()) + "drawing";
         pugi::xml_node dr = before ? sheet.insert_child_before(tag.c_str(), before) : sheet.append_child(tag.c_str());
         dr.append_attribute((rPrefix + ":id").c_str()) = id.c_str();
-        pugi::xml_node types = p.contentTypes();
+        pugi::xml_node types = p.files.contentTypes();
         pugi::xml_node o = types.append_child("Override");
         o.append_attribute("PartName") = ("/" + drawingPart).c_str();
         o.append_attribute("ContentType") = kDrawingContentType;
     }
 
-    const std::string mediaPart = p.freeName("xl/media/image", ".jpeg");
-    p.addPart(mediaPart, std::move(image));
+    const std::string mediaPart = p.files.freeName("xl/media/image", ".jpeg");
+    p.files.addPart(mediaPart, std::move(image));
     bool hasDefault = false;
-    pugi::xml_node types = p.contentTypes();
+    pugi::xml_node types = p.files.contentTypes();
     for (pugi::xml_node d : types.children("Default"))
         if (std::string_view(d.attribute("Extension").value()) == "jpeg") hasDefault = true;
     if (!hasDefault) {
@@ -636,7 +476,7 @@ bool Workbook::insertPicture(CellRef ref, const fs::path& jpeg, std::string& err
         d.append_attribute("Extension") = "jpeg";
         d.append_attribute("ContentType") = "image/jpeg";
     }
-    const std::string imageId = p.addRelationship(drawingPart, kImageRelType, "/" + mediaPart);
+    const std::string imageId = p.files.addRelationship(drawingPart, kImageRelType, "/" + mediaPart);
 
     pugi::xml_node wsDr = p.doc(drawingPart)->document_element();
     int shapeId = 1;
@@ -724,15 +564,15 @@ bool Workbook::saveCopy(const fs::path& path, std::string& error, CopyFor use) c
         }
         if (!calc.attribute("fullCalcOnLoad")) calc.append_attribute("fullCalcOnLoad");
         calc.attribute("fullCalcOnLoad") = "1";
-        if (p.bytes.count("xl/calcChain.xml")) {
-            p.removePart("xl/calcChain.xml");
-            pugi::xml_node rels = p.rels(wbPart);
+        if (p.files.has("xl/calcChain.xml")) {
+            p.files.removePart("xl/calcChain.xml");
+            pugi::xml_node rels = p.files.rels(wbPart);
             for (pugi::xml_node r = rels.first_child(); r;) {
                 pugi::xml_node next = r.next_sibling();
                 if (std::string_view(r.attribute("Type").value()).ends_with("/calcChain")) rels.remove_child(r);
                 r = next;
             }
-            pugi::xml_node types = p.contentTypes();
+            pugi::xml_node types = p.files.contentTypes();
             for (pugi::xml_node o = types.first_child(); o;) {
                 pugi::xml_node next = o.next_sibling();
                 if (std::string_view(o.attribute("PartName").value()) == "/xl/calcChain.xml") types.remove_child(o);
@@ -741,63 +581,7 @@ bool Workbook::saveCopy(const fs::path& path, std::string& error, CopyFor use) c
         }
     }
 
-    // Serialise the changed parts, then build the package in memory and write it in one go.
-    std::map<std::string, std::string> out;
-    for (const auto& name : p.order) {
-        if (auto it = p.xml.find(name); it != p.xml.end()) {
-            std::ostringstream s;
-            it->second.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-            out[name] = s.str();
-        }
-    }
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &ze);
-    if (!src) {
-        error = zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        return false;
-    }
-    zip_source_keep(src);
-    zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &ze);
-    bool ok = za != nullptr;
-    for (const auto& name : p.order) {
-        if (!ok) break;
-        auto it = out.find(name);
-        const std::string& data = it != out.end() ? it->second : p.bytes.at(name);
-        zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
-        ok = s && zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) >= 0;
-        if (!ok && s) zip_source_free(s);
-    }
-    if (za && (!ok || zip_close(za) != 0)) {
-        error = std::string("workbook cannot be packed: ") + zip_strerror(za);
-        zip_discard(za);
-        zip_source_free(src);
-        zip_error_fini(&ze);
-        return false;
-    }
-    if (!za) {
-        error = zip_error_strerror(&ze);
-        zip_source_free(src);
-        zip_error_fini(&ze);
-        return false;
-    }
-    std::string packed;
-    if (zip_source_open(src) == 0) {
-        zip_source_seek(src, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(src);
-        zip_source_seek(src, 0, SEEK_SET);
-        packed.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-        if (size <= 0 || zip_source_read(src, packed.data(), static_cast<zip_uint64_t>(size)) != size) packed.clear();
-        zip_source_close(src);
-    }
-    zip_source_free(src);
-    zip_error_fini(&ze);
-    if (packed.empty()) {
-        error = "workbook cannot be packed";
-        return false;
-    }
-    return qz::WriteFileAtomic(path, packed, &error);
+    return p.files.write(path, error);
 }
 
 } // namespace qz::reports

@@ -293,77 +293,26 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
 
 FormKihon::~FormKihon() = default;
 
-void FormKihon::build()
-{
-    QWidget* const page = body();
-    auto at = twips::Rect;
+// The window's controls, built part by part: the slot selection, then a builder per tab page. The
+// tied controls (a text box, a group of option buttons, a list, a folder box) each write their
+// column of the current slot when the operator changes them.
+struct FormKihon::Builder {
+    FormKihon& form;
+    Ui& ui;
 
-    // Slot selection: the instrument list, the ten slot buttons with their clear buttons.
-    controls::XPContainer* select = twips::Panel(page, "検査機器選択", at(120, 120, 12855, 5460));
-    select->setObjectName(QStringLiteral("XPContainer4"));
-    // The list starts below the container's caption bar, so the caption stays readable, and ends
-    // above the labels along the bottom.
-    ui_->list = twips::Place<InstrumentList>(select, twips::Rect(120, 375, 6735, 4725));
-    ui_->list->setObjectName(QStringLiteral("LViewKiki"));
-    ui_->list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
-    ui_->list->header()->setStretchLastSection(false);   // the name column keeps its own width
-    ui_->list->setColumnWidth(0, 600 / 15);
-    ui_->list->setColumnWidth(1, 5850 / 15);
-    ui_->list->setRootIsDecorated(false);
-    ui_->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(ui_->list, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item, int) { addInstrument(item ? S(item->text(0)) : std::string()); });
-    // Enter on the current row adds it as the double-click does, for an operator on the keys.
-    twips::OnEnter(ui_->list, [this] {
-        if (QTreeWidgetItem* item = ui_->list->currentItem()) addInstrument(S(item->text(0)));
-    });
-    for (int n = 1; n <= kSlotCount; ++n) {
-        const int top = 240 + 420 * (n - 1);
-        ui_->slotButtons[n] = twips::Place<controls::TobrenXPButton>(select, twips::Rect(7800, top, 4815, 330));
-        ui_->slotButtons[n]->setObjectName(QStringLiteral("XPB_Name%1").arg(n));
-        connect(ui_->slotButtons[n], &controls::TobrenXPButton::Click, this, [this, n] { showSlot(n); });
-        ui_->clears[n] = silverButton(select, "×", twips::Rect(7200, top, 375, 330), kPlainButtonColor);
-        ui_->clears[n]->setObjectName(QStringLiteral("BtnClear%1").arg(n));
-        connect(ui_->clears[n], &QPushButton::clicked, this, [this, n] { resetSlot(n); });
-    }
-    auto* clear = silverButton(select, "全てクリア", twips::Rect(7200, 4460, 2400, 375), kPlainButtonColor);
-    clear->setObjectName(QStringLiteral("qmButtonXPSilver1"));
-    connect(clear, &QPushButton::clicked, this, &FormKihon::clearAll);
-    auto* update = silverButton(select, "更新", twips::Rect(9800, 4460, 2815, 375), kUpdateButtonColor);
-    update->setObjectName(QStringLiteral("BtnUpd"));
-    connect(update, &QPushButton::clicked, this, &FormKihon::save);
-    ui_->code = twips::Caption(select, "", twips::Rect(120, 5130, 900, 255));
-    ui_->fullName = twips::Caption(select, "", twips::Rect(1080, 5130, 4200, 255));
-    ui_->order = twips::Caption(select, "", twips::Rect(5400, 5130, 2200, 255));
-    auto* manual = silverButton(select, "機器資料", twips::Rect(10800, 5040, 1815, 375), kPlainButtonColor);
-    manual->setObjectName(QStringLiteral("BtnManual"));
-    connect(manual, &QPushButton::clicked, this, &FormKihon::openManual);
-    auto* common = twips::Caption(page, "【共通設定】", at(120, 5400, 2000, 255));
-    common->raise();
-
-    ui_->tabs = twips::Place<qz::ucXTab>(page, at(120, 5640, 12855, 4245));
-    ui_->tabs->ReadProperties(qz::ucXTab::WindowDesign());
-    ui_->tabs->setObjectName(QStringLiteral("ucXTab5"));
-    QWidget* pages[4];
-    ui_->tabs->setTabCount(4);
-    for (int t = 0; t < 4; ++t) {
-        pages[t] = new QWidget;
-        static const char* const captions[] = {"基本設定", "通信設定", "その他設定", "基本設定2"};
-        ui_->tabs->setPage(t, pages[t]);
-        ui_->tabs->setTabCaption(t, QString::fromUtf8(captions[t]));
-    }
-
-    // Builders of the tied controls.
-    auto text = [this](QWidget* parent, int col) {
+    QLineEdit* text(QWidget* parent, int col)
+    {
         auto* e = new QLineEdit(parent);
         e->setObjectName(Q("col" + std::to_string(col)));
         if (int n = TypedLength(col)) e->setMaxLength(n);
-        ui_->texts.emplace_back(e, col);
-        connect(e, &QLineEdit::textEdited, this, [this, col](const QString& t) { edit(col, S(t)); });
+        ui.texts.emplace_back(e, col);
+        QObject::connect(e, &QLineEdit::textEdited, &form, [self = &form, col](const QString& t) { self->edit(col, S(t)); });
         return e;
-    };
-    auto group = [this](QWidget* parent, const char* label, int col, const std::vector<Option>& options,
-                        int nonNumber = -1) {
+    }
+
+    controls::WpXPLab* group(QWidget* parent, const char* label, int col, const std::vector<Option>& options,
+                             int nonNumber = -1)
+    {
         controls::WpXPLab* box = LaidOutFrame(parent, label);
         box->setObjectName(Q("group" + std::to_string(col)));
         auto* row = new QHBoxLayout(box);
@@ -375,141 +324,215 @@ void FormKihon::build()
             row->addWidget(b);
         }
         row->addStretch();
-        connect(buttons, &QButtonGroup::idClicked, this,
-                [this, col, options](int id) { edit(col, options[static_cast<size_t>(id)].value); });
-        ui_->groups.push_back({buttons, col, options, nonNumber});
+        QObject::connect(buttons, &QButtonGroup::idClicked, &form,
+                         [self = &form, col, options](int id) { self->edit(col, options[static_cast<size_t>(id)].value); });
+        ui.groups.push_back({buttons, col, options, nonNumber});
         return box;
-    };
-    auto choices = [this](QWidget* parent, int col, const ChoiceList& list, int noMatch) {
+    }
+
+    SComboBox* choices(QWidget* parent, int col, const ChoiceList& list, int noMatch)
+    {
         SComboBox* box = NewList(parent);
         box->setObjectName(Q("col" + std::to_string(col)));
-        const size_t at = ui_->boxes.size();
-        connect(box, &SComboBox::SelectionMade, this, [this, col, box, at](const QString&, int) {
-            edit(col, choiceValue(box, ui_->boxes[at].shown, table_.cell(table_.currentSlot(), col)));
+        const size_t at = ui.boxes.size();
+        QObject::connect(box, &SComboBox::SelectionMade, &form, [self = &form, col, box, at](const QString&, int) {
+            self->edit(col, self->choiceValue(box, self->ui_->boxes[at].shown,
+                                              self->table_.cell(self->table_.currentSlot(), col)));
         });
-        ui_->boxes.push_back({box, col, &list, noMatch, list});
+        ui.boxes.push_back({box, col, &list, noMatch, list});
         return box;
-    };
-    auto folder = [this, text](QWidget* parent, int col, const char* title) {
+    }
+
+    QHBoxLayout* folder(QWidget* parent, int col, const char* title)
+    {
         auto* row = new QHBoxLayout;
         QLineEdit* field = text(parent, col);
-        QPushButton* browse = addFolderButton(parent, QRect(), field, title);
+        QPushButton* browse = form.addFolderButton(parent, QRect(), field, title);
         browse->setObjectName(Q("browse" + std::to_string(col)));
         // Runs after the frame's picker has filled the box; a cancelled pick leaves it as it was.
-        connect(browse, &QPushButton::clicked, this, [this, field, col] { edit(col, S(field->text())); });
+        QObject::connect(browse, &QPushButton::clicked, &form,
+                         [self = &form, field, col] { self->edit(col, S(field->text())); });
         row->addWidget(field, 1);
         row->addWidget(browse);
         return row;
-    };
+    }
 
-    // Tab 0: start, send, display, log, print, entry and sound options; names; first order link.
+    // Slot selection: the instrument list, the ten slot buttons with their clear buttons.
+    void selection(QWidget* page)
     {
-        auto* grid = new QGridLayout(pages[0]);
-        grid->setContentsMargins(4, 2, 4, 2);
-        grid->setSpacing(2);
-        grid->addWidget(group(pages[0], "患者ID入力方法", IDEntry,
-                              {{"検査機器", "0"}, {"事後", "1"}, {"QZ_Varnet", "2"}, {"オーダ", "3"}, {"ラック", "4"}}),
-                        0, 0, 1, 2);
-        grid->addWidget(group(pages[0], "起動時自動接続", Connect, kYesNo), 1, 0);
-        grid->addWidget(group(pages[0], "自   動   転   送", OutSend, kYesNo), 1, 1);
-        grid->addWidget(group(pages[0], "通信画面表示", DispLay, kOnOff), 2, 0);
-        grid->addWidget(group(pages[0], "出 力 モ ー ド", OutMode, {{"上書き", "0"}, {"追記", "1"}}), 2, 1);
-        grid->addWidget(group(pages[0], "受信ログ保存", Log, kOnOff), 3, 0);
-        controls::WpXPLab* print = group(pages[0], "受信時プリントアウト", Print, kOnOff);
-        ui_->printer = SettingsForm::labelFrame(print, "", QRect());
-        ui_->printer->setObjectName(QStringLiteral("WpXPDevice"));
-        ui_->printer->setMinimumSize(80, 21);   // the printer's name, not a dot beside the buttons
+        FormKihon* const self = &form;
+        controls::XPContainer* select = twips::Panel(page, "検査機器選択", twips::Rect(120, 120, 12855, 5460));
+        select->setObjectName(QStringLiteral("XPContainer4"));
+        // The list starts below the container's caption bar, so the caption stays readable, and ends
+        // above the labels along the bottom.
+        ui.list = twips::Place<InstrumentList>(select, twips::Rect(120, 375, 6735, 4725));
+        ui.list->setObjectName(QStringLiteral("LViewKiki"));
+        ui.list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
+        ui.list->header()->setStretchLastSection(false);   // the name column keeps its own width
+        ui.list->setColumnWidth(0, 600 / 15);
+        ui.list->setColumnWidth(1, 5850 / 15);
+        ui.list->setRootIsDecorated(false);
+        ui.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QObject::connect(ui.list, &QTreeWidget::itemDoubleClicked, self,
+                         [self](QTreeWidgetItem* item, int) { self->addInstrument(item ? S(item->text(0)) : std::string()); });
+        // Enter on the current row adds it as the double-click does, for an operator on the keys.
+        twips::OnEnter(ui.list, [self] {
+            if (QTreeWidgetItem* item = self->ui_->list->currentItem()) self->addInstrument(S(item->text(0)));
+        });
+        for (int n = 1; n <= kSlotCount; ++n) {
+            const int top = 240 + 420 * (n - 1);
+            ui.slotButtons[n] = twips::Place<controls::TobrenXPButton>(select, twips::Rect(7800, top, 4815, 330));
+            ui.slotButtons[n]->setObjectName(QStringLiteral("XPB_Name%1").arg(n));
+            QObject::connect(ui.slotButtons[n], &controls::TobrenXPButton::Click, self, [self, n] { self->showSlot(n); });
+            ui.clears[n] = silverButton(select, "×", twips::Rect(7200, top, 375, 330), kPlainButtonColor);
+            ui.clears[n]->setObjectName(QStringLiteral("BtnClear%1").arg(n));
+            QObject::connect(ui.clears[n], &QPushButton::clicked, self, [self, n] { self->resetSlot(n); });
+        }
+        auto* clear = silverButton(select, "全てクリア", twips::Rect(7200, 4460, 2400, 375), kPlainButtonColor);
+        clear->setObjectName(QStringLiteral("qmButtonXPSilver1"));
+        QObject::connect(clear, &QPushButton::clicked, self, &FormKihon::clearAll);
+        auto* update = silverButton(select, "更新", twips::Rect(9800, 4460, 2815, 375), kUpdateButtonColor);
+        update->setObjectName(QStringLiteral("BtnUpd"));
+        QObject::connect(update, &QPushButton::clicked, self, &FormKihon::save);
+        ui.code = twips::Caption(select, "", twips::Rect(120, 5130, 900, 255));
+        ui.fullName = twips::Caption(select, "", twips::Rect(1080, 5130, 4200, 255));
+        ui.order = twips::Caption(select, "", twips::Rect(5400, 5130, 2200, 255));
+        auto* manual = silverButton(select, "機器資料", twips::Rect(10800, 5040, 1815, 375), kPlainButtonColor);
+        manual->setObjectName(QStringLiteral("BtnManual"));
+        QObject::connect(manual, &QPushButton::clicked, self, &FormKihon::openManual);
+    }
+
+    // The print option with the chosen printer's name and its "参照" button.
+    controls::WpXPLab* printFrame(QWidget* page)
+    {
+        FormKihon* const self = &form;
+        controls::WpXPLab* print = group(page, "受信時プリントアウト", Print, kOnOff);
+        ui.printer = SettingsForm::labelFrame(print, "", QRect());
+        ui.printer->setObjectName(QStringLiteral("WpXPDevice"));
+        ui.printer->setMinimumSize(80, 21);   // the printer's name, not a dot beside the buttons
         // A name longer than the label is cut at its start, so that its end (the file or the
         // queue) is what shows; the tool tip holds it whole.
-        ui_->printer->SetAlignment(1);
+        ui.printer->SetAlignment(1);
         auto* choosePrinter = silverButton(print, "参照", QRect(), kFolderButtonColor);
         choosePrinter->setObjectName(QStringLiteral("BtnPrint"));
-        static_cast<QHBoxLayout*>(print->layout())->addWidget(ui_->printer, 1);
+        static_cast<QHBoxLayout*>(print->layout())->addWidget(ui.printer, 1);
         print->layout()->addWidget(choosePrinter);
-        connect(choosePrinter, &QPushButton::clicked, this, [this] {
+        QObject::connect(choosePrinter, &QPushButton::clicked, self, [self] {
             std::string device;
-            if (ctx_.pickPrinter) {
-                device = ctx_.pickPrinter();
+            if (self->ctx_.pickPrinter) {
+                device = self->ctx_.pickPrinter();
             } else {
-                qz::ChoosePrinter(this, QStringLiteral("プリンタを選択して下さい。"), device);
+                qz::ChoosePrinter(self, QStringLiteral("プリンタを選択して下さい。"), device);
             }
             if (device.empty()) return;
-            edit(PDevice, device);
-            ui_->printer->SetCaption(Q(table_.cell(table_.currentSlot(), PDevice)));
-            ui_->printer->setToolTip(Q(table_.cell(table_.currentSlot(), PDevice)));
+            self->edit(PDevice, device);
+            const QString chosen = Q(self->table_.cell(self->table_.currentSlot(), PDevice));
+            self->ui_->printer->SetCaption(chosen);
+            self->ui_->printer->setToolTip(chosen);
         });
-        grid->addWidget(print, 3, 1);
-        controls::WpXPLab* add = group(pages[0], "追加入力項目", AddEntry, kOnOff);
-        add->layout()->addWidget(text(add, AddName));
-        grid->addWidget(add, 4, 0);
-        controls::WpXPLab* sound = group(pages[0], "サ   ウ   ン   ド", Wav, {{"あり", "1"}, {"なし", "0"}});
-        ui_->sound = new QLabel(sound);
-        ui_->sound->setObjectName(QStringLiteral("LblSound"));
+        return print;
+    }
+
+    // The sound option with the chosen sound file and its "参照" button.
+    controls::WpXPLab* soundFrame(QWidget* page)
+    {
+        FormKihon* const self = &form;
+        controls::WpXPLab* sound = group(page, "サ   ウ   ン   ド", Wav, {{"あり", "1"}, {"なし", "0"}});
+        ui.sound = new QLabel(sound);
+        ui.sound->setObjectName(QStringLiteral("LblSound"));
         auto* chooseSound = silverButton(sound, "参照", QRect(), kFolderButtonColor);
         chooseSound->setObjectName(QStringLiteral("BtnSound"));
-        static_cast<QHBoxLayout*>(sound->layout())->addWidget(ui_->sound, 1);
+        static_cast<QHBoxLayout*>(sound->layout())->addWidget(ui.sound, 1);
         sound->layout()->addWidget(chooseSound);
-        connect(chooseSound, &QPushButton::clicked, this, [this] {
+        QObject::connect(chooseSound, &QPushButton::clicked, self, [self] {
             const char* title = "サウンドファイルを指定して下さい。";
-            std::string chosen = ctx_.pickSound
-                ? ctx_.pickSound(title, ctx_.soundFolder.string())
-                : S(QFileDialog::getOpenFileName(this, QString::fromUtf8(title), Q(ctx_.soundFolder.string()),
+            std::string chosen = self->ctx_.pickSound
+                ? self->ctx_.pickSound(title, self->ctx_.soundFolder.string())
+                : S(QFileDialog::getOpenFileName(self, QString::fromUtf8(title), Q(self->ctx_.soundFolder.string()),
                                                  QStringLiteral("テキスト ファイル (*.wav)")));
             if (chosen.empty()) return;
-            edit(WavFile, chosen);
-            ui_->sound->setText(Q(table_.cell(table_.currentSlot(), WavFile)));
+            self->edit(WavFile, chosen);
+            self->ui_->sound->setText(Q(self->table_.cell(self->table_.currentSlot(), WavFile)));
         });
-        grid->addWidget(sound, 4, 1);
+        return sound;
+    }
 
-        auto* right = new QGridLayout;
-        controls::WpXPLab* order = LaidOutFrame(pages[0], "オ ー ダ 連 携");
+    // An order link: its list and its folder.
+    controls::WpXPLab* orderFrame(QWidget* page, const char* label, int linkCol, int folderCol, const char* title)
+    {
+        controls::WpXPLab* order = LaidOutFrame(page, label);
         auto* orderRows = new QVBoxLayout(order);
         orderRows->setContentsMargins(4, 2, 4, 2);
-        orderRows->addWidget(choices(order, OrderPT, kOrderLinks, 0));
+        orderRows->addWidget(choices(order, linkCol, kOrderLinks, 0));
         orderRows->addWidget(new QLabel(QStringLiteral("連携フォルダ"), order));
-        orderRows->addLayout(folder(order, OrderPath, "オーダ連携のフォルダを選択してください。"));
-        right->addWidget(order, 0, 0, 1, 2);
-        right->addWidget(new QLabel(QStringLiteral("表示名称"), pages[0]), 1, 0);
-        right->addWidget(text(pages[0], Name), 1, 1);
-        ui_->crpLabel = new QLabel(pages[0]);
-        ui_->crp = text(pages[0], CrpName);
-        right->addWidget(ui_->crpLabel, 2, 0);
-        right->addWidget(ui_->crp, 2, 1);
-        ui_->name2Label = new QLabel(QStringLiteral("鼻腔名称"), pages[0]);
-        ui_->name2 = text(pages[0], Name2);
-        right->addWidget(ui_->name2Label, 3, 0);
-        right->addWidget(ui_->name2, 3, 1);
+        orderRows->addLayout(folder(order, folderCol, title));
+        return order;
+    }
+
+    // Tab 0: start, send, display, log, print, entry and sound options; names; first order link.
+    void basicTab(QWidget* page)
+    {
+        auto* grid = new QGridLayout(page);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setSpacing(2);
+        grid->addWidget(group(page, "患者ID入力方法", IDEntry,
+                              {{"検査機器", "0"}, {"事後", "1"}, {"QZ_Varnet", "2"}, {"オーダ", "3"}, {"ラック", "4"}}),
+                        0, 0, 1, 2);
+        grid->addWidget(group(page, "起動時自動接続", Connect, kYesNo), 1, 0);
+        grid->addWidget(group(page, "自   動   転   送", OutSend, kYesNo), 1, 1);
+        grid->addWidget(group(page, "通信画面表示", DispLay, kOnOff), 2, 0);
+        grid->addWidget(group(page, "出 力 モ ー ド", OutMode, {{"上書き", "0"}, {"追記", "1"}}), 2, 1);
+        grid->addWidget(group(page, "受信ログ保存", Log, kOnOff), 3, 0);
+        grid->addWidget(printFrame(page), 3, 1);
+        controls::WpXPLab* add = group(page, "追加入力項目", AddEntry, kOnOff);
+        add->layout()->addWidget(text(add, AddName));
+        grid->addWidget(add, 4, 0);
+        grid->addWidget(soundFrame(page), 4, 1);
+
+        auto* right = new QGridLayout;
+        right->addWidget(orderFrame(page, "オ ー ダ 連 携", OrderPT, OrderPath, "オーダ連携のフォルダを選択してください。"),
+                         0, 0, 1, 2);
+        right->addWidget(new QLabel(QStringLiteral("表示名称"), page), 1, 0);
+        right->addWidget(text(page, Name), 1, 1);
+        ui.crpLabel = new QLabel(page);
+        ui.crp = text(page, CrpName);
+        right->addWidget(ui.crpLabel, 2, 0);
+        right->addWidget(ui.crp, 2, 1);
+        ui.name2Label = new QLabel(QStringLiteral("鼻腔名称"), page);
+        ui.name2 = text(page, Name2);
+        right->addWidget(ui.name2Label, 3, 0);
+        right->addWidget(ui.name2, 3, 1);
         right->setRowStretch(4, 1);
         grid->addLayout(right, 0, 2, 5, 1);
         grid->setColumnStretch(2, 1);
-        for (QWidget* w : {static_cast<QWidget*>(ui_->crpLabel), static_cast<QWidget*>(ui_->crp),
-                           static_cast<QWidget*>(ui_->name2Label), static_cast<QWidget*>(ui_->name2)})
+        for (QWidget* w : {static_cast<QWidget*>(ui.crpLabel), static_cast<QWidget*>(ui.crp),
+                           static_cast<QWidget*>(ui.name2Label), static_cast<QWidget*>(ui.name2)})
             w->hide();
     }
 
-    // Tab 1: the serial line, the instrument's output folder and the socket.
+    // The serial line's settings: the port (editable: a device the list does not offer, a
+    // pseudo-terminal, is typed) and one list a line.
+    controls::WpXPLab* serialFrame(QWidget* page)
     {
-        auto* row = new QHBoxLayout(pages[1]);
-        row->setContentsMargins(4, 2, 4, 2);
-        controls::WpXPLab* rs = LaidOutFrame(pages[1], "【RS-232C】");
-        auto* form = new QGridLayout(rs);
-        form->setContentsMargins(4, 2, 4, 2);
-        form->setVerticalSpacing(1);
-        // The port list is editable: a device the list does not offer (a pseudo-terminal) is typed.
-        ui_->port = new SComboBox(rs);
-        ui_->port->setObjectName(QStringLiteral("comboPort"));
-        ui_->port->setStyle(0);
-        for (const std::string& p : ctx_.serialPorts) ui_->port->AddItem(Q(p));
-        auto storePort = [this](const QString& device) { edit(Port, SlotPortValue(S(device.trimmed()))); };
-        connect(ui_->port, &SComboBox::SelectionMade, this, [storePort](const QString& device, int) { storePort(device); });
-        connect(ui_->port->EditBox(), &QLineEdit::textEdited, this, storePort);
+        FormKihon* const self = &form;
+        controls::WpXPLab* rs = LaidOutFrame(page, "【RS-232C】");
+        auto* grid = new QGridLayout(rs);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setVerticalSpacing(1);
+        ui.port = new SComboBox(rs);
+        ui.port->setObjectName(QStringLiteral("comboPort"));
+        ui.port->setStyle(0);
+        for (const std::string& p : form.ctx_.serialPorts) ui.port->AddItem(Q(p));
+        auto storePort = [self](const QString& device) { self->edit(Port, SlotPortValue(S(device.trimmed()))); };
+        QObject::connect(ui.port, &SComboBox::SelectionMade, self, [storePort](const QString& device, int) { storePort(device); });
+        QObject::connect(ui.port->EditBox(), &QLineEdit::textEdited, self, storePort);
         struct LineRow {
             const char* label;
             QWidget* box;
             const char* unit;
         };
         const LineRow lines[] = {
-            {"ポート", ui_->port, ""},
+            {"ポート", ui.port, ""},
             {"通信速度", choices(rs, BaudRate, kBaudRates, 1), "bps"},
             {"データビット", choices(rs, DataBits, kDataBits, 1), "bit"},
             {"ストップビット", choices(rs, StopBits, kStopBits, 1), "bit"},
@@ -519,14 +542,17 @@ void FormKihon::build()
         };
         int r = 0;
         for (const LineRow& l : lines) {
-            form->addWidget(new QLabel(QString::fromUtf8(l.label), rs), r, 0);
-            form->addWidget(l.box, r, 1);
-            form->addWidget(new QLabel(QString::fromUtf8(l.unit), rs), r++, 2);
+            grid->addWidget(new QLabel(QString::fromUtf8(l.label), rs), r, 0);
+            grid->addWidget(l.box, r, 1);
+            grid->addWidget(new QLabel(QString::fromUtf8(l.unit), rs), r++, 2);
         }
-        row->addWidget(rs, 1);
+        return rs;
+    }
 
-        auto* right = new QVBoxLayout;
-        controls::WpXPLab* files = LaidOutFrame(pages[1], "【ファイル出力】");
+    // The instrument's output folder and how often it is looked at.
+    controls::WpXPLab* fileFrame(QWidget* page)
+    {
+        controls::WpXPLab* files = LaidOutFrame(page, "【ファイル出力】");
         auto* fileRows = new QGridLayout(files);
         fileRows->setContentsMargins(4, 2, 4, 2);
         fileRows->addWidget(new QLabel(QStringLiteral("機器からの出力フォルダ"), files), 0, 0);
@@ -534,15 +560,21 @@ void FormKihon::build()
         fileRows->addWidget(new QLabel(QStringLiteral("チェック間隔"), files), 1, 0);
         fileRows->addWidget(text(files, Interval), 1, 1);
         fileRows->addWidget(new QLabel(QStringLiteral("秒"), files), 1, 2);
-        right->addWidget(files);
-        controls::WpXPLab* socket = LaidOutFrame(pages[1], "【TCP/IP ソケット】");
+        return files;
+    }
+
+    // The socket: used or not, both ends' addresses and ports, server or client.
+    controls::WpXPLab* socketFrame(QWidget* page)
+    {
+        FormKihon* const self = &form;
+        controls::WpXPLab* socket = LaidOutFrame(page, "【TCP/IP ソケット】");
         auto* socketRows = new QGridLayout(socket);
         socketRows->setContentsMargins(4, 2, 4, 2);
         socketRows->setVerticalSpacing(1);
-        ui_->tcp = new QCheckBox(QStringLiteral("TCP/IPソケットを使用する"), socket);
-        ui_->tcp->setObjectName(QStringLiteral("ChkTCP"));
-        connect(ui_->tcp, &QCheckBox::clicked, this, [this](bool on) { edit(TCPIP_Use, on ? "1" : "0"); });
-        socketRows->addWidget(ui_->tcp, 0, 0, 1, 4);
+        ui.tcp = new QCheckBox(QStringLiteral("TCP/IPソケットを使用する"), socket);
+        ui.tcp->setObjectName(QStringLiteral("ChkTCP"));
+        QObject::connect(ui.tcp, &QCheckBox::clicked, self, [self](bool on) { self->edit(TCPIP_Use, on ? "1" : "0"); });
+        socketRows->addWidget(ui.tcp, 0, 0, 1, 4);
         socketRows->addWidget(new QLabel(QStringLiteral("IPアドレス(Local)"), socket), 1, 0);
         socketRows->addWidget(text(socket, LocalIP), 1, 1);
         socketRows->addWidget(new QLabel(QStringLiteral("ポート"), socket), 1, 2);
@@ -553,63 +585,102 @@ void FormKihon::build()
         socketRows->addWidget(text(socket, RemotePort), 2, 3);
         socketRows->addWidget(group(socket, "使用形態", TCPIP, {{"サーバ(TCP)", "0"}, {"クライアント(TCP)", "1"}}),
                               3, 0, 1, 4);
-        right->addWidget(socket);
+        return socket;
+    }
+
+    // Tab 1: the serial line, the instrument's output folder and the socket.
+    void lineTab(QWidget* page)
+    {
+        auto* row = new QHBoxLayout(page);
+        row->setContentsMargins(4, 2, 4, 2);
+        row->addWidget(serialFrame(page), 1);
+        auto* right = new QVBoxLayout;
+        right->addWidget(fileFrame(page));
+        right->addWidget(socketFrame(page));
         row->addLayout(right, 2);
     }
 
-    // Tab 2: the frames of certain instruments, placed on a grid of twelve when shown.
+    // The item-table button of the instruments that have one.
+    QWidget* buttonFrame(QWidget* page, const FrameDef& def)
     {
-        twips::Caption(pages[2], "【機器個別設定】", twips::Rect(240, 480, 3000, 255));
+        FormKihon* const self = &form;
+        QmButtonXPSilver* b = silverButton(page, def.label, QRect(), kPlainButtonColor);
+        b->setObjectName(QStringLiteral("BtnKomoku2360"));
+        QObject::connect(b, &QPushButton::clicked, self, [self] {
+            const std::string code = self->table_.cell(self->table_.currentSlot(), Mcd);
+            static const std::vector<std::string_view> codes = {"2990", "2360", "3000", "3150", "1610", "2380"};
+            if (Has(codes, code) && self->ctx_.itemTable) self->ctx_.itemTable(code);
+        });
+        b->setGeometry(twips::Rect(0, 0, 2400, 420));
+        return b;
+    }
+
+    // A captioned frame of one line: option buttons (with the frequency list for the reflex
+    // frame), a folder box or a text box.
+    QWidget* lineFrame(QWidget* page, const FrameDef& def)
+    {
+        controls::WpXPLab* box = nullptr;
+        if (def.kind == FrameKind::Options || def.kind == FrameKind::Ref) {
+            box = group(page, def.label, def.col, def.options, def.nonNumber);
+            if (def.kind == FrameKind::Ref) box->layout()->addWidget(choices(box, RefrecsHz, kRefrecsHz, 3));
+        } else {
+            box = LaidOutFrame(page, def.label);
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(4, 0, 4, 0);
+            if (def.kind == FrameKind::Folder) row->addLayout(folder(box, def.col, def.folderTitle));
+            else row->addWidget(text(box, def.col));
+        }
+        if (def.col == OrderPathRosyu) ui.rosyu = box;
+        OneLineFrame(box);
+        box->setGeometry(twips::Rect(0, 0, 5800, 465));
+        return box;
+    }
+
+    // Tab 2: the frames of certain instruments, placed on a grid of twelve when shown.
+    void framesTab(QWidget* page)
+    {
+        twips::Caption(page, "【機器個別設定】", twips::Rect(240, 480, 3000, 255));
         for (const FrameDef& def : Frames()) {
-            QWidget* w = nullptr;
-            if (def.kind == FrameKind::Button) {
-                QmButtonXPSilver* b = silverButton(pages[2], def.label, QRect(), kPlainButtonColor);
-                b->setObjectName(QStringLiteral("BtnKomoku2360"));
-                connect(b, &QPushButton::clicked, this, [this] {
-                    const std::string code = table_.cell(table_.currentSlot(), Mcd);
-                    static const std::vector<std::string_view> codes = {"2990", "2360", "3000", "3150", "1610", "2380"};
-                    if (Has(codes, code) && ctx_.itemTable) ctx_.itemTable(code);
-                });
-                w = b;
-                w->setGeometry(twips::Rect(0, 0, 2400, 420));
-            } else {
-                controls::WpXPLab* box = nullptr;
-                if (def.kind == FrameKind::Options || def.kind == FrameKind::Ref) {
-                    box = group(pages[2], def.label, def.col, def.options, def.nonNumber);
-                    if (def.kind == FrameKind::Ref)
-                        box->layout()->addWidget(choices(box, RefrecsHz, kRefrecsHz, 3));
-                } else {
-                    box = LaidOutFrame(pages[2], def.label);
-                    auto* row = new QHBoxLayout(box);
-                    row->setContentsMargins(4, 0, 4, 0);
-                    if (def.kind == FrameKind::Folder) row->addLayout(folder(box, def.col, def.folderTitle));
-                    else row->addWidget(text(box, def.col));
-                }
-                if (def.col == OrderPathRosyu) ui_->rosyu = box;
-                OneLineFrame(box);
-                w = box;
-                w->setGeometry(twips::Rect(0, 0, 5800, 465));
-            }
+            QWidget* w = def.kind == FrameKind::Button ? buttonFrame(page, def) : lineFrame(page, def);
             w->hide();
-            ui_->frames.push_back({w, &def});
+            ui.frames.push_back({w, &def});
         }
     }
 
     // Tab 3: the second additional item and the second order link.
+    void secondTab(QWidget* page)
     {
-        auto* rows = new QVBoxLayout(pages[3]);
+        auto* rows = new QVBoxLayout(page);
         rows->setContentsMargins(4, 2, 4, 2);
-        controls::WpXPLab* add2 = group(pages[3], "追加入力項目2", AddEntry2, kOnOff);
+        controls::WpXPLab* add2 = group(page, "追加入力項目2", AddEntry2, kOnOff);
         add2->layout()->addWidget(text(add2, AddName2));
         rows->addWidget(add2);
-        controls::WpXPLab* order2 = LaidOutFrame(pages[3], "オ ー ダ 連 携 ２");
-        auto* orderRows = new QVBoxLayout(order2);
-        orderRows->setContentsMargins(4, 2, 4, 2);
-        orderRows->addWidget(choices(order2, OrderPT2, kOrderLinks, 0));
-        orderRows->addWidget(new QLabel(QStringLiteral("連携フォルダ"), order2));
-        orderRows->addLayout(folder(order2, OrderPath2, "オーダ連携2のフォルダを選択してください。"));
-        rows->addWidget(order2);
+        rows->addWidget(orderFrame(page, "オ ー ダ 連 携 ２", OrderPT2, OrderPath2, "オーダ連携2のフォルダを選択してください。"));
         rows->addStretch();
+    }
+};
+
+void FormKihon::build()
+{
+    QWidget* const page = body();
+    auto at = twips::Rect;
+    Builder builder{*this, *ui_};
+    builder.selection(page);
+    auto* common = twips::Caption(page, "【共通設定】", at(120, 5400, 2000, 255));
+    common->raise();
+
+    ui_->tabs = twips::Place<qz::ucXTab>(page, at(120, 5640, 12855, 4245));
+    ui_->tabs->ReadProperties(qz::ucXTab::WindowDesign());
+    ui_->tabs->setObjectName(QStringLiteral("ucXTab5"));
+    static const char* const captions[] = {"基本設定", "通信設定", "その他設定", "基本設定2"};
+    void (Builder::*const fill[])(QWidget*) = {&Builder::basicTab, &Builder::lineTab, &Builder::framesTab,
+                                               &Builder::secondTab};
+    ui_->tabs->setTabCount(4);
+    for (int t = 0; t < 4; ++t) {
+        auto* tab = new QWidget;
+        ui_->tabs->setPage(t, tab);
+        ui_->tabs->setTabCaption(t, QString::fromUtf8(captions[t]));
+        (builder.*fill[t])(tab);
     }
 }
 

@@ -63,6 +63,7 @@ protected:
 
 private:
     struct Ui;
+    struct Builder;
     void build();
     void refreshButton(int n, int scheme);
     // Colours every slot button; a pair of slots with one code gets scheme 2. True for such a pair.

@@ -2,7 +2,7 @@
 // parsers join by being registered), the rest is split at 0xFF into the reception's records, or its
 // block files for a parser that reads them. A parser may refuse the reception but never fail, and
 // every line it hands over has the result-file shape.
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "tests/capture/parsers/ParserHarness.h"
 

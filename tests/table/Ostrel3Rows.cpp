@@ -173,8 +173,8 @@ const std::vector<Row>& Ostrel3Rows()
         {"2590", M::AsSent, L::FirstsDate, {}, 0, "the first analysis time of the message dates every row"},
         {"2590", M::LaterWithoutDate, L::FirstsDate, {}, 0, "the first analysis time of the message dates every row"},
         {"2590", M::PassedOver, L::FirstsDate, {}, 0, "a result segment of another value type gives no row"},
-        {"2590", M::TwoMessagesInOneBlock, L::FirstsDate, {}, 0, "the text up to the FS is the parser's"},
-        {"2590", M::BatchInOneBlock, L::FirstsDate, {}, 0, "the text up to the FS is the parser's"},
+        {"2590", M::TwoMessagesInOneBlock, L::AsWellFormed, {}, 0, "each message of the block is read on its own"},
+        {"2590", M::BatchInOneBlock, L::AsWellFormed, {}, 0, "each message of the batch is read on its own"},
         {"2590", M::SplitInTwo, L::FirstsDate, {}, 0, "a message ends at its FS"},
         // Spirometer: a transmission a subject.
         {"3130", M::AsSent, L::AsWellFormed, {}, 0, "each transmission under its own subject"},

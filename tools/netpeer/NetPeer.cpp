@@ -9,6 +9,8 @@
 //
 //   listen                     listen on 127.0.0.1, a free port; prints "port <n>"
 //   accept <ms>                wait for the program to connect
+//   from <host>                the source address of every later `connect` (a peer of another
+//                              address on the loopback, 127.x.y.z)
 //   connect <host> <port> <ms> connect, trying again until it works or the time is up (the program
 //                              may still be starting)
 //   udp                        bind a UDP socket on 127.0.0.1, a free port; prints "port <n>"
@@ -16,6 +18,8 @@
 //   send <bytes>               write the bytes (TCP) or send them as one datagram (UDP)
 //   flood <n>                  write n bytes "x" that never make a message; stops quietly when the
 //                              program closes the connection on them
+//   trickle <n> <ms>           write n bytes "x", one every ms (a slow peer that never completes a
+//                              message); stops quietly when the program closes the connection
 //   expect <ms> <bytes>        read until these bytes have come; bytes before them are skipped
 //   silent <ms>                nothing may come for this long (a refused peer gets no answer)
 //   close                      close the TCP connection
@@ -44,6 +48,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int g_listen = -1, g_conn = -1, g_udp = -1;
+std::string g_from;  // source address of a connect; empty: the system's choice
 sockaddr_in g_to{};
 std::string g_received;  // bytes read and not yet consumed by an `expect`
 
@@ -128,6 +133,11 @@ void Run(const std::string& cmd, std::istringstream& rest, const std::string& li
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             g_conn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (!g_from.empty()) {
+                sockaddr_in src = Loopback(0);
+                inet_pton(AF_INET, g_from.c_str(), &src.sin_addr);
+                if (bind(g_conn, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) Fail(1, "cannot bind " + g_from);
+            }
             sockaddr_in a = Loopback(port);
             inet_pton(AF_INET, host.c_str(), &a.sin_addr);
             if (connect(g_conn, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
@@ -136,6 +146,8 @@ void Run(const std::string& cmd, std::istringstream& rest, const std::string& li
             std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the program is still starting
         }
         g_received.clear();
+    } else if (cmd == "from") {
+        rest >> g_from;
     } else if (cmd == "udp") {
         g_udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a = Loopback(0);
@@ -164,6 +176,14 @@ void Run(const std::string& cmd, std::istringstream& rest, const std::string& li
             const ssize_t w = send(g_conn, chunk.data(), k, MSG_NOSIGNAL);
             if (w <= 0) break;
             n -= static_cast<std::size_t>(w);
+        }
+    } else if (cmd == "trickle") {
+        std::size_t n = 0;
+        int ms = 0;
+        rest >> n >> ms;
+        for (; n > 0; --n) {
+            if (send(g_conn, "x", 1, MSG_NOSIGNAL) <= 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));  // the peer's own pace
         }
     } else if (cmd == "expect") {
         int ms = 0;

@@ -10,15 +10,19 @@ using qz::test::DbTest;
 TEST_F(DbTest, AnEarlierIdentityTableIsRebuiltOnceAndKeepsWhatItKnew)
 {
     // The table as earlier versions made it: a row-id table with a second index by date.
+    db.exec("DROP TABLE IF EXISTS T_IMPORTEDFILE; PRAGMA user_version = 0");
     db.exec("CREATE TABLE T_IMPORTEDFILE (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, "
             "HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, PRIMARY KEY (FILENAME, FILESIZE, HASH));"
             "CREATE INDEX IX_IMPORTEDFILE_TOROKU ON T_IMPORTEDFILE(TOROKUYMD);");
-    const FileIdentity old = FileIdentity::Of("1900-a.csv", "old bytes");
-    MarkImported(db, old, "20240101000000");
+    // An order file's identity (name, folder entry, time) and a result file's of that build (name).
+    const FileIdentity order = FileIdentity::Of("order.csv|1234|1700000000.5", "order bytes");
+    MarkImported(db, order, "20240101000000");
+    MarkImported(db, FileIdentity::Of("1900-a.csv", "old bytes"), "20240101000000");
     MarkImported(db, FileIdentity::Of("1900-b.csv", "older"), "20230101000000");
 
-    CreateImportedFilesTable(db);
-    CreateImportedFilesTable(db);  // the second call finds the new shape and does nothing
+    qz::db::UpgradeResultsSchema(db);
+    qz::db::UpgradeResultsSchema(db);  // the second start finds the step made and does nothing
+    EXPECT_EQ(qz::db::SchemaVersion(db), qz::db::CurrentSchemaVersion());
     qz::sql::Statement shape(db, "SELECT sql FROM sqlite_master WHERE name = 'T_IMPORTEDFILE'");
     ASSERT_TRUE(shape.step());
     EXPECT_NE(shape.text(0).find("WITHOUT ROWID"), std::string::npos);
@@ -26,11 +30,16 @@ TEST_F(DbTest, AnEarlierIdentityTableIsRebuiltOnceAndKeepsWhatItKnew)
     ASSERT_TRUE(index.step());
     EXPECT_EQ(index.int64(0), 0);
 
+    // The result file is known by its content now, under any name; the order file as before.
+    const FileIdentity old = FileIdentity::OfContent("old bytes");
     EXPECT_TRUE(IsImported(db, old));
-    EXPECT_FALSE(IsImported(db, FileIdentity::Of("1900-a.csv", "other bytes")));
+    EXPECT_FALSE(IsImported(db, FileIdentity::Of("1900-a.csv", "old bytes")));
+    EXPECT_FALSE(IsImported(db, FileIdentity::OfContent("other bytes")));
+    EXPECT_TRUE(IsImported(db, order));
+    EXPECT_FALSE(IsImported(db, FileIdentity::OfContent("order bytes")));
     ForgetImportedBefore(db, "20231231000000");
     EXPECT_TRUE(IsImported(db, old));
-    EXPECT_FALSE(IsImported(db, FileIdentity::Of("1900-b.csv", "older")));
+    EXPECT_FALSE(IsImported(db, FileIdentity::OfContent("older")));
     const FileIdentity fresh = FileIdentity::Of("1900-c.csv", "new");
     MarkImported(db, fresh, "20240506070809");
     EXPECT_TRUE(IsImported(db, fresh));

@@ -35,7 +35,7 @@ TEST(PendingWrites, AnAppendMadeBeforeACrashIsNotMadeAgain)
         // the first start.
         db.exec("CREATE TABLE T_PENDINGWRITE (ID INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT NOT NULL, "
                 "BYTES TEXT NOT NULL, APPEND INTEGER NOT NULL, MKDIR INTEGER NOT NULL)");
-        qz::db::CreatePendingWritesTable(db);
+        qz::db::UpgradeOrderSchema(db);
         // Two equal lines are two lines: each is appended once.
         for (const char* line : {"x\r\n", "x\r\n", "y\r\n"})
             qz::db::AddPendingWrite(db, {out, line, true, false});

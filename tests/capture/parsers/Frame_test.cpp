@@ -1,5 +1,6 @@
 // The parser frame as every parser shares it, shown on the MEK-6308CRP (0490).
 #include "tests/capture/parsers/ParserHarness.h"
+#include "capture/parsers/registry/ParserTable.h"
 
 #include "base/foundation/AtomicFile.h"
 

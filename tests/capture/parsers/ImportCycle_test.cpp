@@ -8,6 +8,7 @@
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "base/foundation/TextLines.h"

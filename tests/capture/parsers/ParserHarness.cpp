@@ -1,6 +1,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/common/BlockFile.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"

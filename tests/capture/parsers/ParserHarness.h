@@ -4,7 +4,7 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParseFrame.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 
 #include <filesystem>
 #include <string>

@@ -11,7 +11,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture3/parsers/Capture3Parsers.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/ResultColumns.h"
 
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture/common/RecordGate.h"
 #include "base/foundation/AtomicFile.h"
 

@@ -3,6 +3,7 @@
 #include "capture/common/CaptureDb.h"
 #include "capture/common/ResultFile.h"
 #include "capture/serial/Ec.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/FakePort.h"
 

@@ -65,12 +65,12 @@ TEST(Hl7Link, BiolisCrAfterTheFsInAPacketOfItsOwnIsNoMessage)
 {
     // The message ends with its FS; the CR behind it, come alone, begins nothing: no "FS never
     // came" line and no raw copy of it when the receive time-out has passed, and the next message
-    // is answered once.
+    // is answered once (another message: the same one again would be a resend).
     LinkRig rig("2360");
     rig.Feed("\x0b" + kOul + "\x1c");
     rig.Feed("\r");
     rig.Advance(60000);
-    rig.Feed(Mllp(kOul));
+    rig.Feed(Mllp(qz::ReplaceAll(kOul, "MSG1", "MSG2")));
     rig.Advance(60000);
     EXPECT_EQ(Parsed().size(), 2u);
     for (const std::string& line : rig.pane) EXPECT_EQ(line.find("受信エラー"), std::string::npos) << line;
@@ -93,12 +93,13 @@ TEST(Hl7Link, BiolisEarlierReceptionsLoseTheirLineEnds)
 TEST(Hl7Link, BiolisLineEndsAfterTheFsInAReceptionOfTheirOwnOpenNoMessage)
 {
     // The FS in one reception, its CR (or CR LF) in the next: each message answered once, no error
-    // line and no raw copy, then or when the receive time-out has passed.
+    // line and no raw copy, then or when the receive time-out has passed (two messages: the same
+    // one again would be a resend).
     for (const std::string after : {"\r", "\r\n", "\n"}) {
         SCOPED_TRACE(after.size());
         LinkRig rig("2360");
-        for (int i = 0; i < 2; ++i) {
-            rig.Feed(Framed(kOul));
+        for (const char* control : {"MSG1", "MSG2"}) {
+            rig.Feed(Framed(qz::ReplaceAll(kOul, "MSG1", control)));
             rig.Feed(after);
         }
         rig.Advance(120000);

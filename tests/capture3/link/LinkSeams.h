@@ -11,7 +11,7 @@
 #include "base/foundation/Text.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParseFrame.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture3/link/LinkRig.h"

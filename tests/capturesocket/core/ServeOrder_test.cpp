@@ -102,19 +102,38 @@ TEST(ServeOrder, TheOpenLinkAndTheRequestsBehindIt) {
         {"the open link silent for the idle limit makes room for a waiting request",
          [](Served& r) {
              r.Request(2, Other(2), kIdle - 100);
-             r.Spoke(2, kIdle - 99);
              r.RunTo(kIdle + 10);
          },
          {1, 2}, {{1, Why::Idle}}},
-        {"a link still talking keeps its place; the request that waited past the limit is never served",
+        {"a link that answers its messages keeps its place; the request that waited past the limit is never served",
          [](Served& r) {
              r.Request(2, Other(2), 100);
              r.Spoke(2, 101);
              for (std::int64_t t = 1000; t < 3 * kIdle; t += 1000) {
                  r.order.Heard(1, t);
+                 r.order.Exchanged(1, t + 500);
                  r.RunTo(t);
              }
              r.Ended(1, 3 * kIdle);
+         },
+         {1}, {{2, Why::WaitedTooLong}}},
+        {"a link that trickles bytes and completes no exchange gives way to a speaking request in time",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             for (std::int64_t t = 2000; t < 3 * kIdle && r.served.size() == 1; t += 2000) {
+                 r.order.Heard(1, t);
+                 r.RunTo(t);
+             }
+         },
+         {1, 2}, {{1, Why::NoExchange}}},
+        {"a trickling link does not give way to a request that never spoke",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             for (std::int64_t t = 2000; t < 3 * kIdle; t += 2000) {
+                 r.order.Heard(1, t);
+                 r.RunTo(t);
+             }
          },
          {1}, {{2, Why::WaitedTooLong}}},
         {"a request the same peer gave up on is replaced by its new try",
@@ -163,4 +182,38 @@ TEST(ServeOrder, TheOpenLinkAndTheRequestsBehindIt) {
         EXPECT_EQ(r.served, c.served);
         EXPECT_EQ(r.closed, c.closed);
     }
+}
+
+// Without a remote address a peer that sends one byte every 2 s holds the link it was given, and
+// completes no message. The analyser connects a minute later with its transmission: it is served
+// before it has waited for the idle limit (its own time-out), and keeps its link while it
+// answers; the trickler's new try waits and is closed unserved.
+TEST(ServeOrder, ATricklingPeerGivesWayToTheAnalyserWithinAMinute) {
+    Served r;
+    const std::string trickler = Other(9);
+    r.Request(1, trickler, 0);
+    std::int64_t now = 0;
+    for (; now < 60000; now += 2000) {
+        r.order.Heard(1, now);
+        r.RunTo(now);
+    }
+    r.Request(2, kAnalyser, now);
+    r.Spoke(2, now + 1);
+    for (std::int64_t t = now + 2000; t < now + 60000 && r.served.size() == 1; t += 2000) {
+        r.order.Heard(1, t);
+        r.RunTo(t);
+    }
+    ASSERT_EQ(r.served, (std::vector<ServeOrder::Id>{1, 2}));
+    EXPECT_TRUE(r.Closed(1, Why::NoExchange));
+    EXPECT_FALSE(r.WasClosed(2));
+    // The trickler tries again while the analyser's link exchanges: it is not served.
+    r.Request(3, trickler, now + 100);
+    r.Spoke(3, now + 101);
+    for (std::int64_t t = now + 1000; t < now + 3 * kIdle; t += 1000) {
+        r.order.Heard(2, t);
+        r.order.Exchanged(2, t + 500);
+        r.RunTo(t);
+    }
+    EXPECT_TRUE(r.Closed(3, Why::WaitedTooLong));
+    EXPECT_EQ(r.order.Open(), std::optional<ServeOrder::Id>(2));
 }

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "base/foundation/AtomicFile.h"
@@ -45,11 +46,16 @@ struct Link : CaptureFixture {
         ctx.patientId = "";
         ctx.entryKey = "K1";
         ctx.settings.name = "GA-1";
-        session = std::make_unique<HorSession>(
-            ctx, log, exchange,
-            SessionHooks{[this](const std::string& b) {
-                             if (linkUp) sent.push_back(b);
-                             return linkUp;
+        session = Connection(exchange, sent, linkUp, limit);
+    }
+    // A session on `ex` whose answers go to `to` while `up`.
+    std::unique_ptr<HorSession> Connection(GlucoseExchange& ex, std::vector<std::string>& to, bool& up,
+                                           std::size_t limit = hor01::Framer::kDefaultLimit) {
+        return std::make_unique<HorSession>(
+            ctx, log, ex,
+            SessionHooks{[&to, &up](const std::string& b) {
+                             if (up) to.push_back(b);
+                             return up;
                          },
                          [this] { ++closed; },
                          [this](int ms, std::function<void()> fn) {
@@ -57,7 +63,7 @@ struct Link : CaptureFixture {
                              timers.push_back(std::move(fn));
                          },
                          {},
-                         [this] { return linkUp; }},
+                         [&up] { return up; }},
             limit);
     }
     void RunTimers() {
@@ -269,9 +275,10 @@ TEST(HorSession, EndIsRefusedWhenItsResultsCannotBeKept) {
     }
 }
 
-TEST(HorSession, ARefusedEndHandsOverNoneOfItsResultsSoTheResentTransmissionIsStoredOnce) {
+TEST(HorSession, ARefusedEndHandsOverWhatWasAcknowledgedAndTheResentTransmissionAddsTheRest) {
     // The second result file of the transmission cannot be written (the file-size limit stands in for
-    // a full disk): the first must not have gone over, since the analyser sends both again.
+    // a full disk): the first was acknowledged and goes over, the analyser sends both again, and
+    // each result is stored once.
     Link l;
     const std::string shortOne = Obs(Pid("1"));
     const std::string longId = "P" + std::string(150, 'x');
@@ -287,25 +294,28 @@ TEST(HorSession, ARefusedEndHandsOverNoneOfItsResultsSoTheResentTransmissionIsSt
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_EQ(l.sent.size(), 3u);
+    EXPECT_NE(l.sent[0].find("A00"), std::string::npos) << l.sent[0] << ReadText(qz::capture::CaptureLogPath(l.ctx));
+    EXPECT_NE(l.sent[1].find("N12"), std::string::npos);
     EXPECT_NE(l.sent[2].find("N12"), std::string::npos);
-    EXPECT_TRUE(l.Results().empty());
+    // The acknowledged result goes over; the refused one does not.
+    auto results = l.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0].find(",1,1740,"), std::string::npos) << results[0];
 
+    // The analyser sends the transmission again: the acknowledged result is known and adds
+    // nothing, the refused one is stored now.
     l.session->OnStream(shortOne + longOne + kEnd);
     l.RunTimers();
     ASSERT_EQ(l.sent.size(), 6u);
     EXPECT_EQ(l.sent[5], hor01::AckFrame("2026/12/15 14:05:33"));
-    const auto results = l.Results();
+    results = l.Results();
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_NE(results[0].find(",1,1740,"), std::string::npos) << results[0];
-    EXPECT_NE(results[1].find("," + longId + ",1740,"), std::string::npos) << results[1];
-    // The files go over once all are written: each closing line names the last record's patient.
-    int closing = 0;
-    for (const auto& p : l.pane)
-        if (p.rfind("出力完了(Write) -- ", 0) == 0) {
-            ++closing;
-            EXPECT_NE(p.find("1740-" + longId + "-K1"), std::string::npos) << p;
-        }
-    EXPECT_EQ(closing, 2);
+    EXPECT_EQ(std::count_if(results.begin(), results.end(),
+                            [](const std::string& r) { return r.find(",1,1740,") != std::string::npos; }),
+              1);
+    EXPECT_EQ(std::count_if(results.begin(), results.end(),
+                            [&](const std::string& r) { return r.find("," + longId + ",1740,") != std::string::npos; }),
+              1);
 }
 
 TEST(HorSession, AResultCutShortAndFollowedByAnotherPatientsHandsOverOnlyTheWholeOne) {
@@ -403,8 +413,9 @@ TEST(HorSession, RefusedResultsMakeErrorFilesOnlyUpToTheHoursBound) {
     // slot's hour no error file is made; the good result beside them goes over.
     Link l;
     l.process.flood.bounds.errorFiles = 1;
-    const std::string bad = Obs(Pid("45\x81\x20" "45"));
-    l.session->OnStream(bad + bad + Obs(Pid("8")) + bad + kEnd);
+    // Three results of their own (the same one again would be a resend).
+    const auto bad = [](const char* n) { return Obs(Pid(std::string("45\x81\x20") + n)); };
+    l.session->OnStream(bad("45") + bad("46") + Obs(Pid("8")) + bad("47") + kEnd);
     l.RunTimers();
     const auto results = l.Results();
     ASSERT_EQ(results.size(), 2u);
@@ -561,4 +572,121 @@ TEST(HorSession, AMessageUnfinishedWhenTheLinkEndsIsKeptRaw) {
     EXPECT_NE(kept.find(half), std::string::npos) << kept;
     EXPECT_NE(l.ComLogText().find("60 bytes of an unfinished message kept at the link's end"), std::string::npos)
         << l.ComLogText();
+}
+
+namespace {
+
+// A result of patient `pid` measured at `obstm`.
+std::string ObsAt(const std::string& pid, const std::string& obstm) {
+    return Obs("<PID V=\"" + pid + "\"/>\r\n<OBSTM V=\"" + obstm + "\"/>\r\n<VAL V=\"98\"/>\r\n");
+}
+
+std::size_t Count(const std::vector<std::string>& results, const std::string& what) {
+    return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), [&](const std::string& r) {
+        return r.find(what) != std::string::npos;
+    }));
+}
+
+} // namespace
+
+// The analyser did not get an answer and sends again, each of its three ways: the result message
+// alone, the result and the closing message after the closing answer was lost, and the whole
+// transmission after the program stopped before its end (the start-up hands the kept result over).
+// Every copy is acknowledged; each result goes over once, and the copy is said.
+TEST(HorSession, AResendAfterALostAnswerAddsNothingItsThreeWays) {
+    const std::string obs = ObsAt("4201", "2015/05/09 10:20:30");
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        Link l;
+        if (way == 0) {
+            l.session->OnStream(obs);
+            l.RunTimers();
+            l.session->OnStream(obs + kEnd);
+        } else if (way == 1) {
+            l.session->OnStream(obs + kEnd);
+            l.RunTimers();
+            ASSERT_EQ(l.Results().size(), 1u);
+            l.session->OnStream(obs + kEnd);
+        } else {
+            l.session->OnStream(obs);
+            l.RunTimers();
+            l.session.reset();  // the program stops; its next start takes up the work folder
+            qz::capture::RecoverWorkFolder(l.ctx);
+            ASSERT_EQ(l.Results().size(), 1u);
+            GlucoseExchange restarted{l.ctx};
+            l.session = l.Connection(restarted, l.sent, l.linkUp);
+            l.session->OnStream(obs + kEnd);
+            l.RunTimers();
+            l.session.reset();
+        }
+        l.RunTimers();
+        for (const std::string& answer : l.sent) EXPECT_NE(answer.find("A00"), std::string::npos) << answer;
+        const std::size_t answers[] = {3, 4, 3};  // every message of the peer's, on this program's run
+        EXPECT_EQ(l.sent.size(), answers[way]);
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].find(",K1,4201,1740,"), std::string::npos) << results[0];
+        EXPECT_EQ(Count(l.pane, "受信済みの結果が再送されたため出力しません"), 1u);
+    }
+}
+
+// Honest look-alikes are no resends: the same patient measured a minute later, in one transmission
+// and in the next, and another patient at the same time.
+TEST(HorSession, LookAlikeResultsAllGoOver) {
+    Link l;
+    l.session->OnStream(ObsAt("4201", "2015/05/09 10:20:30") + ObsAt("4201", "2015/05/09 10:21:30") + kEnd);
+    l.RunTimers();
+    l.session->OnStream(ObsAt("4201", "2015/05/09 10:22:30") + ObsAt("4202", "2015/05/09 10:22:30") + kEnd);
+    l.RunTimers();
+    const auto results = l.Results();
+    EXPECT_EQ(results.size(), 4u);
+    EXPECT_EQ(Count(results, ",4201,1740,"), 3u);
+    EXPECT_EQ(Count(l.pane, "再送"), 0u);
+}
+
+// The analyser connects again within the answer pause and sends its result again on the new
+// connection: the old connection's result is answered there (its link is gone) and kept, the new
+// connection gets its own answers, and the result goes over once, whether the resend came before
+// the old link was ended or after.
+TEST(HorSession, AReconnectWithinTheAnswerPauseKeepsTheResultOnce) {
+    const std::string obs = ObsAt("9001", "2015/05/09 10:20:30");
+    for (bool resendFirst : {false, true}) {
+        SCOPED_TRACE(resendFirst);
+        Link l;
+        l.session->OnStream(obs);  // connection A; its answer waits for the pause
+        std::vector<std::string> sentB;
+        bool upB = true;
+        std::unique_ptr<HorSession> b = l.Connection(l.exchange, sentB, upB);
+        l.linkUp = false;  // A is dead to the analyser
+        if (resendFirst) b->OnStream(obs + kEnd);
+        l.session->AnswerAllNow();  // A ends: what it holds is answered on it
+        l.session.reset();
+        if (!resendFirst) b->OnStream(obs + kEnd);
+        l.RunTimers();
+        EXPECT_TRUE(l.sent.empty());
+        ASSERT_EQ(sentB.size(), 2u);
+        for (const std::string& answer : sentB) EXPECT_NE(answer.find("A00"), std::string::npos) << answer;
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].find(",K1,9001,1740,"), std::string::npos) << results[0];
+    }
+}
+
+// A field's width is counted in characters, as for every other parser's records: a unit of 255
+// two-byte characters goes over, one of 256 goes to the error line.
+TEST(HorSession, AFieldIsMeasuredInCharactersAsEveryParsersRecordsAre) {
+    for (const std::size_t chars : {std::size_t{255}, std::size_t{256}}) {
+        SCOPED_TRACE(chars);
+        Link l;
+        std::string unit;
+        for (std::size_t i = 0; i < chars; ++i) unit += "単";
+        l.session->OnStream(Obs("<PID V=\"8\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98\"/>\r\n<UNIT V=\"" +
+                                unit + "\"/>\r\n") +
+                            kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u);
+        if (chars == 255) EXPECT_NE(results[0].find(",98," + unit + ",HVM,"), std::string::npos) << results[0];
+        else EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 #include "base/database/Schema.h"
 #include "base/foundation/AtomicFile.h"
@@ -39,6 +40,18 @@ struct Slot3 {
         return {(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"};
     }
 };
+
+// The main program's import of the slot's handed-over files into `db`: how many it stored.
+int ImportHandedOver(qz::sql::Database& db, const fs::path& data, const fs::path& out) {
+    qz::db::CreateResultsSchema(db);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = out;
+    config.asideFolder = data / "aside";
+    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
+    qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);  // the first scan sees the files, the next takes them
+    return importer.Run(config).stored;
+}
 } // namespace
 
 TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigterm) {
@@ -93,14 +106,7 @@ TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigter
 
     // The main program's import stores each handed-over file as a header with its glucose item.
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    qz::mainwindow::ImportConfig config;
-    config.handOver = out;
-    config.asideFolder = data / "aside";
-    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
-    qz::mainwindow::ResultImporter importer(db, {});
-    importer.Run(config);  // the first scan sees the files, the next takes them
-    EXPECT_EQ(importer.Run(config).stored, 2);
+    EXPECT_EQ(ImportHandedOver(db, data, out), 2);
     qz::sql::Statement st(db,
                           "SELECT H.KANJYAID, H.KENSAYMD, B.KENSACD, B.KENSANAME, B.KENSADT, B.TANI FROM T_KENSAHEAD H "
                           "JOIN T_KENSABODY B ON B.KEYNO = H.KEYNO ORDER BY H.KEYNO");
@@ -198,4 +204,107 @@ TEST(OstrelSProgram, AResultAcknowledgedBeforeAStopIsKeptAndGoesOverAtTheNextSta
     EXPECT_TRUE(Files(work).empty());
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
+}
+
+namespace {
+
+// The peer's result of patient `pid` measured a minute after the usual time.
+std::string ObsLineAMinuteLater(const std::string& pid) {
+    std::string obs = ObsLine(pid);
+    obs.replace(obs.find("10:20:30"), 8, "10:21:30");
+    return obs;
+}
+
+// Runs a peer script to its end ("ok" and exit 0).
+void RunPeer(const fs::path& data, const std::string& body) {
+    const fs::path script = WriteScript(data, "peer.txt", body);
+    Child peer({PeerPath(), script.string()});
+    ASSERT_EQ(peer.ReadLine(), "ok");
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+// The patients of the handed-over results, one per file.
+std::multiset<std::string> PatientsIn(const fs::path& out) {
+    std::multiset<std::string> patients;
+    for (const fs::path& f : Files(out)) {
+        const std::string text = ReadText(f);
+        const std::size_t from = text.find(",K1,") + 4;
+        patients.insert(text.substr(from, text.find(',', from) - from));
+    }
+    return patients;
+}
+
+} // namespace
+
+// An analyser that did not get its answer sends again, its three ways: the result alone, the
+// result and the closing message, and (after the program stopped before the closing message) the
+// whole transmission at the next start. Each result goes over once and is stored once; two
+// measurements of one patient a minute apart both go over.
+TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAlikesAllGoOver) {
+    const Slot3 slot("RemoteIP=127.0.0.1\r\nLog=1\r\n");
+    const fs::path &data = slot.data, &out = slot.out;
+    const std::string connect = "connect 127.0.0.1 " + std::to_string(slot.port) + " 30000\n";
+    const std::string ack = "expect 30000 " + kAckEnd + "\n";
+    const std::vector<std::string> command = slot.Command();
+    {
+        Child program(command);
+        ASSERT_TRUE(program.Started());
+        RunPeer(data, connect + "send " + ObsLine("4201") + "\n" + ack +  // the answer lost: the result again
+                          "send " + ObsLine("4201") + "\n" + ack + "send " + kEndLine + "\n" + ack + "close\n" +
+                          // the closing answer lost: the result and the end again, on a new connection
+                          connect + "send " + ObsLine("4202") + kEndLine + "\n" + ack + ack + "close\n" + connect +
+                          "send " + ObsLine("4202") + kEndLine + "\n" + ack + ack + "close\n" +
+                          // acknowledged, then the program stops before the end
+                          connect + "send " + ObsLine("4203") + "\n" + ack + "close\n");
+        ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 2; }));
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0);
+    }
+    Child again(command);
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 3; }));  // the kept result, at the start
+    RunPeer(data, connect + "send " + ObsLine("4203") + kEndLine + "\n" + ack + ack +
+                      "send " + ObsLine("4204") + ObsLineAMinuteLater("4204") + kEndLine + "\n" + ack + ack + "close\n");
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 5; }));
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(), 0);
+    EXPECT_EQ(PatientsIn(out), (std::multiset<std::string>{"4201", "4202", "4203", "4204", "4204"}));
+    const std::string log = ReadText(data / "OstrelAPP1740.log");
+    std::size_t said = 0;
+    for (std::size_t at = log.find("受信済みの結果が再送されたため出力しません"); at != std::string::npos;
+         at = log.find("受信済みの結果が再送されたため出力しません", at + 1))
+        ++said;
+    EXPECT_EQ(said, 3u) << log;
+
+    // The main program stores each result once.
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    EXPECT_EQ(ImportHandedOver(db, data, out), 5);
+    qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 5);
+}
+
+// Without a remote address, a peer that sends one byte every 2 s holds the one link it was given.
+// The analyser that connects meanwhile is served while the trickler still trickles, well before
+// its own time-out: its answers come and its result goes over.
+TEST(OstrelSProgram, ATricklingPeerWithoutTheRemoteAddressDoesNotKeepTheAnalyserOut) {
+    const Slot3 slot("Log=1\r\n");
+    const fs::path& data = slot.data;
+    const std::string port = std::to_string(slot.port);
+    Child program(slot.Command());
+    ASSERT_TRUE(program.Started());
+    const fs::path trickle = WriteScript(data, "trickle.txt",
+                                         "from 127.0.0.2\nconnect 127.0.0.1 " + port + " 30000\ntrickle 90 2000\n");
+    Child trickler({PeerPath(), trickle.string()});
+    ASSERT_TRUE(WaitFor([&] { return ReadText(data / "TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
+    RunPeer(data, "connect 127.0.0.1 " + port + " 30000\nsend " + ObsLine("6101") + kEndLine + "\nexpect 60000 " +
+                      kAckEnd + "\nexpect 30000 " + kAckEnd + "\nclose\n");
+    ASSERT_TRUE(WaitFor([&] { return Files(slot.out).size() == 1; }));
+    EXPECT_NE(ReadText(Files(slot.out)[0]).find(",K1,6101,1740,"), std::string::npos);
+    EXPECT_NE(ReadText(data / "OstrelAPP1740.log").find("メッセージの終わらない接続を閉じて次の接続を受け付けました(127.0.0.2:"),
+              std::string::npos)
+        << ReadText(data / "OstrelAPP1740.log");
+    EXPECT_EQ(trickler.Wait(), 0);  // closed by the program, it stops quietly
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
 }

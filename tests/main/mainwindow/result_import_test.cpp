@@ -4,6 +4,7 @@
 #include "main/database/PendingSends.h"
 #include "base/database/Schema.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sha256.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
@@ -31,9 +32,9 @@ std::string Line(const std::string& pid, const std::string& code = "1900", const
 }
 
 // A rack-mode result line: field 26 names the rack position whose entered patient it takes.
-std::string RackLine(const std::string& position)
+std::string RackLine(const std::string& position, const std::string& item = "WBC")
 {
-    std::string line = Line("999");
+    std::string line = Line("999", "1900", item);
     for (int field = 11; field <= 26; ++field) line += ",";
     return line + position;
 }
@@ -265,7 +266,9 @@ TEST_F(ImportFixture, AutomaticSendSetsStatusByCode)
         sendCodes[c.stored] = c.code;
         config.id0 = c.id0;
         config.slotTable[1].orderPt = c.orderPt;
-        Drop(in / ("1900-1-0000000000000000000" + std::to_string(++n) + "~QZB.csv"), Line(c.pid));
+        // Each case's own measurement: the same text again would be a resend.
+        ++n;
+        Drop(in / ("1900-1-0000000000000000000" + std::to_string(n) + "~QZB.csv"), Line(c.pid, "1900", "I" + std::to_string(n)));
         ImportHooks h = Hooks();
         h.orderSearch = [](std::string_view, std::string_view, std::string_view, std::string_view, std::string& no,
                            std::string& pid) {
@@ -394,7 +397,7 @@ TEST_F(ImportFixture, HeaderKeyRules)
     EXPECT_EQ(Column(keys[0], "KANJYAID"), "5");
     // Entry mode 3 without an order link: a new header.
     config.slotTable[1] = {"1900", "0", "3", "1", "0"};
-    Drop(in / "1900-1-00000000000000000004~QZB.csv", Line("77", "1900", "WBC", keys[0]));
+    Drop(in / "1900-1-00000000000000000004~QZB.csv", Line("77", "1900", "RBC", keys[0]));
     Poll(importer);
     EXPECT_EQ(Keys().size(), 2u);
 
@@ -508,7 +511,7 @@ TEST_F(ImportFixture, AFileFoundAgainAfterItsCommitIsRemovedNotStoredTwice)
     ASSERT_EQ(Keys().size(), 1u);
     EXPECT_EQ(Items(Keys()[0]), 2);
     ASSERT_FALSE(logs.empty());
-    EXPECT_EQ(logs.back().rfind("取込済みのため削除 :1900-1-00000000000000000001~QZB.csv", 0), 0u);
+    EXPECT_EQ(logs.back().rfind("取込済みの結果と同じ内容のため削除 :1900-1-00000000000000000001~QZB.csv", 0), 0u);
 
     // The same name with other contents is another file; so is an error file stored once.
     Drop(file, Line("2"));
@@ -517,6 +520,87 @@ TEST_F(ImportFixture, AFileFoundAgainAfterItsCommitIsRemovedNotStoredTwice)
     Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
     EXPECT_EQ(Poll(restarted).stored, 0);
     EXPECT_EQ(Keys().size(), 3u);
+}
+
+TEST_F(ImportFixture, TheSameResultUnderAnotherNameIsAResendAndALookAlikeIsNot)
+{
+    // An instrument that sent its result again after a lost answer: the capture program handed it
+    // over a second time under a new name, in the same scan and after the first was stored.
+    const std::string lines = Line("42") + "\r\n";
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", lines);
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", lines);
+    ResultImporter importer(db, Hooks());
+    ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& line) {
+        return line.rfind("取込済みの結果と同じ内容のため削除 :1900-1-00000000000000000002~QZB.csv", 0) == 0;
+    }));
+    Drop(in / "1900-1-00000000000000000003~QZB.csv", lines);
+    r = Poll(importer);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_TRUE(fs::is_empty(in));
+    EXPECT_EQ(Keys().size(), 1u);
+
+    // Honest look-alikes: the same patient and item measured a minute later, and another value
+    // of the same measurement's time, are other results.
+    std::string later = Line("42");
+    later.replace(later.find("101500"), 6, "101600");
+    Drop(in / "1900-1-00000000000000000004~QZB.csv", later + "\r\n");
+    std::string other = Line("42");
+    other.replace(other.size() - 3, 3, "5.3");
+    Drop(in / "1900-1-00000000000000000005~QZB.csv", other + "\r\n");
+    EXPECT_EQ(Poll(importer).stored, 2);
+    EXPECT_EQ(Keys().size(), 3u);
+}
+
+TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsItsResultsByContent)
+{
+    // A results file as the build before made it: its side tables from their users' statements,
+    // no schema version, and a result stored with an identity that holds the file's name.
+    qz::sql::Database site(data / "site.hvm");
+    qz::db::CreateResultsSchema(site);
+    site.exec("PRAGMA user_version = 0;"
+              "CREATE TABLE T_IMPORTEDFILE_NEW (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, "
+              "HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, PRIMARY KEY (FILENAME, FILESIZE, HASH)) WITHOUT ROWID;"
+              "ALTER TABLE T_IMPORTEDFILE_NEW RENAME TO T_IMPORTEDFILE;"
+              "CREATE TABLE IF NOT EXISTS T_PENDINGWRITE (ID INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT NOT NULL, "
+              "BYTES TEXT NOT NULL, APPEND INTEGER NOT NULL, MKDIR INTEGER NOT NULL, APPENDAT INTEGER);"
+              "CREATE TABLE IF NOT EXISTS T_SENDPENDING (KEYNO TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID;"
+              "CREATE TABLE IF NOT EXISTS T_SENDDELIVERED (KEYNO TEXT NOT NULL, WRITER TEXT NOT NULL, "
+              "PRIMARY KEY (KEYNO, WRITER)) WITHOUT ROWID;"
+              "CREATE TABLE IF NOT EXISTS T_SENDPLANNED (KEYNO TEXT NOT NULL, WRITER TEXT NOT NULL, STEP INTEGER NOT NULL, "
+              "KIND INTEGER NOT NULL, PATH TEXT NOT NULL, OTHER TEXT NOT NULL, BYTES BLOB NOT NULL, APPENDAT INTEGER, "
+              "PRIMARY KEY (KEYNO, WRITER, STEP)) WITHOUT ROWID;");
+    const std::string bytes = qz::ToCp932(Line("42") + "\r\n");
+    {
+        qz::sql::Statement st(site, "INSERT INTO T_IMPORTEDFILE VALUES (?1, ?2, ?3, '20261216101600')");
+        st.bindAll(std::string("1900-1-00000000000000000001~QZB.csv"), static_cast<std::int64_t>(bytes.size()),
+                   qz::Sha256Hex(bytes));
+        st.run();
+    }
+    site.exec("INSERT INTO T_KENSAHEAD (KEYNO, KANJYAID, STATUS) VALUES ('00000001', '42', '20');"
+              "INSERT INTO T_SENDPENDING VALUES ('00000001')");
+    ASSERT_EQ(qz::db::SchemaVersion(site), 0);
+
+    // The start brings it forward, once, and keeps what it held.
+    qz::db::CreateResultsSchema(site);
+    qz::db::CreateImportedFilesTable(site);
+    qz::db::UpgradeResultsSchema(site);
+    qz::db::UpgradeResultsSchema(site);
+    EXPECT_EQ(qz::db::SchemaVersion(site), qz::db::CurrentSchemaVersion());
+    EXPECT_EQ(qz::db::PendingSends(site), std::vector<std::string>{"00000001"});
+
+    // The instrument's resend, handed over under a new name after the upgrade, is known.
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("42"));
+    ResultImporter importer(site, Hooks());
+    const ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.dropped, 1);
+    qz::sql::Statement heads(site, "SELECT COUNT(*) FROM T_KENSAHEAD");
+    ASSERT_TRUE(heads.step());
+    EXPECT_EQ(heads.int64(0), 1);
 }
 
 TEST_F(ImportFixture, AFailedStoreRecordsNoIdentity)
@@ -632,10 +716,10 @@ TEST_F(ImportFixture, AFullDatabaseLosesAndDoublesNothingOfAScan)
 {
     // Many files of many items against a database that fills up part-way: whatever was not kept
     // stays in the folder, and the next scan stores it once.
-    std::string items;
-    for (int i = 0; i < 40; ++i) items += Line("1", "1900", "I" + std::to_string(i)) + "\r\n";
     constexpr int kFiles = 150;
     for (int n = 0; n < kFiles; ++n) {
+        std::string items;  // each file another patient's
+        for (int i = 0; i < 40; ++i) items += Line(std::to_string(n + 1), "1900", "I" + std::to_string(i)) + "\r\n";
         char name[64];
         std::snprintf(name, sizeof name, "1900-1-%020d~QZB.csv", n);
         Drop(in / name, items);
@@ -671,7 +755,7 @@ TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
     ImportHooks h = Hooks();
     h.rack = &rack;
     Drop(in / "1900-1-00000000000000000001~QZB.csv", RackLine("3"));
-    Drop(in / "1900-1-00000000000000000002~QZB.csv", RackLine("3"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", RackLine("3", "RBC"));
     ResultImporter importer(db, h);
     EXPECT_EQ(Poll(importer).stored, 2);
     auto keys = Keys();

@@ -8,7 +8,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/lists/ResultRows.h"
 #include "main/send/DataSend.h"

@@ -357,8 +357,11 @@ TEST_F(SeamFixture, SameDayLetterWithoutATime)
 {
     config.ymdAdd = "2";  // letters from "a" on, the first record included
     for (int i = 0; i < 2; ++i) {
-        // A parser's own line leaves the time empty.
-        std::string line = qz::capture::FormatResultRecord(ctx, Record());
+        // A parser's own line leaves the time empty; the second examination has its own value
+        // (the same text again would be a resend).
+        ResultRecord r = Record();
+        if (i == 1) r.kensaDt = "5.3";
+        std::string line = qz::capture::FormatResultRecord(ctx, r);
         ASSERT_EQ(line.substr(8, 8), ",140533,");
         HandOverLine(line.erase(9, 6));
         Import();

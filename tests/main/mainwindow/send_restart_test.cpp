@@ -448,8 +448,8 @@ TEST(SendRestart, ARecordCorrectedBeforeItsCutShortSendIsMadeAgainGoesWithItsNew
 }
 
 // The instrument's result for a record whose send failed at WOLF comes again and is stored under the
-// record's key: with other values the import's send gives both targets the new values, once; with
-// the values it had, WOLF alone gets it.
+// record's key: with other values the import's send gives both targets the new values, once; the
+// same text again is a resend, which adds nothing (WOLF gets the record by the hand send).
 TEST(HandSend, AResultStoredAgainAfterASendThatFailedAtATargetGoesToEveryTargetWhenItsValuesChanged)
 {
     const struct {
@@ -477,21 +477,25 @@ TEST(HandSend, AResultStoredAgainAfterASendThatFailedAtATargetGoesToEveryTargetW
         t.Unblock();
         drop("2026121610200000001", c.value);
         t.Import();
-        EXPECT_EQ(t.Status(), "30");
         EXPECT_TRUE(fs::is_empty(t.config.handOver));
+        if (std::string(c.value) == "5.2") {
+            // The same text again is the instrument's resend: removed, not stored or sent again;
+            // the target that failed gets the record by the hand send.
+            EXPECT_EQ(t.Status(), "35");
+            EXPECT_EQ(t.Toshiba(), toshibaOnce);
+            EXPECT_EQ(Count(t.Wolf(), "5.2"), 0);
+            continue;
+        }
+        EXPECT_EQ(t.Status(), "30");
         const std::string toshiba = t.Toshiba();
         ASSERT_EQ(toshiba.substr(0, toshibaOnce.size()), toshibaOnce);
         const std::string toshibaNow = toshiba.substr(toshibaOnce.size());
         const std::string wolf = t.Wolf();
         EXPECT_EQ(Count(wolf, c.value), 1);
         EXPECT_EQ(Count(wolf, "4.5"), 1);
-        if (std::string(c.value) == "5.2") {
-            EXPECT_EQ(toshibaNow, "");
-        } else {
-            EXPECT_EQ(Count(toshibaNow, c.value), 1);
-            EXPECT_EQ(Count(toshibaNow, "5.2"), 0);
-            EXPECT_EQ(Count(toshibaNow, "4.5"), 1);
-            EXPECT_EQ(Count(wolf, "5.2"), 0);
-        }
+        EXPECT_EQ(Count(toshibaNow, c.value), 1);
+        EXPECT_EQ(Count(toshibaNow, "5.2"), 0);
+        EXPECT_EQ(Count(toshibaNow, "4.5"), 1);
+        EXPECT_EQ(Count(wolf, "5.2"), 0);
     }
 }

@@ -1,4 +1,4 @@
-#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/registry/ParserTable.h"
 
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/bone/BoneParsers.h"
@@ -385,6 +385,16 @@ const ParserEntry* FindParserByRoutine(ParserRoutine routine)
         if (e.run == routine)
             return &e;
     return nullptr;
+}
+
+ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
+{
+    RoutineRules rules;
+    if (const ParserEntry* row = FindParserByRoutine(routine)) {
+        rules.empty = row->empty;
+        rules.readsBlocks = row->input == ParserInput::BlockFiles;
+    }
+    return RunRoutine(routine, ctx, input, rules);
 }
 
 } // namespace qz::parsers

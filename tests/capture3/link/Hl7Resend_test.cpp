@@ -1,0 +1,127 @@
+// An HL7 analyser that did not get its answer sends the same message again (the same control ID,
+// on the same connection or a new one): it is answered as accepted and kept once. Honest
+// look-alikes, another measurement of the same patient and item or a counter that started again,
+// differ in their content and go over.
+#include <gtest/gtest.h>
+
+#include "capture/common/ResendMemory.h"
+#include "capture3/link/LinkBase.h"
+#include "tests/capture3/link/LinkSeams.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+std::string Mek(const std::string& control, const std::string& patient, const std::string& wbc,
+                const std::string& when = "20261216105959")
+{
+    return "\x0bMSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + control + "|P|2.5\rPID|1||\"" + patient +
+           "\"\rSPM|1" + std::string(10, '|') + "P\rOBX|1|NM|WBC^WBC||" + wbc +
+           "|10*3/uL^^|3.5-9.0|^||||F|||||||" + when + "\r\x1c\r";
+}
+
+std::string Oul(const std::string& control, const std::string& patient, const std::string& value,
+                const std::string& when = "20261216101500")
+{
+    return "\x0bMSH|^~\\&|BiOLiS30i||||20261216120000||OUL^R22^OUL_R22|" + control + "|P|2.5\rPID|1||" + patient +
+           "^^^^PI\rOBX|1|NM|3^ALT(GPT)^L||" + value + "^|U/L^||N|||F|||" + when + "\r\x1c\r";
+}
+
+std::string Message(const std::string& code, const std::string& control, const std::string& patient,
+                    const std::string& value, const std::string& when)
+{
+    return code == "2590" ? Mek(control, patient, value, when) : Oul(control, patient, value, when);
+}
+
+std::size_t Handed(const LinkRig& rig) { return Files(rig.ctx.jyusinDataPath).size(); }
+
+std::size_t Said(const LinkRig& rig, std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(rig.pane.begin(), rig.pane.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+std::size_t Accepted(const std::string& replies)
+{
+    std::size_t n = 0;
+    for (std::size_t at = replies.find("MSA|AA|"); at != std::string::npos; at = replies.find("MSA|AA|", at + 1)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(Hl7Resend, AMessageSentAgainAfterALostAnswerIsAcceptedAndKeptOnce)
+{
+    for (const std::string code : {"2590", "2360"}) {
+        for (const char* how : {"on the same connection", "on a new connection", "after a restart"}) {
+            SCOPED_TRACE(code + " " + how);
+            LinkRig rig(code, nullptr);
+            UseProgramParser(rig);
+            const std::string message = Message(code, "R1", "42001", "6.1", "20261216105959");
+            rig.Feed(message);
+            ASSERT_EQ(Handed(rig), 1u);
+            // A new connection is a new link; a restart a new link over what the slot's memory kept.
+            if (std::string(how) != "on the same connection") UseProgramParser(rig);
+            rig.Feed(message);
+            EXPECT_EQ(Handed(rig), 1u);
+            EXPECT_EQ(Accepted(rig.replies), 2u) << rig.replies;
+            if (code == "2590") EXPECT_NE(rig.replies.rfind("MSA|AA|R1\x1c\r"), std::string::npos);
+            EXPECT_EQ(Said(rig, kResentLine), 1u);
+        }
+    }
+}
+
+// A block that holds a message kept before and a new one: only the new one goes over, each is
+// answered.
+TEST(Hl7Resend, InABlockOnlyTheMessagesNotKeptBeforeGoOver)
+{
+    LinkRig rig("2590", nullptr);
+    UseProgramParser(rig);
+    const std::string first = Mek("R1", "42001", "6.1");
+    rig.Feed(first);
+    const std::string second = Mek("R2", "42002", "6.2");
+    rig.Feed(first.substr(0, first.size() - 2) + second.substr(1));
+    EXPECT_EQ(Handed(rig), 2u);
+    EXPECT_EQ(Accepted(rig.replies), 3u) << rig.replies;
+    EXPECT_NE(rig.replies.rfind("MSA|AA|R2\x1c\r"), std::string::npos);
+}
+
+TEST(Hl7Resend, HonestLookAlikesGoOver)
+{
+    for (const std::string code : {"2590", "2360"}) {
+        struct Case {
+            const char* what;
+            std::string second;
+        } cases[] = {
+            {"the same patient and item a minute later", Message(code, "R2", "42001", "6.1", "20261216110059")},
+            // The analyser's counter started again: the same control ID, another measurement.
+            {"the same control ID, another measurement", Message(code, "R1", "42001", "6.3", "20261216110059")},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(code + " " + c.what);
+            LinkRig rig(code, nullptr);
+            UseProgramParser(rig);
+            rig.Feed(Message(code, "R1", "42001", "6.1", "20261216105959"));
+            rig.Feed(c.second);
+            EXPECT_EQ(Handed(rig), 2u);
+            EXPECT_EQ(Said(rig, kResentLine), 0u);
+        }
+    }
+}
+
+// What cannot be remembered is not acknowledged: the analyser sends it again, rather than a
+// restart taking its resend for a new message without the analyser knowing.
+TEST(Hl7Resend, AMessageWhoseKeepingCannotBeRememberedIsRefused)
+{
+    for (const std::string code : {"2590", "2360"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code, nullptr);
+        UseProgramParser(rig);
+        // A file where the memory's folder would be.
+        ASSERT_TRUE(qz::WriteFileAtomic(qz::capture::ResendMemoryFile(rig.ctx).parent_path(), "x"));
+        rig.Feed(Message(code, "R1", "42001", "6.1", "20261216105959"));
+        EXPECT_EQ(Accepted(rig.replies), 0u) << rig.replies;
+        EXPECT_NE(rig.replies.find("MSA|AR|"), std::string::npos) << rig.replies;
+    }
+}

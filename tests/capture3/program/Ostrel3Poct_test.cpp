@@ -118,10 +118,11 @@ TEST(Ostrel3Poct, AcknowledgedObservationsGoOverOnceAfterAStopOrAKillInTheMiddle
             ASSERT_TRUE(program.Started());
             Child peer({PeerPath(), WriteScript(s.data, "peer.txt",
                                                 s.Connect() + Hello() + Status() + Observation(3, "71001") +
-                                                    Observation(4, "71002") + "go\n")
+                                                    Observation(4, "71002") + "say answered\ngo\n")
                                         .string()});
-            // Both acknowledged: each is durable in the work folder before its answer.
-            ASSERT_TRUE(WaitFor([&] { return Files(s.work).size() == 2; }));
+            // Both acknowledged: each was made durable in the work folder before its answer.
+            ASSERT_EQ(peer.ReadLine(), "answered");
+            EXPECT_EQ(Files(s.work).size(), 2u);
             program.Signal(sig);
             program.Wait();
             peer.Go();

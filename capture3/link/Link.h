@@ -9,6 +9,7 @@
 //   LinkOutput out;
 //   link->Feed(bytes, nowMs, out);                 // send out.reply, arm a timer for out.wakeAtMs,
 //   link->Tick(nowMs, out);                        // ... and call Tick when it fires
+//   link->End(out);                                // the connection ended (a drop, a stop)
 //   if (out.close) close the connection; if (out.endProgram) end the program.
 //
 // A message is framed by its own delimiters, never by how the network cut it, and decoded from
@@ -16,6 +17,7 @@
 // so connections never share a half-written block folder.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +78,15 @@ public:
     virtual void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) = 0;
     // The time asked for in `wakeAtMs` has come (a late or early call is harmless).
     virtual void Tick(std::int64_t nowMs, LinkOutput& out) = 0;
+    // The connection ended (dropped, or the program stops): no more bytes come and a reply goes
+    // nowhere. What the link holds is finished now; what it answered goes over. By default as a
+    // tick past every time-out would.
+    virtual void End(LinkOutput& out) { Tick(std::numeric_limits<std::int64_t>::max(), out); }
+    // Whether a dropped connection's link is ended at once rather than left to finish on its own
+    // timers: a link whose timers only wait for more of the connection's bytes (which cannot come
+    // now) and that holds what it answered ends at once, so that what it answered goes over at
+    // the drop. By default the link keeps its timers (a quiet time still ends its message).
+    virtual bool EndsAtDrop() const { return false; }
 };
 
 // The instrument codes Ostrel3 serves.

@@ -61,7 +61,8 @@ bool LinkBase::EndsAfterParse() const
     return ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3";
 }
 
-LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held)
+LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
+                               std::vector<std::filesystem::path>* handedOver)
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
@@ -76,6 +77,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
     if (parsed_) parsed_(report);
+    if (handedOver) *handedOver = report.handedOver;
     if (report.notKept) {
         for (const auto& work : report.leftInWork) capture::WithdrawWorkFile(work);
         Refused(raw);
@@ -89,22 +91,23 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
 }
 
 LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held,
-                                          LinkOutput& out)
+                                          LinkOutput& out, std::vector<std::filesystem::path>* handedOver)
 {
-    const Kept kept = Parse(input, raw, held);
+    const Kept kept = Parse(input, raw, held, handedOver);
     if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
     return kept;
 }
 
 LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view content,
-                                   const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out)
+                                   const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
+                                   std::vector<std::filesystem::path>* handedOver)
 {
     const std::string identity = capture::MessageIdentity(protocolId, content);
     if (Memory().Kept(identity)) {
         capture::LogMessage(ctx_, std::string(kResentLine));
         return Kept::Resent;
     }
-    const Kept kept = ParseAndMaybeEnd(input, raw, held, out);
+    const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
     if (kept == Kept::NotKept || Memory().Remember(identity)) return kept;
     capture::ReportFailure(ctx_, "受信済みの記録を保存できないため受信を拒否しました");
     return Kept::NotKept;

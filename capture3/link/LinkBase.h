@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture3/link/Link.h"
 #include "capture/receive/ReceiveFrame.h"
@@ -41,18 +42,23 @@ protected:
     // gap logged; nothing is handed over. A message from which nothing went over (a kind the parser
     // does not read, no results in it) and that no block file holds is kept raw with a log line too;
     // one in its block files is a normal part of the exchange (a query, a conversation without
-    // readings) and gets no raw copy of its own. `raw`: the message's bytes.
-    Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held);
+    // readings) and gets no raw copy of its own. `raw`: the message's bytes. `handedOver`, when
+    // given, gets the result files the parse handed over.
+    Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
+               std::vector<std::filesystem::path>* handedOver = nullptr);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
-    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out);
+    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
+                          std::vector<std::filesystem::path>* handedOver = nullptr);
     // ParseAndMaybeEnd for a message the instrument may send again when its answer was lost: one
     // whose identity (`protocolId`, its own control ID, with its `content`) the slot remembers is
     // Resent and only logged; any other is parsed, and once its results are durable its identity is
     // remembered before it is answered. A message whose identity could not be made durable is
     // NotKept: its answer is the refusal, so that nothing is acknowledged that a restart forgets.
+    // `handedOver` as for Parse.
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
-                   std::string_view raw, Held held, LinkOutput& out);
+                   std::string_view raw, Held held, LinkOutput& out,
+                   std::vector<std::filesystem::path>* handedOver = nullptr);
     // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
     // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
     // (the parse refuses it alone), never in with a byte guessed.

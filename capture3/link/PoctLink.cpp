@@ -1,11 +1,14 @@
 // POCT1-A (2550): the device's messages framed by their root's closing tag, each acknowledged; the
-// observations asked for once the device has told its status; after the end of topic the
-// conversation is parsed and the device told to go on.
+// observations asked for once the device has told its status, each read and kept as it is
+// acknowledged; after the end of topic what was kept goes over and the device is told to go on.
 #include "capture3/link/Links.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
 #include "base/hor01/Hor01.h"
 #include "base/foundation/TextCodec.h"
 
@@ -73,6 +76,22 @@ std::string Leaf(std::string_view name, const std::string& value)
     return leaf;
 }
 
+// The device's own number of a message (its header's control_id), empty when it has none.
+std::string ControlIdOf(const std::string& message)
+{
+    static constexpr std::string_view kLeaf = "<HDR.control_id V=";
+    const std::size_t at = message.find(kLeaf);
+    if (at == std::string::npos || at + kLeaf.size() >= message.size()) return {};
+    const char quote = message[at + kLeaf.size()];
+    const std::size_t from = at + kLeaf.size() + 1, to = message.find(quote, from);
+    return to == std::string::npos ? std::string() : message.substr(from, to - from);
+}
+
+// An observation message is read, and made durable, as it is acknowledged: the device forgets an
+// observation once it got its "AA", whatever becomes of the conversation afterwards. Its result
+// files wait in the work folder (from where the next start's recovery hands them over should the
+// program be killed) and go over together at the end of topic, or when the conversation is cut
+// short: a new hello, a long pause, the connection's end.
 class PoctLink final : public LinkBase {
 public:
     // Every message of the dialogue, whatever the version of its root ("</OBS.R02>" as well as
@@ -86,7 +105,6 @@ public:
         if (framer_.Overflowed()) {
             GiveUp("受信データが上限を超えた", framer_.Pending(), out);
             framer_.Reset();
-            pieces_.clear();
         }
         out.wakeAtMs = NextWake();
     }
@@ -94,14 +112,27 @@ public:
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
         if (delayedAt_ >= 0 && nowMs >= delayedAt_) SendDelayed(out);
-        if (Due(Holding(), nowMs)) {
-            // The end of topic never came: nothing of the conversation is read.
-            Abandon("会話の終わりが来ない", Held());
-            pieces_.clear();
-            framer_.Reset();
+        if (Due(Waiting(), nowMs)) {
+            // The device went quiet. A message it began and never ended is kept raw; what it was
+            // told is kept goes over now. The conversation stays open: the device may go on.
+            DropUnframed();
+            HandOverAnswered("会話の途中で無通信が続いた");
         }
         out.wakeAtMs = NextWake();
     }
+
+    void End(LinkOutput& out) override
+    {
+        DropUnframed();
+        HandOverAnswered("会話の終わりが来ないまま接続が終わった");
+        if (!pieces_.empty()) KeepUnread("会話の終わりが来ない", Conversation());
+        pieces_.clear();
+        observations_ = 0;
+        delayed_.clear();
+        delayedAt_ = -1;
+        out.wakeAtMs = -1;
+    }
+    bool EndsAtDrop() const override { return true; }
 
 private:
     // The observation request and the directive follow a pause after what came before them.
@@ -109,7 +140,7 @@ private:
 
     std::int64_t NextWake() const
     {
-        const std::int64_t timeout = WakeAt(Holding());
+        const std::int64_t timeout = WakeAt(Waiting());
         if (delayedAt_ < 0) return timeout;
         return timeout < 0 ? delayedAt_ : std::min(timeout, delayedAt_);
     }
@@ -150,14 +181,6 @@ private:
             message.erase(0, prolog);
         }
         const bool hello = message.find("<HEL.R01>") != std::string::npos;
-        if (hello && !pieces_.empty()) {
-            // The device began a conversation anew: the one in progress never got its end of topic,
-            // and nothing of it is read.
-            std::string all;
-            for (const std::string& piece : pieces_) all += piece;
-            Abandon("会話の終わりが来ないまま次の会話が始まった", all);
-            pieces_.clear();
-        }
         if (pieces_.empty()) {
             if (!hello) {
                 // No conversation is open: the message is not answered, and kept raw.
@@ -172,13 +195,16 @@ private:
             out.reply += Ack();
             return;
         }
+        // A second hello goes on with the conversation, answered as any of its messages; what was
+        // acknowledged before it goes over now, as the device may have begun anew.
+        if (hello) HandOverAnswered("会話の終わりが来ないまま次の会話が始まった");
         const int n = static_cast<int>(pieces_.size());
         Keep(n, message);
         const bool end = message.find("<EOT.R01>") != std::string::npos;
         const bool status = message.find("<DST.R01>") != std::string::npos;
-        pieces_.push_back(std::move(message));
+        pieces_.push_back(message);
         if (end) {
-            if (Complete() == Kept::NotKept) {
+            if (!EndOfTopic()) {
                 // The observations could not be stored: the end of topic is answered with an error
                 // acknowledgement instead of the directive, so the device keeps them.
                 ++controlId_;
@@ -189,22 +215,88 @@ private:
             Delay("DTV", nowMs);
             return;
         }
+        const std::string type = hello || status ? "AA" : Observation(message);
         ++controlId_;
         ++ackId_;
-        out.reply += Ack();
+        out.reply += Ack(type);
         if (status) Delay("REQ", nowMs);
     }
 
-    // A conversation begun, or a message of one begun (blanks between messages aside).
-    bool Holding() const
+    // An observation message, read and made durable before its answer: "AA" once it is kept (or
+    // was kept before: a resend after a lost answer adds nothing), "AE" when it could not be, or
+    // when nothing of it could be read (a rule refused every document of it).
+    std::string Observation(const std::string& message)
     {
-        return !pieces_.empty() || framer_.Pending().find_first_not_of(" \t\r\n") != std::string::npos;
+        ++observations_;
+        parsers::ParseInput input;
+        const std::vector<std::string> docs = SampleDocuments(message);
+        for (const std::string& doc : docs) AddDocument(input, doc);
+        const bool noneRead = input.undecoded.size() == docs.size();
+        input.folder = Store().Folder();
+        input.blockCount = static_cast<int>(pieces_.size());
+        const Held held = blocksWhole_ ? Held::InBlocks : Held::Nowhere;
+        // The parse's hand-over goes into the work folder: the files wait there, durable, for the
+        // conversation's end.
+        std::vector<std::filesystem::path> files;
+        const std::string handOver = std::exchange(ctx_.jyusinDataPath, ctx_.jyusinWKPath);
+        LinkOutput unused;  // the conversation's end never ends the program
+        // Refused unread, with its raw copy and its error file: the device is told so, and what it
+        // sends again is read again (it is not remembered as kept).
+        const Kept kept = noneRead ? Parse(input, message, held, &files)
+                                   : ParseOnce(ControlIdOf(message), message, input, message, held, unused, &files);
+        ctx_.jyusinDataPath = handOver;
+        if (kept == Kept::NotKept) {
+            for (const std::filesystem::path& file : files) capture::WithdrawWorkFile(file);
+            return "AE";
+        }
+        answered_.insert(answered_.end(), files.begin(), files.end());
+        return noneRead ? "AE" : "AA";
     }
-    std::string Held() const
+
+    // The end of topic: what was acknowledged goes over; a conversation without observations is
+    // read whole as it came (its parse says it had no data). False when that could not be kept.
+    bool EndOfTopic()
+    {
+        const bool read = observations_ > 0;
+        observations_ = 0;
+        if (read) {
+            HandOverAnswered({});
+            pieces_.clear();
+            return true;
+        }
+        return Complete() != Kept::NotKept;
+    }
+
+    // The files of acknowledged observations go over, each once; `why` names the cut that brings
+    // them over before the end of topic (empty at the end of topic itself).
+    void HandOverAnswered(std::string_view why)
+    {
+        if (answered_.empty()) return;
+        const std::vector<std::filesystem::path> files = std::exchange(answered_, {});
+        for (const std::filesystem::path& file : files)
+            // Said once, by the parse that wrote it; one that cannot go over waits in the work
+            // folder for the next start (the move logs why).
+            capture::MoveToHandOver(ctx_, file, capture::EmptyRule::Skip, /*logWritten=*/false);
+        if (!why.empty())
+            capture::LogMessage(ctx_, std::string(why) + "ため応答済みの結果" + std::to_string(files.size()) +
+                                          "件を出力しました -- ");
+    }
+
+    // A message begun and not ended (blanks between messages aside).
+    bool Unframed() const { return framer_.Pending().find_first_not_of(" \t\r\n") != std::string::npos; }
+    // Something waits for the connection's next bytes: a message begun, or acknowledged observations.
+    bool Waiting() const { return Unframed() || !answered_.empty(); }
+    void DropUnframed()
+    {
+        if (!Unframed()) return;
+        Abandon("メッセージの終わりが来ない", framer_.Pending());
+        framer_.Reset();
+    }
+    std::string Conversation() const
     {
         std::string all;
         for (const std::string& piece : pieces_) all += piece;
-        return all + framer_.Pending();
+        return all;
     }
 
     // Each message of the conversation is its block file as soon as it has come.
@@ -217,11 +309,9 @@ private:
     Kept Complete()
     {
         parsers::ParseInput input;
-        std::string all;
-        for (const std::string& piece : pieces_) {
+        for (const std::string& piece : pieces_)
             for (const std::string& doc : SampleDocuments(piece)) AddDocument(input, doc);
-            all += piece;
-        }
+        const std::string all = Conversation();
         input.folder = Store().Folder();
         input.blockCount = static_cast<int>(pieces_.size());
         pieces_.clear();
@@ -248,6 +338,9 @@ private:
 
     hor01::Framer framer_;
     std::vector<std::string> pieces_;  // the conversation so far, the hello first
+    int observations_ = 0;             // observation messages of the conversation so far
+    // Result files of acknowledged observations, in the work folder, waiting to go over.
+    std::vector<std::filesystem::path> answered_;
     long controlId_ = 4001;
     long ackId_ = 10001;
     bool folderReady_ = false;

@@ -7,8 +7,6 @@
 
 #include <malloc.h>
 
-#include <limits>
-
 #include "capture/common/CaptureLog.h"
 #include "capture3/link/LinkBase.h"
 
@@ -33,6 +31,9 @@ std::string PeerText(const QTcpSocket* s)
 LinkServer::LinkServer(const capture::CaptureContext& ctx, ParserLookup parsers) : ctx_(ctx), parsers_(std::move(parsers))
 {
     clock_.start();
+    roomTimer_ = new QTimer(this);
+    roomTimer_->setSingleShot(true);
+    connect(roomTimer_, &QTimer::timeout, this, [this] { Carry(room_.Tick(NowMs())); });
 }
 
 LinkServer::~LinkServer() { Close(); }
@@ -66,13 +67,21 @@ void LinkServer::Close()
     // the end of its quiet time.
     bool end = false;
     for (auto& [socket, conn] : conns_) {
-        if (conn.link && conn.timer->isActive()) end = FinishNow(*conn.link) || end;
+        if (conn.link && (conn.timer->isActive() || conn.link->EndsAtDrop())) end = FinishNow(*conn.link) || end;
         conn.timer->stop();
     }
     for (auto& [timer, link] : finishing_) end = FinishNow(*link) || end;
     for (auto& [timer, link] : finishing_) timer->deleteLater();
     finishing_.clear();
     while (!conns_.empty()) Drop(conns_.begin()->first, false, false);
+    for (auto& [id, socket] : waiting_) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    waiting_.clear();
+    room_.Clear();
+    roomTimer_->stop();
     if (server_) {
         server_->close();
         delete server_;
@@ -96,63 +105,123 @@ void LinkServer::Accept()
             socket->deleteLater();
             continue;
         }
-        // The newest connection of a peer wins: the instrument reconnected.
-        for (auto it = conns_.begin(); it != conns_.end();) {
-            QTcpSocket* old = (it++)->first;
-            if (Plain(old->peerAddress()).isEqual(peer, QHostAddress::TolerantConversion)) {
-                capture::LogMessage(ctx_, "同じ相手の新しい接続のため前の接続を閉じました(" + PeerText(old) + ") -- ");
-                Drop(old);
-            }
-        }
-        if (conns_.size() >= kMaxConnections) {
-            // Each connection may hold a message up to its link's limit: their number bounds the
-            // memory. The newest connection wins, as with one instrument: the one silent the longest
-            // makes room, so clients that connect and wait (or flood) never lock the instrument out.
-            // A connection that has been answered is the instrument's, idle between its results:
-            // it makes room only when every other one has been answered too. On a link that never
-            // replies, one that has sent something goes after those that never did.
-            const auto rank = [](const Conn& c) { return c.answered ? 2 : c.spoke ? 1 : 0; };
-            const auto before = [&](const Conn& a, const Conn& b) {
-                return rank(a) != rank(b) ? rank(a) < rank(b) : a.lastHeard < b.lastHeard;
-            };
-            auto quietest = conns_.begin();
-            for (auto it = conns_.begin(); it != conns_.end(); ++it)
-                if (before(it->second, quietest->second)) quietest = it;
-            capture::LogMessage(ctx_, "接続数が上限のため最も長く無通信の接続を閉じました(" +
-                                          PeerText(quietest->first) + ") -- ");
-            Drop(quietest->first, true);
-        }
-        if (accepted_++ > 0 && requestAgain) {
-            requestAgain();
-            if (!server_) {  // the program ended on it
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
-        }
-        const std::string tail = ctx_.Code4() + " -ASC-0000 : " + ctx_.Now().LogText();
-        capture::LogPaneAndFile(ctx_, "クライアントから接続要求 -- " + tail, "クライアントから接続要求 --  " + tail);
-
-        // At most this much is taken per arrival, so a flood never holds the event loop (and the end
-        // of the program) for long.
-        socket->setReadBufferSize(kReadChunk);
-        Conn conn;
-        conn.socket = socket;
-        conn.timer = new QTimer(this);
-        conn.timer->setSingleShot(true);
-        conn.link = MakeLink(LinkEnv{ctx_, parsers_, parsed, carry_});
-        conn.lastHeard = ++heard_;
-        conns_.emplace(socket, std::move(conn));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Take(socket); });
-        connect(conn.timer, &QTimer::timeout, this, [this, socket] {
-            auto it = conns_.find(socket);
-            if (it == conns_.end() || !it->second.link) return;
-            LinkOutput out;
-            it->second.link->Tick(NowMs(), out);
-            Apply(socket, out);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
+        const ConnectionRoom::Id id = ++nextId_;
+        waiting_.emplace(id, socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, id] { Gone(socket, id); });
+        Carry(room_.Request(id, peer.toString().toStdString(), NowMs()));
+        if (!server_) return;  // the program ended on it
+        // Every served one is in the middle of an exchange: this one waits for room, unread.
+        if (waiting_.count(id))
+            capture::LogMessage(ctx_, "接続数が上限のため接続を待たせています(" + PeerText(socket) + ") -- ");
     }
+}
+
+void LinkServer::Carry(const ConnectionRoom::Turn& turn)
+{
+    for (const ConnectionRoom::Closed& c : turn.closed) {
+        if (c.served) {
+            QTcpSocket* socket = nullptr;
+            for (const auto& [s, conn] : conns_)
+                if (conn.id == c.id) socket = s;
+            if (!socket) continue;
+            capture::LogMessage(ctx_, (c.why == ConnectionRoom::Why::SamePeer
+                                           ? "同じ相手の新しい接続のため前の接続を閉じました("
+                                           : "接続数が上限のため最も長く無通信の接続を閉じました(") +
+                                          PeerText(socket) + ") -- ");
+            // One closed to make room finishes what it holds at once: a flood of them must not pile up.
+            Drop(socket, c.why == ConnectionRoom::Why::MakesRoom);
+            continue;
+        }
+        const auto it = waiting_.find(c.id);
+        if (it == waiting_.end()) continue;
+        QTcpSocket* socket = it->second;
+        waiting_.erase(it);
+        const char* why = c.why == ConnectionRoom::Why::SamePeer        ? "同じ相手の新しい接続のため前の接続を閉じました("
+                          : c.why == ConnectionRoom::Why::WaitedTooLong ? "待ち時間を過ぎた接続を閉じました("
+                                                                        : "待ち合わせの接続数が上限のため接続を閉じました(";
+        capture::LogMessage(ctx_, why + PeerText(socket) + ") -- ");
+        // Never served, never answered: what it sent meanwhile is kept raw all the same.
+        const QByteArray sent = socket->readAll();
+        if (!sent.isEmpty())
+            capture::KeepUntaken(ctx_, std::string_view(sent.constData(), static_cast<std::size_t>(sent.size())),
+                                 "受付前に閉じた接続の受信データを保存しました -- ");
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    for (const ConnectionRoom::Id id : turn.served) {
+        const auto it = waiting_.find(id);
+        if (it == waiting_.end()) continue;
+        QTcpSocket* socket = it->second;
+        waiting_.erase(it);
+        Serve(socket, id);
+        if (!server_) return;  // the program ended on it
+    }
+    ArmRoom();
+}
+
+void LinkServer::ArmRoom(bool now)
+{
+    const std::int64_t at = room_.WakeAt();
+    if (at < 0) {
+        roomTimer_->stop();
+        return;
+    }
+    roomTimer_->start(now ? 0 : static_cast<int>(std::max<std::int64_t>(0, at - NowMs())));
+}
+
+void LinkServer::Gone(QTcpSocket* socket, ConnectionRoom::Id id)
+{
+    if (const auto it = waiting_.find(id); it != waiting_.end()) {
+        waiting_.erase(it);
+        socket->disconnect(this);
+        socket->deleteLater();
+    } else {
+        Drop(socket);
+    }
+    Carry(room_.Ended(id, NowMs()));
+}
+
+void LinkServer::Serve(QTcpSocket* socket, ConnectionRoom::Id id)
+{
+    if (accepted_++ > 0 && requestAgain) {
+        requestAgain();
+        if (!server_) {  // the program ended on it
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+    }
+    const std::string tail = ctx_.Code4() + " -ASC-0000 : " + ctx_.Now().LogText();
+    capture::LogPaneAndFile(ctx_, "クライアントから接続要求 -- " + tail, "クライアントから接続要求 --  " + tail);
+
+    // At most this much is taken per arrival, so a flood never holds the event loop (and the end
+    // of the program) for long.
+    socket->setReadBufferSize(kReadChunk);
+    Conn conn;
+    conn.socket = socket;
+    conn.timer = new QTimer(this);
+    conn.timer->setSingleShot(true);
+    // A message read whole on it completes an exchange: the room keeps such a connection longer.
+    const ParsedHook told = [this, id](const parsers::ParseReport& report) {
+        room_.Exchanged(id, NowMs());
+        if (parsed) parsed(report);
+    };
+    conn.link = MakeLink(LinkEnv{ctx_, parsers_, told, carry_});
+    conn.id = id;
+    QTimer* timer = conn.timer;
+    conns_.emplace(socket, std::move(conn));
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Take(socket); });
+    connect(timer, &QTimer::timeout, this, [this, socket] {
+        auto it = conns_.find(socket);
+        if (it == conns_.end() || !it->second.link) return;
+        LinkOutput out;
+        it->second.link->Tick(NowMs(), out);
+        Apply(socket, out);
+    });
+    // What came while it waited is read now.
+    if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, [this, socket] { Take(socket); });
 }
 
 void LinkServer::Take(QTcpSocket* socket)
@@ -161,8 +230,7 @@ void LinkServer::Take(QTcpSocket* socket)
     if (it == conns_.end()) return;
     const QByteArray data = socket->readAll();
     if (data.isEmpty()) return;
-    it->second.lastHeard = ++heard_;
-    it->second.spoke = true;
+    room_.Heard(it->second.id, NowMs());
     if (!it->second.link) return;  // a served code without a link: the data is dropped
     LinkOutput out;
     it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);
@@ -173,8 +241,13 @@ void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
 {
     auto it = conns_.find(socket);
     if (it == conns_.end()) return;
+    // An answer after which the link holds nothing completes an exchange; a link that waits for
+    // more of a message is in the middle of one.
+    const bool holding = out.wakeAtMs >= 0;
+    room_.Holding(it->second.id, holding, NowMs());
+    if (!out.reply.empty() && !holding) room_.Exchanged(it->second.id, NowMs());
+    if (room_.Waiting() > 0) ArmRoom(/*now=*/true);
     if (!out.reply.empty()) {
-        it->second.answered = true;
         socket->write(out.reply.data(), static_cast<qint64>(out.reply.size()));
         socket->flush();
     }
@@ -214,12 +287,13 @@ void LinkServer::Drop(QTcpSocket* socket, bool now, bool take)
     socket->abort();
     socket->deleteLater();
     conn.timer->disconnect(this);
-    if (conn.link && conn.timer->isActive() && !now) {
+    const bool endsNow = conn.link && conn.link->EndsAtDrop();
+    if (conn.link && conn.timer->isActive() && !now && !endsNow) {
         KeepFinishing(std::move(conn.link), conn.timer);
     } else {
-        // No more bytes can come: what the link holds is finished (parsed, or kept raw) now as it
-        // would be at the end of its quiet time.
-        if (conn.link && conn.timer->isActive() && FinishNow(*conn.link) && endProgram) AskEnd();
+        // No more bytes can come: what the link holds is finished (parsed, kept raw, or what it
+        // answered handed over) now as it would be at the end of its quiet time.
+        if (conn.link && (conn.timer->isActive() || endsNow) && FinishNow(*conn.link) && endProgram) AskEnd();
         conn.timer->stop();
         conn.timer->deleteLater();
         conn.link.reset();
@@ -265,7 +339,7 @@ void LinkServer::KeepFinishing(std::unique_ptr<Link> link, QTimer* timer)
 bool LinkServer::FinishNow(Link& link)
 {
     LinkOutput out;
-    link.Tick(std::numeric_limits<std::int64_t>::max(), out);
+    link.End(out);
     return out.endProgram;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// Listens for the instrument and gives every accepted connection its own link engine. With an
-// allowed peer set, any other peer is logged and closed at once; a newer connection from a peer
-// replaces its older one; beyond kMaxConnections one is closed for the newest: one that never sent
-// anything before one that did, one never answered before one that was (the instrument idle
-// between its results), and among those the one silent the longest. A link's replies, timer
-// wishes, closes and program ends are carried out here, on the event loop.
+// Listens for the instrument and gives every served connection its own link engine. With an
+// allowed peer set, any other peer is logged and closed at once. Which connections are served,
+// which wait and which make room is the ConnectionRoom's: a newer connection of a peer replaces its
+// older one, and beyond kMaxConnections one that completes no exchange makes room before any is
+// cut in the middle of one. A link's replies, timer wishes, closes and program ends are carried out
+// here, on the event loop.
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -14,6 +14,8 @@
 #include <string>
 
 #include "capture3/link/Link.h"
+#include "capture/receive/ReceiveFrame.h"
+#include "capture3/server/ConnectionRoom.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -23,9 +25,9 @@ namespace qz::capture3 {
 
 class LinkServer : public QObject {
 public:
-    // Connections served at once; a newer one beyond them closes the one silent the longest (logged),
-    // so the instrument is never refused.
-    static constexpr std::size_t kMaxConnections = 8;
+    // Connections served at once; a newer one beyond them makes room as the ConnectionRoom says, or
+    // waits (logged).
+    static constexpr std::size_t kMaxConnections = ConnectionRoom::kMaxServed;
     static constexpr qint64 kReadChunk = 64 * 1024;
     // Chunks at most read from a connection that is being dropped.
     static constexpr int kTakeRounds = 16;
@@ -45,6 +47,8 @@ public:
     // Only this address is served ("" serves any).
     void SetAllowedPeer(std::string remoteIp) { allowedPeer_ = std::move(remoteIp); }
     std::size_t Connections() const { return conns_.size(); }
+    // Connections accepted that wait for room, unread.
+    std::size_t Waiting() const { return waiting_.size(); }
     // Links whose connection is gone that still finish a message on their own timers.
     std::size_t Finishing() const { return finishing_.size(); }
 
@@ -61,11 +65,16 @@ private:
         QTcpSocket* socket = nullptr;
         QTimer* timer = nullptr;
         std::unique_ptr<Link> link;
-        std::uint64_t lastHeard = 0;  // when it was accepted or last sent, in the order of events
-        bool answered = false;        // a reply went out on it: its peer speaks the protocol
-        bool spoke = false;           // bytes came on it (the only sign on a link that never replies)
+        ConnectionRoom::Id id = 0;
     };
     void Accept();
+    // Carries out what the room decided: closes, then serves.
+    void Carry(const ConnectionRoom::Turn& turn);
+    void Serve(QTcpSocket* socket, ConnectionRoom::Id id);
+    // A served or waiting connection closed by its peer.
+    void Gone(QTcpSocket* socket, ConnectionRoom::Id id);
+    // Asks the room again at its next time, or at once.
+    void ArmRoom(bool now = false);
     // A link whose connection is dropped finishes what it holds on its own timers, or with `now`
     // at once (a connection closed to make room: a flood of them must not pile up).
     // Unless `take` is false (the server closing), what the socket still holds is read and fed
@@ -91,8 +100,11 @@ private:
     std::map<QTcpSocket*, Conn> conns_;
     std::map<QTimer*, std::unique_ptr<Link>> finishing_;
     QElapsedTimer clock_;
-    std::size_t accepted_ = 0;  // connection requests accepted since start
-    std::uint64_t heard_ = 0;   // events counted for lastHeard
+    std::size_t accepted_ = 0;  // connection requests served since start
+    ConnectionRoom room_{receive::kReceiveTimeoutMs};
+    std::map<ConnectionRoom::Id, QTcpSocket*> waiting_;  // accepted, not yet served
+    ConnectionRoom::Id nextId_ = 0;
+    QTimer* roomTimer_ = nullptr;
     std::shared_ptr<LinkCarry> carry_ = std::make_shared<LinkCarry>();  // handed to every link
 };
 

@@ -26,6 +26,7 @@
 //   halfclose                  close the sending side only; answers can still be read
 //   closed <ms>                wait until the program closes the connection
 //   go                         wait for a line on standard input (the test says when to go on)
+//   say <text>                 print the text on standard output (the test knows how far it got)
 //
 // <bytes>: the rest of the line, with \r \n \t \\ and \xHH for any byte.
 #include <arpa/inet.h>
@@ -224,6 +225,8 @@ void Run(const std::string& cmd, std::istringstream& rest, const std::string& li
     } else if (cmd == "go") {
         std::string ignored;
         std::getline(std::cin, ignored);
+    } else if (cmd == "say") {
+        std::cout << tail() << std::endl;
     } else {
         Fail(1, "unknown command: " + line);
     }

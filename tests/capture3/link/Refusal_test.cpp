@@ -168,21 +168,28 @@ TEST(Refusal, MembersThatAnswerAfterTheEndRefuseWithNak)
         }
 }
 
-TEST(Refusal, PoctEndOfTopicGetsAnErrorAcknowledgementInsteadOfTheDirective)
+TEST(Refusal, APoctObservationThatCannotBeKeptGetsAnErrorAcknowledgement)
 {
+    // An observation is made durable in the work folder as it is acknowledged: a work folder that
+    // cannot be written refuses it. The end of topic has then nothing waiting and gets its directive.
     for (bool writable : {true, false}) {
-        Rig rig("2550", writable);
+        LinkRig rig("2550", &HandOne);
+        if (!writable) {
+            qz::WriteFileAtomic(rig.base() / "full", "x");
+            rig.ctx.jyusinWKPath = (rig.base() / "full" / "QZ_CommWK").string();
+            rig.Remake();
+        }
         rig.Feed("<HEL.R01><HDR/></HEL.R01>");
+        rig.replies.clear();
         rig.Feed("<OBS.R01><HDR/></OBS.R01>");
+        EXPECT_NE(rig.replies.find(writable ? "<ACK.type_cd V=\"AA\"/>" : "<ACK.type_cd V=\"AE\"/>"),
+                  std::string::npos);
+        EXPECT_EQ(!Files(rig.base() / "Slog").empty(), !writable) << "kept raw when refused";
         rig.replies.clear();
         rig.Feed("<EOT.R01><HDR/></EOT.R01>");
         rig.Advance(10);  // the directive follows its pause
-        if (writable) {
-            EXPECT_NE(rig.replies.find("<DTV.command_cd V=\"START_CONTINUOUS\"/>"), std::string::npos);
-        } else {
-            EXPECT_EQ(rig.replies.find("DTV"), std::string::npos);
-            EXPECT_NE(rig.replies.find("<ACK.type_cd V=\"AE\"/>"), std::string::npos);
-        }
+        EXPECT_NE(rig.replies.find("<DTV.command_cd V=\"START_CONTINUOUS\"/>"), std::string::npos);
+        EXPECT_EQ(Files(rig.ctx.jyusinDataPath).size(), writable ? 1u : 0u);
     }
 }
 

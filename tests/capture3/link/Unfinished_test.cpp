@@ -1,6 +1,6 @@
 // Messages that never got their end, for every link family with the program's parsers: a message cut
 // short and followed at once by a whole message of another patient hands over only the whole one,
-// and whole; a record continued over ETB frames reads as the record it is, and one whose
+// and whole (a POCT1-A conversation keeps what it acknowledged before the cut); a record continued over ETB frames reads as the record it is, and one whose
 // continuation never came hands over nothing of its message.
 #include <gtest/gtest.h>
 
@@ -156,15 +156,19 @@ TEST(UnfinishedMessage, TwoLt130ResultsInsideOneQuietTimeAreReadEachOnItsOwn)
     EXPECT_EQ(HandedOver(s, {All(both)}), wanted) << "in one arrival";
 }
 
-TEST(UnfinishedMessage, APoctConversationWithoutItsEndOfTopicHandsOverNothingOfIt)
+TEST(UnfinishedMessage, APoctConversationCutByANewHelloHandsOverWhatWasAcknowledgedAndGoesOn)
 {
     const Seam& s = *std::find_if(Seams().begin(), Seams().end(), [](const Seam& x) { return x.code == "2550"; });
     const std::vector<std::string> first = Bytes(s, false), second = Bytes(s, true);
-    // Hello, status and a whole observation message, then the device begins again.
+    // Hello, status and a whole observation message (acknowledged), then the device begins again:
+    // the device forgot the acknowledged observation, so it goes over, and so does the next one.
     std::vector<std::string> arrivals(first.begin(), first.end() - 1);
     arrivals.insert(arrivals.end(), second.begin(), second.end());
-    const std::vector<std::string> wanted = HandedOver(s, second);
-    ASSERT_FALSE(wanted.empty());
+    std::vector<std::string> wanted = HandedOver(s, first);
+    const std::vector<std::string> other = HandedOver(s, second);
+    ASSERT_FALSE(other.empty());
+    wanted.insert(wanted.end(), other.begin(), other.end());
+    std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(HandedOver(s, arrivals), wanted);
 }
 

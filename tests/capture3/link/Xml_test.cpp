@@ -43,17 +43,19 @@ TEST(PoctLink, ConversationNumbersEveryMessageHoweverTheStreamIsCut)
         EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 10004 ");
         EXPECT_EQ(Ids(rig.replies, "REQ.request_cd"), "ROBS ");
         EXPECT_EQ(Ids(rig.replies, "DTV.command_cd"), "START_CONTINUOUS ");
-        ASSERT_EQ(Parsed().size(), 1u);
-        EXPECT_EQ(Parsed()[0].records.size(), 5u);
-        EXPECT_EQ(Parsed()[0].records[0], Poct("HEL"));
+        // Each observation message is read alone, as it is acknowledged.
+        ASSERT_EQ(Parsed().size(), 2u);
+        ASSERT_EQ(Parsed()[0].records.size(), 1u);
+        EXPECT_EQ(Parsed()[0].records[0], talk[3]);
+        EXPECT_EQ(Parsed()[1].records, std::vector<std::string>{talk[4]});
         if (first.empty()) first = rig.replies;
         EXPECT_EQ(rig.replies, first);
     }
 }
 
 // A message of the conversation whose root is of another version (an observation as OBS.R02) is
-// one of it like any other: stored, logged, acknowledged and read with the rest, also when it comes
-// in one arrival with the end of topic. What belongs to no message (text before the hello, a
+// one of it like any other: stored, logged, acknowledged and read as it is acknowledged, also when
+// it comes in one arrival with the end of topic. What belongs to no message (text before the hello, a
 // message while no conversation is open) is kept raw with a log line and answered by nothing.
 TEST(PoctLink, EveryMessageOfAConversationWhateverItsVersionAndNothingElseUnseen)
 {
@@ -66,9 +68,7 @@ TEST(PoctLink, EveryMessageOfAConversationWhateverItsVersionAndNothingElseUnseen
         EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 4003 4004 4005 ");
         EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 ");
         ASSERT_EQ(Parsed().size(), 1u);
-        ASSERT_EQ(Parsed()[0].records.size(), 4u);
-        EXPECT_EQ(Parsed()[0].records[2], r02);
-        EXPECT_EQ(Parsed()[0].blockCount, 4);
+        EXPECT_EQ(Parsed()[0].records, std::vector<std::string>{r02});
         EXPECT_EQ(rig.BlockText(2), r02 + "\r\n");
         std::string raw;
         for (const auto& month : Files(rig.base() / "Slog"))

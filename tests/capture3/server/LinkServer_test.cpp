@@ -233,8 +233,9 @@ TEST(LinkServer, ClosingTheServerFinishesWhatTheLinksHold)
 
 TEST(LinkServer, ConnectionsClosedAtTheBoundOrGoneInAFloodDoNotPileUp)
 {
-    // Every client holds a message waiting for its quiet time. One closed to make room finishes
-    // its message at once, instead of on a timer of its own.
+    // Every client holds a message waiting for its quiet time: the newest connection waits, since
+    // none is cut in the middle of its message for the count. Once their quiet times have ended
+    // (every message read whole), one makes room for it.
     Served f("2970");
     const auto blocksSaved = [&] {
         const std::string log = f.ReadText(f.base() / "OstrelAPP2970.log");
@@ -251,10 +252,11 @@ TEST(LinkServer, ConnectionsClosedAtTheBoundOrGoneInAFloodDoNotPileUp)
     }
     ASSERT_TRUE(PumpUntil([&] { return blocksSaved() >= LinkServer::kMaxConnections; }));
     auto newest = f.Client("127.0.0.1");
-    ASSERT_TRUE(PumpUntil([&] {
-        return f.ReadText(f.base() / "OstrelAPP2970.log").find("接続数が上限のため") != std::string::npos;
-    }));
-    EXPECT_EQ(parses, 1);
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 0; }));
+    EXPECT_NE(f.ReadText(f.base() / "OstrelAPP2970.log").find("接続数が上限のため最も長く"), std::string::npos);
+    EXPECT_TRUE(PumpUntil([&] { return parses == static_cast<int>(LinkServer::kMaxConnections); }));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
     EXPECT_EQ(f.server->Finishing(), 0u);
 
     // Clients that send and go, more of them than the bound: at most that many links finish on

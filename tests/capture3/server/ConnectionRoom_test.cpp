@@ -1,0 +1,189 @@
+// Which connection makes room for a newcomer at the bound, on a fake clock: one that completes no
+// exchange gives way first, however much it talks; none is cut in the middle of an exchange for the
+// count, the newcomer waits instead; a waiting one is not served past its peer's own time-out.
+#include <gtest/gtest.h>
+
+#include "capture3/server/ConnectionRoom.h"
+
+using qz::capture3::ConnectionRoom;
+using Why = ConnectionRoom::Why;
+
+namespace {
+
+constexpr std::int64_t kPatience = 30000;
+
+// What a served connection has done by the time the newcomer comes (at 60 s).
+enum class Did {
+    Nothing,      // connected and never spoke
+    Talks,        // has sent bytes every second since 0 s, its message never ended
+    Began,        // began its message at 50 s, still sending it
+    Idle,         // gave its message up (nothing held), never completed an exchange
+    Done,         // completed an exchange at 20 s and holds nothing
+    DoneAndBegan  // completed an exchange at 55 s and began the next
+};
+
+void Play(ConnectionRoom& room, ConnectionRoom::Id id, Did did)
+{
+    switch (did) {
+    case Did::Nothing:
+        return;
+    case Did::Talks:
+        for (std::int64_t t = 1000; t <= 59000; t += 1000) room.Heard(id, t);
+        room.Holding(id, true, 59000);
+        return;
+    case Did::Began:
+        room.Heard(id, 50000);
+        room.Holding(id, true, 50000);
+        return;
+    case Did::Idle:
+        room.Heard(id, 5000);
+        room.Holding(id, false, 35000);
+        return;
+    case Did::Done:
+        room.Heard(id, 10000);
+        room.Exchanged(id, 20000);
+        room.Holding(id, false, 20000);
+        return;
+    case Did::DoneAndBegan:
+        room.Heard(id, 54000);
+        room.Exchanged(id, 55000);
+        room.Heard(id, 56000);
+        room.Holding(id, true, 56000);
+        return;
+    }
+}
+
+} // namespace
+
+TEST(ConnectionRoom, AtTheBoundOneThatCompletesNoExchangeMakesRoomAndNoneIsCutMidExchange)
+{
+    const struct {
+        const char* name;
+        std::vector<Did> served;  // the eight, accepted in this order (ids 1 to 8) at 0 s
+        int closed;               // the one that makes room (id); 0: the newcomer waits
+    } cases[] = {
+        {"a silent one", {Did::Began, Did::Began, Did::Nothing, Did::Began, Did::Began, Did::Began, Did::Began, Did::Began}, 3},
+        {"a talker however much it talks",
+         {Did::Began, Did::Began, Did::Began, Did::Began, Did::Talks, Did::Began, Did::Began, Did::DoneAndBegan}, 5},
+        {"the silent before the talker", {Did::Talks, Did::Began, Did::Began, Did::Began, Did::Nothing, Did::Began, Did::Began, Did::Began}, 5},
+        {"the talker before one idle between its results",
+         {Did::Done, Did::Began, Did::Began, Did::Began, Did::Began, Did::Began, Did::Talks, Did::Began}, 7},
+        {"one that never completed before one idle between its results",
+         {Did::Done, Did::Done, Did::Done, Did::Done, Did::Idle, Did::Done, Did::Done, Did::Done}, 5},
+        {"of two idle between their results, the older", {Did::Began, Did::Began, Did::Done, Did::Began, Did::Done, Did::Began, Did::Began, Did::Began}, 3},
+        {"all in their exchange: the newcomer waits",
+         {Did::Began, Did::Began, Did::Began, Did::Began, Did::DoneAndBegan, Did::Began, Did::Began, Did::Began}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionRoom room(kPatience);
+        for (ConnectionRoom::Id id = 1; id <= 8; ++id) {
+            const ConnectionRoom::Turn t = room.Request(id, "10.0.0." + std::to_string(id), 0);
+            ASSERT_EQ(t.served, std::vector<ConnectionRoom::Id>{id});
+        }
+        for (ConnectionRoom::Id id = 1; id <= 8; ++id) Play(room, id, c.served[id - 1]);
+        const ConnectionRoom::Turn t = room.Request(9, "10.0.0.9", 60000);
+        if (c.closed == 0) {
+            EXPECT_TRUE(t.closed.empty());
+            EXPECT_TRUE(t.served.empty());
+            EXPECT_EQ(room.Waiting(), 1u);
+            continue;
+        }
+        ASSERT_EQ(t.closed.size(), 1u);
+        EXPECT_EQ(t.closed[0].id, static_cast<ConnectionRoom::Id>(c.closed));
+        EXPECT_EQ(t.closed[0].why, Why::MakesRoom);
+        EXPECT_TRUE(t.closed[0].served);
+        EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
+        EXPECT_EQ(room.Served(), 8u);
+    }
+}
+
+TEST(ConnectionRoom, AWaitingConnectionIsServedWhenAnExchangeEndsAndNeverPastItsPatience)
+{
+    const auto full = [](ConnectionRoom& room) {
+        for (ConnectionRoom::Id id = 1; id <= 8; ++id) {
+            room.Request(id, "10.0.0." + std::to_string(id), 0);
+            room.Heard(id, 1000);
+            room.Holding(id, true, 1000);
+        }
+        EXPECT_TRUE(room.Request(9, "10.0.0.9", 2000).served.empty());
+    };
+    // One ends its exchange: it is the one that makes room (its session is over), at once.
+    {
+        ConnectionRoom room(kPatience);
+        full(room);
+        room.Exchanged(4, 3000);
+        room.Holding(4, false, 3000);
+        const ConnectionRoom::Turn t = room.Tick(3000);
+        ASSERT_EQ(t.closed.size(), 1u);
+        EXPECT_EQ(t.closed[0].id, 4u);
+        EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
+    }
+    // A served one's peer goes: the waiting one takes its place.
+    {
+        ConnectionRoom room(kPatience);
+        full(room);
+        const ConnectionRoom::Turn t = room.Ended(2, 4000);
+        EXPECT_TRUE(t.closed.empty());
+        EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
+    }
+    // The served ones keep completing exchanges: the waiting one is closed unserved at its
+    // patience, not served late.
+    {
+        ConnectionRoom room(kPatience);
+        full(room);
+        for (std::int64_t t = 5000; t < 32000; t += 5000)
+            for (ConnectionRoom::Id id = 1; id <= 8; ++id) room.Exchanged(id, t);
+        EXPECT_EQ(room.WakeAt(), 2000 + kPatience);
+        EXPECT_TRUE(room.Tick(31999).closed.empty());
+        const ConnectionRoom::Turn t = room.Tick(32000);
+        ASSERT_EQ(t.closed.size(), 1u);
+        EXPECT_EQ(t.closed[0].id, 9u);
+        EXPECT_EQ(t.closed[0].why, Why::WaitedTooLong);
+        EXPECT_FALSE(t.closed[0].served);
+        EXPECT_EQ(room.WakeAt(), -1);
+    }
+    // They talk on without completing one: at their patience the first of them gives way.
+    {
+        ConnectionRoom room(kPatience);
+        full(room);
+        EXPECT_EQ(room.WakeAt(), 1000 + kPatience);
+        const ConnectionRoom::Turn t = room.Tick(31000);
+        ASSERT_EQ(t.closed.size(), 1u);
+        EXPECT_EQ(t.closed[0].why, Why::MakesRoom);
+        EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
+    }
+}
+
+TEST(ConnectionRoom, ANewConnectionOfAPeerReplacesItsOldOnesAndWaitingIsBounded)
+{
+    ConnectionRoom room(kPatience);
+    room.Request(1, "10.0.0.1", 0);
+    room.Heard(1, 100);
+    room.Holding(1, true, 100);
+    ConnectionRoom::Turn t = room.Request(2, "10.0.0.1", 200);  // in the middle of its message
+    ASSERT_EQ(t.closed.size(), 1u);
+    EXPECT_EQ(t.closed[0].id, 1u);
+    EXPECT_EQ(t.closed[0].why, Why::SamePeer);
+    EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{2});
+
+    for (ConnectionRoom::Id id = 3; id <= 9; ++id) {
+        room.Request(id, "10.0.0." + std::to_string(id), 300);
+        room.Heard(id, 400);
+        room.Holding(id, true, 400);
+    }
+    room.Heard(2, 400);
+    room.Holding(2, true, 400);
+    for (ConnectionRoom::Id id = 10; id < 10 + ConnectionRoom::kMaxWaiting; ++id)
+        EXPECT_TRUE(room.Request(id, "10.0.1." + std::to_string(id), 500).closed.empty());
+    t = room.Request(99, "10.0.2.1", 600);
+    ASSERT_EQ(t.closed.size(), 1u);
+    EXPECT_EQ(t.closed[0].id, 10u);
+    EXPECT_EQ(t.closed[0].why, Why::TooManyWaiting);
+    // A waiting one replaced by its peer's newer connection.
+    t = room.Request(100, "10.0.1.11", 700);
+    ASSERT_EQ(t.closed.size(), 1u);
+    EXPECT_EQ(t.closed[0].id, 11u);
+    EXPECT_EQ(t.closed[0].why, Why::SamePeer);
+    EXPECT_EQ(room.Waiting(), ConnectionRoom::kMaxWaiting);
+}

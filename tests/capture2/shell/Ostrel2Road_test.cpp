@@ -39,6 +39,25 @@ bool WaitFor(F done)
 
 std::string ReadText(const fs::path& p) { return qz::test::ReadCp932Text(p); }
 
+// Slot 1 of code 1190 on the analyser's pseudo-terminal, with Ostrel2's order answers on.
+void WriteSlotIni(const fs::path& data, const std::string& device, const std::string& extra = "")
+{
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
+                                    "\r\n[MC1]\r\nMcd=1190\r\nName=XS-800i\r\nConnect=0\r\nIDEntry=0\r\nDispLay=0\r\n"
+                                    "OrderXS=1\r\n" + extra + "Port=" + device +
+                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
+                                    "TimeOut=1000\r\n"));
+}
+
+qz::mainwindow::MainWindowOptions OptionsWith(SilentPrompter& prompt)
+{
+    qz::mainwindow::MainWindowOptions options;
+    options.binFolder = qz::test::BinDir();
+    options.prompter = &prompt;
+    return options;
+}
+
 TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheDatabase)
 {
     qz::test::TempDataDir dir;
@@ -71,17 +90,9 @@ TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheData
         "closed 60000\n";
 
     qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
-                                    "\r\n[MC1]\r\nMcd=1190\r\nName=XS-800i\r\nConnect=0\r\nIDEntry=0\r\nDispLay=0\r\n"
-                                    "OrderXS=1\r\nPort=" + sim.Device() +
-                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
-                                    "TimeOut=1000\r\n"));
+    WriteSlotIni(data, sim.Device());
     SilentPrompter prompt;
-    qz::mainwindow::MainWindowOptions options;
-    options.binFolder = qz::test::BinDir();
-    options.prompter = &prompt;
-    qz::mainwindow::MainWindow w(options);
+    qz::mainwindow::MainWindow w(OptionsWith(prompt));
     ASSERT_TRUE(w.startUp());
     ASSERT_TRUE(w.slotConnected(1));
     {
@@ -158,17 +169,10 @@ TEST(Ostrel2Road, AnOrderFileWithoutItsLastLineEndIsAnsweredAndACutTestNameIsSai
         "expect <EOT>\n"
         "closed 60000\n";
     qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
-                                    "\r\n[MC1]\r\nMcd=1190\r\nName=XS-800i\r\nConnect=0\r\nIDEntry=0\r\nDispLay=0\r\n"
-                                    "OrderXS=1\r\nOrderPT=4\r\nOrderPath=" + orders.string() + "\r\nPort=" + sim.Device() +
-                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
-                                    "TimeOut=1000\r\n"));
+    // Ostrel2's own order link, reading the order system's folder.
+    WriteSlotIni(data, sim.Device(), "OrderPT=4\r\nOrderPath=" + orders.string() + "\r\n");
     SilentPrompter prompt;
-    qz::mainwindow::MainWindowOptions options;
-    options.binFolder = qz::test::BinDir();
-    options.prompter = &prompt;
-    qz::mainwindow::MainWindow w(options);
+    qz::mainwindow::MainWindow w(OptionsWith(prompt));
     ASSERT_TRUE(w.startUp());
     ASSERT_TRUE(w.slotConnected(1));
     const fs::path log = data / "Ostrel1190.log";

@@ -24,6 +24,7 @@
 //   }
 #include "capture/common/HandOverNote.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/UntakenRecords.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/ReadyFiles.h"
 
@@ -284,29 +285,6 @@ private:
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
     std::vector<std::function<void()>> whenHandedOver_;   // said once the input's results are bound to go
     bool anyHandedOver_ = false; // an input was handed over and let go
-};
-
-// The records of one input that gave no result line (nor an error line). A record an importer reads and passes over (no
-// item where the format has its first, a piece of a record at the file's end, a line of no column
-// the reader knows) would leave the link folder with its input: beside records that gave results,
-// each is kept raw with the log line "<n><unit>目: 取り込める結果がありません". An input none of whose
-// records gave a result goes aside whole at its hand-over instead. Usage:
-//   UntakenRecords untaken(run);
-//   for (n ...) untaken.Read(n + 1, record, [&] { ...write its lines... });
-//   untaken.Keep("行");
-//   cycle.HandOverAndRemove(file);
-class UntakenRecords {
-public:
-    // `bytes`: the records are the input's bytes as they came, not decoded text.
-    explicit UntakenRecords(ParseRun& run, bool bytes = false);
-    void Read(std::size_t n, std::string_view record, const std::function<void()>& read);
-    void Keep(std::string_view unit);
-
-private:
-    ParseRun& run_;
-    bool bytes_;
-    int before_;
-    std::vector<std::pair<std::size_t, std::string>> untaken_;
 };
 
 } // namespace qz::parsers

@@ -316,37 +316,11 @@ int ArchiveCopier::OrderFileLogCopy(const fs::path& source, int number, std::str
     return Copy("OLog", source, number, first, second, ext);
 }
 
-std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bool atOnce)
-{
-    std::map<std::string, Mark> now;
-    std::vector<fs::path> steady;
-    for (const fs::path& file : files) {
-        const std::optional<Mark> seen = MarkOf(file);
-        if (!seen) continue;
-        const Mark mark = *seen;
-        const std::string key = file.string();
-        now[key] = mark;
-        auto before = seen_.find(key);
-        auto taken = taken_.find(key);
-        // A change of its status alone (a chmod) leaves a file as still as it was; only a file set
-        // aside as taken is looked at again for it.
-        const bool unchanged = atOnce || (before != seen_.end() && before->second.size == mark.size &&
-                                          before->second.time == mark.time && before->second.device == mark.device &&
-                                          before->second.inode == mark.inode);
-        if (unchanged && (taken == taken_.end() || !(taken->second == mark)))
-            steady.push_back(file);
-    }
-    for (auto it = taken_.begin(); it != taken_.end();)
-        it = now.count(it->first) ? std::next(it) : taken_.erase(it);
-    seen_ = std::move(now);
-    return steady;
-}
-
 namespace {
 
-SteadyFiles::Mark MarkOfStat(const struct stat& st)
+FileMark MarkOfStat(const struct stat& st)
 {
-    SteadyFiles::Mark mark;
+    FileMark mark;
     mark.size = static_cast<std::uintmax_t>(st.st_size);
     mark.time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     mark.change = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
@@ -357,18 +331,32 @@ SteadyFiles::Mark MarkOfStat(const struct stat& st)
 
 } // namespace
 
-std::optional<SteadyFiles::Mark> SteadyFiles::MarkOf(const fs::path& file)
+std::optional<FileMark> FileMarkOf(const fs::path& file)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return MarkOfStat(st);
 }
 
-std::optional<SteadyFiles::Mark> SteadyFiles::MarkOf(int fd)
+std::optional<FileMark> FileMarkOf(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return MarkOfStat(st);
+}
+
+bool SameFile(const FileMark& a, const FileMark& b)
+{
+    if (a.size != b.size || a.time != b.time) return false;
+    // A mark kept by an older program (a hand-over note) knows no device and inode; no file on
+    // disk has inode 0.
+    const bool unknown = (a.device == 0 && a.inode == 0) || (b.device == 0 && b.inode == 0);
+    return unknown || (a.device == b.device && a.inode == b.inode);
+}
+
+bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b)
+{
+    return a && b && SameFile(*a, *b);
 }
 
 FileClaim::~FileClaim() { Release(); }
@@ -413,8 +401,8 @@ FileClaim::Outcome FileClaim::Take(const fs::path& file)
     }
     // The lock may be on a file that another holder removed (or renamed away) between our open
     // and our lock: only the file the name still gives is held.
-    const std::optional<SteadyFiles::Mark> held = SteadyFiles::MarkOf(fd);
-    const std::optional<SteadyFiles::Mark> named = SteadyFiles::MarkOf(file);
+    const std::optional<FileMark> held = FileMarkOf(fd);
+    const std::optional<FileMark> named = FileMarkOf(file);
     if (!held || !named || held->device != named->device || held->inode != named->inode) {
         ::close(fd);
         return Gone;
@@ -437,34 +425,13 @@ bool FileClaim::Read(std::string& bytes)
         bytes.append(buffer, static_cast<std::size_t>(n));
         at += n;
     }
-    if (const std::optional<SteadyFiles::Mark> now = SteadyFiles::MarkOf(fd_)) identity_ = *now;
+    if (const std::optional<FileMark> now = FileMarkOf(fd_)) identity_ = *now;
     return true;
 }
 
 bool FileClaim::StillNamed() const
 {
-    const std::optional<SteadyFiles::Mark> named = SteadyFiles::MarkOf(file_);
-    return fd_ >= 0 && named && named->device == identity_.device && named->inode == identity_.inode &&
-           named->size == identity_.size && named->time == identity_.time;
-}
-
-std::optional<SteadyFiles::Mark> SteadyFiles::Seen(const fs::path& file) const
-{
-    auto it = seen_.find(file.string());
-    if (it == seen_.end()) return std::nullopt;
-    return it->second;
-}
-
-void SteadyFiles::Taken(const fs::path& file)
-{
-    auto it = seen_.find(file.string());
-    if (it != seen_.end()) taken_[it->first] = it->second;
-}
-
-void SteadyFiles::Forget(const fs::path& file)
-{
-    seen_.erase(file.string());
-    taken_.erase(file.string());
+    return fd_ >= 0 && SameFile(FileMarkOf(file_), identity_);
 }
 
 bool UnsafeImportFolder(const fs::path& folder, const fs::path& dataFolder)

@@ -61,44 +61,25 @@ int FileLockCheck(const std::filesystem::path& path);
 // deleted), else 0.
 int FileDeleteExt(const std::filesystem::path& folder, std::string_view ext);
 
-// Files another program drops into an exchange folder are read only once they stopped changing:
-// a file is steady when its size and modification time are the same as at the previous look. One
-// object per reader and its listing (a folder, or one file's path), kept from tick to tick; a file
-// no longer listed is forgotten. Two readers of one folder keep one object each: a look by one is
-// no look by the other, and each listing replaces only its own marks.
-class SteadyFiles {
-public:
-    // A file's size, modification time and identity (device and inode); `change` is its status
-    // time, which a chmod moves too, so that a file put right is looked at afresh.
-    struct Mark {
-        std::uintmax_t size = 0;
-        std::int64_t time = 0;   // nanoseconds since 1970
-        std::int64_t change = 0; // nanoseconds since 1970
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        bool operator==(const Mark&) const = default;
-    };
-    // Of `files`, those unchanged since the previous call, in the given order. A file marked
-    // Taken is left out while it stays as it was. With `atOnce` (a run that has no next look) a
-    // file counts as steady at its first sight.
-    std::vector<std::filesystem::path> Steady(const std::vector<std::filesystem::path>& files, bool atOnce = false);
-    // Size and time of `file` at the last call; nullopt when it was not listed then.
-    std::optional<Mark> Seen(const std::filesystem::path& file) const;
-    // Size and time of `file` now; nullopt when it cannot be looked at.
-    static std::optional<Mark> MarkOf(const std::filesystem::path& file);
-    // The same of an open file.
-    static std::optional<Mark> MarkOf(int fd);
-    // The file was dealt with but could not be removed: not handed out again while unchanged.
-    void Taken(const std::filesystem::path& file);
-    // A file marked Taken is handed out again as it is (what kept it may have been put right).
-    void Retry(const std::filesystem::path& file) { taken_.erase(file.string()); }
-    // The file is gone (removed or moved away): a new file of that name starts afresh.
-    void Forget(const std::filesystem::path& file);
-
-private:
-    std::map<std::string, Mark> seen_;
-    std::map<std::string, Mark> taken_;
+// A file's size, modification time and identity (device and inode); `change` is its status time,
+// which a chmod moves too, so that a file set aside as taken and put right is looked at afresh.
+struct FileMark {
+    std::uintmax_t size = 0;
+    std::int64_t time = 0;   // nanoseconds since 1970
+    std::int64_t change = 0; // nanoseconds since 1970
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileMark&) const = default;
 };
+// The mark of the regular file `file` now; nullopt when it cannot be looked at or is no regular file.
+std::optional<FileMark> FileMarkOf(const std::filesystem::path& file);
+// The same of an open file.
+std::optional<FileMark> FileMarkOf(int fd);
+// Whether two looks saw the same file with the same bytes: the same device and inode, size and
+// modification time. A change of its status alone (a chmod) leaves it the same file. A mark that
+// knows no device and inode (one an older program kept) is compared by size and time.
+bool SameFile(const FileMark& a, const FileMark& b);
+bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b);
 
 // One reader's hold of a file of a shared folder (two slots, or two installations on one share,
 // reading one link folder): an exclusive advisory lock (flock) on the file, taken without waiting,
@@ -125,7 +106,7 @@ public:
     Outcome Take(const std::filesystem::path& file);
     void Release();
     bool Holds() const { return fd_ >= 0; }
-    const SteadyFiles::Mark& Identity() const { return identity_; }
+    const FileMark& Identity() const { return identity_; }
     // Reads the held file whole from its start; its identity is then the file as read.
     bool Read(std::string& bytes);
     // Whether the file's name still gives the file that was locked and read, unchanged: a file
@@ -135,7 +116,7 @@ public:
 private:
     std::filesystem::path file_;
     int fd_ = -1;
-    SteadyFiles::Mark identity_;
+    FileMark identity_;
 };
 
 // A folder an importer must never empty: none, the file system's root, the home folder, or the

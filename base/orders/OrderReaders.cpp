@@ -650,12 +650,17 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     result.listed = static_cast<int>(files->size());
     WriteWorkList(setup.dataFolder, rule.workList, rule.workListBlankEnd, *files);
 
-    // A file is taken once it shows the same size and time as at this reader's previous call: the
-    // marks are the slot's and link's own, so another slot or link reading the same folder in the
-    // same tick does not count as a second look, nor does its listing of another kind replace them.
-    qz::SteadyFiles& steady =
-        seen_[std::to_string(slot) + "|" + std::string(link) + "|" + rule.pattern + "|" + folder.string()];
-    const std::vector<fs::path> ready = steady.Steady(*files);
+    // A file is taken once its writer is done (qz::ReadyFiles): the marks are the slot's and link's
+    // own, so another slot or link reading the same folder in the same tick does not count as a
+    // second look, nor does its listing of another kind replace them.
+    qz::ReadyFiles& steady =
+        seen_.try_emplace(std::to_string(slot) + "|" + std::string(link) + "|" + rule.pattern + "|" + folder.string(),
+                          env_.ready)
+            .first->second;
+    const std::chrono::system_clock::time_point callTime = Now();
+    const std::int64_t now = env_.seconds ? env_.seconds()
+                                          : std::chrono::duration_cast<std::chrono::seconds>(callTime.time_since_epoch()).count();
+    const std::vector<fs::path> ready = steady.Ready(*files, now);
     if (ready.empty()) return result;
     result.files = static_cast<int>(ready.size());
 
@@ -663,7 +668,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     c.setup = &setup;
     c.link = std::string(link);
     c.slot = slot;
-    c.stamp = c.callStamp = qz::TimeStamp(Now());
+    c.stamp = c.callStamp = qz::TimeStamp(callTime);
     c.log = [this](const std::string& m) { if (env_.log) env_.log(m); };
     archive_->setDataFolder(setup.dataFolder);
     try {
@@ -691,7 +696,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
 }
 
 bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vector<fs::path>& batch,
-                              qz::SteadyFiles& steady, OrderReadResult& result)
+                              qz::ReadyFiles& steady, OrderReadResult& result)
 {
     struct Taken { fs::path path; std::string key; };
     std::vector<Taken> taken;
@@ -808,7 +813,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
 }
 
 bool OrderReaders::SetAside(const fs::path& dataFolder, const fs::path& file, const std::string& why,
-                            qz::SteadyFiles& steady)
+                            qz::ReadyFiles& steady)
 {
     if (dataFolder.empty()) return false;
     const fs::path quarantine = dataFolder / "Quarantine" / "Order";

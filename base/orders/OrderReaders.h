@@ -11,6 +11,7 @@
 // leaves the files for a later tick. What differs between the links is a row of the link table.
 #include "base/database/PendingWrites.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/ReadyFiles.h"
 #include "base/orders/OrderRows.h"
 
 #include <array>
@@ -55,6 +56,10 @@ struct OrderEnv {
     std::function<void(const std::string&)> log;
     std::function<void(const Label&)> printLabel;
     std::function<std::chrono::system_clock::time_point()> clock;  // empty: the system clock
+    // When an order file is whole (its quiet time on `seconds`, or on `clock` when that is empty;
+    // a file of no bytes waits a while).
+    qz::ReadyFiles::Rules ready;
+    std::function<std::int64_t()> seconds;
 };
 
 struct OrderReadResult {
@@ -135,11 +140,11 @@ private:
     std::chrono::system_clock::time_point Now() const;
     // Stores a batch of files in one transaction. False when the database is busy (the call ends).
     bool StoreBatch(const FileRule& rule, Context& c, const std::vector<std::filesystem::path>& batch,
-                    qz::SteadyFiles& steady, OrderReadResult& result);
+                    qz::ReadyFiles& steady, OrderReadResult& result);
     // Moves a file that can never be stored into the quarantine folder, with a log line. False
     // when it could not be moved (it stays).
     bool SetAside(const std::filesystem::path& dataFolder, const std::filesystem::path& file, const std::string& why,
-                  qz::SteadyFiles& steady);
+                  qz::ReadyFiles& steady);
     // Writes what committed files left to write; one that fails is logged once and tried again.
     // True when none is left.
     bool FlushWrites(qz::sql::Database& db);
@@ -151,7 +156,7 @@ private:
     std::unique_ptr<qz::ArchiveCopier> archive_;
     // Size and modification time of each listed file at the previous call, per reader (slot, link,
     // pattern and folder).
-    std::map<std::string, qz::SteadyFiles> seen_;
+    std::map<std::string, qz::ReadyFiles> seen_;
     std::set<std::string> logged_;
     bool resultsPending_ = true, ordersPending_ = true;  // writes may be left in that database
 };

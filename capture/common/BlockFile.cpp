@@ -137,13 +137,4 @@ std::string AnsiRight(std::string_view text, int count) {
     return WholeCharacters(bytes, bytes.size() - n, bytes.size());
 }
 
-bool FileInUse(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // A writer that holds the file keeps an exclusive lock on it, as the Windows share mode did.
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-}
-
 } // namespace qz::capture

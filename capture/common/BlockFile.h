@@ -48,8 +48,4 @@ std::string UnitPart(std::string_view text);
 std::string AnsiMid(std::string_view text, int start, int length = -1);
 std::string AnsiRight(std::string_view text, int count);
 
-// True when another process holds an exclusive lock on the file (it is still being written).
-// A missing file is false.
-bool FileInUse(const std::filesystem::path& path);
-
 } // namespace qz::capture

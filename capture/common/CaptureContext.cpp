@@ -1,5 +1,6 @@
 #include "capture/common/CaptureContext.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -15,6 +16,12 @@ std::string Fmt(const char* f, int a, int b, int c, int d = 0, int e = 0, int g 
     return buf;
 }
 } // namespace
+
+std::int64_t LocalTime::Seconds() const {
+    using namespace std::chrono;
+    const sys_days d{std::chrono::year{year} / month / day};
+    return duration_cast<seconds>(d.time_since_epoch()).count() + hour * 3600 + minute * 60 + second;
+}
 
 std::string LocalTime::Stamp() const {
     return Fmt("%04d%02d%02d%02d%02d%02d", year, month, day, hour, minute, second);

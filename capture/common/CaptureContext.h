@@ -38,6 +38,9 @@ struct LocalTime {
     std::string Ymd() const;
     std::string Ym() const;
     std::string DashedYmd() const;
+    // Seconds since 1970-01-01 of the time read as it stands: one running count to compare and
+    // subtract (a quiet time, a minute's flood), not a moment of the world's clock.
+    std::int64_t Seconds() const;
 
     static LocalTime Now();  // the system's local time
 };
@@ -140,6 +143,9 @@ struct SlotSettings {
     std::string log;         // Log: "1" saves raw data under Slog
     std::string tani;
     std::string interval;
+    // FileQuiet: seconds a file of the link folder stays unchanged before it is read (a copy over a
+    // slow share pauses); the reader's default when the INI has none, 0 where no INI was read.
+    int quietSeconds = 0;
     std::string tusin = "1";
     std::string hbA1c = "0";
     std::string outPtn = "0";

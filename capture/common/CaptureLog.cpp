@@ -360,13 +360,6 @@ namespace {
 // Lines said one by one within a minute; beyond them the minute's pieces are said in one line.
 constexpr int kStrayLinesPerMinute = 5;
 
-// Seconds since 1970-01-01 of a local time read as it stands (the keeper only compares them).
-std::int64_t SecondsOf(const LocalTime& t) {
-    using namespace std::chrono;
-    const sys_days day{year{t.year} / t.month / t.day};
-    return duration_cast<seconds>(day.time_since_epoch()).count() + t.hour * 3600 + t.minute * 60 + t.second;
-}
-
 // The line for the pieces of the last minute that got none of their own; the minute after a flood
 // says nothing one by one, so a flood gives one line a minute.
 void SayUnsaid(const CaptureContext& ctx, CaptureProcess::Strays& st, std::int64_t now) {
@@ -399,7 +392,7 @@ fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::str
     if (bytes.empty()) return {};
     CaptureProcess::Strays& st = ctx.Process().strays;
     std::lock_guard<std::mutex> lock(st.mutex);
-    const std::int64_t now = SecondsOf(ctx.Now());
+    const std::int64_t now = ctx.Now().Seconds();
     SayUnsaid(ctx, st, now);
     // A copy is of one second and one name; another code, slot or data folder keeps its own count.
     const fs::path folder = SlogFolder(ctx, true);
@@ -467,7 +460,7 @@ fs::path KeepUntaken(const CaptureContext& ctx, std::string_view bytes, std::str
 void SayUntaken(const CaptureContext& ctx) {
     CaptureProcess::Strays& st = ctx.Process().strays;
     std::lock_guard<std::mutex> lock(st.mutex);
-    SayUnsaid(ctx, st, SecondsOf(ctx.Now()));
+    SayUnsaid(ctx, st, ctx.Now().Seconds());
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,

@@ -26,23 +26,16 @@ constexpr std::string_view kExtension = ".handover";
 
 std::string NotePrefix(const CaptureContext& ctx) { return ProcessName(ctx, Kept::HandOverNote, ""); }
 
-bool SameFile(const qz::SteadyFiles::Mark& now, const qz::SteadyFiles::Mark& read)
-{
-    if (now.size != read.size || now.time != read.time) return false;
-    // A note of an older program knows no device and inode.
-    return (read.device == 0 && read.inode == 0) || (now.device == read.device && now.inode == read.inode);
-}
-
 } // namespace
 
 std::optional<HandOverNote> HandOverNote::For(const fs::path& input)
 {
-    const std::optional<qz::SteadyFiles::Mark> mark = qz::SteadyFiles::MarkOf(input);
+    const std::optional<qz::FileMark> mark = qz::FileMarkOf(input);
     if (!mark) return std::nullopt;
     return Of(input, *mark);
 }
 
-HandOverNote HandOverNote::Of(const fs::path& input, const qz::SteadyFiles::Mark& read)
+HandOverNote HandOverNote::Of(const fs::path& input, const qz::FileMark& read)
 {
     HandOverNote note;
     note.input = input;
@@ -51,14 +44,6 @@ HandOverNote HandOverNote::Of(const fs::path& input, const qz::SteadyFiles::Mark
     note.device = read.device;
     note.inode = read.inode;
     return note;
-}
-
-bool HandOverNote::SameInput() const
-{
-    qz::SteadyFiles::Mark read;
-    read.size = size, read.time = time, read.device = device, read.inode = inode;
-    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(input);
-    return now && SameFile(*now, read);
 }
 
 fs::path HandOverNotePath(const CaptureContext& ctx, const fs::path& input)
@@ -160,7 +145,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "with") note.with.push_back({value, {}, std::nullopt});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
             else if (key == "withRead" && !note.with.empty()) {
-                qz::SteadyFiles::Mark m;
+                qz::FileMark m;
                 unsigned long long size = 0, dev = 0, ino = 0;
                 long long time = 0;
                 if (std::sscanf(value.c_str(), "%llu %lld %llu %llu", &size, &time, &dev, &ino) != 4) return std::nullopt;
@@ -191,7 +176,7 @@ std::error_code Errno(int err) { return std::error_code(err, std::generic_catego
 // (put under the name after the read), put back under its name. Put back only when that name is
 // free again: while it is taken, the hidden file waits for PutBackLettingGo. A hidden file that a
 // kill left is settled the same way by the next attempt.
-std::error_code LetGoIfRead(const fs::path& file, const qz::SteadyFiles::Mark& read,
+std::error_code LetGoIfRead(const fs::path& file, const qz::FileMark& read,
                             const std::function<std::error_code(const fs::path&)>& go, bool& other)
 {
     other = false;
@@ -206,7 +191,7 @@ std::error_code LetGoIfRead(const fs::path& file, const qz::SteadyFiles::Mark& r
         if (err == ENOENT) return {};
         if (err == ENAMETOOLONG) {
             // No room for a hidden name: looked at, then let go by its own name.
-            const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(file);
+            const std::optional<qz::FileMark> now = qz::FileMarkOf(file);
             if (!now) return {};
             if (!SameFile(*now, read)) return other = true, std::error_code();
             return go(file);
@@ -214,7 +199,7 @@ std::error_code LetGoIfRead(const fs::path& file, const qz::SteadyFiles::Mark& r
         if (err) return Errno(err);
         qz::KillPointForTests("letting-go");
     }
-    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(hidden);
+    const std::optional<qz::FileMark> now = qz::FileMarkOf(hidden);
     if (now && SameFile(*now, read)) return go(hidden);
     other = true;
     const int err = qz::RenameNoReplace(hidden, file);
@@ -268,7 +253,7 @@ std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* re
 {
     if (replaced) *replaced = false;
     if (note.keepInput) return {};
-    qz::SteadyFiles::Mark read;
+    qz::FileMark read;
     read.size = note.size;
     read.time = note.time;
     read.device = note.device;
@@ -349,6 +334,19 @@ std::optional<std::string> MakeAppend(const HandOverNote& note)
     return std::nullopt;
 }
 
+LetGoSteps SettleNote(const HandOverNote& note, const std::function<void()>& inputGone)
+{
+    LetGoSteps steps;
+    steps.input = LetInputGo(note, steps.what, &steps.replaced);
+    if (steps.input) return steps;
+    if (inputGone) inputGone();
+    // The companions go once the input went (its name may hold another file by now, which stays),
+    // also when a kill came between the two, and with an input that stays by design.
+    steps.failures = LetCompanionsGo(note);
+    if (const std::optional<std::string> failure = MakeAppend(note)) steps.failures.push_back(*failure);
+    return steps;
+}
+
 bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::string& error,
                     std::vector<fs::path>* handedOver)
 {
@@ -379,24 +377,14 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
         if (handedOver && !moved.empty) handedOver->push_back(moved.target);
     }
     if (!together.Sync(&error)) return false;
-    {
-        // Only while it is still the file that was read (LetInputGo looks).
-        std::string what;
-        if ((ec = LetInputGo(*note, what))) {
-            error = FileStepFailed(what, note->input, ec.message());
-            return false;
-        }
+    // Only while it is still the file that was read (LetInputGo looks).
+    const LetGoSteps steps = SettleNote(*note);
+    if (steps.input) {
+        error = FileStepFailed(steps.what, note->input, steps.input.message());
+        return false;
     }
-    // Its companions go once the input went (also when a kill came between the two); an input that
-    // stays by design keeps them too.
-    if (!note->keepInput && !fs::exists(note->input, ec)) {
-        for (const std::string& failure : LetCompanionsGo(*note)) {
-            error = failure;
-            return false;
-        }
-    }
-    if (const std::optional<std::string> failure = MakeAppend(*note)) {
-        error = *failure;
+    if (!steps.failures.empty()) {
+        error = steps.failures.front();
         return false;
     }
     fs::remove(notePath, ec);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ struct HandOverNote {
         std::filesystem::path done;
         // The file as it went with the input (none: not known); another one put under its name
         // meanwhile is not the input's and stays.
-        std::optional<qz::SteadyFiles::Mark> read;
+        std::optional<qz::FileMark> read;
     };
     // Bytes added to a file once the results are over (an importer's record of what it took);
     // `at` is where the file ended when the note was written, so that a restart adds them once.
@@ -63,9 +64,7 @@ struct HandOverNote {
     // A note for `input` as it lies on disk now; nullopt when it cannot be looked at.
     static std::optional<HandOverNote> For(const std::filesystem::path& input);
     // The same for the file that was read (its identity then).
-    static HandOverNote Of(const std::filesystem::path& input, const qz::SteadyFiles::Mark& read);
-    // The file at `input` is still the one the note names: the same file, unchanged.
-    bool SameInput() const;
+    static HandOverNote Of(const std::filesystem::path& input, const qz::FileMark& read);
 };
 
 // "~<Mcd>-<Slot>-<number of the input's path>.handover" in the work folder: apart from the result
@@ -98,6 +97,19 @@ std::filesystem::path LetGoFileOf(const std::filesystem::path& hidden);
 void PutBackLettingGo(const std::filesystem::path& hidden);
 // Then the note's bytes, added where they are not yet; the reason when they could not be.
 std::optional<std::string> MakeAppend(const HandOverNote& note);
+
+// The let-go of a hand-over whose files are over, in the one order of the live hand-over and of a
+// restart: the input (LetInputGo), then, once it went or stays by design, its companions, then the
+// note's bytes. `input` and `what` tell a failed step of the input (nothing else was done then);
+// `failures` the companions and bytes that could not go.
+struct LetGoSteps {
+    std::error_code input;
+    std::string what;
+    bool replaced = false;
+    std::vector<std::string> failures;
+};
+// `inputGone` runs between the input's step and the others (a test's kill point).
+LetGoSteps SettleNote(const HandOverNote& note, const std::function<void()>& inputGone = {});
 
 // Settles a note that a hand-over left behind (see above). True when it is settled and removed;
 // false (with `error`) when it stays, its input not to be read meanwhile. The files it handed over

@@ -30,8 +30,6 @@ constexpr const char* kNoBytes = "Size=0";
 // The log line for an input of no bytes, as for an empty result file.
 constexpr const char* kNoBytesLine = "Size=0のため出力なし -- ";
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // How long a file of no bytes stays empty before it is taken for empty: instruments that create
 // their file first fill it within a few seconds.
 constexpr std::int64_t kEmptyWaitSeconds = 10;
@@ -42,19 +40,6 @@ constexpr std::int64_t kRetrySeconds = 60;
 constexpr std::size_t kClaimsPerTick = 256;
 // Other inputs are looked through for a name up to this size.
 constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
-
-// Seconds of a local time on one running count (days from the civil calendar).
-std::int64_t SecondsOf(const capture::LocalTime& t)
-{
-    const int y = t.month <= 2 ? t.year - 1 : t.year;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int mp = (t.month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + t.day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-}
 
 bool FileNameChar(char c)
 {
@@ -74,65 +59,6 @@ bool NamesFile(const std::string& text, const std::string& name)
             return true;
     }
     return false;
-}
-
-// One bracketed list at `p` (just behind "["): advances `p` behind "]"; false when `c` is not taken.
-bool ListTakes(std::string_view pattern, std::size_t& p, char c)
-{
-    bool negate = p < pattern.size() && pattern[p] == '!';
-    if (negate)
-        ++p;
-    bool hit = false;
-    while (p < pattern.size() && pattern[p] != ']') {
-        char from = Lower(pattern[p]);
-        char to = from;
-        if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
-            to = Lower(pattern[p + 2]);
-            p += 2;
-        }
-        hit = hit || (c >= from && c <= to);
-        ++p;
-    }
-    if (p < pattern.size())
-        ++p; // the "]"
-    return hit != negate;
-}
-
-bool Like(std::string_view name, std::size_t n, std::string_view pattern, std::size_t p)
-{
-    while (p < pattern.size()) {
-        char pc = pattern[p];
-        if (pc == '*') {
-            while (p < pattern.size() && pattern[p] == '*')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (std::size_t k = n; k <= name.size(); ++k)
-                if (Like(name, k, pattern, p))
-                    return true;
-            return false;
-        }
-        if (n >= name.size())
-            return false;
-        char c = Lower(name[n]);
-        if (pc == '?') {
-            ++p;
-        } else if (pc == '#') {
-            if (c < '0' || c > '9')
-                return false;
-            ++p;
-        } else if (pc == '[') {
-            ++p;
-            if (!ListTakes(pattern, p, c))
-                return false;
-        } else {
-            if (Lower(pc) != c)
-                return false;
-            ++p;
-        }
-        ++n;
-    }
-    return n == name.size();
 }
 
 bool Within(const fs::path& path, const fs::path& root)
@@ -175,11 +101,13 @@ void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& erro
 
 } // namespace
 
-bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
+// The one `Like` of the foundation on both sides lower-cased; "*.*" takes only names that hold a
+// "." (the folder search's rule), as any pattern's literal "." does.
+bool NameLike(std::string_view name, std::string_view pattern) { return qz::Like(qz::AsciiLower(name), qz::AsciiLower(pattern)); }
 
 bool ImportMemory::FirstSaying(const fs::path& file)
 {
-    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(file);
+    const std::optional<qz::FileMark> now = qz::FileMarkOf(file);
     const auto it = said.find(file.string());
     if (it != said.end() && it->second == now)
         return false;
@@ -286,7 +214,7 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
                 all.push_back(it->path());
     ec.clear();
     memory_ = &memory == &local ? nullptr : &memory;
-    now_ = SecondsOf(run.Ctx().Now());
+    now_ = run.Ctx().Now().Seconds();
     FinishNotes(found);
 
     // An input that could be neither taken nor set aside is tried again after a while.
@@ -299,10 +227,12 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
         it = memory.takenAt.erase(it);
     }
     // Every plain file of the folder is watched, so that a file that comes with an input (its
-    // image, say) is known to be still as well.
-    for (const fs::path& file : memory.files.Steady(all, memory.takeAtOnce))
-        steady_.insert(file.string());
-    WatchEmpty(memory, all);
+    // image, say) is known to be whole as well.
+    ReadyFiles::Rules rules;
+    rules.quietSeconds = std::max(0, run.Ctx().settings.quietSeconds);
+    rules.emptySeconds = kEmptyWaitSeconds;
+    memory.files.SetRules(rules);
+    memory.files.Ready(all, now_, memory.takeAtOnce);
     ClaimReady(memory, found);
     found_ = std::move(found);
     for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
@@ -316,33 +246,20 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     NextInput();
 }
 
-void ImportCycle::WatchEmpty(ImportMemory& memory, const std::vector<fs::path>& all)
+void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& listed)
 {
-    // The while counts from the first sight of the file empty as it is.
-    std::map<std::string, ImportMemory::Empty> still;
-    for (const fs::path& path : all) {
-        const std::string file = path.string();
-        const std::optional<qz::SteadyFiles::Mark> mark = memory.files.Seen(file);
-        if (!mark || mark->size != 0)
-            continue;
-        const auto before = memory.empties.find(file);
-        ImportMemory::Empty seen{*mark, now_};
-        if (before != memory.empties.end() && before->second.mark == *mark && before->second.since <= now_)
-            seen = before->second;
-        still[file] = seen;
-        if (!memory.takeAtOnce && now_ - seen.since < kEmptyWaitSeconds)
-            emptyWaiting_.insert(file);
-    }
-    memory.empties = std::move(still);
-}
-
-void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& found)
-{
+    // The inputs that waited for their companions at an earlier tick come last: a tick holds only
+    // so many, and those may wait again.
+    std::erase_if(memory.waitedOnCompanions, [&](const std::string& f) { return !memory.files.Seen(f); });
+    std::vector<fs::path> found = listed;
+    std::stable_partition(found.begin(), found.end(),
+                          [&](const fs::path& f) { return !memory.waitedOnCompanions.count(f.string()); });
     for (const fs::path& file : found) {
         const std::string key = file.string();
         // A marker written empty by design is taken as it is; a file that goes with it still waits
         // for its bytes.
-        if (!steady_.count(key) || (emptyWaiting_.count(key) && empty_ == EmptyInput::NoExamination))
+        const ReadyFiles::State state = memory.files.StateOf(file);
+        if (state != ReadyFiles::State::Whole && (state != ReadyFiles::State::Empty || empty_ != EmptyInput::Marker))
             continue;
         if (claims_.size() >= kClaimsPerTick) {
             // The rest at the next tick; a run-once import has none, and takes them as it finds them.
@@ -351,14 +268,14 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
             ready_.push_back(file);
             continue;
         }
-        const std::optional<qz::SteadyFiles::Mark> seen = memory.files.Seen(file);
+        const std::optional<qz::FileMark> seen = memory.files.Seen(file);
         qz::FileClaim claim;
         switch (claim.Take(file)) {
         case qz::FileClaim::Held: // its writer, or another reader of the folder, has it
         case qz::FileClaim::Gone:
             continue;
         case qz::FileClaim::Claimed:
-            if (!seen || !(claim.Identity() == *seen))
+            if (!SameFile(claim.Identity(), seen))
                 continue; // changed since the listing: not still
             claims_.emplace(key, std::move(claim));
             break;
@@ -367,6 +284,12 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         }
         ready_.push_back(file);
     }
+    // Read in name order all the same.
+    std::map<std::string, std::size_t> at;
+    for (std::size_t n = 0; n < listed.size(); ++n)
+        at.emplace(listed[n].string(), n);
+    std::sort(ready_.begin(), ready_.end(),
+              [&](const fs::path& a, const fs::path& b) { return at[a.string()] < at[b.string()]; });
 }
 
 void ImportCycle::FinishNotes(std::vector<fs::path>& found)
@@ -484,7 +407,9 @@ bool ImportCycle::CompanionReady(const fs::path& file) const
     const std::string key = file.string();
     if (claims_.count(key))
         return true;
-    return steady_.count(key) && !emptyWaiting_.count(key) && !capture::FileInUse(file);
+    // A writer that locks its file keeps it as a reader's claim would (the Windows share mode).
+    return memory_ && memory_->files.StateOf(file) == ReadyFiles::State::Whole &&
+           qz::FileClaim().Take(file) != qz::FileClaim::Held;
 }
 
 bool ImportCycle::HasNoBytes(const fs::path& file) const
@@ -512,8 +437,8 @@ bool ImportCycle::CompanionWhole(const fs::path& file) const
         return true;
     if (!CompanionReady(file))
         return false;
-    const std::optional<qz::SteadyFiles::Mark> seen = memory_ ? memory_->files.Seen(file) : std::nullopt;
-    return !memory_ || (seen && seen == qz::SteadyFiles::MarkOf(file));
+    const std::optional<qz::FileMark> seen = memory_ ? memory_->files.Seen(file) : std::nullopt;
+    return !memory_ || SameFile(seen, qz::FileMarkOf(file));
 }
 
 std::optional<fs::path> ImportCycle::AlsoNamedBy(const fs::path& input, const std::string& name)
@@ -619,11 +544,13 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         if (!CompanionWhole(w.file)) {
             run_.DiscardFiles();
             NextInput();
+            if (memory_)
+                memory_->waitedOnCompanions.insert(input.string());
             return false;
         }
         // Only this file leaves with the input: one put under its name later is another's.
         const auto claim = claims_.find(w.file.string());
-        w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::SteadyFiles::MarkOf(w.file);
+        w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::FileMarkOf(w.file);
     }
     // A file of no bytes that stayed so is no examination: it never goes over as a patient's
     // report or image. It goes aside, and what else the input gave is read again without it.
@@ -769,24 +696,16 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         KillPointForTests("handed-over");
     }
     TestStep("handed-over", input);
-    bool replaced = false;
-    ec = capture::LetInputGo(*note, what, &replaced);
-    if (!letGo.keep && replaced) {
+    const capture::LetGoSteps steps = capture::SettleNote(*note, [] { KillPointForTests("input-gone"); });
+    if (!letGo.keep && !steps.input && steps.replaced) {
         // Another file was put under the input's name after it was read: that one was not read,
         // and waits for the next tick as a file of its own.
         LetGoReplaced(input);
-    } else if (!letGo.keep && !Settle(input, ec, what.c_str()))
+    } else if (!letGo.keep && !Settle(input, steps.input, steps.what.c_str()))
         return false; // the note stays: the input is not read again
-    KillPointForTests("input-gone");
-    bool settled = true;
-    for (const std::string& failure : capture::LetCompanionsGo(*note)) {
+    bool settled = steps.failures.empty();
+    for (const std::string& failure : steps.failures)
         Error(failure);
-        settled = false;
-    }
-    if (const std::optional<std::string> failure = capture::MakeAppend(*note)) {
-        Error(*failure);
-        settled = false;
-    }
     // What did not go stays noted: the next tick finishes it, and meanwhile the input is not read
     // again.
     if (settled)
@@ -824,45 +743,6 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     if (memory_)
         memory_->files.Forget(input);
     return true;
-}
-
-UntakenRecords::UntakenRecords(ParseRun& run, bool bytes)
-    : run_(run), bytes_(bytes), before_(run.Report().resultLines)
-{
-}
-
-void UntakenRecords::Read(std::size_t n, std::string_view record, const std::function<void()>& read)
-{
-    // An error line the record gave goes over for it: that is no record passed over.
-    ParseReport& report = run_.Report();
-    const int before = report.resultLines;
-    const bool errorBefore = report.errorLine;
-    report.errorLine = false;
-    read();
-    if (report.resultLines == before && !report.errorLine && !Trim(record).empty())
-        untaken_.emplace_back(n, UntakenRecord{std::string(record), run_.line.KanjyaId, run_.line.EntryKey});
-    report.errorLine = report.errorLine || errorBefore;
-}
-
-void UntakenRecords::Keep(std::string_view unit)
-{
-    if (run_.Report().resultLines != before_)
-        for (const auto& [n, record] : untaken_)
-            KeepUntaken(run_, record, std::to_string(n) + std::string(unit) + "目: 取り込める結果がありません", bytes_);
-    untaken_.clear();
-}
-
-void KeepUntaken(ParseRun& run, const UntakenRecord& record, const std::string& reason, bool bytes)
-{
-    const std::string id = run.line.KanjyaId, key = run.line.EntryKey;
-    run.line.KanjyaId = record.kanjyaId;
-    run.line.EntryKey = record.entryKey;
-    if (bytes)
-        run.MalformedBytes(record.text, reason, false);
-    else
-        run.Malformed(record.text, reason, false);
-    run.line.KanjyaId = id;
-    run.line.EntryKey = key;
 }
 
 } // namespace qz::parsers

@@ -3,10 +3,11 @@
 // (InData) that are ready to be read, one result file per input, and each input removed only once
 // its results lie in the hand-over folder.
 //
-// A file is taken whole, once, by one reader. It is ready when its size, time and identity are the
-// same as at the last tick (a file still growing waits for the next one) and the cycle could lock it
-// for itself (qz::FileClaim): a writer that holds its file, or another reader of the same folder (a
-// second slot, a second installation on one share), keeps it off. A file of no bytes is no
+// A file is taken whole, once, by one reader. It is ready when its writer is done (qz::ReadyFiles:
+// unchanged for the slot's quiet time, held open for writing by no process, its format's end
+// there) and the cycle could lock it for itself (qz::FileClaim): a writer that holds its file, or
+// another reader of the same folder (a second slot, a second installation on one share), keeps it
+// off. A file of no bytes is no
 // examination until it has stayed empty for a while (an instrument may create its file first and
 // fill it later); then it is set aside. An input is removed only while it is still the file that
 // was read: one put under its name meanwhile waits for the next tick. A file that goes with an input
@@ -23,7 +24,9 @@
 //   }
 #include "capture/common/HandOverNote.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/UntakenRecords.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/ReadyFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,7 +45,7 @@ namespace qz::parsers {
 // seen, and the inputs handed over that could not be removed (never read twice while they stay as
 // they are). The caller keeps one for the life of the program and passes it in ParseInput.
 struct ImportMemory {
-    qz::SteadyFiles files;
+    qz::ReadyFiles files;
     bool folderReported = false; // the unusable link folder was reported already
     // Ready files an importer's gate leaves for later: said once while they stay.
     std::set<std::string> heldBack;
@@ -52,17 +55,14 @@ struct ImportMemory {
     bool takeAtOnce = false;
     // Hand-overs that could not be finished (capture/common/HandOverNote.h): said once while they stay.
     std::set<std::string> unsettled;
-    // Files of no bytes, since when (in seconds of the program's clock) they have stayed so.
-    struct Empty {
-        qz::SteadyFiles::Mark mark;
-        std::int64_t since = 0;
-    };
-    std::map<std::string, Empty> empties;
+    // Inputs that waited for a file that goes with them (still being written): claimed after the
+    // others, so that however many wait, a whole input is never kept behind them.
+    std::set<std::string> waitedOnCompanions;
     // Inputs that could be neither taken nor set aside, since when: tried again now and then, as
     // what kept them (a folder's permissions, say) may have been put right.
     std::map<std::string, std::int64_t> takenAt;
     // Failures said of a file, with the file as it was then: said again only once it changed.
-    std::map<std::string, std::optional<qz::SteadyFiles::Mark>> said;
+    std::map<std::string, std::optional<qz::FileMark>> said;
     // Whether a failure about `file` is to be said now: the first time while the file stays as it is.
     bool FirstSaying(const std::filesystem::path& file);
 };
@@ -70,8 +70,9 @@ struct ImportMemory {
 // The same for an importer's unit that has the run but not the cycle (an attachment copy).
 bool FirstSaying(ParseRun& run, const std::filesystem::path& file);
 
-// The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one
-// character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it.
+// The file-name patterns of the importers, compared in lower case by qz::Like: "*" any run, "?"
+// any one character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it;
+// "*.*" takes only a name that holds a ".".
 bool NameLike(std::string_view name, std::string_view pattern);
 
 // A condition a folder import survives (a file that could not be moved, a folder it cannot use):
@@ -220,8 +221,6 @@ public:
 
 private:
     void Start(const std::filesystem::path& folder, Missing missing);
-    // The files of no bytes that have not yet stayed empty for the while.
-    void WatchEmpty(ImportMemory& memory, const std::vector<std::filesystem::path>& all);
     // Takes the steady files of the pattern for this reader: the ready ones.
     void ClaimReady(ImportMemory& memory, const std::vector<std::filesystem::path>& found);
     // The file (an input the cycle holds: as it was read) has no bytes.
@@ -271,7 +270,6 @@ private:
     Walk walk_;
     std::int64_t now_ = 0; // the program's clock at the tick, in seconds
     std::map<std::string, qz::FileClaim> claims_; // the inputs this reader holds
-    std::set<std::string> emptyWaiting_;          // files of no bytes not yet taken for empty
     std::map<std::string, std::string> named_;    // the bytes of other inputs, read for AlsoNamedBy
     std::vector<std::filesystem::path> companionFolders_;
     EmptyInput empty_ = EmptyInput::NoExamination;
@@ -282,42 +280,11 @@ private:
     std::vector<std::filesystem::path> ready_;
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not
     std::vector<std::filesystem::path> lettingGo_; // files of the listing under a hidden name
-    std::set<std::string> steady_;   // every file of the folder as still as a ready input
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
     std::vector<std::function<void()>> whenHandedOver_;   // said once the input's results are bound to go
     bool anyHandedOver_ = false; // an input was handed over and let go
-};
-
-// The records of one input that gave no result line (nor an error line). A record an importer reads and passes over (no
-// item where the format has its first, a piece of a record at the file's end, a line of no column
-// the reader knows) would leave the link folder with its input: beside records that gave results,
-// each is kept raw with the log line "<n><unit>目: 取り込める結果がありません". An input none of whose
-// records gave a result goes aside whole at its hand-over instead. Usage:
-//   UntakenRecords untaken(run);
-//   for (n ...) untaken.Read(n + 1, record, [&] { ...write its lines... });
-//   untaken.Keep("行");
-//   cycle.HandOverAndRemove(file);
-// Keeps a record that gave nothing raw with its log line (no error file), the line naming the
-// patient and entry key the record itself named, not those of a record read after it.
-struct UntakenRecord {
-    std::string text, kanjyaId, entryKey;
-};
-void KeepUntaken(ParseRun& run, const UntakenRecord& record, const std::string& reason, bool bytes = false);
-
-class UntakenRecords {
-public:
-    // `bytes`: the records are the input's bytes as they came, not decoded text.
-    explicit UntakenRecords(ParseRun& run, bool bytes = false);
-    void Read(std::size_t n, std::string_view record, const std::function<void()>& read);
-    void Keep(std::string_view unit);
-
-private:
-    ParseRun& run_;
-    bool bytes_;
-    int before_;
-    std::vector<std::pair<std::size_t, UntakenRecord>> untaken_;
 };
 
 } // namespace qz::parsers

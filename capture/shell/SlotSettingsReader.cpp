@@ -1,6 +1,7 @@
 #include "capture/shell/SlotSettingsReader.h"
 
 #include "base/foundation/NtIni.h"
+#include "base/foundation/ReadyFiles.h"
 #include "base/foundation/Text.h"
 #include "capture/common/ValueFlags.h"
 
@@ -66,6 +67,8 @@ void ReadSlotSettings(const NtIni& ini, capture::CaptureContext& ctx)
     s.log = mc("Log");
     s.tani = mc("Tani");
     s.interval = mc("Interval");
+    s.quietSeconds = static_cast<int>(qz::ReadyFiles::kQuietSeconds);
+    if (int quiet = 0; ReadInt(mc("FileQuiet"), quiet) && quiet >= 0) s.quietSeconds = quiet;
     s.tusin = OrDefault(mc("Tusin"), "1");
     s.hbA1c = OrDefault(mc("HbA1c"), "0");
     s.outPtn = OrDefault(mc("OutPtn"), "0");

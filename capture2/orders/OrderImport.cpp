@@ -11,6 +11,7 @@
 #include "base/foundation/TextCodec.h"
 #include "base/orders/OrderReaders.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -23,7 +24,6 @@ using qz::orders::OrderReaders;
 constexpr int kTestField = 40;   // test names from this field on
 constexpr int kTestSlots = 79;   // codes a line keeps
 constexpr const char* kBlankLine = "空行";  // no order, no data: passed over
-constexpr const char* kCutLine = "行末なし";  // the file's last line lost its end
 
 } // namespace
 
@@ -78,6 +78,10 @@ OrderImport::OrderImport(const qz::capture::CaptureContext& ctx, std::function<q
     qz::orders::OrderEnv env;
     env.openOrderDb = std::move(orderDb);
     env.log = [this](const std::string& m) { qz::capture::LogPaneAndFile(ctx_, m, m); };
+    // The slot's quiet time on the program's clock: an order file is read only once its writer is done.
+    env.seconds = [this] { return ctx_.Now().Seconds(); };
+    env.ready.quietSeconds = std::max(0, ctx_.settings.quietSeconds);
+    env.ready.emptySeconds = qz::ReadyFiles::kEmptySeconds;
     readers_ = std::make_unique<OrderReaders>(std::move(env));
 }
 
@@ -100,12 +104,10 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
         OrderReaders::Outcome out;
         const std::string storedAt = ctx_.Now().Stamp();  // the file's lines are stored together
         const std::vector<std::string> lines = qz::capture::SplitTableLines(c.text);
-        // The ordering system ends every line: a last line without its end was cut, and the tests
-        // cut off with it would never be run. It is refused alone, as a line that is no order.
-        const bool lastCut = !c.text.empty() && c.text.back() != '\n' && c.text.back() != '\r';
+        // The file is whole when it is read (its writer is done), so its last line is a line even
+        // without its end; a test name cut short is no name of the table, and is said below.
         for (std::size_t n = 0; n < lines.size(); ++n) {
             OrderLine line = OrderLineRow(lines[n], table);
-            if (lastCut && n + 1 == lines.size()) line.problem = kCutLine;
             const std::string why = "オーダ行が不正なため取込まない(" + line.problem + ") :" + c.file.string() + ":" +
                                     std::to_string(n + 1) + "行目";
             if (line.problem == kBlankLine) {

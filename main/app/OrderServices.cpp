@@ -94,6 +94,8 @@ void InstallOrderServices(qz::mainwindow::MainServices& services, qz::mainwindow
     env.closeOrderDb = [s = state.get()] { s->closeOrders(); };
     env.log = [s = state.get()](const std::string& m) { s->writeLog(m); };
     env.printLabel = [s = state.get()](const qz::orders::Label& l) { s->printLabel(l); };
+    env.ready = qz::ReadyFiles::Sound();
+    env.seconds = [s = state.get()] { return s->w().seconds(); };
     state->readers = std::make_unique<qz::orders::OrderReaders>(std::move(env));
 
     services.orderRead = [state](const std::string& kind, int slot, const std::string& folder,

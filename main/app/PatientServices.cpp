@@ -42,6 +42,8 @@ struct PatientState {
         out.productData = product.dataFolder;
         out.localFolder = w().dataFolder();
         out.animal = s.Get("User", "Animal") == "1";
+        out.ready = qz::ReadyFiles::Sound();
+        out.seconds = [this] { return w().seconds(); };
         for (int n = 1; n <= 10; ++n) {
             const std::string sec = "MC" + std::to_string(n);
             out.instruments.push_back({s.Get(sec, "Mcd"), s.Get(sec, "InData"), s.Get(sec, "OrderPathRosyu")});
@@ -67,6 +69,8 @@ struct PatientState {
             env.log = [this](const std::string& m) { writeLog(m); };
             env.dataFolder = w().dataFolder();
             env.quarantine = w().dataFolder() / "Quarantine" / "Patient";
+            env.ready = qz::ReadyFiles::Sound();
+            env.seconds = [this] { return w().seconds(); };
             import = std::make_unique<qz::patients::PatientImport>(std::move(env));
         }
         const qz::Settings& s = w().settings();

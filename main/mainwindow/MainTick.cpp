@@ -11,6 +11,7 @@
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
 
+#include <chrono>
 #include <QAction>
 #include <QLabel>
 #include <QTimer>
@@ -41,6 +42,12 @@ void TickStep(const std::function<void(const std::string&)>& log, const char* na
 }
 
 } // namespace
+
+std::int64_t MainWindow::seconds() const
+{
+    if (opt_.seconds) return opt_.seconds();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void MainWindow::tick()
 {
@@ -145,6 +152,8 @@ void MainWindow::importResults(bool atOnce)
 {
     ImportConfig config = ImportConfig::FromSettings(settings_);
     config.atOnce = atOnce;
+    config.ready = ImportConfig::HandOverRules();
+    config.now = seconds();
     // The hourglass the import set goes with it, also when the import throws.
     struct TakeBack {
         std::optional<qz::WaitPointer>& wait;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -72,6 +73,9 @@ struct MainWindowOptions {
     MainServices services;
     // How a start failure ends the running program (exit code); null: the event loop is left.
     std::function<void(int)> endProgram;
+    // The program's clock in seconds, for how long a hand-over file has stood still; null: the
+    // system's steady clock.
+    std::function<std::int64_t()> seconds;
 };
 
 class MainWindow : public QMainWindow {
@@ -84,6 +88,9 @@ public:
     bool startUp();
     // One tick of the main timer (also what the timer runs).
     void tick();
+    // The program's clock in seconds (MainWindowOptions::seconds): how long a file of a folder the
+    // program reads has stood still is counted on it.
+    std::int64_t seconds() const;
     // The re-display: ended programs, the panel's ID mode, the import, every list and the
     // pop-up menu's changeable items.
     void redisplay();

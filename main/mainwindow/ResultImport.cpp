@@ -390,7 +390,7 @@ struct ResultImporter::Group {
         int slot = 0;
         bool error = false;
         bool send = false;  // stored for its automatic send (marked pending with the record)
-        qz::SteadyFiles::Mark mark;  // the file's size and time as it was read
+        qz::FileMark mark;  // the file's size and time as it was read
     };
     std::unique_ptr<qz::sql::Transaction> tx;
     std::vector<Stored> stored;
@@ -408,6 +408,13 @@ constexpr int kWindowLines = 1024;
 // Thrown between two windows of items when the program is asked to end.
 struct Stopped {};
 } // namespace
+
+qz::ReadyFiles::Rules ImportConfig::HandOverRules()
+{
+    qz::ReadyFiles::Rules rules = qz::ReadyFiles::Sound();
+    rules.end = qz::LineEndOf;
+    return rules;
+}
 
 ResultImporter::ResultImporter(qz::sql::Database& db, ImportHooks hooks) : db_(db), hooks_(std::move(hooks)) {}
 
@@ -428,9 +435,10 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     std::vector<fs::path> listed;
     Scan(config.handOver, listed);
     if (listed.empty()) return summary;
-    // Another tool (or a network copy) may still be writing a file: it is read only once its size
-    // and time stayed the same from one scan to the next.
-    const std::vector<fs::path> files = steady_.Steady(listed, config.atOnce);
+    // Another tool (or a network copy) may still be writing a file: it is read only once its
+    // writer is done.
+    steady_.SetRules(config.ready);
+    const std::vector<fs::path> files = steady_.Ready(listed, config.now, config.atOnce);
     summary.waiting = static_cast<int>(listed.size() - files.size());
     if (files.empty()) return summary;
     summary.found = true;
@@ -538,7 +546,7 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
     // more than was stored: it stays, and is read again once it is still.
     std::error_code ec;
     for (const Group::Stored& s : stored) {
-        if (qz::SteadyFiles::MarkOf(s.file) != s.mark) {
+        if (!qz::SameFile(qz::FileMarkOf(s.file), s.mark)) {
             Log("取込後に変更されたため削除しない :" + s.file.filename().string());
             continue;
         }
@@ -620,8 +628,8 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     case ReadResult::Failed: return Outcome::Wait;  // still being moved in, or locked
     }
     // Changed since the scan found it still: it waits for the next one.
-    const std::optional<qz::SteadyFiles::Mark> mark = qz::SteadyFiles::MarkOf(file);
-    if (!mark || mark != steady_.Seen(file) || mark->size != bytes.size()) return Outcome::Wait;
+    const std::optional<qz::FileMark> mark = qz::FileMarkOf(file);
+    if (!qz::SameFile(mark, steady_.Seen(file)) || mark->size != bytes.size()) return Outcome::Wait;
     if (bytes.empty()) {
         fs::remove(file, ec);
         return Outcome::Dropped;

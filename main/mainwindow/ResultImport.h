@@ -19,6 +19,7 @@ namespace qz { class Settings; }
 namespace qz::sql { class Database; }
 #include "base/database/JyusinData.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/ReadyFiles.h"
 
 namespace qz::db { struct RackTable; }
 
@@ -35,10 +36,17 @@ struct ImportConfig {
     std::array<ImportSlot, 11> slotTable;   // index 0: a file no slot claims (every setting empty)
     std::string id0;                    // User/ID0
     bool atOnce = false;                // every listed file is taken at its first sight
+    // When a listed file is whole (qz::ReadyFiles), on the program's clock: `now` in seconds.
+    qz::ReadyFiles::Rules ready;
+    std::int64_t now = 0;
     std::string ymdAdd;                 // User/YMDAdd
 
     // Slot settings are taken only when MCCnt is a number, as the loader read them.
     static ImportConfig FromSettings(const qz::Settings& settings);
+    // The rules of the hand-over folder a capture program or another tool writes into: a quiet
+    // time, a while for a file of no bytes, and a last line ended (a file still being written
+    // waits; one left cut goes aside).
+    static qz::ReadyFiles::Rules HandOverRules();
 };
 
 // The slot a file belongs to: the slot number in a name the capture programs made
@@ -133,7 +141,7 @@ private:
     std::set<std::filesystem::path> storedUndeleted_;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
-    qz::SteadyFiles steady_;          // each listed file's size and time at the previous scan
+    qz::ReadyFiles steady_;          // each listed file's size and time at the previous scan
 };
 
 } // namespace qz::mainwindow

@@ -183,7 +183,10 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         run.line.KijyunFrom.clear();
         run.line.KijyunTo.clear();
         run.line.Option.clear();
-        run.line.KensaDt = name.path.filename().string();
+        // A listed file that is not there (never written, or set aside as empty) is named by no
+        // line: the main program would look for a file that does not exist.
+        const bool there = IsPlainFile(listed);
+        run.line.KensaDt = there ? name.path.filename().string() : std::string();
         run.line.Tani = how.tani;
         run.line.Kaisya = "HVE";
         run.line.GazouFile.clear();
@@ -194,7 +197,7 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         // file leaves the link folder with the CSV, so a kill at any step never parts the line from
         // its file. A listed file that is not there keeps its line.
         std::error_code ec;
-        if (IsPlainFile(listed)) {
+        if (there) {
             // The device listed one file for two examinations: the first takes it, as ever, but
             // never without a word, and the other then finds it gone.
             if (ImportCycle* cycle = run.Cycle())
@@ -210,7 +213,7 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         } else if (fs::exists(fs::symlink_status(listed, ec))) {
             ReportLeftEntry(listed);
         } else {
-            // Its line goes over all the same, naming the file the main program will not find.
+            // Its line goes over all the same, naming no file.
             ImportError(run, "添付ファイルがないため添付なしで取り込みます: " + entry.file);
         }
     }

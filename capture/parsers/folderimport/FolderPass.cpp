@@ -2,6 +2,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/UntakenRecords.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/Text.h"

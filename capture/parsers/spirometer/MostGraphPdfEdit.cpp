@@ -152,8 +152,10 @@ void MostGraph_PDFEdit(ParseRun& run)
         run.OpenResultFile();
         run.line.GazouFile = attach.path.string();
         run.WriteItem();
-        if (cycle.HandOverAndRemove(pdf) && !tech.csv.empty())
-            fs::remove(tech.csv, ec);
+        // The technician's CSV leaves with its PDF, by the hand-over's own step (a restart finishes it).
+        if (!tech.csv.empty())
+            cycle.RemoveWith(tech.csv);
+        cycle.HandOverAndRemove(pdf);
     }
 }
 

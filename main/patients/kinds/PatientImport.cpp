@@ -137,8 +137,10 @@ PatientReadResult PatientImport::Read(const PatientSet& set)
         fs::create_directory(set.folder, ec); // a missing folder is made; failing, nothing is listed
         listed = FolderFiles(set.folder, *row);
     }
-    qz::SteadyFiles& steady = steady_[scope];
-    const std::vector<fs::path> ready = steady.Steady(listed);
+    qz::ReadyFiles& steady = steady_.try_emplace(scope, env_.ready).first->second;
+    const std::vector<fs::path> ready =
+        steady.Ready(listed, env_.seconds ? env_.seconds()
+                                          : std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count());
     for (const fs::path& file : ready) {
         const Taken taken = ImportFile(*row, file, singleFile, set.animal, steady);
         if (taken == Taken::Imported)
@@ -154,7 +156,7 @@ PatientReadResult PatientImport::Read(const PatientSet& set)
 }
 
 PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::path& file, bool singleFile,
-                                               bool animal, qz::SteadyFiles& steady)
+                                               bool animal, qz::ReadyFiles& steady)
 {
     bool moved = false;
     std::string bytes;
@@ -168,7 +170,7 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
         return moved ? Taken::SetAside : Taken::Left;
     }
     // Changed since the look that found it still: its writer is at it again; the next ticks take it.
-    const std::optional<qz::SteadyFiles::Mark> read = qz::SteadyFiles::MarkOf(file);
+    const std::optional<qz::FileMark> read = qz::FileMarkOf(file);
     if (!read || read != steady.Seen(file) || read->size != bytes.size())
         return Taken::Left;
     const qz::CheckedText text = Decode(bytes, row.form);
@@ -205,7 +207,7 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
 
     // A file its writer added to while its patients were stored holds more than was read: it stays,
     // and is read again whole once it is still (the upserts make the second reading harmless).
-    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(file);
+    const std::optional<qz::FileMark> now = qz::FileMarkOf(file);
     if (now && now != read) {
         if (env_.log)
             env_.log("取込後に変更されたため患者ファイルを削除しない :" + file.string());
@@ -227,7 +229,7 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
     return Taken::Imported;
 }
 
-bool PatientImport::KeepRefusedLines(const fs::path& file, const std::string& bytes, qz::SteadyFiles& steady)
+bool PatientImport::KeepRefusedLines(const fs::path& file, const std::string& bytes, qz::ReadyFiles& steady)
 {
     std::string error = "退避フォルダの指定なし";
     fs::path copy;
@@ -247,7 +249,7 @@ bool PatientImport::KeepRefusedLines(const fs::path& file, const std::string& by
     return false;
 }
 
-void PatientImport::SetAside(const fs::path& file, const std::string& reason, qz::SteadyFiles& steady, bool& moved)
+void PatientImport::SetAside(const fs::path& file, const std::string& reason, qz::ReadyFiles& steady, bool& moved)
 {
     std::error_code ec;
     fs::path target;

@@ -14,6 +14,7 @@
 // folder under the file's name, with a log line, before the file is deleted. A file whose delete
 // fails is not read again while it stays unchanged.
 #include "base/foundation/Files.h"
+#include "base/foundation/ReadyFiles.h"
 
 #include <chrono>
 #include <filesystem>
@@ -54,6 +55,9 @@ struct PatientImportEnv {
     std::filesystem::path dataFolder;  // a set's folder may never be this one (or hold it)
     std::filesystem::path quarantine;  // where files that cannot be taken in are moved
     std::function<std::chrono::system_clock::time_point()> clock; // empty: the system clock
+    // When a patient file is whole (its quiet time on `seconds`, or on `clock` when that is empty).
+    qz::ReadyFiles::Rules ready;
+    std::function<std::int64_t()> seconds;
 };
 
 struct PatientReadResult {
@@ -73,16 +77,16 @@ public:
 private:
     enum class Taken { Imported, SetAside, Left, Wait };
     Taken ImportFile(const KindRow& row, const std::filesystem::path& file, bool singleFile, bool animal,
-                     qz::SteadyFiles& steady);
-    void SetAside(const std::filesystem::path& file, const std::string& reason, qz::SteadyFiles& steady, bool& moved);
+                     qz::ReadyFiles& steady);
+    void SetAside(const std::filesystem::path& file, const std::string& reason, qz::ReadyFiles& steady, bool& moved);
     // Writes the lines of `file` that gave no patient into the quarantine folder, with a log line;
     // false (logged once, the file left unread while it stays as it is) when they cannot be kept.
-    bool KeepRefusedLines(const std::filesystem::path& file, const std::string& bytes, qz::SteadyFiles& steady);
+    bool KeepRefusedLines(const std::filesystem::path& file, const std::string& bytes, qz::ReadyFiles& steady);
     void LogOnce(const std::string& key, const std::string& message);
     std::chrono::system_clock::time_point Now() const;
 
     PatientImportEnv env_;
-    std::map<std::string, qz::SteadyFiles> steady_; // per folder road or single file
+    std::map<std::string, qz::ReadyFiles> steady_; // per folder road or single file
     std::set<std::string> logged_;
 };
 

@@ -1,5 +1,7 @@
 #include "main/patients/linked/PatientLists.h"
 
+#include <chrono>
+
 #include "base/database/Kanjya.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
@@ -126,8 +128,11 @@ bool Store(qz::sql::Database& db, const ListSetup& setup, const std::vector<List
 bool SteadyList(const ListSetup& setup, const fs::path& product)
 {
     if (!qz::IsPlainFile(product)) return false;
-    qz::SteadyFiles& seen = setup.memory->lists[product.filename().string()];
-    return !seen.Steady({product}).empty();
+    qz::ReadyFiles& seen = setup.memory->lists.try_emplace(product.filename().string(), setup.ready).first->second;
+    const std::int64_t now =
+        setup.seconds ? setup.seconds()
+                      : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return !seen.Ready({product}, now).empty();
 }
 
 // Stores a short list taken into the data folder, hands its patients on, and removes it. A list

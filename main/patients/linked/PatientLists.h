@@ -7,8 +7,11 @@
 #include "main/patients/linked/InstrumentPatientFiles.h"
 #include "main/patients/linked/LinkedProduct.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/ReadyFiles.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +26,7 @@ namespace qz::patients {
 // writing a list, so one is taken only once its size and time stayed the same from one run to the
 // next. Kept from run to run (the setup's copies share it).
 struct ListMemory {
-    std::map<std::string, qz::SteadyFiles> lists;
+    std::map<std::string, qz::ReadyFiles> lists;
 };
 
 struct ListSetup {
@@ -33,6 +36,9 @@ struct ListSetup {
     std::vector<InstrumentSlot> instruments;   // the ten instrument slots
     LinkedLog log;
     std::shared_ptr<ListMemory> memory = std::make_shared<ListMemory>();
+    // When a list is whole (qz::ReadyFiles), on `seconds` (empty: the system's steady clock).
+    qz::ReadyFiles::Rules ready;
+    std::function<std::int64_t()> seconds;
 };
 
 // What a run did: patients stored, and whether a file is left for a later run.

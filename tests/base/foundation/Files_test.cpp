@@ -1,4 +1,5 @@
 #include "base/foundation/Files.h"
+#include "base/foundation/ReadyFiles.h"
 #include "base/foundation/AtomicFile.h"
 #include "tests/support/TempDataDir.h"
 
@@ -206,31 +207,31 @@ TEST(Files, ArchiveCopiesGoToTheirMonthFolder)
     EXPECT_FALSE(fs::exists(dir.root() / "Sout" / "202406" / "0001-a_b.txt"));
 }
 
-TEST(Files, SteadyFilesWaitUntilUnchanged)
+TEST(Files, ReadyFilesWaitUntilUnchanged)
 {
     test::TempDataDir dir;
     const fs::path a = dir.root() / "a.txt", b = dir.root() / "b.txt";
     Touch(a);
-    SteadyFiles steady;
+    ReadyFiles steady;
     using P = std::vector<fs::path>;
-    EXPECT_EQ(steady.Steady({a}), P{});            // first sight
+    EXPECT_EQ(steady.Ready({a}, 0), P{});            // first sight
     ASSERT_TRUE(WriteFileAtomic(a, "xy"));          // still growing
-    EXPECT_EQ(steady.Steady({a}), P{});
-    EXPECT_EQ(steady.Steady({a}), P{a});            // unchanged since the last look
+    EXPECT_EQ(steady.Ready({a}, 0), P{});
+    EXPECT_EQ(steady.Ready({a}, 0), P{a});            // unchanged since the last look
     ASSERT_EQ(steady.Seen(a)->size, 2u);
 
     // Taken but still there: not handed out again until it changes.
     steady.Taken(a);
-    EXPECT_EQ(steady.Steady({a}), P{});
+    EXPECT_EQ(steady.Ready({a}, 0), P{});
     ASSERT_TRUE(WriteFileAtomic(a, "xyz"));
-    EXPECT_EQ(steady.Steady({a}), P{});
-    EXPECT_EQ(steady.Steady({a}), P{a});
+    EXPECT_EQ(steady.Ready({a}, 0), P{});
+    EXPECT_EQ(steady.Ready({a}, 0), P{a});
 
     // A file no longer listed is forgotten; a missing file is never steady.
     Touch(b);
-    EXPECT_EQ(steady.Steady({b}), P{});
+    EXPECT_EQ(steady.Ready({b}, 0), P{});
     EXPECT_FALSE(steady.Seen(a));
-    EXPECT_EQ(steady.Steady({b, dir.root() / "gone.txt"}), P{b});
+    EXPECT_EQ(steady.Ready({b, dir.root() / "gone.txt"}, 0), P{b});
 }
 
 // A name taken between the look for a free name and the move (here a link to nowhere, which a look

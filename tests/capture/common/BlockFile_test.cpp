@@ -75,18 +75,5 @@ TEST(BlockHelpers, Cp932ByteCuts) {
     EXPECT_EQ(AnsiMid("AB", 5, 1), "");
 }
 
-TEST(BlockHelpers, FileInUse) {
-    CaptureFixture f;
-    const fs::path p = f.base() / "image.jpg";
-    EXPECT_FALSE(FileInUse(p));
-    qz::WriteFileAtomic(p, "x");
-    EXPECT_FALSE(FileInUse(p));
-    const int fd = ::open(p.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_TRUE(FileInUse(p));
-    ::close(fd);
-    EXPECT_FALSE(FileInUse(p));
-}
-
 } // namespace
 } // namespace qz::capture

@@ -661,6 +661,36 @@ TEST(Fingraph, AStableFilesLastLineWithoutItsEndIsALine)
     EXPECT_TRUE(h.Files().empty());
 }
 
+// A meter that pauses for 3 s in the middle of a line, longer than a poll but within the slot's
+// quiet time: the cut line is never read, the whole one once.
+TEST(Fingraph, ALinePausedInItsMiddleIsReadOnlyWhole)
+{
+    Harness h("1570");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.ctx.settings.quietSeconds = 5;
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    const std::string line = "2026/12/15,09:06,13,2,x,141,mmol/L,,4.2,mmol/L,\r\n";
+    WriteFileAtomic(in / "m.csv", line.substr(0, 28)); // "...,141,mm": the value cut
+    std::vector<std::string> lines;
+    for (int tick = 0; tick < 4; ++tick) {
+        for (const auto& file : h.Tick().handedOver.empty() ? std::vector<std::vector<std::string>>{} : h.Files())
+            lines.insert(lines.end(), file.begin(), file.end());
+        h.Later(1);
+    }
+    EXPECT_TRUE(lines.empty());
+    WriteFileAtomic(in / "m.csv", line);
+    for (int tick = 0; tick < 8; ++tick) {
+        for (const auto& file : h.Tick().handedOver.empty() ? std::vector<std::vector<std::string>>{} : h.Files())
+            lines.insert(lines.end(), file.begin(), file.end());
+        h.Later(1);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "20261215,090600,,2,1570,Analyser,000013,1570010,Na,,,,,141,mmol/L,HVM,,,",
+                         "20261215,090600,,2,1570,Analyser,000013,1570020,K,,,,,4.2,mmol/L,HVM,,,"}));
+}
+
 TEST(Fingraph, EachLineTakenOnceAcrossPollsRestartsAndFailedHandOvers)
 {
     Harness h("1570");

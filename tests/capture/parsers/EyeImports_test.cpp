@@ -815,10 +815,14 @@ TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
     EXPECT_EQ(Cells(second, {8, 9}), (std::vector<std::string>{"2675020", "File02"}));
     EXPECT_TRUE(Attachment(second[13], "2675-Image", "~QZB.jpg")); // a JPEG stays a JPEG whatever OutPtn says
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.jyusinDataPath2) / second[13]));
-    // A listed file that is not there still gets its line; nothing of the CSV before reaches it.
+    // A listed file that is not there still gets its line, naming no file (the main program would
+    // look for one that was never written); nothing of the CSV before reaches it.
     const std::vector<std::string> missing = qz::Split(files[1][0], ',');
     EXPECT_EQ(Cells(missing, {1, 2, 4}), (std::vector<std::string>{"", "", "0"}));
-    EXPECT_TRUE(Attachment(missing[13], "2675-X", "~QZB.png"));
+    EXPECT_EQ(missing[13], "");
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.find("添付ファイルがないため添付なしで取り込みます: gone.png") != std::string::npos;
+    }));
     EXPECT_TRUE(fs::is_empty(in));
 
     for (const auto& [outPtn, listed, ending] : {std::tuple{"1", "s", "~QZB.jpg"}, {"2", "s.png", "~QZB.PNG"},

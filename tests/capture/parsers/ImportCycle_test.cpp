@@ -669,7 +669,7 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
         std::vector<const char*> steps = {"attachment-placed", "handed-over", "letting-go", "input-gone", "letting-go:2"};
     } cases[] = {
         {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
-                  {"r.pdf", "%PDF-1003"}}, 16, "%PDF-1003"},
+                  {"r.pdf", "%PDF-1003\n%%EOF\n"}}, 16, "%PDF-1003\n%%EOF\n"},
         {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit,
          {"attachment-placed", "image-placed", "handed-over", "letting-go", "input-gone"}},
         {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},

@@ -1846,8 +1846,8 @@ TEST(Discom21, PdfImportAttachesTheReport)
     h.ctx.settings.inData = in.string();
     EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_NE(h.pane.back().find("出力データなし -- 1722-0-0:"), std::string::npos);
-    ASSERT_TRUE(WriteFileAtomic(in / "   0012345202405011030.pdf", "%PDF-1"));
-    ASSERT_TRUE(WriteFileAtomic(in / "sub" / "A000000001202405021200.PdF", "%PDF-2"));
+    ASSERT_TRUE(WriteFileAtomic(in / "   0012345202405011030.pdf", "%PDF-1\n%%EOF\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "sub" / "A000000001202405021200.PdF", "%PDF-2\n%%EOF\n"));
     h.Tick();
     ParseReport r = h.Tick();
     ASSERT_EQ(r.handedOver.size(), 2u) << r.failure;
@@ -1863,8 +1863,8 @@ TEST(Discom21, PdfImportAttachesTheReport)
         got.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + pdf);
     }
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"20240501,000000,E2,12345,1722,%PDF-1",
-                                             "20240502,000000,E2,A000000001,1722,%PDF-2"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"20240501,000000,E2,12345,1722,%PDF-1\n%%EOF\n",
+                                             "20240502,000000,E2,A000000001,1722,%PDF-2\n%%EOF\n"}));
     EXPECT_TRUE(fs::is_empty(in / "sub"));
     EXPECT_FALSE(fs::exists(in / "   0012345202405011030.pdf"));
     // Both closing lines name the last PDF's patient (the subfolder is walked after the folder).
@@ -1897,11 +1897,11 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
     h.ctx.settings.inData = in.string();
     EXPECT_TRUE(h.Tick().handedOver.empty());  // the link folder is made; nothing to do, nothing logged
     EXPECT_TRUE(fs::is_directory(in));
-    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_20240105.pdf", "%PDF-A"));
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_20240105.pdf", "%PDF-A\n%%EOF\n"));
     ChangedAt(in / "0000012345_20240105.pdf", 2024, 1, 5, 9, 3, 4);
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,\"検査技師\",検査技師\r\n1,x,\"山田/..太郎\"\r\n")));
     ASSERT_TRUE(WriteFileAtomic(in / "777_2.csv", "unmatched"));
-    ASSERT_TRUE(WriteFileAtomic(in / "7770000000.PDF", "%PDF-B"));
+    ASSERT_TRUE(WriteFileAtomic(in / "7770000000.PDF", "%PDF-B\n%%EOF\n"));
     ChangedAt(in / "7770000000.PDF", 2024, 1, 6, 14, 3, 4);
     ASSERT_TRUE(WriteFileAtomic(in / "7770000000_3.csv", ToCp932("ID,name\r\n1,2\r\n")));
     h.Tick();
@@ -1918,8 +1918,8 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
         got.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[15] + "," +
                       name.substr(0, name.find('-', 5) + 1) + "," + pdf);
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"20240105,090304,E5,12345,2800,HVE,2800-山田太郎-,%PDF-A",
-                                             "20240106,140304,E5,7770000000,2800,HVE,2800-Z-,%PDF-B"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"20240105,090304,E5,12345,2800,HVE,2800-山田太郎-,%PDF-A\n%%EOF\n",
+                                             "20240106,140304,E5,7770000000,2800,HVE,2800-Z-,%PDF-B\n%%EOF\n"}));
     EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(2, "出力完了(Write) -- 2800-7770000000-E5"));
     // The PDFs and the CSVs that named (or failed to name) a technician are gone; the other stays.
     std::vector<std::string> left;
@@ -1942,7 +1942,7 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
 {
     Harness h("2800");
     const fs::path in = TechnicianLinkFolder(h);
-    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A\n%%EOF\n"));
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,検査技師\r\n1,山") + "\x81\x20" + "\r\n"));
     h.Tick();
     ParseReport r = h.Tick();
@@ -1961,7 +1961,7 @@ TEST(MostGraph, APdfWaitsForItsTechnicianCsvToStandStill)
 {
     Harness h("2800");
     const fs::path in = TechnicianLinkFolder(h);
-    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A\n%%EOF\n"));
     h.Tick();
     const fs::path csv = in / "0000012345_1.csv";
     ASSERT_TRUE(WriteFileAtomic(csv, ToCp932("ID,検査技師\r\n1,\"山")));
@@ -1987,8 +1987,8 @@ TEST(MostGraph, APdfGoneBeforeItsTurnIsPassedOverAndACopyIsDurableBeforeItsPdfGo
     const fs::path in = fs::path(h.ctx.baseFolder) / "in";
     h.ctx.settings.inData = in.string();
     fs::create_directories(in);
-    ASSERT_TRUE(WriteFileAtomic(in / "1111111111.pdf", "%PDF-1"));
-    ASSERT_TRUE(WriteFileAtomic(in / "2222222222.pdf", "%PDF-2"));
+    ASSERT_TRUE(WriteFileAtomic(in / "1111111111.pdf", "%PDF-1\n%%EOF\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "2222222222.pdf", "%PDF-2\n%%EOF\n"));
     h.Tick();
     std::vector<std::pair<fs::path, bool>> copies; // each copy flushed, and whether its PDF was there
     h.ctx.Process().synced = [&](Synced what, const fs::path& path) {

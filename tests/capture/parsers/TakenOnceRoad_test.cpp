@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fstream>
 #include <chrono>
 #include <set>
@@ -27,14 +29,16 @@ struct Road {
              side = data / "side";
     std::vector<pid_t> running;
 
-    explicit Road(const std::string& name, int slots = 1)
+    // `quiet`: the slots' FileQuiet, seconds a file stands still before it is read (none: their default).
+    explicit Road(const std::string& name, int slots = 1, std::optional<int> quiet = std::nullopt)
     {
         fs::create_directories(in);
         std::string ini = "[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
                           "\r\nJyusinDataPath2=" + side.string() + "\r\n";
         for (int slot = 1; slot <= slots; ++slot)
             ini += "[MC" + std::to_string(slot) + "]\r\nName=" + name + "\r\nInData=" + in.string() +
-                   "\r\nInterval=1\r\nOutPtn=0\r\n";
+                   "\r\nInterval=1\r\nOutPtn=0\r\n" +
+                   (quiet ? "FileQuiet=" + std::to_string(*quiet) + "\r\n" : std::string());
         qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(ini));
     }
     ~Road()
@@ -90,19 +94,61 @@ void Append(const fs::path& file, const std::string& bytes)
 // MostGraph PDFs: one created empty, filled once Ostrel took two others after it (two polls later).
 TEST(TakenOnceRoad, APdfCreatedEmptyAndFilledLaterGoesOverWhole)
 {
-    Road road("MostGraph");
+    // A second's quiet: the two others go over within the empty file's while.
+    Road road("MostGraph", 1, 1);
     const fs::path late = road.in / "0000000401.pdf";
     { std::ofstream created(late, std::ios::binary); }
-    qz::WriteFileAtomic(road.in / "0000000402.pdf", "%PDF-402");
+    qz::WriteFileAtomic(road.in / "0000000402.pdf", "%PDF-402\n%%EOF\n");
     road.Start("2800");
     ASSERT_TRUE(WaitFor([&] { return road.Over("402"); })) << road.Log("2800");
-    qz::WriteFileAtomic(road.in / "0000000403.pdf", "%PDF-403");
+    qz::WriteFileAtomic(road.in / "0000000403.pdf", "%PDF-403\n%%EOF\n");
     ASSERT_TRUE(WaitFor([&] { return road.Over("403"); })) << road.Log("2800");
     EXPECT_FALSE(road.Over("401")) << "an empty report went over";
-    Append(late, "%PDF-401 whole");
+    Append(late, "%PDF-401 whole\n%%EOF\n");
     ASSERT_TRUE(WaitFor([&] { return road.Over("401") && !fs::exists(late); })) << road.Log("2800");
-    EXPECT_EQ(road.Attachments(), (std::multiset<std::string>{"%PDF-401 whole", "%PDF-402", "%PDF-403"}));
+    EXPECT_EQ(road.Attachments(), (std::multiset<std::string>{"%PDF-401 whole\n%%EOF\n", "%PDF-402\n%%EOF\n", "%PDF-403\n%%EOF\n"}));
     EXPECT_FALSE(fs::exists(road.data / "Quarantine"));
+}
+
+// A copy of 20 MB that stalls for 3 s half-way, as over a slow share: the PDF (2800, the input
+// itself) and the image (3020, named by its input) go over whole, byte for byte, once.
+TEST(TakenOnceRoad, ALargeCopyThatPausesHalfWayGoesOverWhole)
+{
+    constexpr std::size_t kSize = 20 * 1024 * 1024;
+    std::string filler(kSize, '\0');
+    for (std::size_t n = 0; n < filler.size(); ++n)
+        filler[n] = static_cast<char>('a' + n % 23);
+    const std::string pdf = "%PDF-1.4\n" + filler + "\n%%EOF\n";
+    const std::string jpeg = "\xFF\xD8\xFF\xE0" + filler + "\xFF\xD9";
+    struct Row {
+        const char* name;
+        const char* code;
+        std::string file, bytes, id;
+        std::pair<std::string, std::string> input; // written whole first, none when the file is the input
+    } rows[] = {
+        {"MostGraph", "2800", "0000000777.pdf", pdf, "777", {}},
+        {"Beside", "3020", "a.jpg", jpeg, "778", {"a.txt", qz::ToCp932("778\r\n20240115\r\nx\r\nx\r\nT\r\n")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        Road road(row.name);
+        road.Start(row.code);
+        if (!row.input.first.empty())
+            qz::WriteFileAtomic(road.in / row.input.first, row.input.second);
+        // A writer on another machine holds no descriptor here: the file is closed while the share
+        // stalls (the copy's pace, not a wait for Ostrel), and the copy then goes on.
+        std::ofstream(road.in / row.file, std::ios::binary)
+            .write(row.bytes.data(), static_cast<std::streamsize>(row.bytes.size() / 2));
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::ofstream(road.in / row.file, std::ios::binary | std::ios::app)
+            .write(row.bytes.data() + row.bytes.size() / 2,
+                   static_cast<std::streamsize>(row.bytes.size() - row.bytes.size() / 2));
+        ASSERT_TRUE(WaitFor([&] { return road.Over(row.id) && FilesIn(road.in).empty(); })) << road.Log(row.code);
+        const std::multiset<std::string> copies = road.Attachments();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(*copies.begin() == row.bytes) << "size " << copies.begin()->size();
+        EXPECT_FALSE(fs::exists(road.data / "Quarantine"));
+    }
 }
 
 // A TL-7000 CSV whose image is still being written, a byte every 100 ms for about three polls: it

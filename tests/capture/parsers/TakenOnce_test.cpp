@@ -7,12 +7,17 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/ReadyFiles.h"
 #include "capture/parsers/eye/EyeParsers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace qz::parsers::test {
 namespace {
@@ -138,16 +143,16 @@ const Importer kImporters[] = {
     {"3160", {{{"a.csv", ToCp932Lines({"ID,TestDate/Time,Weight", "7,20240503080910,70.0"})}}, "70.0"},
      {{{"a.csv", ToCp932Lines({"ID,TestDate/Time,Weight", "8,20240503081010,71.0"})}}, "71.0"}},
     {"1410", {{{"r.xml", Idexx("5.2")}}, "5.2"}, {{{"r.xml", Idexx("6.4")}}, "6.4"}},
-    {"2800", {{{"0000000401.pdf", "%PDF-401"}}, "%PDF-401"}, {{{"0000000401.pdf", "%PDF-402"}}, "%PDF-402"}},
-    {"1722", {{{"A000000001202405021200.pdf", "%PDF-1"}}, "%PDF-1"}, {{{"A000000001202405021200.pdf", "%PDF-2"}}, "%PDF-2"}},
+    {"2800", {{{"0000000401.pdf", "%PDF-401\n%%EOF\n"}}, "%PDF-401\n%%EOF\n"}, {{{"0000000401.pdf", "%PDF-402\n%%EOF\n"}}, "%PDF-402\n%%EOF\n"}},
+    {"1722", {{{"A000000001202405021200.pdf", "%PDF-1\n%%EOF\n"}}, "%PDF-1\n%%EOF\n"}, {{{"A000000001202405021200.pdf", "%PDF-2\n%%EOF\n"}}, "%PDF-2\n%%EOF\n"}},
     {"2920", {{{"501_20261216_093000_x_x_R.jpg", "JPEG-501"}}, "JPEG-501"},
      {{{"501_20261216_093000_x_x_R.jpg", "JPEG-502"}}, "JPEG-502"}, nullptr, eye::HandyRefKImageEdit},
     {"1490", {{{"00123_20120508103015.JPG", "JPEG-123"}}, "JPEG-123"}, {{{"00123_20120508103015.JPG", "JPEG-124"}}, "JPEG-124"},
      OutPtn0},
     {"9070", {{{"FX_01_20261216_093000_ID00123.ECG", "ECG-123"}}, "ECG-123"},
      {{{"FX_01_20261216_093000_ID00123.ECG", "ECG-124"}}, "ECG-124"}},
-    {"1020", {{{"a.xml", CrLf({"<ID>1003</ID>", "<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"})}, {"r.pdf", "%PDF-1003"}}, "%PDF-1003"},
-     {{{"a.xml", CrLf({"<ID>1004</ID>", "<Height>151</Height>", "<ImageFileName>s.pdf</ImageFileName>"})}, {"s.pdf", "%PDF-1004"}}, "%PDF-1004"},
+    {"1020", {{{"a.xml", CrLf({"<ID>1003</ID>", "<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"})}, {"r.pdf", "%PDF-1003\n%%EOF\n"}}, "%PDF-1003\n%%EOF\n"},
+     {{{"a.xml", CrLf({"<ID>1004</ID>", "<Height>151</Height>", "<ImageFileName>s.pdf</ImageFileName>"})}, {"s.pdf", "%PDF-1004\n%%EOF\n"}}, "%PDF-1004\n%%EOF\n"},
      OutPtn0},
     {"2675", {{{"a.csv", ToCp932(CrLf({"[PT_ID],7", "[FILE],i.jpg,1,Image"}))}, {"i.jpg", "JPEG-7"}}, "JPEG-7"},
      {{{"a.csv", ToCp932(CrLf({"[PT_ID],8", "[FILE],j.jpg,1,Image"}))}, {"j.jpg", "JPEG-8"}}, "JPEG-8"}, OutPtn0},
@@ -297,6 +302,59 @@ TEST(TakenOnce, AFileCreatedEmptyAndFilledLaterGoesOverWhole)
     }
 }
 
+// An image its CSV lists that stays empty past the while is no examination: it goes aside, and the
+// CSV's line goes over naming no image (as 1020's report field stays empty), said so.
+TEST(TakenOnce, AnImageLeftEmptyIsNamedByNoLine)
+{
+    Harness h("2690");
+    const fs::path in = LinkFolder(h);
+    Put(in / "a.csv", ToCp932(CrLf({"[PT_ID],9", "[ST_DT],12/31/2023", "[ST_TM],12:10:00 PM", "[PD],62", "[FILE],k.jpg,1,R"})));
+    Put(in / "k.jpg", "");
+    Seen seen;
+    for (int tick = 0; tick < 4; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        h.Later(5);
+    }
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2690_1" / "k.jpg"));
+    EXPECT_TRUE(Said(h, "添付ファイルがないため添付なしで取り込みます: k.jpg"));
+    ASSERT_FALSE(seen.lines.empty());
+    for (const std::string& line : seen.lines) {
+        const std::vector<std::string> f = Split(line, ',');
+        ASSERT_GT(f.size(), 13u);
+        EXPECT_EQ(f[13].find("~QZB"), std::string::npos) << line; // no image named
+    }
+    EXPECT_TRUE(!fs::exists(h.ctx.jyusinDataPath2) || fs::is_empty(h.ctx.jyusinDataPath2));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+// More inputs wait for images still being written than a tick holds: a whole input sorted after
+// them still goes over at the next tick, not once they are done.
+TEST(TakenOnce, AWholeInputNeverWaitsBehindInputsWaitingForTheirImages)
+{
+    Harness h("2690");
+    const fs::path in = LinkFolder(h);
+    constexpr int kWaiting = 300;
+    auto name = [](int n) { return "a" + std::to_string(1000 + n); };
+    for (int n = 0; n < kWaiting; ++n) {
+        Put(in / (name(n) + ".csv"), ToCp932(CrLf({"[PT_ID]," + std::to_string(n + 1), "[FILE]," + name(n) + ".jpg,1,R"})));
+        Put(in / (name(n) + ".jpg"), "J");
+    }
+    Put(in / "zz.csv", ToCp932(CrLf({"[PT_ID],9999", "[FILE],zz.jpg,1,R"})));
+    Put(in / "zz.jpg", "JPEG-OF-ZZ");
+    Seen seen;
+    for (int tick = 0; tick < 3; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        for (int n = 0; n < kWaiting; ++n)
+            Append(in / (name(n) + ".jpg"), "x"); // every image still grows
+    }
+    EXPECT_EQ(seen.Count(h, "JPEG-OF-ZZ"), 1);
+    EXPECT_FALSE(fs::exists(in / "zz.csv"));
+    for (const std::string& line : seen.lines) // none of the others went over
+        EXPECT_EQ(Split(line, ',')[3], "9999") << line;
+}
+
 // The report or image an input names is still being written when the input is whole: nothing goes
 // over until it is whole too, and then it goes over whole, once.
 TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
@@ -337,6 +395,100 @@ TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
     }
 }
 
+// A file goes over only once its writer is done, on every importer: a copy that pauses 3 s half-way
+// (within the slot's quiet time of 5 s), a file its local writer still holds open, a document
+// without its format's end. Each goes over whole and once when done, never a part of it. A whole
+// input whose last line has no line end gives that line like the others.
+TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
+{
+    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
+    rows.push_back({"2690", {{{"a.csv", ToCp932(CrLf({"[PT_ID],9", "[FILE],k.jpg,1,R"}))}, {"k.jpg", "JPEG-OF-9"}}, "JPEG-OF-9"}, {}});
+    rows.push_back({"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", "JPEG-UVOL"}}, "JPEG-UVOL"}, {}});
+    enum Case { Paused, HeldOpen, Unended };
+    std::map<Case, std::vector<std::string>> members;
+    for (Case kind : {Paused, HeldOpen, Unended})
+        for (const Importer& row : rows) {
+            const auto& [last, bytes] = row.a.files.back();
+            std::string first = bytes.substr(0, bytes.size() / 2);
+            if (kind == Unended) {
+                // Only a file of a format that has an end: cut just before it.
+                const fs::path probe = fs::temp_directory_path() / ("qz-end-" + std::to_string(::getpid()));
+                Put(probe, bytes);
+                const bool hasEnd = FormatEndOf(probe) == FormatEnd::There;
+                std::size_t cut = bytes.size();
+                while (hasEnd && cut > 0 && FormatEndOf(probe) != FormatEnd::Missing)
+                    Put(probe, bytes.substr(0, --cut));
+                fs::remove(probe);
+                if (!hasEnd)
+                    continue;
+                first = bytes.substr(0, cut);
+            }
+            SCOPED_TRACE(std::string(row.code) + (kind == Paused ? " paused" : kind == HeldOpen ? " held" : " unended"));
+            members[kind].push_back(row.code);
+            Harness h(row.code);
+            h.ctx.settings.quietSeconds = 5;
+            const fs::path in = LinkFolder(Prepared(h, row));
+            for (const auto& file : row.a.files)
+                Put(in / file.first, &file == &row.a.files.back() ? first : file.second);
+            int writer = kind == HeldOpen ? ::open((in / last).c_str(), O_WRONLY | O_APPEND) : -1;
+            Seen seen;
+            // The pause: 3 s of ticks a second apart; held open or unended: far longer than the quiet time.
+            for (int tick = 0; tick < (kind == Paused ? 4 : 6); ++tick) {
+                h.Tick(row.routine);
+                seen.Collect(h);
+                h.Later(kind == Paused ? 1 : 9);
+            }
+            EXPECT_TRUE(seen.lines.empty()) << "went over before its writer was done";
+            EXPECT_TRUE(!fs::exists(h.ctx.jyusinDataPath2) || fs::is_empty(h.ctx.jyusinDataPath2));
+            if (writer >= 0) {
+                ASSERT_EQ(::write(writer, bytes.data() + first.size(), bytes.size() - first.size()),
+                          static_cast<ssize_t>(bytes.size() - first.size()));
+                ::close(writer);
+            } else
+                Append(in / last, bytes.substr(first.size()));
+            for (int tick = 0; tick < 8; ++tick) {
+                h.Tick(row.routine);
+                seen.Collect(h);
+                h.Later(1);
+            }
+            EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2, ec)) {
+                std::string copied;
+                ASSERT_TRUE(ReadFileBytes(e.path(), copied));
+                EXPECT_EQ(copied, bytes) << "a copy in part went over";
+            }
+            EXPECT_TRUE(fs::is_empty(in));
+            EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
+        }
+    // Every importer for the pause and the writer; the importers of a format with an end for the cut.
+    EXPECT_EQ(members[Paused].size(), rows.size());
+    EXPECT_EQ(members[HeldOpen].size(), rows.size());
+    EXPECT_EQ(members[Unended], (std::vector<std::string>{"1410", "2800", "1722", "1020"}));
+
+    // A whole input of lines whose last line has no end: the line goes over.
+    int lineRows = 0;
+    for (const Importer& row : rows) {
+        const auto& [input, bytes] = row.a.files.front();
+        if (row.a.files.size() != 1 || bytes.size() < 2 || bytes.substr(bytes.size() - 2) != "\r\n" ||
+            fs::path(input).extension() == ".xml")
+            continue;
+        SCOPED_TRACE(std::string(row.code) + " last line unended");
+        ++lineRows;
+        Harness h(row.code);
+        const fs::path in = LinkFolder(Prepared(h, row));
+        Put(in / input, bytes.substr(0, bytes.size() - 2));
+        Seen seen;
+        for (int tick = 0; tick < 3; ++tick) {
+            h.Tick(row.routine);
+            seen.Collect(h);
+        }
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+    EXPECT_EQ(lineRows, 6); // 9012, 1630, 9000, 2310, 1450, 3160
+}
+
 // Two inputs name one report or image: the first takes it, as it always did, but never without a
 // word, and the other goes over with its results and a line saying its file is not there.
 TEST(TakenOnce, AnAttachmentListedByTwoInputsIsSaid)
@@ -360,7 +512,7 @@ TEST(TakenOnce, AnAttachmentListedByTwoInputsIsSaid)
         {"1020",
          {{"a.xml", CrLf({"<ID>1005</ID>", "<Height>150</Height>", "<ImageFileName>shared.pdf</ImageFileName>"})},
           {"b.xml", CrLf({"<ID>1006</ID>", "<Height>160</Height>", "<ImageFileName>shared.pdf</ImageFileName>"})},
-          {"shared.pdf", "%PDF-SHARED"}},
+          {"shared.pdf", "%PDF-SHARED\n%%EOF\n"}},
          "レポートファイルは他の入力にも記載されています: shared.pdf (b.xml)",
          "レポートファイルがないためレポートなしで取り込みます: shared.pdf", {"150", "160"}},
     };
@@ -395,8 +547,8 @@ TEST(TakenOnce, AFailureIsSaidOnceAndTheFileTakenOncePutRight)
         std::string name, bytes, said;
         ParserRoutine routine = nullptr;
     } rows[] = {
-        {"2800", "0000000401.pdf", "%PDF-401", "添付ファイル作成不可(0000000401.pdf)"},
-        {"1722", "A000000001202405021200.pdf", "%PDF-1", "添付ファイル作成不可(A000000001202405021200.pdf)"},
+        {"2800", "0000000401.pdf", "%PDF-401\n%%EOF\n", "添付ファイル作成不可(0000000401.pdf)"},
+        {"1722", "A000000001202405021200.pdf", "%PDF-1\n%%EOF\n", "添付ファイル作成不可(A000000001202405021200.pdf)"},
         {"2920", "501_20261216_093000_x_x_R.jpg", "JPEG-501", "画像の保存先を作れません", eye::HandyRefKImageEdit},
     };
     for (const auto& row : rows) {

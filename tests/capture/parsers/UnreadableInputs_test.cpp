@@ -176,6 +176,8 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         h.Tick();
         h.Later(10); // the file of no bytes has stayed so for the while
         h.Tick();
+        h.Later(60); // a document cut before its end is taken as it is once left so a minute
+        h.Tick();
         // Nothing goes over, an empty result file least of all, and each input is kept aside, the
         // file of no bytes said as an empty output is.
         EXPECT_TRUE(h.Files().empty());

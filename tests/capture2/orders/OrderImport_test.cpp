@@ -109,13 +109,20 @@ protected:
         fs::create_directories((in / rel).parent_path());
         ASSERT_TRUE(qz::WriteFileAtomic(in / rel, qz::ToCp932(utf8)));
     }
-    // The pass sees the files, the next takes the stable ones.
+    // The pass sees the files, the next takes the stable ones; a file of no bytes waits 10 s more.
     int twice(const char* routine)
     {
         const OrderImportMember& m = *OrderImportOf(routine);
         int stored = 0;
         if (OrderFileFind(1, in) == 1) stored += import->Run(m, in);
         if (OrderFileFind(1, in) == 1) stored += import->Run(m, in);
+        return stored;
+    }
+    int afterTheEmptyWhile(const char* routine)
+    {
+        int stored = twice(routine);
+        now.second += 10;
+        if (OrderFileFind(1, in) == 1) stored += import->Run(*OrderImportOf(routine), in);
         return stored;
     }
     fs::path in;
@@ -180,10 +187,12 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
          {"S001", "S002"}, "20261217,3,0932,,1650,C\r\n", "オーダ行が不正なため取込まない(キー項目なし) :"},
         {"blank line", good1 + "\r\n\r\n" + good2 + "\r\n", {"S001", "S002"}, "",
          "オーダ行が不正なため取込まない(空行) :"},
-        // The last order cut inside its test list ("APTT" cut to "AP"): not sent without the test.
+        // A whole file whose last line has no end: the line is an order like the others.
+        {"last line without its end", good1 + "\r\n" + good2, {"S001", "S002"}, "", ""},
+        // The same with its last test name cut ("APTT" to "AP"): the name is no test of the table,
+        // and is said, so that the order can be put right.
         {"last line cut", good1 + "\r\n" + Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"PT", "AP"}),
-         {"S001"}, qz::ToCp932(Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"PT", "AP"})) + "\r\n",
-         "オーダ行が不正なため取込まない(行末なし) :"},
+         {"S001", "S002"}, "", "検査項目表にない検査名のため送らない(AP) :"},
         {"test name not in the table", Line(kHead, {"PT", "XYZ"}) + "\r\n" + good2 + "\r\n", {"S001", "S002"}, "",
          "検査項目表にない検査名のため送らない(XYZ) :"},
     };
@@ -193,7 +202,9 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
         fs::remove_all(dir.dataFolder() / "Quarantine");
         const std::size_t before = paneLines().size();
         put("1650a.csv", c.content);
-        EXPECT_EQ(twice("OrderGet1650"), static_cast<int>(c.stored.size()));
+        now.second = 5;
+        EXPECT_EQ(c.content.empty() ? afterTheEmptyWhile("OrderGet1650") : twice("OrderGet1650"),
+                  static_cast<int>(c.stored.size()));
         EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER ORDER BY ORDERCD"), c.stored);
         EXPECT_FALSE(fs::exists(in / "1650a.csv"));
         std::string kept;
@@ -203,11 +214,11 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
         int said = 0;
         const auto lines = paneLines();
         for (std::size_t n = before; n < lines.size(); ++n)
-            said += lines[n].find(c.said + (in / "1650a.csv").string()) == 0;
-        EXPECT_EQ(said, 1);
+            said += !c.said.empty() && lines[n].find(c.said + (in / "1650a.csv").string()) == 0;
+        EXPECT_EQ(said, c.said.empty() ? 0 : 1);
         ASSERT_FALSE(lines.empty());
         // The pass says it is done whatever the file held.
-        EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:2026-12-17 09:30:05");
+        EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:" + now.LogText());
     }
 }
 
@@ -215,10 +226,12 @@ TEST_F(OrderImportTest, APassThatFoundOnlyAnEmptyFileStillSaysItIsDone)
 {
     put("1650z.csv", "");
     EXPECT_EQ(twice("OrderGet1650"), 0);
+    EXPECT_TRUE(fs::exists(in / "1650z.csv")); // it may still be filled
+    EXPECT_EQ(afterTheEmptyWhile("OrderGet1650"), 0);
     EXPECT_FALSE(fs::exists(in / "1650z.csv"));
     const auto lines = paneLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:2026-12-17 09:30:05");
+    EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:2026-12-17 09:30:15");
 }
 
 TEST_F(OrderImportTest, ARewrittenOrderLosesItsOldTestsAndSecondValues)

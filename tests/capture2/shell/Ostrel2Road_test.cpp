@@ -39,6 +39,25 @@ bool WaitFor(F done)
 
 std::string ReadText(const fs::path& p) { return qz::test::ReadCp932Text(p); }
 
+// Slot 1 of code 1190 on the analyser's pseudo-terminal, with Ostrel2's order answers on.
+void WriteSlotIni(const fs::path& data, const std::string& device, const std::string& extra = "")
+{
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
+                                    "\r\n[MC1]\r\nMcd=1190\r\nName=XS-800i\r\nConnect=0\r\nIDEntry=0\r\nDispLay=0\r\n"
+                                    "OrderXS=1\r\n" + extra + "Port=" + device +
+                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
+                                    "TimeOut=1000\r\n"));
+}
+
+qz::mainwindow::MainWindowOptions OptionsWith(SilentPrompter& prompt)
+{
+    qz::mainwindow::MainWindowOptions options;
+    options.binFolder = qz::test::BinDir();
+    options.prompter = &prompt;
+    return options;
+}
+
 TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheDatabase)
 {
     qz::test::TempDataDir dir;
@@ -71,17 +90,9 @@ TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheData
         "closed 60000\n";
 
     qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
-                                    "\r\n[MC1]\r\nMcd=1190\r\nName=XS-800i\r\nConnect=0\r\nIDEntry=0\r\nDispLay=0\r\n"
-                                    "OrderXS=1\r\nPort=" + sim.Device() +
-                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
-                                    "TimeOut=1000\r\n"));
+    WriteSlotIni(data, sim.Device());
     SilentPrompter prompt;
-    qz::mainwindow::MainWindowOptions options;
-    options.binFolder = qz::test::BinDir();
-    options.prompter = &prompt;
-    qz::mainwindow::MainWindow w(options);
+    qz::mainwindow::MainWindow w(OptionsWith(prompt));
     ASSERT_TRUE(w.startUp());
     ASSERT_TRUE(w.slotConnected(1));
     {
@@ -125,6 +136,68 @@ TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheData
     EXPECT_NE(ReadText(log).find("プログラム終了 -- 1190"), std::string::npos) << ReadText(log);
     EXPECT_EQ(ReadText(log).find("プログラム異常終了"), std::string::npos) << ReadText(log);
     EXPECT_TRUE(prompt.errors.empty());
+}
+
+// The order system's file, ended without a last CR LF and with a test name cut short on that
+// last line: Ostrel2 takes both orders when the file is whole, answers the analyser's query with
+// the tests of the first, and says the cut name.
+TEST(Ostrel2Road, AnOrderFileWithoutItsLastLineEndIsAnsweredAndACutTestNameIsSaid)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    const fs::path orders = dir.root() / "orders";
+    fs::create_directories(data);
+    fs::create_directories(orders);
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
+    auto line = [&](const std::string& sample, const std::string& tests) {
+        std::string l = today + ",1,0930," + sample + ",1190,山田 花子,ﾔﾏﾀﾞ ﾊﾅｺ,123,2,45";
+        for (int field = 10; field < 40; ++field) l += ",";
+        return l + "," + tests;
+    };
+    const std::string script =
+        "open\ngo\n"
+        "ask <ENQ> | <ACK>\n"
+        "frame 1 H|\\^&|||XS-800i^00-10^12345^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
+        "frame 2 Q|1|1^2^\\x20\\x20S7^B||||" + today + "101500\nexpect <ACK>\n"
+        "frame 3 L|1|N\nexpect <ACK>\n"
+        "send <EOT>\n"
+        "expect <ENQ>\nexpect <ACK>\nsend <ACK>\n"
+        "expect <STX>1H|\nsend <ACK>\n"
+        "expect <STX>2P|\nsend <ACK>\n"
+        "expect S7^B||^^^^WBC\\^^^^PCT||\nexpect <ETX>\nsend <ACK>\n"
+        "expect <STX>4L|1|N<CR><ETX>\nsend <ACK>\n"
+        "expect <EOT>\n"
+        "closed 60000\n";
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    // Ostrel2's own order link, reading the order system's folder.
+    WriteSlotIni(data, sim.Device(), "OrderPT=4\r\nOrderPath=" + orders.string() + "\r\n");
+    SilentPrompter prompt;
+    qz::mainwindow::MainWindow w(OptionsWith(prompt));
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1));
+    const fs::path log = data / "Ostrel1190.log";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("受信開始(Wait) -- 1190") != std::string::npos; }))
+        << ReadText(log);
+    // The last line has no CR LF, and its last test ("PCT") was cut to "P".
+    qz::WriteFileAtomic(orders / "1190a.csv",
+                        qz::ToCp932(line("S7", "WBC,PCT") + "\r\n" + line("S9", "WBC,P")));
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(orders / "1190a.csv"); })) << ReadText(log);
+    const std::string said = ReadText(log);
+    EXPECT_NE(said.find("検査項目表にない検査名のため送らない(P) :" + (orders / "1190a.csv").string() + ":2行目"),
+              std::string::npos) << said;
+    EXPECT_EQ(said.find("行末なし"), std::string::npos) << said;
+    {
+        qz::sql::Database stored(data / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadOnly);
+        qz::sql::Statement st(stored, "SELECT ORDERCD, KENSACNT FROM T_ORDER ORDER BY ORDERCD");
+        std::vector<std::string> rows;
+        while (st.step()) rows.push_back(st.text(0) + ":" + st.text(1));
+        EXPECT_EQ(rows, (std::vector<std::string>{"S7:2", "S9:1"}));
+    }
+    sim.Go();
+    EXPECT_TRUE(WaitFor([&] { return ReadText(log).find("問合情報送信完了(Edit/ETB) -- 1190") != std::string::npos; }))
+        << ReadText(log);
+    w.close();
+    EXPECT_EQ(sim.Finish(), 0) << ReadText(log);
 }
 
 } // namespace

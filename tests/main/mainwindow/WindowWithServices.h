@@ -4,6 +4,7 @@
 // pointer the services reach the window through; it is set once the window exists.
 #include "main/mainwindow/MainWindow.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -18,6 +19,8 @@ std::unique_ptr<qz::mainwindow::MainWindow> WindowWithServices(const std::filesy
     qz::mainwindow::MainWindowOptions o;
     o.binFolder = binFolder;
     o.prompter = &prompter;
+    // Each tick comes longer after the last than a file of the program's folders must stand still.
+    o.seconds = [clock = std::int64_t{0}]() mutable { return clock += 10; };
     std::forward<Install>(install)(o.services, window);
     auto w = std::make_unique<qz::mainwindow::MainWindow>(std::move(o));
     window = w.get();

@@ -133,9 +133,12 @@ struct WindowFixture : ::testing::Test {
         o.binFolder = bin;
         o.prompter = &prompt;
         o.endProgram = [](int) {};  // a failed start must not leave the test's event loops
+        // Each of the window's ticks comes longer after the last than a hand-over file's quiet time.
+        o.seconds = [this] { return clockSeconds += 10; };
         return o;
     }
     std::string Log() { return ReadText(data / "QZ_Varnet.log"); }
+    std::int64_t clockSeconds = 0;
     // A configured installation: slot 1 connects by itself with code 1900.
     void Configure(const std::string& extra = "")
     {

@@ -618,6 +618,48 @@ TEST_F(ImportFixture, AFailedStoreRecordsNoIdentity)
     EXPECT_EQ(Keys().size(), 1u);
 }
 
+// Another tool that writes a result file in two pieces 8 s apart, as the program's hand-over
+// folder rules take it: the first piece (cut inside its last line) waits for the rest, and the whole
+// file is stored once; nothing goes aside. One left cut for a minute goes aside as cut.
+TEST_F(ImportFixture, AFileWrittenInTwoPiecesIsStoredWholeOnce)
+{
+    config.ready = ImportConfig::HandOverRules();
+    const fs::path file = in / "1900-1-00000000000000000007~QZB.csv";
+    const std::string whole = qz::ToCp932(Line("1") + "\r\n" + Line("1", "1900", "PLT") + "\r\n");
+    const std::size_t cut = whole.size() - 6;
+    fs::create_directories(in);
+    ASSERT_TRUE(qz::WriteFileAtomic(file, whole.substr(0, cut)));
+    ResultImporter importer(db, Hooks());
+    for (std::int64_t t : {0, 2, 4, 6, 8}) {
+        config.now = t;
+        EXPECT_EQ(importer.Run(config).stored, 0) << t;
+    }
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << whole.substr(cut);
+    }
+    int stored = 0;
+    for (std::int64_t t : {8, 10, 12, 14}) {
+        config.now = t;
+        stored += importer.Run(config).stored;
+    }
+    EXPECT_EQ(stored, 1);
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 2);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
+
+    // Never finished: after a minute it is taken as it is, and goes aside as cut.
+    const fs::path left = in / "1900-1-00000000000000000008~QZB.csv";
+    ASSERT_TRUE(qz::WriteFileAtomic(left, whole.substr(0, cut)));
+    for (std::int64_t t : {20, 30, 79})
+        config.now = t, importer.Run(config);
+    EXPECT_TRUE(fs::exists(left));
+    config.now = 80;
+    importer.Run(config);
+    EXPECT_TRUE(fs::exists(data / "QZ_CommOutNG" / left.filename()));
+}
+
 TEST_F(ImportFixture, EveryLineOfALongFileIsStored)
 {
     std::string lines;

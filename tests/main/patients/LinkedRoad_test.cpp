@@ -84,6 +84,8 @@ struct LinkedRoad : ::testing::Test {
         MainWindowOptions o;
         o.binFolder = dir.root();
         o.prompter = &prompt;
+        // Each tick comes longer after the last than a list must stand still.
+        o.seconds = [clock = std::int64_t{0}]() mutable { return clock += 10; };
         qz::app::InstallPatientServices(o.services, windowPtr);
         return o;
     }

@@ -359,11 +359,19 @@ TEST_F(RecordSystemFiles, FolderAndSingleFileRoads)
 
 TEST_F(RecordSystemFiles, AMalformedXmlFileIsSetAsideAndThePassGoesOn)
 {
+    auto now = std::chrono::system_clock::from_time_t(qz::test::LocalTime(2026, 3, 15, 12));
+    env.clock = [&] { return now; };
+    import = std::make_unique<qz::patients::PatientImport>(env);
     putBytes("a.xml", OnePatient("14", "A"));
     putBytes("b.xml", OnePatient("14", "B").substr(0, 50));
     putBytes("c.xml", OnePatient("14", "C"));
-    const qz::patients::PatientReadResult r = tick("14");
+    qz::patients::PatientReadResult r = tick("14");
     EXPECT_EQ(r.imported, 2);
+    // Cut before its root's end: its writer may not be done. Left a minute so, it is taken as it is.
+    EXPECT_TRUE(present("b.xml"));
+    EXPECT_EQ(r.setAside, 0);
+    now += std::chrono::seconds(60);
+    r = once("14");
     EXPECT_EQ(r.setAside, 1);
     EXPECT_EQ(patients("KANJYAID"), (Rows{"A", "C"}));
     EXPECT_FALSE(present("a.xml") || present("b.xml") || present("c.xml"));

@@ -676,6 +676,30 @@ TEST(HorSession, AResendMemoryThatCannotBeWrittenCostsNoResult) {
     EXPECT_EQ(Count(l.pane, "再送の記録を書けません"), 1u);
 }
 
+// Killed after a result's files were made durable and before it was remembered: no answer went,
+// the next start hands the files over, and the analyser's resend is kept again. The two files hold
+// the same bytes, so that the main program's import, which knows a result file by its content,
+// stores the result once.
+TEST(HorSession, AResendAfterAKillBeforeTheMemoryGivesTheSameBytesAgain) {
+    Link l;
+    const std::string obs = ObsAt("4205", "2015/05/09 10:20:30");
+    l.session->OnStream(obs);
+    l.RunTimers();
+    l.session.reset();
+    std::filesystem::remove(qz::capture::ResendMemoryFile(l.ctx));  // as if never written
+    qz::capture::RecoverWorkFolder(l.ctx);
+    GlucoseExchange restarted{l.ctx};
+    l.session = l.Connection(restarted, l.sent, l.linkUp);
+    l.session->OnStream(obs + kEnd);
+    l.RunTimers();
+    const auto files = Files(l.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 2u);
+    std::string first, second;
+    qz::ReadFileBytes(files[0], first);
+    qz::ReadFileBytes(files[1], second);
+    EXPECT_EQ(first, second);
+}
+
 // Honest look-alikes are no resends: the same patient measured a minute later, in one transmission
 // and in the next, and another patient at the same time.
 TEST(HorSession, LookAlikeResultsAllGoOver) {

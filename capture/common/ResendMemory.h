@@ -10,7 +10,9 @@
 //   ResendMemory memory(ResendMemoryFile(ctx));
 //   const std::string id = MessageIdentity(controlId, message);
 //   if (memory.Kept(id)) { log; answer accepted; }            // nothing of it goes over again
-//   else { keep the results durably; if (!memory.Remember(id)) answer refused; else answer accepted; }
+//   else { keep the results durably; if (!memory.Remember(id)) log it; answer accepted; }
+//   (a result kept durably is kept: without its memory a resend goes over again, and the main
+//   program's import knows that copy by its content)
 #include <cstddef>
 #include <deque>
 #include <filesystem>

@@ -187,8 +187,14 @@ bool GlucoseExchange::SecureNext() {
         written_.push_back({w.workPath, m});
     }
     Copy& c = copies_[m];
-    if (whole && Memory().Remember(c.identity)) return true;
-    if (whole) capture::ReportFailure(ctx_, "再送の記録を書けないため測定結果を受け付けません");
+    if (whole) {
+        // Its files are durable: the result is kept and acknowledged whether or not the memory of
+        // it could be written. Without that memory a resend of it is handed over once more, and
+        // the main program knows that copy by its content; refusing the result would lose it.
+        if (!Memory().Remember(c.identity))
+            capture::ReportFailure(ctx_, "再送の記録を書けません(測定結果は受け付けました)");
+        return true;
+    }
     // Not kept: its files are taken back and the message is kept raw, it is refused, and so is its
     // transmission at its end; the analyser sends it again, as a new message.
     for (std::size_t i = before; i < written_.size(); ++i) capture::WithdrawWorkFile(written_[i].work);

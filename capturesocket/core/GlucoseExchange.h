@@ -48,9 +48,10 @@ public:
     // classified as a message of no kept kind (acknowledged as such).
     hor01::Kind Take(std::string_view message);
     // Writes the result files of the oldest kept message not yet written into the work folder
-    // (each synced), then remembers the message: its answer is due. False when it could not be
-    // written or remembered: its files are taken back, it is kept raw, and the closing message of
-    // the transmission will be refused.
+    // (each synced), then remembers the message: its answer is due. A memory that cannot be
+    // written is said, and the result is kept all the same. False when its files could not be
+    // written: they are taken back, it is kept raw, and the closing message of the transmission
+    // will be refused.
     bool Secure();
     // Secures what is left, then hands every written file over and forgets the messages. A file that
     // cannot be handed over is reported with its message kept as raw data, and the rest goes on.

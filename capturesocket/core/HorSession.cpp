@@ -121,7 +121,7 @@ void HorSession::AnswerNext() {
     pending_.pop_front();
     ended_ = kind == hor01::Kind::End;
     Answer(kind);
-    if (hooks_.answered) hooks_.answered();
+    if (hooks_.answered) hooks_.answered(kind);
 }
 
 void HorSession::AnswerAllNow() {

@@ -32,8 +32,9 @@ struct SessionHooks {
     std::function<void()> close;
     // Runs `fn` once after `ms` milliseconds, from the event loop.
     std::function<void(int ms, std::function<void()> fn)> later;
-    // Told after each answer has gone (or failed); may be empty.
-    std::function<void()> answered;
+    // Told after each answer has gone (or failed), with the kind of message it answered; may be
+    // empty.
+    std::function<void(hor01::Kind)> answered;
     // Whether the link can still take an answer; empty: it can.
     std::function<bool()> linkUp;
 };

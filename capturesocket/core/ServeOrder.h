@@ -10,10 +10,10 @@
 //   - the open link gives way to a waiting request once it has been silent for the idle limit, and
 //     at once when it has never spoken while a waiting request has (a silent connection never
 //     holds the only link);
-//   - the open link that has completed no exchange (no message of it answered) for half the idle
-//     limit gives way to a waiting request that has spoken, however much it talks: a peer that
-//     trickles bytes never holds the analyser out, and the one waiting is served well before it
-//     has waited for the idle limit;
+//   - the open link that has completed no exchange (no result or closing message of it answered)
+//     for half the idle limit gives way to a waiting request that has spoken, however much it
+//     talks: a peer that trickles bytes, or says hello again and again, never holds the analyser
+//     out, and the one waiting is served well before it has waited for the idle limit;
 //   - a request that has spoken is served before one that has not;
 //   - a request that has waited for the idle limit is closed unserved: its peer has given up, and an
 //     answer would never reach it while what it sent would be stored a second time when sent again;
@@ -24,7 +24,7 @@
 //   ServeOrder order(30000);
 //   Turn t = order.Request(id, "127.0.0.1", now);   // close t.closed, then serve t.served
 //   order.Heard(id, now);                          // bytes read on the open link
-//   order.Exchanged(id, now);                      // one of its messages answered
+//   order.Exchanged(id, now);                      // one of its results or its end answered
 //   t = order.Spoke(id, now);                      // a waiting request has bytes to read
 //   t = order.Ended(id, now);  t = order.Tick(now); // at WakeAt()
 #include <cstdint>
@@ -66,7 +66,7 @@ public:
 
     Turn Request(Id id, const std::string& peer, std::int64_t now);
     void Heard(Id id, std::int64_t now);
-    // A message of the open link was answered.
+    // A result or closing message of the open link was answered.
     void Exchanged(Id id, std::int64_t now);
     Turn Spoke(Id id, std::int64_t now);
     // The open link or a waiting request is gone.

@@ -82,7 +82,8 @@ protected:
         return false;
     }
     std::unique_ptr<HorSession> NewSession(std::function<bool(const std::string&)> send, std::function<void()> close,
-                                           std::function<void()> answered = {}, std::function<bool()> linkUp = {}) {
+                                           std::function<void(hor01::Kind)> answered = {},
+                                           std::function<bool()> linkUp = {}) {
         SessionHooks hooks = QtHooks(&owner_, std::move(send), std::move(close));
         hooks.answered = std::move(answered);
         hooks.linkUp = std::move(linkUp);
@@ -304,8 +305,12 @@ private:
         ++requestId_;
         auto it = links_.insert(links_.end(), TcpLink{id, c, nullptr});
         it->session = NewSession([c](const std::string& b) { return c->Write(b); }, [this, c] { Drop(c); },
-                                 [this, id, c] {
-                                     order_.Exchanged(id, clock_.elapsed());
+                                 [this, id, c](hor01::Kind kind) {
+                                     // The exchange moves on with a result or the closing
+                                     // message: hellos and messages of no kept kind, answered
+                                     // as often as a peer sends them, never hold the link.
+                                     if (kind == hor01::Kind::Obs || kind == hor01::Kind::End)
+                                         order_.Exchanged(id, clock_.elapsed());
                                      AfterAnswer(c);
                                  },
                                  [c] { return !c->Gone(); });
@@ -498,7 +503,7 @@ private:
                 },
                 [] {},
                 // Deferred: the session that answered is still running.
-                [this] { QTimer::singleShot(0, &owner_, [this] { sessions_.Sweep(clock_.elapsed()); }); });
+                [this](hor01::Kind) { QTimer::singleShot(0, &owner_, [this] { sessions_.Sweep(clock_.elapsed()); }); });
         });
     }
     void ReadDatagrams() {

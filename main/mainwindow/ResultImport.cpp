@@ -636,9 +636,6 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     }
 
     const std::string name = file.filename().string();
-    // Known by its content: the same result handed over again under another name (an instrument
-    // that sent it again after a lost answer) is no new result.
-    const qz::db::FileIdentity identity = qz::db::FileIdentity::OfContent(bytes);
     const int slot = SlotOfFile(name, config.slotTable);
     const ImportSlot& s = config.slotTable[slot];
 
@@ -668,6 +665,13 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         reason = "最終行に行末がありません(途中で切れています)";
         return Outcome::Aside;
     }
+    // Known by its content: the same result handed over again under another name (an instrument
+    // that sent it again after a lost answer) is no new result. An error file carries no
+    // measurement, and a capture program writes the same error line for every reception it could
+    // not read: two of them are two failed receptions, each with its header, and only the very file
+    // found again (its name with its content) is one stored before.
+    const qz::db::FileIdentity identity =
+        p.error ? qz::db::FileIdentity::Of(name, bytes) : qz::db::FileIdentity::OfContent(bytes);
     qz::db::JyusinData& data = p.data;
     std::string &ymd = p.ymd, &hms = p.hms, &entryKey = p.entryKey, &kanjyaId = p.kanjyaId, &kikiCd = p.kikiCd;
     const bool error = p.error;

@@ -630,6 +630,76 @@ TEST(HorSession, AResendAfterALostAnswerAddsNothingItsThreeWays) {
     }
 }
 
+// A resend whose line ends were changed on the way (LF alone, CR alone, none at all) is
+// acknowledged and adds nothing.
+TEST(HorSession, AResendWithOtherLineEndsAddsNothing) {
+    const std::string obs = ObsAt("4203", "2015/05/09 10:20:30");
+    auto ends = [&](const std::string& to) {
+        std::string out;
+        for (std::size_t i = 0; i < obs.size(); ++i) {
+            if (obs.compare(i, 2, "\r\n") == 0) {
+                out += to;
+                ++i;
+            } else {
+                out += obs[i];
+            }
+        }
+        return out;
+    };
+    for (const std::string& to : {std::string("\n"), std::string("\r"), std::string()}) {
+        SCOPED_TRACE(testing::PrintToString(to));
+        Link l;
+        l.session->OnStream(obs);
+        l.RunTimers();
+        l.session->OnStream(ends(to) + kEnd);
+        l.RunTimers();
+        ASSERT_EQ(l.sent.size(), 3u);
+        for (const std::string& answer : l.sent) EXPECT_NE(answer.find("A00"), std::string::npos) << answer;
+        EXPECT_EQ(l.Results().size(), 1u);
+    }
+}
+
+// The slot's resend memory cannot be written (a file where its folder should be): the result is
+// durable all the same, so it is acknowledged and goes over, and the memory's failure is said.
+TEST(HorSession, AResendMemoryThatCannotBeWrittenCostsNoResult) {
+    Link l;
+    qz::WriteFileAtomic(l.base() / "Resend", "not a folder");
+    l.session->OnStream(ObsAt("4204", "2015/05/09 10:20:30"));
+    l.RunTimers();
+    l.session->OnStream(kEnd);
+    l.RunTimers();
+    ASSERT_EQ(l.sent.size(), 2u);
+    for (const std::string& answer : l.sent) EXPECT_NE(answer.find("A00"), std::string::npos) << answer;
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0].find(",K1,4204,1740,"), std::string::npos) << results[0];
+    EXPECT_EQ(Count(l.pane, "再送の記録を書けません"), 1u);
+}
+
+// Killed after a result's files were made durable and before it was remembered: no answer went,
+// the next start hands the files over, and the analyser's resend is kept again. The two files hold
+// the same bytes, so that the main program's import, which knows a result file by its content,
+// stores the result once.
+TEST(HorSession, AResendAfterAKillBeforeTheMemoryGivesTheSameBytesAgain) {
+    Link l;
+    const std::string obs = ObsAt("4205", "2015/05/09 10:20:30");
+    l.session->OnStream(obs);
+    l.RunTimers();
+    l.session.reset();
+    std::filesystem::remove(qz::capture::ResendMemoryFile(l.ctx));  // as if never written
+    qz::capture::RecoverWorkFolder(l.ctx);
+    GlucoseExchange restarted{l.ctx};
+    l.session = l.Connection(restarted, l.sent, l.linkUp);
+    l.session->OnStream(obs + kEnd);
+    l.RunTimers();
+    const auto files = Files(l.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 2u);
+    std::string first, second;
+    qz::ReadFileBytes(files[0], first);
+    qz::ReadFileBytes(files[1], second);
+    EXPECT_EQ(first, second);
+}
+
 // Honest look-alikes are no resends: the same patient measured a minute later, in one transmission
 // and in the next, and another patient at the same time.
 TEST(HorSession, LookAlikeResultsAllGoOver) {

@@ -304,6 +304,36 @@ TEST(Endpoints, ASilentConnectionGivesWayToTheAnalyser) {
     }
 }
 
+// Without a remote address, a peer that says hello again each time it is answered, and never
+// sends a result or the closing message, completes no exchange: it gives way to the analyser that
+// waits, which is served before its own wait runs out.
+TEST(Endpoints, APeerThatOnlySaysHelloGivesWayToTheAnalyser) {
+    Capture c("");
+    c.app->Endpoint()->SetIdleLimit(std::chrono::milliseconds(4000));
+    const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+    const QByteArray hello = "<DST.HOR01><HDR><MSGVR V=\"100\"/></HDR>\r\n<DST></DST></DST.HOR01>";
+    QTcpSocket talker;
+    int answers = 0;
+    QObject::connect(&talker, &QTcpSocket::readyRead, [&] {
+        const QByteArray got = talker.readAll();
+        for (int at = got.indexOf("</ACK.HOR01>"); at >= 0; at = got.indexOf("</ACK.HOR01>", at + 1)) {
+            ++answers;
+            talker.write(hello);
+        }
+    });
+    ConnectFrom(talker, "127.0.0.5", c.app->Endpoint()->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { return talker.state() == QAbstractSocket::ConnectedState; }));
+    talker.write(hello);
+    ASSERT_TRUE(PumpUntil([&] { return answers >= 2; }));
+    EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nsend " + ObsLine("7") + kEndLine +
+                        "\nexpect 30000 " + kAckEnd + "\nexpect 30000 " + kAckEnd + "\n"),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
+    EXPECT_NE(ReadText(c.base() / "OstrelAPP1740.log").find("メッセージの終わらない接続を閉じて次の接続を受け付けました(127.0.0.5:"),
+              std::string::npos)
+        << ReadText(c.base() / "OstrelAPP1740.log");
+}
+
 TEST(Endpoints, ServerHandleStartCloseAndAnotherKindClosesItsConnection) {
     Capture c("");
     const std::uint16_t first = c.app->Endpoint()->LocalPort();

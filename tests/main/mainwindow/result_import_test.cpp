@@ -555,6 +555,31 @@ TEST_F(ImportFixture, TheSameResultUnderAnotherNameIsAResendAndALookAlikeIsNot)
     EXPECT_EQ(Keys().size(), 3u);
 }
 
+TEST_F(ImportFixture, EveryErrorFileGivesItsHeaderThoughItsTextIsTheSame)
+{
+    // A capture program writes the same error line for every reception it could not read: two
+    // failed receptions are two files of one text, and each gives its status-99 header. Only the
+    // very file found again (its name and content) is one stored before.
+    const std::string error = "ERROR:受信データ異常。,1900,CBC\r\n";
+    Drop(in / "1900-1-20261216101500000001~QZB.csv", error);
+    ResultImporter importer(db, Hooks());
+    EXPECT_EQ(Poll(importer).stored, 1);
+    Drop(in / "1900-1-20261216111500000002~QZB.csv", error);
+    Drop(in / "1900-1-20261216111500000003~QZB.csv", Line("7") + "\r\n" + error);
+    ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_EQ(r.dropped, 0);
+    qz::sql::Statement heads(db, "SELECT COUNT(*) FROM T_KENSAHEAD WHERE STATUS = '99'");
+    ASSERT_TRUE(heads.step());
+    EXPECT_EQ(heads.int64(0), 3);
+
+    Drop(in / "1900-1-20261216111500000002~QZB.csv", error);
+    r = Poll(importer);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_EQ(Keys().size(), 3u);
+}
+
 TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsItsResultsByContent)
 {
     // A results file as the build before made it: its side tables from their users' statements,

@@ -473,88 +473,6 @@ std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
     return std::nullopt;
 }
 
-namespace {
-
-// The character set an HL7 message header names (MSH-18), when `line` is one (behind the frame's
-// VT or FS), upper-cased and trimmed; nullopt for a line that is no message header.
-std::optional<std::string> HeaderCharset(std::string_view line)
-{
-    const std::size_t start = line.find_first_not_of("\x0b\x1c");
-    if (start == std::string_view::npos || line.substr(start, 3) != "MSH" || line.size() < start + 4)
-        return std::nullopt;
-    const std::vector<std::string> fields = Split(std::string(line.substr(start)), line[start + 3]);
-    // Field 1 is the separator itself: MSH-18 is the 18th piece; of its repetitions the first names
-    // the character set of the message (the repetition mark is the second of MSH-2's characters).
-    if (fields.size() <= 17)
-        return std::string();
-    const char repeat = fields[1].size() > 1 ? fields[1][1] : '~';
-    return Upper(Trim(fields[17].substr(0, fields[17].find(repeat))));
-}
-
-} // namespace
-
-void AddCheckedRecord(ParseInput& input, std::string_view bytes)
-{
-    // The format's own word chooses the decode: an HL7 header's character set for the segments of
-    // its message ("UNICODE UTF-8": UTF-8); the instruments' CP932 otherwise (an XML document is
-    // AddCheckedDocument's). CR and LF are never part of a multi-byte character in either: the
-    // piece is cut into its lines first, each decoded on its own with its line end.
-    bool utf8 = false;
-    std::string kept, keptBytes;
-    bool removed = false, keptRecord = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find_first_of("\r\n", at);
-        end = end == std::string_view::npos ? bytes.size() : end;
-        const std::string_view body = bytes.substr(at, end - at);
-        while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n'))
-            ++end;
-        const std::string_view line = bytes.substr(at, end - at);
-        at = end;
-        if (const std::optional<std::string> charset = HeaderCharset(body))
-            utf8 = *charset == "UNICODE UTF-8";
-        CheckedText text = utf8 ? DecodeUtf8(line) : DecodeCp932(line);
-        switch (input.gate.Next(body, text.ok())) {
-        case RecordGate::Fate::Read:
-            kept += text.text;
-            keptBytes += line;
-            keptRecord = keptRecord || input.gate.LastWasRecord();
-            break;
-        case RecordGate::Fate::Refused:
-            if (!input.gate.LastWasRecord()) {
-                // A line with no place in a record structure: the piece is refused whole.
-                input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
-                return;
-            }
-            input.undecoded.push_back({std::string(line), "文字コード不正: " + text.error});
-            removed = true;
-            break;
-        case RecordGate::Fate::Taken:
-            // Only a refusal of this reception holds records: its entry is there.
-            if (input.undecoded.empty())
-                input.undecoded.push_back({std::string(), "文字コード不正"});
-            input.undecoded.back().bytes += line;
-            removed = true;
-            break;
-        }
-    }
-    if (!removed || keptRecord)
-        input.records.push_back(std::move(kept));
-    else
-        input.undecoded.back().bytes += keptBytes; // frame marks of a record that went
-}
-
-void AddCheckedDocument(ParseInput& input, std::string_view bytes)
-{
-    // Blanks a link left in front of the document (the end of the message before) stand before its
-    // declaration; they are the same in every encoding a document can come in over such a link.
-    const std::size_t start = std::min(bytes.size(), bytes.find_first_not_of(" \t\r\n"));
-    CheckedText text = DecodeXml(bytes.substr(start), XmlUndeclared::Utf8);
-    if (text.ok())
-        input.records.push_back(std::string(bytes.substr(0, start)) + text.text);
-    else
-        input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
-}
-
 void ParseRun::HandOverRefusals()
 {
     if (refusals_ > 0 && AnyLinePending())
@@ -731,7 +649,7 @@ void ParseRun::SyncWithFiles(qz::SyncTogether& together)
     alsoDurable_.clear();
 }
 
-void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
+void ParseRun::DropErrorFilesPastBudget(std::vector<Finished>& files)
 {
     // An error file comes once per refused message, and only so many in the slot's hour: past the
     // flood budget's bound a refusal keeps its raw copy and its lines, not a file (the copy is its
@@ -747,17 +665,45 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
                 files.end());
     if (errorFileDropped)
         KeepReception();
+}
+
+void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const BeforeMove& beforeMove)
+{
+    DropErrorFilesPastBudget(files);
+    // A hand-over in two steps goes whole or not at all: its caller lets the input go between them.
+    const bool whole = static_cast<bool>(beforeMove);
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);
     std::vector<std::filesystem::path> work(files.size());
     std::vector<char> written(files.size(), 0);
-    for (std::size_t n = 0; n < files.size(); ++n) {
-        written[n] = WriteOne(files[n], empty, work[n], together);
+    bool all = true;
+    for (std::size_t n = 0; n < files.size() && (all || !whole); ++n) {
+        written[n] = !(whole && ImportStopping(ctx_, input_)) && WriteOne(files[n], empty, work[n], together);
+        all = all && written[n];
+        // Once on disk a file's bytes and first name are not needed again: a large input's files
+        // are let go as they are written, not all at the end.
         std::string().swap(files[n].bytes);
+        std::filesystem::path().swap(files[n].workName);
     }
+    // All on disk, and what the run made beside them, before any goes over (or `beforeMove` lets
+    // their input go).
     SyncWithFiles(together);
-    if (!MadeDurable(together)) {
+    if (whole) {
+        std::vector<std::filesystem::path> onDisk;
+        for (std::size_t n = 0; n < files.size(); ++n)
+            if (written[n] && !work[n].empty())
+                onDisk.push_back(work[n]);
+        if (!all || !MadeDurable(together) || !beforeMove(onDisk)) {
+            std::error_code ec;
+            for (const std::filesystem::path& w : onDisk)
+                std::filesystem::remove(w, ec);
+            report_.failed = true;
+            Undo();
+            return;
+        }
+        undo_.clear();
+    } else if (!MadeDurable(together)) {
         for (std::size_t n = 0; n < files.size(); ++n)
             if (written[n] && !work[n].empty())
                 report_.leftInWork.push_back(work[n]);
@@ -787,7 +733,7 @@ void ParseRun::HandOver(EmptyFile empty)
     if (!open_)
         return;
     undo_.clear();
-    HandOverFiles(TakeFiles(), empty);
+    HandOverFiles(TakeFiles(), empty, {});
     SyncLogFields();
 }
 
@@ -803,36 +749,7 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
 {
     if (!open_)
         return;
-    std::vector<Finished> files = TakeFiles();
-    std::vector<std::filesystem::path> work(files.size()), written;
-    qz::SyncTogether together(&ctx_.Process().synced);
-    bool ok = true;
-    for (std::size_t n = 0; ok && n < files.size(); ++n) {
-        ok = !ImportStopping(ctx_, input_) && WriteOne(files[n], empty, work[n], together);
-        if (ok && !work[n].empty())
-            written.push_back(work[n]);
-        // Once on disk a file's bytes and first name are not needed again: a large input's
-        // files are let go as they are written, not all at the end.
-        std::string().swap(files[n].bytes);
-        std::filesystem::path().swap(files[n].workName);
-    }
-    // All on disk, and what the run made beside them, before `beforeMove` lets their input go.
-    SyncWithFiles(together);
-    if (ok)
-        ok = MadeDurable(together);
-    if (!ok || !beforeMove(written)) {
-        std::error_code ec;
-        for (const std::filesystem::path& w : written)
-            std::filesystem::remove(w, ec);
-        report_.failed = true;
-        Undo();
-        SyncLogFields();
-        return;
-    }
-    undo_.clear();
-    for (std::size_t n = 0; n < files.size(); ++n)
-        MoveOne(files[n], work[n], empty, together);
-    MadeDurable(together);
+    HandOverFiles(TakeFiles(), empty, beforeMove);
     SyncLogFields();
 }
 
@@ -857,7 +774,7 @@ void ParseRun::KeepUnfinished()
     TakeHeldErrors();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
-    HandOverFiles(std::move(files), emptyRule_);
+    HandOverFiles(std::move(files), emptyRule_, {});
     if (!open_)
         return;
     open_ = false;

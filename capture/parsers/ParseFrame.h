@@ -355,8 +355,12 @@ private:
     bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together);
     void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
                  qz::SyncTogether& together);
-    // Writes, makes durable and hands over the files; what failed is reported.
-    void HandOverFiles(std::vector<Finished> files, EmptyFile empty);
+    // Writes, makes durable and hands over the files; what failed is reported. With `beforeMove`
+    // (the two steps of HandOver) the files go whole or not at all; without it each file that could
+    // be written goes. Both count their error files toward the slot's flood budget.
+    void HandOverFiles(std::vector<Finished> files, EmptyFile empty, const BeforeMove& beforeMove);
+    // Error files past the hour's bound are dropped, the reception kept raw as their trace.
+    void DropErrorFilesPastBudget(std::vector<Finished>& files);
     // Flushes what `together` holds; false (reported as not kept) when that failed.
     bool MadeDurable(qz::SyncTogether& together);
     // Gives `together` the files made beside the run's result files (SyncWith).

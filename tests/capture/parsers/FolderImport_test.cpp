@@ -197,6 +197,25 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     EXPECT_FALSE(Exists("keep.csv"));
 }
 
+// Error files count toward the slot's hour on an import's hand-over too: past the bound a refused
+// line keeps its raw copy and its line, not a file, and the good lines beside it still go over.
+TEST_F(QzBase, RefusedLinesPastTheHoursErrorFilesGiveNoFile)
+{
+    h.ctx.Process().flood.bounds.errorFiles = 1;
+    Drop("lab.csv", Line("20240305", "1", "K1", "AST", "", "30") + "20240305\r\n" +
+                        Line("20240305", "2", "K1", "AST", "", "31") + "20240306\r\n");
+    const ParseReport r = TwoTicks();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(F(files[0].at(0))[3], "1");
+    EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:受信データ異常。,9012,Analyser"}));
+    EXPECT_EQ(F(files[2].at(0))[3], "2");
+    EXPECT_EQ(r.handedOver.size(), 3u);
+    EXPECT_FALSE(Exists("lab.csv"));
+    EXPECT_TRUE(PaneHas("4行目: カルテIDなし"));
+    EXPECT_TRUE(PaneHas("エラーファイルがこの1時間の上限(1件)に達したため"));
+}
+
 TEST_F(QzBase, OutcomeWithoutData)
 {
     // Nothing, or nothing with a read ending, is "no data", not "done"; polling goes on.

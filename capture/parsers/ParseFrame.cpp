@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -133,8 +135,53 @@ std::vector<std::string> FileLines(const std::string& bytes)
 ParseRun::Finished ParseRun::Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
                                     std::filesystem::path workName)
 {
-    return {capture::ResultFileBytes(lines), lines.empty(), std::move(kanjyaId), std::move(entryKey),
-            std::move(workName)};
+    Finished file{capture::ResultFileBytes(lines), lines.empty(), std::move(kanjyaId), std::move(entryKey),
+                  workName.string()};
+    file.error = file.bytes.rfind("ERROR:", 0) == 0;
+    return file;
+}
+
+bool ParseRun::Spilling()
+{
+    // A run that holds little keeps it in memory; past the bound (a large input's results) it puts
+    // what it holds on disk, and without a place there it keeps holding it.
+    if (!spill_ && !spillTried_ && heldBytes_ + openSpilled_.size + openBytes_.size() > kSpillAfter) {
+        spillTried_ = true;
+        spill_ = qz::SpillFile::In(ctx_.jyusinWKPath);
+    }
+    return spill_.has_value();
+}
+
+void ParseRun::SpillOpen()
+{
+    // The open file's bytes lie in one piece on the spill: nothing else is put there while it is
+    // open (the files finished meanwhile are its own, error files stay in memory).
+    if (openBytes_.empty() || !Spilling())
+        return;
+    const std::optional<qz::SpillFile::Span> put = spill_->Append(openBytes_);
+    if (!put || (openSpilled_.size > 0 && put->at != openSpilled_.End()))
+        return; // kept in memory; a failed append is written over by the next
+    if (openSpilled_.size == 0)
+        openSpilled_.at = put->at;
+    openSpilled_.size += put->size;
+    openBytes_.clear();
+}
+
+std::optional<std::string> ParseRun::BytesOf(const Finished& file) const
+{
+    if (!file.spilled)
+        return file.bytes;
+    return spill_->Read(*file.spilled);
+}
+
+std::string ParseRun::OpenBytes() const
+{
+    if (openSpilled_.size == 0)
+        return openBytes_;
+    std::optional<std::string> bytes = spill_->Read(openSpilled_);
+    if (!bytes)
+        throw std::runtime_error("結果ファイルの一時データを読めません");
+    return *bytes + openBytes_;
 }
 
 ParseRun::Finished ParseRun::FinishOpen(std::string kanjyaId, std::string entryKey)
@@ -142,20 +189,44 @@ ParseRun::Finished ParseRun::FinishOpen(std::string kanjyaId, std::string entryK
     // An import holds every result file of a large input until the hand-over: a small file gives
     // back the room its appends left over. A large one's room was never written to, so it takes
     // no memory, and giving it back would hold the bytes twice for a moment.
-    if (openBytes_.size() < (1u << 20) && openBytes_.capacity() - openBytes_.size() > openBytes_.size() / 8)
-        openBytes_.shrink_to_fit();
-    Finished file{std::move(openBytes_), openLines_ == 0, std::move(kanjyaId), std::move(entryKey),
-                  std::move(workName_)};
+    // A large input's result files wait on disk instead (Spilling).
+    if (openSpilled_.size > 0 || Spilling())
+        SpillOpen();
+    Finished file;
+    file.empty = openLines_ == 0;
+    file.kanjyaId = std::move(kanjyaId);
+    file.entryKey = std::move(entryKey);
+    file.workName = workName_.string();
+    workName_.clear();
+    if (openSpilled_.size > 0 && openBytes_.empty()) {
+        file.spilled = openSpilled_;
+        file.error = openError_;
+    } else {
+        if (openSpilled_.size > 0)
+            openBytes_ = OpenBytes(); // the spill failed part-way: the file is held whole again
+        if (openBytes_.size() < (1u << 20) && openBytes_.capacity() - openBytes_.size() > openBytes_.size() / 8)
+            openBytes_.shrink_to_fit();
+        file.bytes = std::move(openBytes_);
+        file.error = file.bytes.rfind("ERROR:", 0) == 0;
+        heldBytes_ += file.bytes.size();
+    }
     openBytes_.clear();
+    openSpilled_ = {};
+    openError_ = false;
     openLines_ = 0;
     return file;
 }
 
 void ParseRun::AddLine(std::string_view text)
 {
+    if (openLines_ == 0 && openSpilled_.size == 0)
+        openError_ = text.rfind("ERROR:", 0) == 0;
     openBytes_ += ToCp932(text);
     openBytes_ += "\r\n";
     ++openLines_;
+    // One sample of millions of lines goes to disk piece by piece, never held whole.
+    if (openBytes_.size() >= kSpillPiece && Spilling())
+        SpillOpen();
 }
 
 ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
@@ -264,9 +335,9 @@ std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
 {
     std::vector<PendingFile> files;
     for (const Finished& file : finished_)
-        files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(file.bytes)});
+        files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(BytesOf(file).value_or(""))});
     if (open_)
-        files.push_back({workName_, openLines_ > 0 ? FileLines(openBytes_) : std::vector<std::string>()});
+        files.push_back({workName_, openLines_ > 0 ? FileLines(OpenBytes()) : std::vector<std::string>()});
     for (const Finished& file : heldErrors_)
         files.push_back({file.workName, FileLines(file.bytes)});
     return files;
@@ -567,7 +638,18 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     // input gives an empty result (the reception is kept raw with its own line instead).
     if (file.empty && (empty == EmptyFile::DeleteLoggedAsWritten || empty == EmptyFile::HandOver))
         return true; // nothing to write: no file is made
-    capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
+    capture::HandOverResult written;
+    if (!file.spilled) {
+        written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
+    } else if (file.spilled->size <= qz::SpillFile::kBuffer) {
+        // The files of many samples are read back in the order they went, a buffer at a time.
+        const std::optional<std::string> bytes = spill_->Read(*file.spilled);
+        written = bytes ? capture::WriteWorkFileBytes(ctx_, *bytes, file.workName, &together)
+                        : capture::WriteWorkFileWith(ctx_, [](int) { errno = EIO; return false; }, file.workName, &together);
+    } else {
+        written = capture::WriteWorkFileWith(
+            ctx_, [&](int fd) { return spill_->CopyTo(fd, *file.spilled); }, file.workName, &together);
+    }
     if (!written.ok) {
         // WriteWorkFile logged the reason.
         report_.failed = report_.notKept = true;
@@ -601,7 +683,7 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
                                     : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                                      : capture::EmptyRule::Skip;
     capture::HandOverResult moved =
-        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together);
+        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
         report_.leftInWork.push_back(work);
@@ -657,8 +739,7 @@ void ParseRun::DropErrorFilesPastBudget(std::vector<Finished>& files)
     bool errorFileDropped = false;
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const Finished& file) {
-                                   const bool dropped = !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
-                                                        !capture::TakeErrorFile(ctx_);
+                                   const bool dropped = !file.empty && file.error && !capture::TakeErrorFile(ctx_);
                                    errorFileDropped = errorFileDropped || dropped;
                                    return dropped;
                                }),
@@ -676,24 +757,31 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);
     std::vector<std::filesystem::path> work(files.size());
-    std::vector<char> written(files.size(), 0);
+    std::vector<char> written(files.size(), 0), hasWork(files.size(), 0);
     bool all = true;
     for (std::size_t n = 0; n < files.size() && (all || !whole); ++n) {
         written[n] = !(whole && ImportStopping(ctx_, input_)) && WriteOne(files[n], empty, work[n], together);
+        hasWork[n] = written[n] && !work[n].empty();
         all = all && written[n];
         // Once on disk a file's bytes and first name are not needed again: a large input's files
         // are let go as they are written, not all at the end.
+        heldBytes_ -= std::min(heldBytes_, files[n].bytes.size());
         std::string().swap(files[n].bytes);
-        std::filesystem::path().swap(files[n].workName);
+        std::string().swap(files[n].workName);
     }
+    // What waited on disk is on disk under its own names now (or is given again by its input).
+    if (spill_ && !open_ && finished_.empty())
+        spill_->Clear();
     // All on disk, and what the run made beside them, before any goes over (or `beforeMove` lets
     // their input go).
     SyncWithFiles(together);
+    // The work names of the files on disk, in their order (each name once: a large input has many).
+    std::vector<std::filesystem::path> onDisk;
+    for (std::size_t n = 0; n < files.size(); ++n)
+        if (written[n] && !work[n].empty())
+            onDisk.push_back(std::move(work[n]));
+    std::vector<std::filesystem::path>().swap(work);
     if (whole) {
-        std::vector<std::filesystem::path> onDisk;
-        for (std::size_t n = 0; n < files.size(); ++n)
-            if (written[n] && !work[n].empty())
-                onDisk.push_back(work[n]);
         if (!all || !MadeDurable(together) || !beforeMove(onDisk)) {
             std::error_code ec;
             for (const std::filesystem::path& w : onDisk)
@@ -704,14 +792,19 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
         }
         undo_.clear();
     } else if (!MadeDurable(together)) {
-        for (std::size_t n = 0; n < files.size(); ++n)
-            if (written[n] && !work[n].empty())
-                report_.leftInWork.push_back(work[n]);
+        for (std::filesystem::path& w : onDisk)
+            report_.leftInWork.push_back(std::move(w));
         return;
     }
-    for (std::size_t n = 0; n < files.size(); ++n)
-        if (written[n])
-            MoveOne(files[n], work[n], empty, together);
+    const std::filesystem::path none;
+    for (std::size_t n = 0, k = 0; n < files.size(); ++n) {
+        if (!written[n])
+            continue;
+        MoveOne(files[n], hasWork[n] ? onDisk[k] : none, empty, together);
+        // Its name in the hand-over folder stands for it now.
+        if (hasWork[n])
+            std::filesystem::path().swap(onDisk[k++]);
+    }
     MadeDurable(together);
 }
 
@@ -756,6 +849,9 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
 void ParseRun::DiscardFiles()
 {
     TakeFiles();
+    heldBytes_ = 0;
+    if (spill_)
+        spill_->Clear();
     alsoDurable_.clear();
     Undo();
 }
@@ -779,7 +875,7 @@ void ParseRun::KeepUnfinished()
         return;
     open_ = false;
     openResults_ = openErrors_ = 0;
-    capture::WriteUnfinishedWorkFile(ctx_, openLines_ > 0 ? FileLines(openBytes_) : std::vector<std::string>(), workName_);
+    capture::WriteUnfinishedWorkFile(ctx_, openLines_ > 0 ? FileLines(OpenBytes()) : std::vector<std::string>(), workName_);
     workName_.clear();
 }
 

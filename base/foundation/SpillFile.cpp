@@ -20,9 +20,13 @@ std::optional<SpillFile> SpillFile::In(const std::filesystem::path& folder)
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             const std::filesystem::path name = folder / (".spill-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
             fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-            if (fd >= 0)
+            if (fd >= 0 && ::unlink(name.c_str()) != 0) {
+                // A share that keeps an open file's name: no spill there, rather than a file left.
+                ::close(fd);
                 ::unlink(name.c_str());
-            else if (errno != EEXIST)
+                return std::nullopt;
+            }
+            if (fd < 0 && errno != EEXIST)
                 break;
         }
     }

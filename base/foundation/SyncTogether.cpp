@@ -42,7 +42,9 @@ int FlushPath(const fs::path& path)
 
 void SyncTogether::File(const fs::path& file)
 {
-    files_.push_back(file);
+    // Beyond kOneByOne files their file systems are flushed instead: the names are not kept (a
+    // large input gives many thousands).
+    if (++fileCount_ <= kOneByOne) files_.push_back(file);
     Folder(FolderOf(file));
 }
 
@@ -63,6 +65,7 @@ void SyncTogether::Release()
         if (held.fd >= 0) ::close(held.fd);
     folders_.clear();
     files_.clear();
+    fileCount_ = 0;
 }
 
 bool SyncTogether::Sync(std::string* error)
@@ -74,7 +77,7 @@ bool SyncTogether::Sync(std::string* error)
     for (const Held& held : folders_)
         if (held.fd < 0) return Fail(error, "cannot open", held.folder, held.openError);
     const std::vector<fs::path>& files = files_;
-    if (files.size() <= kOneByOne) {
+    if (fileCount_ <= kOneByOne) {
         for (const fs::path& file : files) {
             if (const int err = FlushPath(file)) return Fail(error, "cannot flush", file, err);
             Heard(recorder_, Synced::File, file);

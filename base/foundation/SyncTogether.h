@@ -48,7 +48,8 @@ public:
 
 private:
     const SyncRecorder* recorder_;
-    std::vector<std::filesystem::path> files_;
+    std::vector<std::filesystem::path> files_; // the first kOneByOne of them
+    std::size_t fileCount_ = 0;
     // Each folder with a descriptor opened when it was first given (-1: it could not be opened), so
     // that the flush of its file system reports a failed write of a file written after that.
     struct Held {

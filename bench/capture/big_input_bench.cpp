@@ -6,7 +6,11 @@
 //   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
 //   the file to stand still), and the seconds of that from the tick that took it (the last write of
 //   the tick's list of inputs, WkData9012_<slot>.txt) until it had left: the time the program takes
-//   to put the input through, whatever the slot's polling interval (1 s here, the least it can be);
+//   to put the input through, whatever the slot's polling interval (1 s here, the least it can be),
+//   against the raw cost of its result files in the same run (raw_files_s: only creating, writing,
+//   syncing and renaming the same files one by one; taken/raw the ratio, the goal at most 1.3; and
+//   raw_batched_s, the same files made durable together, with its ratio);
+//   the goal for above_idle/size is at most 1.0 in both shapes;
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
 //   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
 //   and one of about a million short keys (values of 40); the same for the network capture
@@ -32,6 +36,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
+#include <fcntl.h>
+#include <utility>
+#include <vector>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -150,6 +157,48 @@ struct Site {
     }
 };
 
+// The raw cost of the files an input gave: seconds a program takes that only creates, writes,
+// syncs and renames the same files one by one (into a folder of the same file system), then syncs
+// the folder once; or, `batched`, that creates and writes them all, flushes their file system once,
+// renames each and syncs the folder once (the least a program that makes them durable together
+// can do). -1 when a step failed. The files are read before the clock starts.
+double RawCostOfFiles(const fs::path& handOver, const fs::path& scratch, bool batched)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(handOver, ec)) {
+        std::string bytes;
+        if (!qz::ReadFileBytes(e.path(), bytes)) return -1;
+        files.emplace_back(e.path().filename().string(), std::move(bytes));
+    }
+    const fs::path work = scratch / "raw-work", done = scratch / "raw-done";
+    fs::create_directories(work);
+    fs::create_directories(done);
+    const auto from = Clock::now();
+    for (const auto& [name, bytes] : files) {
+        const fs::path w = work / name;
+        const int fd = ::open(w.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                        (batched || ::fsync(fd) == 0);
+        ::close(fd);
+        if (!ok || (!batched && ::rename(w.c_str(), (done / name).c_str()) != 0)) return -1;
+    }
+    const int dir = ::open(done.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    if (batched) {
+        if (::syncfs(dir) != 0) return -1;
+        for (const auto& file : files)
+            if (::rename((work / file.first).c_str(), (done / file.first).c_str()) != 0) return -1;
+    }
+    if (::fsync(dir) != 0) return -1;
+    ::close(dir);
+    const double took = Seconds(from);
+    fs::remove_all(work, ec);
+    fs::remove_all(done, ec);
+    return took;
+}
+
 template <typename Cond>
 bool WaitUntil(Cond cond, double limitSeconds)
 {
@@ -198,11 +247,23 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
         const double tickToTaken = list.empty() ? -1 : SecondsSinceWritten(list);
         const long peak = qz::bench::StatusKb("VmHWM", pid);
         EndOnSigterm(pid);
+        // Paired in the same run, on the same disk: the raw cost of the files it handed over.
+        // (For the 20 MB input: the 200 MB ones measure memory, and their raw cost would take minutes.)
+        const bool paired = state.range(0) <= 20;
+        const double raw = taken && paired ? RawCostOfFiles(site.data / "handover", site.root, false) : -1;
+        const double batched = taken && paired ? RawCostOfFiles(site.data / "handover", site.root, true) : -1;
         if (!taken) return state.SkipWithError("the input was not taken within an hour");
         if (tickToTaken < 0) return state.SkipWithError("the tick's list of inputs was never written");
         if (idle < 0 || peak < 0) return state.SkipWithError("the program's memory could not be read");
+        if (paired && (raw <= 0 || batched <= 0)) return state.SkipWithError("the raw cost of the result files could not be measured");
         state.counters["drop_to_taken_s"] = dropToTaken;
         state.counters["tick_to_taken_s"] = tickToTaken;
+        if (paired) {
+            state.counters["raw_files_s"] = raw;
+            state.counters["taken/raw"] = tickToTaken / raw;
+            state.counters["raw_batched_s"] = batched;
+            state.counters["taken/raw_batched"] = tickToTaken / batched;
+        }
         state.counters["idle_MB"] = idle / 1024.0;
         state.counters["peak_MB"] = peak / 1024.0;
         state.counters["above_idle/size"] = static_cast<double>(peak - idle) * 1024 / static_cast<double>(size);

@@ -1,9 +1,12 @@
 // One message of 29 E1381 frames (code 1190) through its receive routine: on the fake port with a
 // fake clock (what the routine itself adds to the exchange), and over a pseudo-terminal with the real
-// waiter at unlimited line speed (what the whole receiver adds), each against the pauses the exchange
-// keeps before its answers and the time the frames' bytes take to be written. Then several messages
+// waiter at unlimited line speed (what the whole receiver adds), each against every pause the
+// exchange keeps (KeptMs) and the time the frames' bytes take to be written. Then several messages
 // back to back as analysers send them: ENQ and EOT without a delimiter, each next ENQ in the same
 // write as the EOT before it, counting the ENQs that got no answer within the instrument's timer.
+// extra_per_frame_ms is what is left: the program's own cost a frame, at most 5 ms. On the fake
+// clock it is 0 when the routine waits exactly the pauses below, negative when it waits less.
+// Run by hand: build/bench/bench_serial_message (about a minute).
 #include "capture/shell/WindowReceivers.h"
 #include "serial/PollWaiter.h"
 #include "serial/StopEvent.h"
@@ -29,8 +32,25 @@ using namespace qz;
 using serial::WaitResult;
 
 constexpr int kFrames = 29;
-// What the 1190 exchange keeps before every answer: its own 100 ms pause and the 100 ms of the ACK.
-constexpr double kKeptPerAnswerMs = 200;
+
+// The pauses the 1190 exchange keeps, as the instrument meets them.
+// Once a message: the wait before the record that opens it.
+constexpr double kStartPauseMs = 1000;
+// Every record read (the ENQ, each frame, the EOT): the settle step, 1 ms and then 100 ms with the
+// queued count unchanged (one round: each record here arrives in one write). The poll before it
+// is no pause: it lasts until the instrument's bytes are there, and the program wakes on them.
+constexpr double kSettleMs = 1 + 100;
+// Every answer (the ENQ and each frame; the EOT gets none): the ACK pause, then the reply mode's
+// own pause before its single ACK byte.
+constexpr double kAckPauseMs = 100;
+constexpr double kReplyModePauseMs = 100;
+
+// Every pause of `messages` messages of `records` records read and `answers` answers in all.
+double KeptMs(std::size_t messages, std::size_t records, std::size_t answers)
+{
+    return kStartPauseMs * static_cast<double>(messages) + kSettleMs * static_cast<double>(records) +
+           (kAckPauseMs + kReplyModePauseMs) * static_cast<double>(answers);
+}
 
 std::vector<std::string> Message()
 {
@@ -78,7 +98,7 @@ receive::Outcome Receive(serial::Ec& ec, const std::string& base)
 
 void Report(benchmark::State& state, double tookMs, double writeMs, std::size_t answers)
 {
-    const double kept = kKeptPerAnswerMs * static_cast<double>(answers);
+    const double kept = KeptMs(1, Message().size(), answers);
     state.counters["took_ms"] = tookMs;
     state.counters["kept_pauses_ms"] = kept;
     state.counters["write_ms"] = writeMs;
@@ -264,7 +284,9 @@ void BM_BackToBack1190Pty(benchmark::State& state)
         const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (complete != kMessages)
             state.SkipWithError("a message was not received");
-        const double kept = kKeptPerAnswerMs * static_cast<double>(answers);
+        // Each message's ENQ, frames and EOT, and each ENQ sent again.
+        const std::size_t records = kMessages * one.size() + static_cast<std::size_t>(unanswered);
+        const double kept = KeptMs(kMessages, records, answers);
         const double frameCount = static_cast<double>(kMessages * kFrames);
         state.counters["messages"] = complete;
         state.counters["unanswered_enq"] = unanswered;

@@ -101,11 +101,18 @@ std::string BuildLogLine(const CaptureContext& ctx, std::string_view number, std
 }
 
 // The slot and hour the flood budget counts for: two slots, codes or data folders never share a count.
-std::string FloodHour(const CaptureContext& ctx) {
+FloodBudget::Key FloodKey(const CaptureContext& ctx) {
     const LocalTime t = ctx.Now();
     char hour[8];
     std::snprintf(hour, sizeof hour, "%02d", t.hour);
-    return ctx.baseFolder + "/" + ctx.Code4() + "/" + ctx.slot + "/" + t.Ymd() + hour;
+    return {ctx.baseFolder + "/" + ctx.Code4() + "/" + ctx.slot, t.Ymd() + hour};
+}
+
+// The budget's answer, the lines it let go written first (the tail of the slot's hour before).
+FloodBudget::Take Written(FloodBudget::Answer answer) {
+    for (const FloodBudget::Write& held : answer.held)
+        if (held) held();
+    return answer.take;
 }
 
 // "hh:00", when the counts start anew.
@@ -123,7 +130,7 @@ void SayBound(const CaptureContext& ctx, const std::string& what) {
 // The flood budget's count of a raw copy of input that could not be used (or of more bytes in one).
 bool TakeRaw(const CaptureContext& ctx, std::uintmax_t bytes, bool newCopy) {
     FloodBudget& b = ctx.Process().flood;
-    const FloodBudget::Take t = b.Raw(FloodHour(ctx), bytes, newCopy);
+    const FloodBudget::Take t = Written(b.Raw(FloodKey(ctx), bytes, newCopy));
     if (t == FloodBudget::Take::NoFirst)
         SayBound(ctx, "受信データの控えがこの1時間の上限(" + std::to_string(b.bounds.rawCopies) + "件 " +
                           std::to_string(b.bounds.rawBytes) + "バイト)に達したため、" + NextHourText(ctx) +
@@ -139,7 +146,7 @@ void AppendInputLine(const CaptureContext& ctx, const fs::path& path, const fs::
     FloodBudget::Write write = [path, rotated, bytes = std::move(bytes), limit = ctx.Process().logRotateBytes] {
         AppendLogFile(path, rotated, bytes, limit);
     };
-    switch (b.Line(FloodHour(ctx), write)) {
+    switch (Written(b.Line(FloodKey(ctx), write))) {
     case FloodBudget::Take::Yes: write(); break;
     case FloodBudget::Take::NoFirst:
         SayBound(ctx, "ログがこの1時間の上限(" + std::to_string(b.bounds.lines) + "行)に達したため、" + NextHourText(ctx) +
@@ -163,12 +170,13 @@ std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, 
 
 void ResultWentOver(const CaptureContext& ctx) {
     if (ctx.baseFolder.empty()) return;
-    for (const FloodBudget::Write& held : ctx.Process().flood.Delivered(FloodHour(ctx))) held();
+    for (const FloodBudget::Write& held : ctx.Process().flood.Delivered(FloodKey(ctx)))
+        if (held) held();
 }
 
 bool TakeErrorFile(const CaptureContext& ctx) {
     FloodBudget& b = ctx.Process().flood;
-    const FloodBudget::Take t = b.ErrorFile(FloodHour(ctx));
+    const FloodBudget::Take t = Written(b.ErrorFile(FloodKey(ctx)));
     if (t == FloodBudget::Take::NoFirst)
         SayBound(ctx, "エラーファイルがこの1時間の上限(" + std::to_string(b.bounds.errorFiles) + "件)に達したため、" +
                           NextHourText(ctx) + "までエラーファイルを出力しません");

@@ -1,25 +1,19 @@
 #include "capture/common/FloodBudget.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace qz::capture {
 
-FloodBudget::Counts& FloodBudget::Hour(const std::string& hour)
+FloodBudget::Counts& FloodBudget::Hour(const Key& key, std::vector<Write>& turned)
 {
-    const std::size_t slash = hour.rfind('/');
-    const std::string slot = slash == std::string::npos ? std::string() : hour.substr(0, slash);
-    Counts& c = slots_[slot];
-    const std::string_view now = slash == std::string::npos ? std::string_view(hour) : std::string_view(hour).substr(slash + 1);
-    if (c.hour != now) {
+    Counts& c = slots_[key.slot];
+    if (c.hour != key.hour) {
         // The lines held at the turn of the hour may be a reception's still in progress: they are
         // written now, in their order and before any line of the new hour, as the last hour's
         // tail (at most kHeldLines), and the new hour counts from nothing.
-        std::deque<Write> held = std::move(c.held);
+        turned.assign(std::make_move_iterator(c.held.begin()), std::make_move_iterator(c.held.end()));
         c = Counts{};
-        c.hour = std::string(now);
-        for (const Write& write : held)
-            if (write) write();
+        c.hour = key.hour;
     }
     return c;
 }
@@ -31,60 +25,70 @@ FloodBudget::Take FloodBudget::Refused(bool& said)
     return Take::NoFirst;
 }
 
-FloodBudget::Take FloodBudget::Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy)
+FloodBudget::Answer FloodBudget::Raw(const Key& key, std::uintmax_t bytes, bool newCopy)
 {
+    Answer a;
     std::lock_guard lock(mutex_);
-    Counts& c = Hour(hour);
+    Counts& c = Hour(key, a.held);
     // A copy is refused only once the hour's bytes are spent, never for its own size: a real
     // message (an image in it) may be larger than the whole bound, and its copy is kept.
-    if (c.rawBytes >= bounds.rawBytes || (newCopy && c.rawCopies >= bounds.rawCopies)) return Refused(c.rawSaid);
+    if (c.rawBytes >= bounds.rawBytes || (newCopy && c.rawCopies >= bounds.rawCopies)) {
+        a.take = Refused(c.rawSaid);
+        return a;
+    }
     c.rawBytes += bytes;
     c.rawCopies += newCopy ? 1 : 0;
-    return Take::Yes;
+    return a;
 }
 
-FloodBudget::Take FloodBudget::ErrorFile(const std::string& hour)
+FloodBudget::Answer FloodBudget::ErrorFile(const Key& key)
 {
+    Answer a;
     std::lock_guard lock(mutex_);
-    Counts& c = Hour(hour);
-    if (c.errorFiles >= bounds.errorFiles) return Refused(c.errorsSaid);
-    ++c.errorFiles;
-    return Take::Yes;
+    Counts& c = Hour(key, a.held);
+    if (c.errorFiles >= bounds.errorFiles)
+        a.take = Refused(c.errorsSaid);
+    else
+        ++c.errorFiles;
+    return a;
 }
 
-FloodBudget::Take FloodBudget::Line(const std::string& hour, Write write)
+FloodBudget::Answer FloodBudget::Line(const Key& key, Write write)
 {
+    Answer a;
     std::lock_guard lock(mutex_);
-    Counts& c = Hour(hour);
+    Counts& c = Hour(key, a.held);
     if (c.lines < bounds.lines) {
         ++c.lines;
         ++c.sinceResult;
-        return Take::Yes;
+        return a;
     }
     if (c.passes > 0) {
         --c.passes;
-        return Take::Yes;
+        return a;
     }
     c.held.push_back(std::move(write));
     if (c.held.size() > kHeldLines) c.held.pop_front();
-    return Refused(c.linesSaid);
+    a.take = Refused(c.linesSaid);
+    return a;
 }
 
-std::vector<FloodBudget::Write> FloodBudget::Delivered(const std::string& hour)
+std::vector<FloodBudget::Write> FloodBudget::Delivered(const Key& key)
 {
+    std::vector<Write> held;
     std::lock_guard lock(mutex_);
-    Counts& c = Hour(hour);
+    Counts& c = Hour(key, held);
     // The reception's own lines do not spend the bound; a reception of several samples (whose
     // files go over one by one at its end) takes off as many lines as it gave results.
     const bool spent = c.lines >= bounds.lines;
     const int refund = std::min(c.sinceResult, kLinesPerResult);
     c.lines -= refund;
     c.sinceResult -= refund;
-    if (!spent) return {};
+    if (!spent) return held;
     // Past the bound each result also earns its closing lines: a reception of many samples that
     // says them only at its end keeps them all.
     c.passes += kLinesAfterResult;
-    std::vector<Write> held(std::make_move_iterator(c.held.begin()), std::make_move_iterator(c.held.end()));
+    held.insert(held.end(), std::make_move_iterator(c.held.begin()), std::make_move_iterator(c.held.end()));
     c.held.clear();
     return held;
 }

@@ -15,11 +15,17 @@
 // writes the lines held before it and lets the lines that follow it pass, so a real reception in
 // the middle of a flood keeps its lines whole.
 //
+// The budget never runs a write itself: the writes it lets go (the lines held when a result goes
+// over, or at the turn of the hour) are handed back to the caller, to be run outside its lock.
+//
 // Usage (capture/common/CaptureLog.cpp does this for every program):
 //   FloodBudget& b = process.flood;
-//   if (b.Raw(hour, bytes.size(), true) != FloodBudget::Take::Yes) ...   // no copy this hour
-//   if (b.Line(hour, write) == FloodBudget::Take::Yes) write();         // else held
-//   for (const auto& held : b.Delivered(hour)) held();                    // a result went over
+//   const FloodBudget::Key key{slot, hour};
+//   FloodBudget::Answer a = b.Raw(key, bytes.size(), true);
+//   for (const auto& held : a.held) held();                               // the last hour's tail
+//   if (a.take != FloodBudget::Take::Yes) ...                             // no copy this hour
+//   a = b.Line(key, write); run a.held; if (a.take == FloodBudget::Take::Yes) write();  // else held
+//   for (const auto& held : b.Delivered(key)) held();                     // a result went over
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,21 +61,35 @@ public:
     // Tests set lower bounds; the programs keep these.
     FloodBounds bounds;
 
-    // Each count is of one slot and hour, named by `hour`; a call of another hour starts them anew,
-    // and the lines still held from the hour before are written then (by the budget itself), before
-    // any line of the new hour.
-    Take Raw(const std::string& hour, std::uintmax_t bytes, bool newCopy);
-    Take ErrorFile(const std::string& hour);
+    // Whose counts: a slot (what tells it from every other slot, code and data folder the program
+    // may count for; a test sample run under another name keeps counts of its own and never
+    // restarts the slot's) and its hour. A call of another hour than the slot's last starts its
+    // counts anew.
+    struct Key {
+        std::string slot;
+        std::string hour;
+    };
+    using Write = std::function<void()>;
+    // What a call decided, and the writes the caller is to run now, in their order and before
+    // anything of its own: the lines still held from the slot's hour before, when this call turned
+    // the hour (its tail, at most kHeldLines).
+    struct Answer {
+        Take take = Take::Yes;
+        std::vector<Write> held;
+    };
+
+    Answer Raw(const Key& key, std::uintmax_t bytes, bool newCopy);
+    Answer ErrorFile(const Key& key);
     // A line caused by input, and how it is written (into whichever log it belongs to): Yes when
     // the caller is to write it now; otherwise `write` is held, with the latest few before it,
     // until a result goes over.
-    using Write = std::function<void()>;
-    Take Line(const std::string& hour, Write write);
+    Answer Line(const Key& key, Write write);
     // A result went over: the lines written since the result before were its reception's and come
     // off the count (up to kLinesPerResult); the writes of the lines held before it (to be run now,
-    // in their order); and while the bound stays spent, a few more lines pass whatever the count for
-    // each result, so that the reception's closing lines are kept.
-    std::vector<Write> Delivered(const std::string& hour);
+    // in their order, after those of the hour before when this call turned it); and while the
+    // bound stays spent, a few more lines pass whatever the count for each result, so that the
+    // reception's closing lines are kept.
+    std::vector<Write> Delivered(const Key& key);
 
     // The most lines a result takes off the count, and the most held back while the bound is
     // spent: above what one sample's reception logs with its detail lines (a line a record, a few
@@ -90,10 +110,9 @@ private:
         std::deque<Write> held;
         int passes = 0;
     };
-    // `hour` is "<slot>/<hour>" (or the hour alone): the slot's counts, started anew when its hour
-    // is another. A run of another slot's name in the same program (a test sample) keeps its own
-    // counts and never restarts the slot's.
-    Counts& Hour(const std::string& hour);
+    // The slot's counts, started anew when its hour is another; the lines held from the hour
+    // before go to `turned`, for the caller.
+    Counts& Hour(const Key& key, std::vector<Write>& turned);
     static Take Refused(bool& said);
 
     std::mutex mutex_;

@@ -130,15 +130,20 @@ HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string e
 
 // Creates `path` only if it does not exist yet and fills it with `bytes`, flushed to disk; or, with
 // `together`, left for it to flush with the other files of the input.
-int WriteNewFile(const fs::path& path, std::string_view bytes, qz::SyncTogether* together = nullptr) {
+int WriteNewFile(const fs::path& path, const WorkFileWriter& write, qz::SyncTogether* together = nullptr) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = qz::WriteWhole(fd, bytes) ? 0 : errno;
+    errno = 0;
+    int err = write(fd) ? 0 : (errno ? errno : EIO);
     if (!err && !together && ::fsync(fd) != 0) err = errno;
     ::close(fd);
     if (err) ::unlink(path.c_str());
     else if (together) together->File(path);
     return err;
+}
+
+int WriteNewFile(const fs::path& path, std::string_view bytes, qz::SyncTogether* together = nullptr) {
+    return WriteNewFile(path, [bytes](int fd) { return qz::WriteWhole(fd, bytes); }, together);
 }
 
 // The names in the hand-over folder made durable: with `together` among the input's other steps.
@@ -318,6 +323,12 @@ HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::s
 
 HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes, const fs::path& named,
                                   qz::SyncTogether* together) {
+    return WriteWorkFileWith(ctx, [&bytes](int fd) { return qz::WriteWhole(fd, bytes); }, named, together);
+}
+
+
+HandOverResult WriteWorkFileWith(const CaptureContext& ctx, const WorkFileWriter& bytes, const fs::path& named,
+                                 qz::SyncTogether* together) {
     HandOverResult r;
     if (!named.empty()) {
         const int err = WriteNewFile(named, bytes, together);
@@ -346,7 +357,11 @@ namespace {
 
 // A result file went over: the log lines the flood budget held back for it are its reception's
 // (an error file is no result: it writes none of them).
-void WentOver(const CaptureContext& ctx, const fs::path& target) {
+void WentOver(const CaptureContext& ctx, const fs::path& target, std::optional<bool> errorFile = std::nullopt) {
+    if (errorFile) {
+        if (!*errorFile) ResultWentOver(ctx);
+        return;
+    }
     char head[6] = {};
     const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -359,7 +374,7 @@ void WentOver(const CaptureContext& ctx, const fs::path& target) {
 } // namespace
 
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten,
-                              bool logEmpty, qz::SyncTogether* together) {
+                              bool logEmpty, qz::SyncTogether* together, std::optional<bool> errorFile) {
     HandOverResult r;
     r.workPath = workPath;
     std::error_code ec;
@@ -396,7 +411,7 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
         r.target = name.path;
         HandOverFolderChanged(ctx, together, r);
         if (!r.ok) return r;
-        WentOver(ctx, r.target);
+        WentOver(ctx, r.target, errorFile);
         if (logWritten) LogMessage(ctx, "出力完了(Write) -- ");
         return r;
     }

@@ -13,6 +13,7 @@
 // A name never replaces an existing file: while the name is taken the counter moves on.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,11 @@ HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::s
 // the other files of its input.
 HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes,
                                   const std::filesystem::path& named = {}, qz::SyncTogether* together = nullptr);
+// The same for bytes that `write` puts into the new file's descriptor (a large file copied from
+// where it waited, never held whole); false with errno set when it could not.
+using WorkFileWriter = std::function<bool(int fd)>;
+HandOverResult WriteWorkFileWith(const CaptureContext& ctx, const WorkFileWriter& write,
+                                 const std::filesystem::path& named = {}, qz::SyncTogether* together = nullptr);
 
 // The lines of a result file whose parse failed part-way, kept in the work folder under its work
 // name (made anew when `named` is empty) + ".unfinished": never handed over, and moved aside by the
@@ -112,9 +118,11 @@ void WithdrawWorkFile(const std::filesystem::path& workPath);
 // with `logEmpty` false the "Size=0のため出力なし -- " line as well.
 // The hand-over folder is flushed before it returns; with `together` it is given to `together`
 // instead, for one flush after the input's last file.
+// `errorFile`, when the caller knows it, says whether the file is an error file (else its first
+// bytes are read to tell).
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
                               EmptyRule rule, bool logWritten = true, bool logEmpty = true,
-                              qz::SyncTogether* together = nullptr);
+                              qz::SyncTogether* together = nullptr, std::optional<bool> errorFile = std::nullopt);
 
 // Across file systems no single step moves a file. The copy is then committed by a rename inside
 // the hand-over folder while the work file carries a mark, so that a kill at any point leaves a state

@@ -674,11 +674,13 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             run_.DiscardFiles();
             return false;
         }
+        std::vector<fs::path>().swap(note->work); // the note on disk names them; the list comes again
         bool written = false;
-        run_.HandOver(empty, [&](const std::vector<fs::path>& work) {
-            note->work = work;
+        run_.HandOver(empty, [&](std::vector<fs::path>& work) {
+            note->work.swap(work);
             note->written = true;
             written = capture::WriteHandOverNote(notePath, *note, &error);
+            note->work.swap(work);
             if (!written)
                 NoteFailed(run_, notePath, error);
             else // from here a restart finishes what is left

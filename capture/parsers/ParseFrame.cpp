@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -135,8 +137,53 @@ std::vector<std::string> FileLines(const std::string& bytes)
 ParseRun::Finished ParseRun::Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
                                     std::filesystem::path workName)
 {
-    return {capture::ResultFileBytes(lines), lines.empty(), std::move(kanjyaId), std::move(entryKey),
-            std::move(workName)};
+    Finished file{capture::ResultFileBytes(lines), lines.empty(), std::move(kanjyaId), std::move(entryKey),
+                  workName.string()};
+    file.error = file.bytes.rfind("ERROR:", 0) == 0;
+    return file;
+}
+
+bool ParseRun::Spilling()
+{
+    // A run that holds little keeps it in memory; past the bound (a large input's results) it puts
+    // what it holds on disk, and without a place there it keeps holding it.
+    if (!spill_ && !spillTried_ && heldBytes_ + openSpilled_.size + openBytes_.size() > kSpillAfter) {
+        spillTried_ = true;
+        spill_ = qz::SpillFile::In(ctx_.jyusinWKPath);
+    }
+    return spill_.has_value();
+}
+
+void ParseRun::SpillOpen()
+{
+    // The open file's bytes lie in one piece on the spill: nothing else is put there while it is
+    // open (the files finished meanwhile are its own, error files stay in memory).
+    if (openBytes_.empty() || !Spilling())
+        return;
+    const std::optional<qz::SpillFile::Span> put = spill_->Append(openBytes_);
+    if (!put || (openSpilled_.size > 0 && put->at != openSpilled_.End()))
+        return; // kept in memory; a failed append is written over by the next
+    if (openSpilled_.size == 0)
+        openSpilled_.at = put->at;
+    openSpilled_.size += put->size;
+    openBytes_.clear();
+}
+
+std::optional<std::string> ParseRun::BytesOf(const Finished& file) const
+{
+    if (!file.spilled)
+        return file.bytes;
+    return spill_->Read(*file.spilled);
+}
+
+std::string ParseRun::OpenBytes() const
+{
+    if (openSpilled_.size == 0)
+        return openBytes_;
+    std::optional<std::string> bytes = spill_->Read(openSpilled_);
+    if (!bytes)
+        throw std::runtime_error("結果ファイルの一時データを読めません");
+    return *bytes + openBytes_;
 }
 
 ParseRun::Finished ParseRun::FinishOpen(std::string kanjyaId, std::string entryKey)
@@ -144,20 +191,44 @@ ParseRun::Finished ParseRun::FinishOpen(std::string kanjyaId, std::string entryK
     // An import holds every result file of a large input until the hand-over: a small file gives
     // back the room its appends left over. A large one's room was never written to, so it takes
     // no memory, and giving it back would hold the bytes twice for a moment.
-    if (openBytes_.size() < (1u << 20) && openBytes_.capacity() - openBytes_.size() > openBytes_.size() / 8)
-        openBytes_.shrink_to_fit();
-    Finished file{std::move(openBytes_), openLines_ == 0, std::move(kanjyaId), std::move(entryKey),
-                  std::move(workName_)};
+    // A large input's result files wait on disk instead (Spilling).
+    if (openSpilled_.size > 0 || Spilling())
+        SpillOpen();
+    Finished file;
+    file.empty = openLines_ == 0;
+    file.kanjyaId = std::move(kanjyaId);
+    file.entryKey = std::move(entryKey);
+    file.workName = workName_.string();
+    workName_.clear();
+    if (openSpilled_.size > 0 && openBytes_.empty()) {
+        file.spilled = openSpilled_;
+        file.error = openError_;
+    } else {
+        if (openSpilled_.size > 0)
+            openBytes_ = OpenBytes(); // the spill failed part-way: the file is held whole again
+        if (openBytes_.size() < (1u << 20) && openBytes_.capacity() - openBytes_.size() > openBytes_.size() / 8)
+            openBytes_.shrink_to_fit();
+        file.bytes = std::move(openBytes_);
+        file.error = file.bytes.rfind("ERROR:", 0) == 0;
+        heldBytes_ += file.bytes.size();
+    }
     openBytes_.clear();
+    openSpilled_ = {};
+    openError_ = false;
     openLines_ = 0;
     return file;
 }
 
 void ParseRun::AddLine(std::string_view text)
 {
+    if (openLines_ == 0 && openSpilled_.size == 0)
+        openError_ = text.rfind("ERROR:", 0) == 0;
     openBytes_ += ToCp932(text);
     openBytes_ += "\r\n";
     ++openLines_;
+    // One sample of millions of lines goes to disk piece by piece, never held whole.
+    if (openBytes_.size() >= kSpillPiece && Spilling())
+        SpillOpen();
 }
 
 ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
@@ -266,9 +337,9 @@ std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
 {
     std::vector<PendingFile> files;
     for (const Finished& file : finished_)
-        files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(file.bytes)});
+        files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(BytesOf(file).value_or(""))});
     if (open_)
-        files.push_back({workName_, openLines_ > 0 ? FileLines(openBytes_) : std::vector<std::string>()});
+        files.push_back({workName_, openLines_ > 0 ? FileLines(OpenBytes()) : std::vector<std::string>()});
     for (const Finished& file : heldErrors_)
         files.push_back({file.workName, FileLines(file.bytes)});
     return files;
@@ -475,88 +546,6 @@ std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
     return std::nullopt;
 }
 
-namespace {
-
-// The character set an HL7 message header names (MSH-18), when `line` is one (behind the frame's
-// VT or FS), upper-cased and trimmed; nullopt for a line that is no message header.
-std::optional<std::string> HeaderCharset(std::string_view line)
-{
-    const std::size_t start = line.find_first_not_of("\x0b\x1c");
-    if (start == std::string_view::npos || line.substr(start, 3) != "MSH" || line.size() < start + 4)
-        return std::nullopt;
-    const std::vector<std::string> fields = Split(std::string(line.substr(start)), line[start + 3]);
-    // Field 1 is the separator itself: MSH-18 is the 18th piece; of its repetitions the first names
-    // the character set of the message (the repetition mark is the second of MSH-2's characters).
-    if (fields.size() <= 17)
-        return std::string();
-    const char repeat = fields[1].size() > 1 ? fields[1][1] : '~';
-    return Upper(Trim(fields[17].substr(0, fields[17].find(repeat))));
-}
-
-} // namespace
-
-void AddCheckedRecord(ParseInput& input, std::string_view bytes)
-{
-    // The format's own word chooses the decode: an HL7 header's character set for the segments of
-    // its message ("UNICODE UTF-8": UTF-8); the instruments' CP932 otherwise (an XML document is
-    // AddCheckedDocument's). CR and LF are never part of a multi-byte character in either: the
-    // piece is cut into its lines first, each decoded on its own with its line end.
-    bool utf8 = false;
-    std::string kept, keptBytes;
-    bool removed = false, keptRecord = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find_first_of("\r\n", at);
-        end = end == std::string_view::npos ? bytes.size() : end;
-        const std::string_view body = bytes.substr(at, end - at);
-        while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n'))
-            ++end;
-        const std::string_view line = bytes.substr(at, end - at);
-        at = end;
-        if (const std::optional<std::string> charset = HeaderCharset(body))
-            utf8 = *charset == "UNICODE UTF-8";
-        CheckedText text = utf8 ? DecodeUtf8(line) : DecodeCp932(line);
-        switch (input.gate.Next(body, text.ok())) {
-        case RecordGate::Fate::Read:
-            kept += text.text;
-            keptBytes += line;
-            keptRecord = keptRecord || input.gate.LastWasRecord();
-            break;
-        case RecordGate::Fate::Refused:
-            if (!input.gate.LastWasRecord()) {
-                // A line with no place in a record structure: the piece is refused whole.
-                input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
-                return;
-            }
-            input.undecoded.push_back({std::string(line), "文字コード不正: " + text.error});
-            removed = true;
-            break;
-        case RecordGate::Fate::Taken:
-            // Only a refusal of this reception holds records: its entry is there.
-            if (input.undecoded.empty())
-                input.undecoded.push_back({std::string(), "文字コード不正"});
-            input.undecoded.back().bytes += line;
-            removed = true;
-            break;
-        }
-    }
-    if (!removed || keptRecord)
-        input.records.push_back(std::move(kept));
-    else
-        input.undecoded.back().bytes += keptBytes; // frame marks of a record that went
-}
-
-void AddCheckedDocument(ParseInput& input, std::string_view bytes)
-{
-    // Blanks a link left in front of the document (the end of the message before) stand before its
-    // declaration; they are the same in every encoding a document can come in over such a link.
-    const std::size_t start = std::min(bytes.size(), bytes.find_first_not_of(" \t\r\n"));
-    CheckedText text = DecodeXml(bytes.substr(start), XmlUndeclared::Utf8);
-    if (text.ok())
-        input.records.push_back(std::string(bytes.substr(0, start)) + text.text);
-    else
-        input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
-}
-
 void ParseRun::HandOverRefusals()
 {
     if (refusals_ > 0 && AnyLinePending())
@@ -651,7 +640,18 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     // input gives an empty result (the reception is kept raw with its own line instead).
     if (file.empty && (empty == EmptyFile::DeleteLoggedAsWritten || empty == EmptyFile::HandOver))
         return true; // nothing to write: no file is made
-    capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
+    capture::HandOverResult written;
+    if (!file.spilled) {
+        written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
+    } else if (file.spilled->size <= qz::SpillFile::kBuffer) {
+        // The files of many samples are read back in the order they went, a buffer at a time.
+        const std::optional<std::string> bytes = spill_->Read(*file.spilled);
+        written = bytes ? capture::WriteWorkFileBytes(ctx_, *bytes, file.workName, &together)
+                        : capture::WriteWorkFileWith(ctx_, [](int) { errno = EIO; return false; }, file.workName, &together);
+    } else {
+        written = capture::WriteWorkFileWith(
+            ctx_, [&](int fd) { return spill_->CopyTo(fd, *file.spilled); }, file.workName, &together);
+    }
     if (!written.ok) {
         // WriteWorkFile logged the reason.
         report_.failed = report_.notKept = true;
@@ -685,7 +685,7 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
                                     : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                                      : capture::EmptyRule::Skip;
     capture::HandOverResult moved =
-        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together);
+        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
         report_.leftInWork.push_back(work);
@@ -733,7 +733,7 @@ void ParseRun::SyncWithFiles(qz::SyncTogether& together)
     alsoDurable_.clear();
 }
 
-void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
+void ParseRun::DropErrorFilesPastBudget(std::vector<Finished>& files)
 {
     // An error file comes once per refused message, and only so many in the slot's hour: past the
     // flood budget's bound a refusal keeps its raw copy and its lines, not a file (the copy is its
@@ -741,33 +741,72 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
     bool errorFileDropped = false;
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const Finished& file) {
-                                   const bool dropped = !file.empty && file.bytes.rfind("ERROR:", 0) == 0 &&
-                                                        !capture::TakeErrorFile(ctx_);
+                                   const bool dropped = !file.empty && file.error && !capture::TakeErrorFile(ctx_);
                                    errorFileDropped = errorFileDropped || dropped;
                                    return dropped;
                                }),
                 files.end());
     if (errorFileDropped)
         KeepReception();
+}
+
+void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const BeforeMove& beforeMove)
+{
+    DropErrorFilesPastBudget(files);
+    // A hand-over in two steps goes whole or not at all: its caller lets the input go between them.
+    const bool whole = static_cast<bool>(beforeMove);
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);
     std::vector<std::filesystem::path> work(files.size());
-    std::vector<char> written(files.size(), 0);
-    for (std::size_t n = 0; n < files.size(); ++n) {
-        written[n] = WriteOne(files[n], empty, work[n], together);
+    std::vector<char> written(files.size(), 0), hasWork(files.size(), 0);
+    bool all = true;
+    for (std::size_t n = 0; n < files.size() && (all || !whole); ++n) {
+        written[n] = !(whole && ImportStopping(ctx_, input_)) && WriteOne(files[n], empty, work[n], together);
+        hasWork[n] = written[n] && !work[n].empty();
+        all = all && written[n];
+        // Once on disk a file's bytes and first name are not needed again: a large input's files
+        // are let go as they are written, not all at the end.
+        heldBytes_ -= std::min(heldBytes_, files[n].bytes.size());
         std::string().swap(files[n].bytes);
+        std::string().swap(files[n].workName);
     }
+    // What waited on disk is on disk under its own names now (or is given again by its input).
+    if (spill_ && !open_ && finished_.empty())
+        spill_->Clear();
+    // All on disk, and what the run made beside them, before any goes over (or `beforeMove` lets
+    // their input go).
     SyncWithFiles(together);
-    if (!MadeDurable(together)) {
-        for (std::size_t n = 0; n < files.size(); ++n)
-            if (written[n] && !work[n].empty())
-                report_.leftInWork.push_back(work[n]);
+    // The work names of the files on disk, in their order (each name once: a large input has many).
+    std::vector<std::filesystem::path> onDisk;
+    for (std::size_t n = 0; n < files.size(); ++n)
+        if (written[n] && !work[n].empty())
+            onDisk.push_back(std::move(work[n]));
+    std::vector<std::filesystem::path>().swap(work);
+    if (whole) {
+        if (!all || !MadeDurable(together) || !beforeMove(onDisk)) {
+            std::error_code ec;
+            for (const std::filesystem::path& w : onDisk)
+                std::filesystem::remove(w, ec);
+            report_.failed = true;
+            Undo();
+            return;
+        }
+        undo_.clear();
+    } else if (!MadeDurable(together)) {
+        for (std::filesystem::path& w : onDisk)
+            report_.leftInWork.push_back(std::move(w));
         return;
     }
-    for (std::size_t n = 0; n < files.size(); ++n)
-        if (written[n])
-            MoveOne(files[n], work[n], empty, together);
+    const std::filesystem::path none;
+    for (std::size_t n = 0, k = 0; n < files.size(); ++n) {
+        if (!written[n])
+            continue;
+        MoveOne(files[n], hasWork[n] ? onDisk[k] : none, empty, together);
+        // Its name in the hand-over folder stands for it now.
+        if (hasWork[n])
+            std::filesystem::path().swap(onDisk[k++]);
+    }
     MadeDurable(together);
 }
 
@@ -789,7 +828,7 @@ void ParseRun::HandOver(EmptyFile empty)
     if (!open_)
         return;
     undo_.clear();
-    HandOverFiles(TakeFiles(), empty);
+    HandOverFiles(TakeFiles(), empty, {});
     SyncLogFields();
 }
 
@@ -805,42 +844,16 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
 {
     if (!open_)
         return;
-    std::vector<Finished> files = TakeFiles();
-    std::vector<std::filesystem::path> work(files.size()), written;
-    qz::SyncTogether together(&ctx_.Process().synced);
-    bool ok = true;
-    for (std::size_t n = 0; ok && n < files.size(); ++n) {
-        ok = !ImportStopping(ctx_, input_) && WriteOne(files[n], empty, work[n], together);
-        if (ok && !work[n].empty())
-            written.push_back(work[n]);
-        // Once on disk a file's bytes and first name are not needed again: a large input's
-        // files are let go as they are written, not all at the end.
-        std::string().swap(files[n].bytes);
-        std::filesystem::path().swap(files[n].workName);
-    }
-    // All on disk, and what the run made beside them, before `beforeMove` lets their input go.
-    SyncWithFiles(together);
-    if (ok)
-        ok = MadeDurable(together);
-    if (!ok || !beforeMove(written)) {
-        std::error_code ec;
-        for (const std::filesystem::path& w : written)
-            std::filesystem::remove(w, ec);
-        report_.failed = true;
-        Undo();
-        SyncLogFields();
-        return;
-    }
-    undo_.clear();
-    for (std::size_t n = 0; n < files.size(); ++n)
-        MoveOne(files[n], work[n], empty, together);
-    MadeDurable(together);
+    HandOverFiles(TakeFiles(), empty, beforeMove);
     SyncLogFields();
 }
 
 void ParseRun::DiscardFiles()
 {
     TakeFiles();
+    heldBytes_ = 0;
+    if (spill_)
+        spill_->Clear();
     alsoDurable_.clear();
     Undo();
 }
@@ -859,12 +872,12 @@ void ParseRun::KeepUnfinished()
     TakeHeldErrors();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
-    HandOverFiles(std::move(files), emptyRule_);
+    HandOverFiles(std::move(files), emptyRule_, {});
     if (!open_)
         return;
     open_ = false;
     openResults_ = openErrors_ = 0;
-    capture::WriteUnfinishedWorkFile(ctx_, openLines_ > 0 ? FileLines(openBytes_) : std::vector<std::string>(), workName_);
+    capture::WriteUnfinishedWorkFile(ctx_, openLines_ > 0 ? FileLines(OpenBytes()) : std::vector<std::string>(), workName_);
     workName_.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/common/RecordGate.h"
 #include "capture/common/CheckedRecord.h"
+#include "base/foundation/SpillFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -274,7 +275,8 @@ public:
     // is given their work paths before any of them goes over. When a file cannot be written or
     // `beforeMove` says no, the files written are removed again and none goes over (the caller
     // keeps the input they came from). `beforeMove` is not asked when the run has no file.
-    using BeforeMove = std::function<bool(const std::vector<std::filesystem::path>& written)>;
+    // `written` may be taken for the call (swapped into a note of them) and is given back as it was.
+    using BeforeMove = std::function<bool(std::vector<std::filesystem::path>& written)>;
     void HandOver(EmptyFile empty, const BeforeMove& beforeMove);
     // After the routine: the error files of refusals that the routine left (it ended before its
     // hand-over, having found nothing else to read) go over all the same, with whatever else the run
@@ -339,8 +341,29 @@ private:
         std::string bytes;
         bool empty = true; // no line at all
         std::string kanjyaId, entryKey;
-        std::filesystem::path workName; // named when the file was started; empty: name it now
+        // Named when the file was started; empty: name it now. Kept as its text: a large input holds
+        // many thousands until the hand-over, and a path costs several times its text.
+        std::string workName;
+        bool error = false;             // its line is an error line
+        // Its bytes wait on the run's spill instead of in `bytes`.
+        std::optional<qz::SpillFile::Span> spilled;
     };
+    // A run that holds more than kSpillAfter bytes of result files puts them on a spill in the work
+    // folder (an unnamed file, gone with the program) until the hand-over, and the open file in
+    // pieces of kSpillPiece: a large input costs little memory beyond its reading, however many
+    // samples or lines it has. A reception of a port never holds as much.
+    static constexpr std::size_t kSpillAfter = 4u << 20;
+    static constexpr std::size_t kSpillPiece = 1u << 20;
+    bool Spilling();
+    void SpillOpen();
+    std::optional<std::string> BytesOf(const Finished& file) const;
+    // The open file's bytes whole (what waits on the spill, then what is in memory).
+    std::string OpenBytes() const;
+    mutable std::optional<qz::SpillFile> spill_; // reading it back moves its read buffer
+    bool spillTried_ = false;
+    std::size_t heldBytes_ = 0;        // bytes of finished files held in memory
+    qz::SpillFile::Span openSpilled_;  // the open file's bytes on the spill
+    bool openError_ = false;           // the open file's first line is an error line
     static Finished Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
                            std::filesystem::path workName);
     // The open file as a finished one (none open afterwards).
@@ -358,8 +381,12 @@ private:
     bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together);
     void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
                  qz::SyncTogether& together);
-    // Writes, makes durable and hands over the files; what failed is reported.
-    void HandOverFiles(std::vector<Finished> files, EmptyFile empty);
+    // Writes, makes durable and hands over the files; what failed is reported. With `beforeMove`
+    // (the two steps of HandOver) the files go whole or not at all; without it each file that could
+    // be written goes. Both count their error files toward the slot's flood budget.
+    void HandOverFiles(std::vector<Finished> files, EmptyFile empty, const BeforeMove& beforeMove);
+    // Error files past the hour's bound are dropped, the reception kept raw as their trace.
+    void DropErrorFilesPastBudget(std::vector<Finished>& files);
     // Flushes what `together` holds; false (reported as not kept) when that failed.
     bool MadeDurable(qz::SyncTogether& together);
     // Gives `together` the files made beside the run's result files (SyncWith).

@@ -23,6 +23,17 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The slot's counts of the hour named `hour`.
+FloodBudget::Key Hour(const std::string& hour) { return {"slot", hour}; }
+
+// A line through the budget as the capture log writes one: the writes it hands back (the last
+// hour's tail) first, then what it decided for this one.
+FloodBudget::Take Line(FloodBudget& b, const std::string& hour, FloodBudget::Write write) {
+    FloodBudget::Answer a = b.Line(Hour(hour), std::move(write));
+    for (const auto& held : a.held) held();
+    return a.take;
+}
+
 std::size_t CopiesIn(const fs::path& folder) {
     std::size_t n = 0;
     std::error_code ec;
@@ -139,7 +150,7 @@ TEST(FloodBudget, ABusySitesHourKeepsEveryLineAndEveryErrorFile) {
     int written = 0, lines = 0;
     const auto line = [&] {
         ++lines;
-        if (b.Line("h", [] {}) == FloodBudget::Take::Yes) ++written;
+        if (Line(b, "h", [] {}) == FloodBudget::Take::Yes) ++written;
     };
     for (int sample = 0; sample < 3000; ++sample) {
         for (int n = 0; n < (sample == 1500 ? 400 : 40); ++n) line();
@@ -147,12 +158,12 @@ TEST(FloodBudget, ABusySitesHourKeepsEveryLineAndEveryErrorFile) {
             for (int n = 0; n < 6; ++n) line();
             continue;
         }
-        EXPECT_TRUE(b.Delivered("h").empty());
+        EXPECT_TRUE(b.Delivered(Hour("h")).empty());
         for (int n = 0; n < 3; ++n) line();
     }
     EXPECT_EQ(written, lines);
     int errorFiles = 0;
-    for (int n = 0; n < 1800; ++n) errorFiles += b.ErrorFile("h") == FloodBudget::Take::Yes ? 1 : 0;
+    for (int n = 0; n < 1800; ++n) errorFiles += b.ErrorFile(Hour("h")).take == FloodBudget::Take::Yes ? 1 : 0;
     EXPECT_EQ(errorFiles, 1800);
 }
 
@@ -162,14 +173,14 @@ TEST(FloodBudget, AReceptionPastTheSpentBoundKeepsAllItsLines) {
     FloodBudget b;
     b.bounds.lines = 100;
     std::vector<int> written;
-    for (int n = 0; n < 5000; ++n) b.Line("h", [] {});
+    for (int n = 0; n < 5000; ++n) Line(b, "h", [] {});
     for (int n = 0; n < 400; ++n)
-        if (b.Line("h", [&written, n] { written.push_back(n); }) == FloodBudget::Take::Yes) written.push_back(n);
-    for (const auto& held : b.Delivered("h")) held();
+        if (Line(b, "h", [&written, n] { written.push_back(n); }) == FloodBudget::Take::Yes) written.push_back(n);
+    for (const auto& held : b.Delivered(Hour("h"))) held();
     ASSERT_EQ(written.size(), 400u);
     EXPECT_EQ(written.front(), 0);
     EXPECT_EQ(written.back(), 399);
-    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(b.Line("h", [] {}), FloodBudget::Take::Yes);
+    for (int n = 0; n < FloodBudget::kLinesAfterResult; ++n) EXPECT_EQ(Line(b, "h", [] {}), FloodBudget::Take::Yes);
 }
 
 // A result that cannot go over (its hand-over folder cannot be made) is said at once, also past
@@ -195,26 +206,58 @@ TEST(FloodBudget, HoldsOnlyTheLatestLinesAndWritesThemWhenTheHourTurns) {
     b.bounds.lines = 1;
     std::vector<std::string> written;
     const auto line = [&](std::string text) { return [&written, text] { written.push_back(text); }; };
-    EXPECT_EQ(b.Line("h1", line("first")), FloodBudget::Take::Yes);
-    EXPECT_EQ(b.Line("h1", line("0")), FloodBudget::Take::NoFirst);
+    EXPECT_EQ(Line(b, "h1", line("first")), FloodBudget::Take::Yes);
+    EXPECT_EQ(Line(b, "h1", line("0")), FloodBudget::Take::NoFirst);
     const int flood = static_cast<int>(FloodBudget::kHeldLines) + 36;
-    for (int n = 1; n < flood; ++n) EXPECT_EQ(b.Line("h1", line(std::to_string(n))), FloodBudget::Take::No);
-    for (const auto& held : b.Delivered("h1")) held();
+    for (int n = 1; n < flood; ++n) EXPECT_EQ(Line(b, "h1", line(std::to_string(n))), FloodBudget::Take::No);
+    for (const auto& held : b.Delivered(Hour("h1"))) held();
     ASSERT_EQ(written.size(), FloodBudget::kHeldLines);
     EXPECT_EQ(written.front(), std::to_string(flood - static_cast<int>(FloodBudget::kHeldLines)));
     EXPECT_EQ(written.back(), std::to_string(flood - 1));
     // The line written before the result was its reception's and comes off the count; the closing
     // lines pass besides.
     for (int n = 0; n < 1 + FloodBudget::kLinesAfterResult; ++n)
-        EXPECT_EQ(b.Line("h1", line("closing")), FloodBudget::Take::Yes) << n;
-    EXPECT_EQ(b.Line("h1", line("noise")), FloodBudget::Take::No);
+        EXPECT_EQ(Line(b, "h1", line("closing")), FloodBudget::Take::Yes) << n;
+    EXPECT_EQ(Line(b, "h1", line("noise")), FloodBudget::Take::No);
     written.clear();
-    EXPECT_EQ(b.Line("h2", line("next hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(Line(b, "h2", line("next hour")), FloodBudget::Take::Yes);
     EXPECT_EQ(written, std::vector<std::string>{"noise"});  // before the new hour's first line
-    EXPECT_EQ(b.Line("h2", line("held")), FloodBudget::Take::NoFirst);
-    EXPECT_EQ(b.Line("h3", line("another hour")), FloodBudget::Take::Yes);
+    EXPECT_EQ(Line(b, "h2", line("held")), FloodBudget::Take::NoFirst);
+    EXPECT_EQ(Line(b, "h3", line("another hour")), FloodBudget::Take::Yes);
     EXPECT_EQ(written.back(), "held");
-    EXPECT_TRUE(b.Delivered("h3").empty());
+    EXPECT_TRUE(b.Delivered(Hour("h3")).empty());
+}
+
+// The budget runs no write itself: a held line is written by the caller, outside the budget's
+// lock, so a write that goes through the budget again (a log line whose write logs its own
+// failure, an error file said) does not wait on the budget for ever.
+TEST(FloodBudget, HeldWritesAreTheCallersToRunAndMayUseTheBudget) {
+    FloodBudget b;
+    b.bounds.lines = 1;
+    int reentered = 0;
+    std::string now = "h1";
+    const FloodBudget::Write reenters = [&] {
+        if (b.ErrorFile(Hour(now)).take == FloodBudget::Take::Yes) ++reentered;
+    };
+    EXPECT_EQ(b.Line(Hour("h1"), [] {}).take, FloodBudget::Take::Yes);
+    EXPECT_EQ(b.Line(Hour("h1"), reenters).take, FloodBudget::Take::NoFirst);
+    EXPECT_EQ(reentered, 0);  // held, not run
+    for (const auto& held : b.Delivered(Hour("h1"))) held();
+    EXPECT_EQ(reentered, 1);
+    // At the turn of the hour the last hour's tail comes back with the answer of the new hour's call.
+    EXPECT_EQ(b.Line(Hour("h1"), [] {}).take, FloodBudget::Take::Yes);  // passes after the result
+    for (int n = 0; n < FloodBudget::kLinesAfterResult + 1; ++n) b.Line(Hour("h1"), reenters);
+    now = "h2";
+    FloodBudget::Answer turned = b.Raw(Hour(now), 1, true);
+    EXPECT_EQ(turned.take, FloodBudget::Take::Yes);
+    ASSERT_FALSE(turned.held.empty());
+    EXPECT_EQ(reentered, 1);
+    for (const auto& held : turned.held) held();
+    EXPECT_EQ(reentered, 2);
+    // Two slots keep their own counts, whatever their names hold.
+    b.bounds.errorFiles = 1;
+    EXPECT_EQ(b.ErrorFile({"a/b", "h2"}).take, FloodBudget::Take::Yes);
+    EXPECT_EQ(b.ErrorFile({"a", "b/h2"}).take, FloodBudget::Take::Yes);
 }
 
 // One error file for each refused message, up to the hour's bound, said once.

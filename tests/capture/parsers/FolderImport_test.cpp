@@ -197,6 +197,74 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     EXPECT_FALSE(Exists("keep.csv"));
 }
 
+// Error files count toward the slot's hour on an import's hand-over too: past the bound a refused
+// line keeps its raw copy and its line, not a file, and the good lines beside it still go over.
+TEST_F(QzBase, RefusedLinesPastTheHoursErrorFilesGiveNoFile)
+{
+    h.ctx.Process().flood.bounds.errorFiles = 1;
+    Drop("lab.csv", Line("20240305", "1", "K1", "AST", "", "30") + "20240305\r\n" +
+                        Line("20240305", "2", "K1", "AST", "", "31") + "20240306\r\n");
+    const ParseReport r = TwoTicks();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(F(files[0].at(0))[3], "1");
+    EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:受信データ異常。,9012,Analyser"}));
+    EXPECT_EQ(F(files[2].at(0))[3], "2");
+    EXPECT_EQ(r.handedOver.size(), 3u);
+    EXPECT_FALSE(Exists("lab.csv"));
+    EXPECT_TRUE(PaneHas("4行目: カルテIDなし"));
+    EXPECT_TRUE(PaneHas("エラーファイルがこの1時間の上限(1件)に達したため"));
+}
+
+// A large input goes over as a small one does, byte for byte, whether it holds many samples or one
+// sample of very many lines (its result files then wait on disk, not in memory, until they go
+// over). The expected files are written here from the layout: one file a date and patient, each
+// line the input line's columns in their result fields, CP932 with CR LF.
+TEST_F(QzBase, ALargeInputGoesOverByteForByteInBothShapes)
+{
+    for (const bool onePatient : {false, true}) {
+        SCOPED_TRACE(onePatient ? "one patient" : "many patients");
+        fs::remove_all(h.HandOverFolder());
+        h.ctx.entryKey = "E1";
+        std::string input;
+        std::vector<std::string> expected; // each file's bytes
+        std::string file;
+        std::string patientBefore;
+        const std::size_t lines = 90000; // about 6 MB of input, more of results
+        for (std::size_t n = 0; n < lines; ++n) {
+            const std::string patient = std::to_string(100000 + (onePatient ? 0 : n / 20));
+            const std::string item = (n % 20 < 10 ? "L0" : "L") + std::to_string(n % 20);
+            const std::string value = std::to_string(n % 997) + "." + std::to_string(n % 10);
+            input += "2026/12/16," + patient + ",ｶﾅ,1," + item + ",N" + item + ",,1,9,0," + value + ",mg/dL,LAB\r\n";
+            if (patient != patientBefore && !file.empty()) {
+                expected.push_back(ToCp932(file));
+                file.clear();
+            }
+            patientBefore = patient;
+            file += "20261216,000000,E1," + patient + ",9012,Analyser,000000," + item + ",N" + item + ",,1,9,," + value +
+                    ",mg/dL,LAB,,,,,\r\n";
+        }
+        expected.push_back(ToCp932(file));
+        Drop("big.csv", input);
+        const ParseReport r = TwoTicks();
+        EXPECT_FALSE(r.failed) << r.failure;
+        EXPECT_FALSE(Exists("big.csv"));
+        std::vector<fs::path> names;
+        for (const auto& e : fs::directory_iterator(h.HandOverFolder()))
+            names.push_back(e.path());
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names.size(), expected.size());
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(names[n], bytes));
+            ASSERT_EQ(bytes, expected[n]) << names[n];
+        }
+        // Nothing is left in the work folder but what it held before.
+        for (const auto& e : fs::directory_iterator(h.WorkFolder()))
+            EXPECT_EQ(e.path().filename().string().rfind("9012-", 0), std::string::npos) << e.path();
+    }
+}
+
 TEST_F(QzBase, OutcomeWithoutData)
 {
     // Nothing, or nothing with a read ending, is "no data", not "done"; polling goes on.

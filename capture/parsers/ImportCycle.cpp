@@ -283,6 +283,11 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
             break; // its read says why it cannot be taken
         }
         ready_.push_back(file);
+        // A stop ends the taking after the input just taken, which is still imported whole. After
+        // the stop button the flag stays set, so each tick takes the first input that is ready; one
+        // still being written never holds up the others.
+        if (run_.Ctx().Process().stopFlag.load())
+            break;
     }
     // Read in name order all the same.
     std::map<std::string, std::size_t> at;
@@ -469,9 +474,8 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
 {
     std::error_code ec;
     std::vector<fs::path> files, folders, others;
-    bool stopped = false;
     for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-         !stopped && !ec && it != fs::directory_iterator(); it.increment(ec)) {
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
         fs::path path = it->path();
         switch (WalkEntryOf(*it)) {
         case WalkEntry::File:
@@ -479,10 +483,6 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
                 lettingGo_.push_back(path); // an input on its way out, or one to be put back
             } else if (NameLike(path.filename().string(), pattern_)) {
                 files.push_back(path);
-                // A stop ends the listing after the file just taken; what was listed before it
-                // is still taken whole. After the stop button the flag stays set, so each tick
-                // then takes the first input it lists.
-                stopped = run_.Ctx().Process().stopFlag.load();
             } else {
                 others.push_back(path);
             }

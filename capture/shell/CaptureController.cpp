@@ -268,7 +268,7 @@ void CaptureController::Stop()
     stop_.Set();
     JoinSerial();
     // The stop button ends the port's work; the polling timer goes on importing, and the flag
-    // stays set until the next start, so each listing of an import ends after its first input.
+    // stays set until the next start, so each tick of an import takes only its first ready input.
     emit communicating(false);
 }
 

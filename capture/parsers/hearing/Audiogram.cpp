@@ -150,7 +150,7 @@ std::vector<std::string> AudiogramTable(const AudiogramRecord& rec, const char* 
     return lines;
 }
 
-bool BeginAudiometer(ParseRun& run, std::string_view kinds)
+bool BeginAudiometer(ParseRun& run, std::string_view kinds, RefusedSide side)
 {
     const std::string& record = run.Record(0);
     run.RawSave(record);
@@ -165,7 +165,8 @@ bool BeginAudiometer(ParseRun& run, std::string_view kinds)
         run.WriteErrorLine("検査名が違います。 " + kind);
     else
         return true;
-    LeaveEmptySideFile(run);
+    if (side == RefusedSide::LeaveEmpty)
+        LeaveEmptySideFile(run);
     run.HandOver(EmptyFile::HandOver);
     return false;
 }
@@ -192,9 +193,9 @@ void WriteSideAndCarrier(ParseRun& run, const std::vector<std::string>& lines, c
     run.HandOver(EmptyFile::HandOver);
 }
 
-void AudiogramEdit(ParseRun& run)
+void AudiogramEdit(ParseRun& run, RefusedSide side)
 {
-    if (!BeginAudiometer(run, "@EG"))
+    if (!BeginAudiometer(run, "@EG", side))
         return;
     const Columns c(run.Record(0));
     if (c.Len() >= kMaskingMinLength && c.Len() < kMaskingWholeLength) {
@@ -217,8 +218,8 @@ void AudiogramEdit(ParseRun& run)
     WriteSideAndCarrier(run, AudiogramTable(rec), nullptr, run.Name());
 }
 
-void AA97BEdit(ParseRun& run) { AudiogramEdit(run); }
-void AA79Edit(ParseRun& run) { AudiogramEdit(run); }
-void AA75Edit(ParseRun& run) { AudiogramEdit(run); }
+void AA97BEdit(ParseRun& run) { AudiogramEdit(run, RefusedSide::LeaveEmpty); }
+void AA79Edit(ParseRun& run) { AudiogramEdit(run, RefusedSide::LeaveEmpty); }
+void AA75Edit(ParseRun& run) { AudiogramEdit(run, RefusedSide::None); }
 
 } // namespace qz::parsers::hearing

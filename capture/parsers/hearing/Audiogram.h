@@ -49,11 +49,16 @@ AudiogramRecord ReadAudiogram(const Columns& c);
 // masking rows and the noise label. `fourthLabel` names group 3 ("800" or "750" as the model calls it).
 std::vector<std::string> AudiogramTable(const AudiogramRecord& rec, const char* fourthLabel = "800");
 
+// What a reception answered by its error line leaves in JyusinDataPath2: most of these audiometers
+// open their side file before the record is tested and leave it there empty; the AA-75 makes none,
+// since an empty file that no line points at is only litter for whoever cleans the folder.
+enum class RefusedSide { LeaveEmpty, None };
+
 // Starts an audiometer reception: raw save, result file and the record's checks (data, instrument
 // mark "7", a test kind among the characters of `kinds`). A refused record is answered by its error
-// line and handed over, with the empty side file the reception opened (LeaveEmptySideFile): false,
-// the parser is done.
-bool BeginAudiometer(ParseRun& run, std::string_view kinds);
+// line and handed over, with the empty side file the reception opened where `side` says so
+// (LeaveEmptySideFile): false, the parser is done.
+bool BeginAudiometer(ParseRun& run, std::string_view kinds, RefusedSide side = RefusedSide::LeaveEmpty);
 
 // The side file of a reception refused by its error line: the audiometer parsers open their side
 // file before the record is tested, so such a reception leaves it in JyusinDataPath2 with no bytes
@@ -69,6 +74,6 @@ void WriteSideAndCarrier(ParseRun& run, const std::vector<std::string>& lines, c
 // The whole parser of these audiometers: mark and kind checked, the audiogram written as side file
 // and one carrier line pointing at it. A record cut inside its masking section, or with a scale-out
 // whose level is no number, is refused whole with its raw text.
-void AudiogramEdit(ParseRun& run);
+void AudiogramEdit(ParseRun& run, RefusedSide side);
 
 } // namespace qz::parsers::hearing

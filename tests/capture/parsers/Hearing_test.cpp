@@ -110,8 +110,8 @@ TEST(Audiogram, ShortAndCutMaskingSections)
 }
 
 // A reception answered by its error line leaves the side file it opened before the record was
-// tested: empty, in JyusinDataPath2, with no line pointing at it. A malformed record the parser
-// refuses leaves none.
+// tested: empty, in JyusinDataPath2, with no line pointing at it; the AA-75 leaves none. A malformed
+// record the parser refuses leaves none.
 TEST(Audiogram, ErrorLinesLeaveTheirEmptySideFile)
 {
     namespace fs = std::filesystem;
@@ -120,7 +120,7 @@ TEST(Audiogram, ErrorLinesLeaveTheirEmptySideFile)
         ParserRoutine parser;
         std::string record;
         const char* line;
-        const char* nameHas;  // the side file's name
+        const char* nameHas;  // the side file's name; none for no side file
     } cases[] = {
         {"0010", hearing::AA97BEdit, "", "ERROR:受信データなし。,0010,Analyser", "0010-1-"},
         {"0010", hearing::AA97BEdit, Record(Audiogram(400)).At(2, "8"), "ERROR:検査機器が違います。 8,0010,Analyser", "0010-1-"},
@@ -129,6 +129,9 @@ TEST(Audiogram, ErrorLinesLeaveTheirEmptySideFile)
         {"1250", hearing::AA77AEdit, Record(30).At(2, "7A"), "ERROR:検査名が違います。 A,1250,Analyser", "1250-1-"},
         {"1680", hearing::AAM1Edit, Record(465).At(2, "9@"), "ERROR:検査機器が違います。 9,1680,Analyser", "1680-1-"},
         {"1680", hearing::AAM1_2Edit, Record(60).At(2, "9D"), "ERROR:検査機器が違います。 9,1680,Analyser", "1680-G-"},
+        {"2420", hearing::AA75Edit, "", "ERROR:受信データなし。,2420,Analyser", nullptr},
+        {"2420", hearing::AA75Edit, Record(Audiogram(400)).At(2, "8"), "ERROR:検査機器が違います。 8,2420,Analyser", nullptr},
+        {"2420", hearing::AA75Edit, Record(Audiogram(400)).At(3, "X"), "ERROR:検査名が違います。 X,2420,Analyser", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.line);
@@ -136,8 +139,13 @@ TEST(Audiogram, ErrorLinesLeaveTheirEmptySideFile)
         h.Run(c.parser, {c.record});
         EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line});
         std::vector<fs::path> sides;
-        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2))
-            sides.push_back(e.path());
+        if (fs::exists(h.ctx.jyusinDataPath2))
+            for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2))
+                sides.push_back(e.path());
+        if (!c.nameHas) {
+            EXPECT_TRUE(sides.empty());
+            continue;
+        }
         ASSERT_EQ(sides.size(), 1u);
         EXPECT_EQ(fs::file_size(sides[0]), 0u);
         EXPECT_NE(sides[0].filename().string().find(c.nameHas), std::string::npos) << sides[0];

@@ -80,6 +80,29 @@ TEST_F(LinkFolder, AStopEndsTheListingAfterItsFirstInputAndTheOthersWaitForTheNe
     h.ctx.Process().stopFlag = false;
 }
 
+TEST_F(LinkFolder, AfterAStopAnInputStillBeingWrittenDoesNotHoldUpTheReadyOnes)
+{
+    // Each tick after the stop takes one input, the first that is ready, whatever the listing's
+    // order: the one that keeps growing waits, the steady ones go over one by one.
+    Append(in / "RT001.csv", "a");
+    Append(in / "RT002.csv", "b");
+    Append(in / "RT009.csv", "growing");
+    h.ctx.Process().stopFlag = true;
+    std::vector<std::size_t> taken;
+    for (int tick = 0; tick < 4; ++tick) {
+        Append(in / "RT009.csv", "+");
+        taken.push_back(Tick().handedOver.size());
+    }
+    EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 1, 0}));
+    EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+    EXPECT_FALSE(fs::exists(in / "RT002.csv"));
+    EXPECT_TRUE(fs::exists(in / "RT009.csv"));
+    // The next start clears the flag: the input is taken once it has stayed still.
+    h.ctx.Process().stopFlag = false;
+    EXPECT_EQ(Tick().handedOver.size(), 1u);
+    EXPECT_FALSE(fs::exists(in / "RT009.csv"));
+}
+
 // The program ends (SIGTERM, the end button) while an input is being imported: the import stops
 // there, nothing of that input goes over, and the input stays whole for the next start, which then
 // hands over all of it. The end may come while the lines are written or when the files go over.

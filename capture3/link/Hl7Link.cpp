@@ -1,5 +1,5 @@
 // HL7 2.5 over TCP: the chemistry analyser's messages, complete with an FS at the end of a
-// reception (2360), and messages framed VT .. FS CR, each answered with its own acknowledgement
+// reception (2360), and messages framed VT .. FS CR, each frame answered with its own acknowledgement
 // (2590); the readers that frame nothing (2970, 3110) are quiet-time links (MakeLink.cpp). A frame
 // that holds several messages is read message by message, each as if it had come alone, and a
 // message the slot kept before (sent again after a lost answer) is answered without being kept again.
@@ -452,7 +452,7 @@ private:
     std::size_t stripped_ = 0;  // the bytes at its front whose CR LF pairs are removed
 };
 
-// 2590: messages framed VT .. FS, each answered with its own acknowledgement.
+// 2590: messages framed VT .. FS, each frame answered with its own acknowledgement.
 class MekLink final : public AnsweringHl7Link {
 public:
     explicit MekLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
@@ -522,11 +522,17 @@ private:
             return;
         }
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
-        // Each message of the frame (a batch, or messages one after another before the FS) is read
-        // alone and answered with its own acknowledgement, in order, echoing its own header.
+        // The analyser waits for one answer to each frame it sends, whatever the frame holds: a
+        // second answer would be read as the answer to its next frame. The frame is answered with
+        // the fields of its first message header (a batch's too, whose own headers name no message),
+        // and refused when any message of it could not be kept: the analyser sends the frame again,
+        // and what was kept of it is known again then. Each message of it (a batch, or messages one
+        // after another before the FS) is read alone.
+        ReadHeader(block.messages.front().header);
+        bool kept = true;
         for (const BlockMessage& m : block.messages) {
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const auto p = ReadHeader(m.header);
+            const auto p = SplitBar(m.header);
             // The analyser's results come as OUL messages. A message of another kind (a query, an
             // admission) is answered as every message is, but nothing reads it, and its block file
             // goes with the next frame: it is kept raw with a log line.
@@ -537,19 +543,19 @@ private:
             input.folder = store.Folder();
             AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
             const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-            out.reply += Answer(now, ParseOnce(control_, m.text, input, m.text, held, out) != Kept::NotKept);
+            kept = ParseOnce(ControlId(m.header), m.text, input, m.text, held, out) != Kept::NotKept && kept;
         }
+        out.reply += Answer(now, kept);
     }
 
-    // Keeps the header's fields for the answer (the last header read), and returns its pieces.
-    std::vector<std::string_view> ReadHeader(std::string_view header)
+    // Keeps the header's fields for the answer (the last header read).
+    void ReadHeader(std::string_view header)
     {
-        auto p = SplitBar(header);
+        const auto p = SplitBar(header);
         app_ = qz::Trim(Piece(p, 2));
         facility_ = qz::Trim(Piece(p, 3));
         control_ = qz::Trim(Piece(p, 9));
         charset_ = qz::Trim(Piece(p, 17));
-        return p;
     }
 
     // The acknowledgement of the message whose header was read last.

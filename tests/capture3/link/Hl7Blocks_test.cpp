@@ -73,9 +73,10 @@ std::string Oul(const std::string& control, const char* patient, const std::stri
 } // namespace
 
 // Every message of a block is read as if it had come alone: a control message ends only itself, a
-// message without its patient takes no other's, each message is dated by its own analysis time,
-// and the haematology analyser answers each message with its own control ID.
-TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndAnsweredWithItsOwnControlId)
+// message without its patient takes no other's, each message is dated by its own analysis time.
+// The haematology analyser waits for one answer to the frame: it gets one, with the control ID of
+// the frame's first message, a batch's too.
+TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndTheFrameAnsweredOnce)
 {
     const auto mek = [](const std::string& control, const char* patient, const std::string& wbc,
                         const std::string& role = "P", const std::string& when = "20261216105959") {
@@ -93,22 +94,22 @@ TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndAnsweredWithItsOwnControlId)
         std::vector<std::string> answers;
     } cases[] = {
         {"one plain message", mek("M0", "30000", "6.4"), {"30000:20261216:6.4"}, {"AA|M0"}},
-        {"three messages", three, threeOver, {"AA|M0", "AA|M1", "AA|M2"}},
+        {"three messages", three, threeOver, {"AA|M0"}},
         {"a batch", "FHS|^~\\&|MEK-9100|NK\rBHS|^~\\&|MEK-9100|NK\r" + three + "BTS|3\rFTS|1\r", threeOver,
-         {"AA|M0", "AA|M1", "AA|M2"}},
+         {"AA|M0"}},
         {"a control message among patients",
          mek("A1", "42001", "6.1") + mek("A2", "QC1", "9.9", "Q") + mek("A3", "42003", "6.3"),
          {"42001:20261216:6.1", "42003:20261216:6.3"},
-         {"AA|A1", "AA|A2", "AA|A3"}},
+         {"AA|A1"}},
         // Alone, a message without a PID names no patient.
         {"a message without its patient among patients",
          mek("B1", "42001", "6.1") + mek("B2", nullptr, "6.2") + mek("B3", "42003", "6.3"),
          {"42001:20261216:6.1", ":20261216:6.2", "42003:20261216:6.3"},
-         {"AA|B1", "AA|B2", "AA|B3"}},
+         {"AA|B1"}},
         {"messages with dates of their own",
          mek("D1", "42001", "6.1", "P", "20261214080000") + mek("D2", "42002", "6.2", "P", "20261215090000"),
          {"42001:20261214:6.1", "42002:20261215:6.2"},
-         {"AA|D1", "AA|D2"}},
+         {"AA|D1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,6 +166,27 @@ TEST(Hl7Blocks, ABatchOnTheChemistryAnalyserIsAnsweredWithItsHeadersTimeAlone)
     EXPECT_EQ(rig.replies,
               "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||20261216120000||ACK^R23^ACK|OUL||2.5||||||ASCII|||"
               "\rMSA|AA|OUL\r\x1c\r");
+}
+
+// A batch on the haematology analyser: one acknowledgement, whose echoed fields (sending
+// application and facility, control ID, character set) are those of the batch's first message;
+// the next frame is answered by its own.
+TEST(Hl7Blocks, ABatchOnTheHaematologyAnalyserIsAnsweredOnceByItsFirstMessage)
+{
+    const std::string first = qz::ReplaceAll(Message("M0", "30000", "6.4"), "MEK-9100|NK|", " MEK-9100 | NK |");
+    const std::string block = "FHS|^~\\&|FILEAPP|FILEFAC\rBHS|^~\\&|BATCHAPP|BATCHFAC|||||||B9\r" +
+                              qz::ReplaceAll(first, "|P|2.5\r", "|P|2.5|||NE|AL|| ASCII \r") +
+                              Message("M1", "30001", "7.4") + "BTS|2\rFTS|1\r";
+    LinkRig rig("2590", nullptr);
+    UseProgramParser(rig);
+    rig.Feed("\x0b" + block + "\x1c\r");
+    const std::string stamp = rig.ctx.Now().Stamp();
+    EXPECT_EQ(rig.replies, "\x0bMSH|^~\\&|QZ_Varnet|Halvemoor|MEK-9100|NK|" + stamp +
+                               "||ACK^R22^ACK_R22|M0|P|2.5|||NE|AL||ASCII|||LAB-29^IHE\rMSA|AA|M0\x1c\r");
+    EXPECT_EQ(Over(rig).size(), 2u);
+    rig.replies.clear();
+    rig.Feed("\x0b" + Message("M2", "30002", "8.4") + "\x1c\r");
+    EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|M2"}));
 }
 
 // The frame's second VT says that the message before it never got its FS, and a header in the

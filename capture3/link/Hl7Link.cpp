@@ -433,6 +433,13 @@ private:
                        Kept::NotKept &&
                    kept;
         }
+        // Each message's block file took the place of the one before it: the frame's block file is
+        // the whole frame again, so that a message of it that gave no result stays where its
+        // reception is kept. Should that fail, the frame is kept raw.
+        if (block.messages.size() > 1) {
+            receive::BlockStore store = Store();
+            if (!store.Write(1, message)) KeepUnread("ブロックファイルに書けない", message);
+        }
         out.reply += Acknowledgement(message, kept);
     }
 

@@ -154,6 +154,21 @@ TEST(Hl7Blocks, EachMessageOfAChemistryBlockIsReadAlone)
     }
 }
 
+// Each message of a chemistry frame is read from a block file of its own, yet the frame's block
+// file ends as the frame came: a message of it that gave no result (here one without results, in
+// front of a patient's) stays there, and nothing else is kept of it.
+TEST(Hl7Blocks, TheChemistryFramesBlockFileHoldsTheWholeFrame)
+{
+    const std::string frame = "\x0b" + qz::ReplaceAll(Oul("C1", "42001", "21", "20261216101500"), "OBX|", "NTE|") +
+                              Oul("C2", "42002", "22", "20261216101600") + "\x1c\r";
+    LinkRig rig("2360", nullptr);
+    UseProgramParser(rig);
+    rig.Feed(frame);
+    EXPECT_EQ(Sorted(ByFile(rig)), (std::vector<std::string>{"42002:20261216:22"}));
+    EXPECT_EQ(rig.BlockText(1), frame + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+}
+
 // A block that begins with a batch header shorter than a message header: the chemistry analyser's
 // one answer takes the header's seventh field as its time, and nothing of the next segment.
 TEST(Hl7Blocks, ABatchOnTheChemistryAnalyserIsAnsweredWithItsHeadersTimeAlone)

@@ -6,6 +6,7 @@
 #include "capture3/link/Links.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <vector>
 
@@ -172,19 +173,20 @@ private:
 };
 
 // Where the last message of a framed text begins when the text holds a start that cuts the one
-// before it short: a VT after the first byte, or a message header "MSH|" inside a segment (the
-// segment before it never got its end). What comes before it is a message that never got its FS.
-// A header that begins a segment of its own is the next message of a block (a batch, or messages
-// one after another before the FS), which SplitBlock reads apart. 0 when nothing was cut.
+// before it short: a VT after the first byte, or a message header inside a segment (the segment
+// before it never got its end; a field whose value ends in "MSH" is none, Hl7HeaderForm). What comes
+// before it is a message that never got its FS. A header that begins a segment of its own is the
+// next message of a block (a batch, or messages one after another before the FS), which SplitBlock
+// reads apart. 0 when nothing was cut.
 std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
-    bool header = false;  // the first message's own "MSH|" has been passed
+    bool header = false;  // the first message's own header has been passed
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == kVt && at > 0) {
             last = at;
             header = false;
-        } else if (text.compare(at, 4, "MSH|") == 0) {
+        } else if (Hl7HeaderForm(text, at)) {
             const char before = at == 0 ? '\r' : text[at - 1];
             if (header && before != kVt && before != '\r' && before != '\n') last = at;
             header = true;
@@ -586,6 +588,16 @@ private:
 };
 
 } // namespace
+
+bool Hl7HeaderForm(std::string_view text, std::size_t at)
+{
+    if (at > text.size() || text.substr(at, 4) != "MSH|") return false;
+    const std::size_t from = at + 4;
+    const std::size_t end = text.find('|', from);
+    if (end == std::string_view::npos || end - from < 4 || end - from > 5) return false;
+    return std::all_of(text.begin() + from, text.begin() + end,
+                       [](char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; });
+}
 
 std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }
 

@@ -219,6 +219,35 @@ TEST(Hl7Blocks, AMessageCutShortByTheNextStillGoesNowhere)
     }
 }
 
+// A field whose value ends in "MSH" (a name, an order number) begins no message, inside a segment
+// as anywhere: the message goes over whole under its own patient and date, and nothing of it is
+// given up as cut short.
+TEST(Hl7Blocks, AFieldWhoseValueEndsInMshBeginsNoMessage)
+{
+    struct Case {
+        std::string code, arrival, over;
+    } cases[] = {
+        {"2590", "\x0b" + qz::ReplaceAll(Message("F1", "30000", "6.4"), "SPM|1|", "SPM|1|TAMSH") + "\x1c\r",
+         "30000:20261216:6.4"},
+        {"2360", "\x0b" + qz::ReplaceAll(Oul("F1", "42001", "21", "20261214101500"), "PID|1||", "PID|1|XMSH|") + "\x1c\r",
+         "42001:20261214:21"},
+        {"2970",
+         "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||XMSH|\r\nOBX|1|ST|1^Flu A||+\r\n",
+         "123:20261214:陽性(増感前)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LinkRig rig(c.code, nullptr);
+        UseProgramParser(rig);
+        rig.Feed(c.arrival);
+        rig.Advance(3000);
+        EXPECT_EQ(ByFile(rig), (std::vector<std::string>{c.over}));
+        if (c.code != "2970") EXPECT_EQ(Acknowledged(rig.replies).size(), 1u) << rig.replies;
+        if (c.code == "2360") EXPECT_NE(rig.replies.find("||20261216120000||ACK^R23"), std::string::npos) << rig.replies;
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+    }
+}
+
 // Five megabytes of image in one result segment, arriving as the network cuts it: the message is
 // taken whole, its numeric result goes over and it is acknowledged.
 TEST(Hl7Blocks, AMessageWithAFiveMegabyteImageIsTakenWhole)

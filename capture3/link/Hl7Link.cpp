@@ -414,14 +414,17 @@ private:
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
         // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
-        // message of it is read alone, from a block file of its own with the batch segments beside it,
+        // message of it is read alone, from a block file of its own with the batch segments behind it,
         // and one that could not be kept makes the answer a refusal: the analyser sends the frame
         // again, and what was kept of it is known again then.
+        // Segments in front of the first header (a batch's headers, stray segments) are no part of
+        // its message: a patient there belongs to no message of the frame.
+        const bool leadHolds = block.lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos;
         bool kept = true;
         for (std::size_t i = 0; i < block.messages.size(); ++i) {
             const BlockMessage& m = block.messages[i];
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const char* from = i == 0 ? message.data() : m.text.data();
+            const char* from = i == 0 && !leadHolds ? message.data() : m.text.data();
             const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
             receive::BlockStore store = Store();
             const bool inBlock = store.Recreate() && store.Write(1, own);
@@ -435,10 +438,11 @@ private:
                        Kept::NotKept &&
                    kept;
         }
-        // Each message's block file took the place of the one before it: the frame's block file is
-        // the whole frame again, so that a message of it that gave no result stays where its
-        // reception is kept. Should that fail, the frame is kept raw.
-        if (block.messages.size() > 1) {
+        // Each message's block file took the place of the one before it, and the first holds nothing
+        // in front of its header: the frame's block file is the whole frame again, so that a message
+        // of it that gave no result, and the segments around, stay where its reception is kept.
+        // Should that fail, the frame is kept raw.
+        if (block.messages.size() > 1 || leadHolds) {
             receive::BlockStore store = Store();
             if (!store.Write(1, message)) KeepUnread("ブロックファイルに書けない", message);
         }

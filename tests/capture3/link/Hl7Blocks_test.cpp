@@ -169,6 +169,23 @@ TEST(Hl7Blocks, TheChemistryFramesBlockFileHoldsTheWholeFrame)
     EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
 }
 
+// Segments in front of a chemistry frame's first header belong to no message: a patient there
+// names none of the frame's results (alone, a message without a PID names patient "0"); they are
+// kept raw, and the block file holds the frame whole.
+TEST(Hl7Blocks, APatientInFrontOfTheChemistryFramesHeaderNamesNoMessage)
+{
+    const std::string frame = "\x0bPID|1||99999^^^^PI\r" + Oul("P1", nullptr, "21", "20261216101500") + "\x1c\r";
+    LinkRig rig("2360", nullptr);
+    UseProgramParser(rig);
+    rig.Feed(frame);
+    EXPECT_EQ(ByFile(rig), (std::vector<std::string>{"0:20261216:21"}));
+    EXPECT_EQ(rig.BlockText(1), frame + "\r\n");
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(rig.base() / "Slog"))
+        if (e.is_regular_file()) copies.push_back(ReadText(e.path()));
+    EXPECT_EQ(copies, (std::vector<std::string>{"\x0bPID|1||99999^^^^PI\r\r\n"}));
+}
+
 // A block that begins with a batch header shorter than a message header: the chemistry analyser's
 // one answer takes the header's seventh field as its time, and nothing of the next segment.
 TEST(Hl7Blocks, ABatchOnTheChemistryAnalyserIsAnsweredWithItsHeadersTimeAlone)

@@ -1,11 +1,12 @@
 // HL7 2.5 over TCP: the chemistry analyser's messages, complete with an FS at the end of a
-// reception (2360), and messages framed VT .. FS CR, each answered with its own acknowledgement
+// reception (2360), and messages framed VT .. FS CR, each frame answered with its own acknowledgement
 // (2590); the readers that frame nothing (2970, 3110) are quiet-time links (MakeLink.cpp). A frame
 // that holds several messages is read message by message, each as if it had come alone, and a
 // message the slot kept before (sent again after a lost answer) is answered without being kept again.
 #include "capture3/link/Links.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <vector>
 
@@ -172,19 +173,20 @@ private:
 };
 
 // Where the last message of a framed text begins when the text holds a start that cuts the one
-// before it short: a VT after the first byte, or a message header "MSH|" inside a segment (the
-// segment before it never got its end). What comes before it is a message that never got its FS.
-// A header that begins a segment of its own is the next message of a block (a batch, or messages
-// one after another before the FS), which SplitBlock reads apart. 0 when nothing was cut.
+// before it short: a VT after the first byte, or a message header inside a segment (the segment
+// before it never got its end; a field whose value ends in "MSH" is none, Hl7HeaderForm). What comes
+// before it is a message that never got its FS. A header that begins a segment of its own is the
+// next message of a block (a batch, or messages one after another before the FS), which SplitBlock
+// reads apart. 0 when nothing was cut.
 std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
-    bool header = false;  // the first message's own "MSH|" has been passed
+    bool header = false;  // the first message's own header has been passed
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == kVt && at > 0) {
             last = at;
             header = false;
-        } else if (text.compare(at, 4, "MSH|") == 0) {
+        } else if (Hl7HeaderForm(text, at)) {
             const char before = at == 0 ? '\r' : text[at - 1];
             if (header && before != kVt && before != '\r' && before != '\n') last = at;
             header = true;
@@ -412,14 +414,17 @@ private:
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
         // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
-        // message of it is read alone, from a block file of its own with the batch segments beside it,
+        // message of it is read alone, from a block file of its own with the batch segments behind it,
         // and one that could not be kept makes the answer a refusal: the analyser sends the frame
         // again, and what was kept of it is known again then.
+        // Segments in front of the first header (a batch's headers, stray segments) are no part of
+        // its message: a patient there belongs to no message of the frame.
+        const bool leadHolds = block.lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos;
         bool kept = true;
         for (std::size_t i = 0; i < block.messages.size(); ++i) {
             const BlockMessage& m = block.messages[i];
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const char* from = i == 0 ? message.data() : m.text.data();
+            const char* from = i == 0 && !leadHolds ? message.data() : m.text.data();
             const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
             receive::BlockStore store = Store();
             const bool inBlock = store.Recreate() && store.Write(1, own);
@@ -432,6 +437,14 @@ private:
                    ParseOnce(ControlId(m.header), m.text, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
                        Kept::NotKept &&
                    kept;
+        }
+        // Each message's block file took the place of the one before it, and the first holds nothing
+        // in front of its header: the frame's block file is the whole frame again, so that a message
+        // of it that gave no result, and the segments around, stay where its reception is kept.
+        // Should that fail, the frame is kept raw.
+        if (block.messages.size() > 1 || leadHolds) {
+            receive::BlockStore store = Store();
+            if (!store.Write(1, message)) KeepUnread("ブロックファイルに書けない", message);
         }
         out.reply += Acknowledgement(message, kept);
     }
@@ -452,7 +465,7 @@ private:
     std::size_t stripped_ = 0;  // the bytes at its front whose CR LF pairs are removed
 };
 
-// 2590: messages framed VT .. FS, each answered with its own acknowledgement.
+// 2590: messages framed VT .. FS, each frame answered with its own acknowledgement.
 class MekLink final : public AnsweringHl7Link {
 public:
     explicit MekLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
@@ -522,11 +535,17 @@ private:
             return;
         }
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
-        // Each message of the frame (a batch, or messages one after another before the FS) is read
-        // alone and answered with its own acknowledgement, in order, echoing its own header.
+        // The analyser waits for one answer to each frame it sends, whatever the frame holds: a
+        // second answer would be read as the answer to its next frame. The frame is answered with
+        // the fields of its first message header (a batch's too, whose own headers name no message),
+        // and refused when any message of it could not be kept: the analyser sends the frame again,
+        // and what was kept of it is known again then. Each message of it (a batch, or messages one
+        // after another before the FS) is read alone.
+        ReadHeader(block.messages.front().header);
+        bool kept = true;
         for (const BlockMessage& m : block.messages) {
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const auto p = ReadHeader(m.header);
+            const auto p = SplitBar(m.header);
             // The analyser's results come as OUL messages. A message of another kind (a query, an
             // admission) is answered as every message is, but nothing reads it, and its block file
             // goes with the next frame: it is kept raw with a log line.
@@ -537,19 +556,19 @@ private:
             input.folder = store.Folder();
             AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
             const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-            out.reply += Answer(now, ParseOnce(control_, m.text, input, m.text, held, out) != Kept::NotKept);
+            kept = ParseOnce(ControlId(m.header), m.text, input, m.text, held, out) != Kept::NotKept && kept;
         }
+        out.reply += Answer(now, kept);
     }
 
-    // Keeps the header's fields for the answer (the last header read), and returns its pieces.
-    std::vector<std::string_view> ReadHeader(std::string_view header)
+    // Keeps the header's fields for the answer (the last header read).
+    void ReadHeader(std::string_view header)
     {
-        auto p = SplitBar(header);
+        const auto p = SplitBar(header);
         app_ = qz::Trim(Piece(p, 2));
         facility_ = qz::Trim(Piece(p, 3));
         control_ = qz::Trim(Piece(p, 9));
         charset_ = qz::Trim(Piece(p, 17));
-        return p;
     }
 
     // The acknowledgement of the message whose header was read last.
@@ -573,6 +592,16 @@ private:
 };
 
 } // namespace
+
+bool Hl7HeaderForm(std::string_view text, std::size_t at)
+{
+    if (at > text.size() || text.substr(at, 4) != "MSH|") return false;
+    const std::size_t from = at + 4;
+    const std::size_t end = text.find('|', from);
+    if (end == std::string_view::npos || end - from < 4 || end - from > 5) return false;
+    return std::all_of(text.begin() + from, text.begin() + end,
+                       [](char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; });
+}
 
 std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }
 

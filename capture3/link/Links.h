@@ -34,4 +34,10 @@ struct QuietRule {
 };
 std::unique_ptr<Link> MakeQuietLink(const LinkEnv& env, QuietRule rule);
 
+// Whether an HL7 message header stands at `at` of `text` by its form: "MSH", the field separator
+// "|" and the message's encoding characters (four or five marks, no letter or digit) up to the next
+// separator. Where no segment begins (a sender that cut its message short inside a segment and
+// began anew) only the form tells a header from a field whose value ends in "MSH".
+bool Hl7HeaderForm(std::string_view text, std::size_t at);
+
 } // namespace qz::capture3

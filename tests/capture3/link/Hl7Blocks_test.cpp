@@ -73,9 +73,10 @@ std::string Oul(const std::string& control, const char* patient, const std::stri
 } // namespace
 
 // Every message of a block is read as if it had come alone: a control message ends only itself, a
-// message without its patient takes no other's, each message is dated by its own analysis time,
-// and the haematology analyser answers each message with its own control ID.
-TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndAnsweredWithItsOwnControlId)
+// message without its patient takes no other's, each message is dated by its own analysis time.
+// The haematology analyser waits for one answer to the frame: it gets one, with the control ID of
+// the frame's first message, a batch's too.
+TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndTheFrameAnsweredOnce)
 {
     const auto mek = [](const std::string& control, const char* patient, const std::string& wbc,
                         const std::string& role = "P", const std::string& when = "20261216105959") {
@@ -93,22 +94,22 @@ TEST(Hl7Blocks, EachMessageOfABlockIsReadAloneAndAnsweredWithItsOwnControlId)
         std::vector<std::string> answers;
     } cases[] = {
         {"one plain message", mek("M0", "30000", "6.4"), {"30000:20261216:6.4"}, {"AA|M0"}},
-        {"three messages", three, threeOver, {"AA|M0", "AA|M1", "AA|M2"}},
+        {"three messages", three, threeOver, {"AA|M0"}},
         {"a batch", "FHS|^~\\&|MEK-9100|NK\rBHS|^~\\&|MEK-9100|NK\r" + three + "BTS|3\rFTS|1\r", threeOver,
-         {"AA|M0", "AA|M1", "AA|M2"}},
+         {"AA|M0"}},
         {"a control message among patients",
          mek("A1", "42001", "6.1") + mek("A2", "QC1", "9.9", "Q") + mek("A3", "42003", "6.3"),
          {"42001:20261216:6.1", "42003:20261216:6.3"},
-         {"AA|A1", "AA|A2", "AA|A3"}},
+         {"AA|A1"}},
         // Alone, a message without a PID names no patient.
         {"a message without its patient among patients",
          mek("B1", "42001", "6.1") + mek("B2", nullptr, "6.2") + mek("B3", "42003", "6.3"),
          {"42001:20261216:6.1", ":20261216:6.2", "42003:20261216:6.3"},
-         {"AA|B1", "AA|B2", "AA|B3"}},
+         {"AA|B1"}},
         {"messages with dates of their own",
          mek("D1", "42001", "6.1", "P", "20261214080000") + mek("D2", "42002", "6.2", "P", "20261215090000"),
          {"42001:20261214:6.1", "42002:20261215:6.2"},
-         {"AA|D1", "AA|D2"}},
+         {"AA|D1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,6 +154,38 @@ TEST(Hl7Blocks, EachMessageOfAChemistryBlockIsReadAlone)
     }
 }
 
+// Each message of a chemistry frame is read from a block file of its own, yet the frame's block
+// file ends as the frame came: a message of it that gave no result (here one without results, in
+// front of a patient's) stays there, and nothing else is kept of it.
+TEST(Hl7Blocks, TheChemistryFramesBlockFileHoldsTheWholeFrame)
+{
+    const std::string frame = "\x0b" + qz::ReplaceAll(Oul("C1", "42001", "21", "20261216101500"), "OBX|", "NTE|") +
+                              Oul("C2", "42002", "22", "20261216101600") + "\x1c\r";
+    LinkRig rig("2360", nullptr);
+    UseProgramParser(rig);
+    rig.Feed(frame);
+    EXPECT_EQ(Sorted(ByFile(rig)), (std::vector<std::string>{"42002:20261216:22"}));
+    EXPECT_EQ(rig.BlockText(1), frame + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+}
+
+// Segments in front of a chemistry frame's first header belong to no message: a patient there
+// names none of the frame's results (alone, a message without a PID names patient "0"); they are
+// kept raw, and the block file holds the frame whole.
+TEST(Hl7Blocks, APatientInFrontOfTheChemistryFramesHeaderNamesNoMessage)
+{
+    const std::string frame = "\x0bPID|1||99999^^^^PI\r" + Oul("P1", nullptr, "21", "20261216101500") + "\x1c\r";
+    LinkRig rig("2360", nullptr);
+    UseProgramParser(rig);
+    rig.Feed(frame);
+    EXPECT_EQ(ByFile(rig), (std::vector<std::string>{"0:20261216:21"}));
+    EXPECT_EQ(rig.BlockText(1), frame + "\r\n");
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(rig.base() / "Slog"))
+        if (e.is_regular_file()) copies.push_back(ReadText(e.path()));
+    EXPECT_EQ(copies, (std::vector<std::string>{"\x0bPID|1||99999^^^^PI\r\r\n"}));
+}
+
 // A block that begins with a batch header shorter than a message header: the chemistry analyser's
 // one answer takes the header's seventh field as its time, and nothing of the next segment.
 TEST(Hl7Blocks, ABatchOnTheChemistryAnalyserIsAnsweredWithItsHeadersTimeAlone)
@@ -167,6 +200,27 @@ TEST(Hl7Blocks, ABatchOnTheChemistryAnalyserIsAnsweredWithItsHeadersTimeAlone)
               "\rMSA|AA|OUL\r\x1c\r");
 }
 
+// A batch on the haematology analyser: one acknowledgement, whose echoed fields (sending
+// application and facility, control ID, character set) are those of the batch's first message;
+// the next frame is answered by its own.
+TEST(Hl7Blocks, ABatchOnTheHaematologyAnalyserIsAnsweredOnceByItsFirstMessage)
+{
+    const std::string first = qz::ReplaceAll(Message("M0", "30000", "6.4"), "MEK-9100|NK|", " MEK-9100 | NK |");
+    const std::string block = "FHS|^~\\&|FILEAPP|FILEFAC\rBHS|^~\\&|BATCHAPP|BATCHFAC|||||||B9\r" +
+                              qz::ReplaceAll(first, "|P|2.5\r", "|P|2.5|||NE|AL|| ASCII \r") +
+                              Message("M1", "30001", "7.4") + "BTS|2\rFTS|1\r";
+    LinkRig rig("2590", nullptr);
+    UseProgramParser(rig);
+    rig.Feed("\x0b" + block + "\x1c\r");
+    const std::string stamp = rig.ctx.Now().Stamp();
+    EXPECT_EQ(rig.replies, "\x0bMSH|^~\\&|QZ_Varnet|Halvemoor|MEK-9100|NK|" + stamp +
+                               "||ACK^R22^ACK_R22|M0|P|2.5|||NE|AL||ASCII|||LAB-29^IHE\rMSA|AA|M0\x1c\r");
+    EXPECT_EQ(Over(rig).size(), 2u);
+    rig.replies.clear();
+    rig.Feed("\x0b" + Message("M2", "30002", "8.4") + "\x1c\r");
+    EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|M2"}));
+}
+
 // The frame's second VT says that the message before it never got its FS, and a header in the
 // middle of a segment that the segment before it was cut: in both the cut message goes nowhere.
 TEST(Hl7Blocks, AMessageCutShortByTheNextStillGoesNowhere)
@@ -179,6 +233,35 @@ TEST(Hl7Blocks, AMessageCutShortByTheNextStillGoesNowhere)
         rig.Feed("\x0b" + block + "\x1c\r");
         EXPECT_EQ(Over(rig), (std::vector<std::string>{"30001:7.4"}));
         EXPECT_NE(rig.replies.find("MSA|AA|M1"), std::string::npos) << rig.replies;
+    }
+}
+
+// A field whose value ends in "MSH" (a name, an order number) begins no message, inside a segment
+// as anywhere: the message goes over whole under its own patient and date, and nothing of it is
+// given up as cut short.
+TEST(Hl7Blocks, AFieldWhoseValueEndsInMshBeginsNoMessage)
+{
+    struct Case {
+        std::string code, arrival, over;
+    } cases[] = {
+        {"2590", "\x0b" + qz::ReplaceAll(Message("F1", "30000", "6.4"), "SPM|1|", "SPM|1|TAMSH") + "\x1c\r",
+         "30000:20261216:6.4"},
+        {"2360", "\x0b" + qz::ReplaceAll(Oul("F1", "42001", "21", "20261214101500"), "PID|1||", "PID|1|XMSH|") + "\x1c\r",
+         "42001:20261214:21"},
+        {"2970",
+         "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||XMSH|\r\nOBX|1|ST|1^Flu A||+\r\n",
+         "123:20261214:陽性(増感前)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LinkRig rig(c.code, nullptr);
+        UseProgramParser(rig);
+        rig.Feed(c.arrival);
+        rig.Advance(3000);
+        EXPECT_EQ(ByFile(rig), (std::vector<std::string>{c.over}));
+        if (c.code != "2970") EXPECT_EQ(Acknowledged(rig.replies).size(), 1u) << rig.replies;
+        if (c.code == "2360") EXPECT_NE(rig.replies.find("||20261216120000||ACK^R23"), std::string::npos) << rig.replies;
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
     }
 }
 

@@ -72,8 +72,8 @@ TEST(Hl7Resend, AMessageSentAgainAfterALostAnswerIsAcceptedAndKeptOnce)
     }
 }
 
-// A block that holds a message kept before and a new one: only the new one goes over, each is
-// answered.
+// A block that holds a message kept before and a new one: only the new one goes over, and the
+// frame is answered once, by its first message.
 TEST(Hl7Resend, InABlockOnlyTheMessagesNotKeptBeforeGoOver)
 {
     LinkRig rig("2590", nullptr);
@@ -81,10 +81,43 @@ TEST(Hl7Resend, InABlockOnlyTheMessagesNotKeptBeforeGoOver)
     const std::string first = Mek("R1", "42001", "6.1");
     rig.Feed(first);
     const std::string second = Mek("R2", "42002", "6.2");
+    rig.replies.clear();
     rig.Feed(first.substr(0, first.size() - 2) + second.substr(1));
     EXPECT_EQ(Handed(rig), 2u);
-    EXPECT_EQ(Accepted(rig.replies), 3u) << rig.replies;
-    EXPECT_NE(rig.replies.rfind("MSA|AA|R2\x1c\r"), std::string::npos);
+    EXPECT_EQ(Accepted(rig.replies), 1u) << rig.replies;
+    EXPECT_NE(rig.replies.find("MSA|AA|R1\x1c\r"), std::string::npos) << rig.replies;
+}
+
+// A frame one of whose messages could not be kept is refused once, whatever the others became:
+// the analyser sends it again, the message kept before is then a resend and the other is read.
+TEST(Hl7Resend, AFrameIsRefusedWhenAnyOfItsMessagesCouldNotBeKept)
+{
+    for (const std::string code : {"2590", "2360"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code, nullptr);
+        UseProgramParser(rig);
+        const std::string first = Message(code, "R1", "42001", "6.1", "20261216105959");
+        rig.Feed(first);
+        ASSERT_EQ(Handed(rig), 1u);
+        // The memory can no longer be written: a directory stands where its file is replaced.
+        const std::filesystem::path file = qz::capture::ResendMemoryFile(rig.ctx);
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file / "x");
+        const std::string second = Message(code, "R2", "42002", "6.2", "20261216110059");
+        const std::string frame = first.substr(0, first.size() - 2) + second.substr(1);
+        rig.replies.clear();
+        rig.Feed(frame);
+        EXPECT_EQ(Accepted(rig.replies), 0u) << rig.replies;
+        EXPECT_EQ(std::count(rig.replies.begin(), rig.replies.end(), '\x1c'), 1) << rig.replies;
+        EXPECT_NE(rig.replies.find(code == "2590" ? "MSA|AR|R1\x1c\r" : "MSA|AR|OUL\r"), std::string::npos)
+            << rig.replies;
+        // The memory is writable again; the frame comes again.
+        std::filesystem::remove_all(file);
+        rig.replies.clear();
+        rig.Feed(frame);
+        EXPECT_EQ(Accepted(rig.replies), 1u) << rig.replies;
+        EXPECT_EQ(Said(rig, kResentLine), 2u);
+    }
 }
 
 TEST(Hl7Resend, HonestLookAlikesGoOver)

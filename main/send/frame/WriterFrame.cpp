@@ -310,17 +310,34 @@ bool ReadsAsNumber(std::string_view utf8)
     }
     return i == end;
 }
+// Whether cutting `field` to the characters of `cut` drops digits of a number whose first digits
+// stay (" over12345678" cut to " over1234567"): what is left names another value.
+bool CutsANumber(std::string_view field, std::string_view cut)
+{
+    const std::vector<std::string_view> chars = qz::Chars(field);
+    const size_t kept = qz::Chars(cut).size();
+    if (kept == 0 || kept >= chars.size()) return false;
+    auto point = [](std::string_view ch) { return ch == "." || ch == "．"; };
+    const std::string_view last = chars[kept - 1], next = chars[kept];
+    if (!IsDigitChar(last) && !point(last)) return false;
+    if (IsDigitChar(next)) return true;
+    const bool joins = point(next) || next == "," || next == "，";
+    return joins && kept + 1 < chars.size() && IsDigitChar(chars[kept + 1]);
+}
 } // namespace
 
 SendResultCode WriterFrame::FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
                                      Align align, char fill)
 {
     // A number is never cut: cut, it is another value. Nor is a finding whose cut would leave one
-    // ("1+" in one byte is "1", "1234567以上" in seven bytes is "1234567").
+    // ("1+" in one byte is "1", "1234567以上" in seven bytes is "1234567") or would shorten the
+    // number it carries (" over12345678").
     const std::string field = FieldText(text);
-    if (ReadsAsNumber(field) ||
-        (qz::Cp932Width(field) > width && ReadsAsNumber(qz::LeftSjis(field, width))))
-        return Fit(out, what, text, width, align, fill);
+    if (ReadsAsNumber(field)) return Fit(out, what, text, width, align, fill);
+    if (qz::Cp932Width(field) > width) {
+        const std::string cut = qz::LeftSjis(field, width);
+        if (ReadsAsNumber(cut) || CutsANumber(field, cut)) return Fit(out, what, text, width, align, fill);
+    }
     out = FitWord(what, text, width, align, fill);
     return code::Ok;
 }

@@ -165,7 +165,7 @@ public:
                         char fill = ' ');
     // A result value in its field: a number ("12.5", "<0.1", "1,200") wider than the field is
     // refused as Fit refuses it, since a cut number is another value, and so is a finding whose
-    // cut would read as a number; any other finding ("異常なし", "陽性(3+)", "2倍希釈") is cut as
+    // cut would read as a number or shorten the number it carries; any other finding ("異常なし", "陽性(3+)", "2倍希釈") is cut as
     // FitWord cuts it.
     SendResultCode FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
                             Align align, char fill = ' ');

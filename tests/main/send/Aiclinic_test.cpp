@@ -164,6 +164,7 @@ TEST_F(AiclinicTest, FindingsWithDigitsAreCutNumbersRefused)
         {"12,345,678", nullptr},
         {"<0.000001", nullptr},
         {"-12345678", nullptr},
+        {"陽性 12345678", nullptr},
     };
     for (const Case& c : cases) {
         SendFixture f;

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,12 +85,54 @@ std::optional<Value> Held(OdbcStatement& st, int col, const Value& like)
     return std::nullopt;
 }
 
+// Adds one row of `cols`. Returns the error text, empty on success.
+std::string Insert(OdbcConnection& db, const std::string& table, const Columns& cols)
+{
+    std::string names, marks;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? ", " : "") + cols[i].first;
+        marks += i ? ", ?" : "?";
+    }
+    OdbcStatement ins(db, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+    int n = 1;
+    for (const auto& v : cols) Bind(ins, n++, v.second);
+    return ins.Execute() ? std::string() : table + " " + ins.error();
+}
+
+// The `count` rows that `where` finds, equal in every column (`whole`), as one update of the first
+// would leave them: removed, then the first added again with `values` and the others as they were,
+// all or nothing. Returns the error text, empty on success.
+std::string Rewrite(OdbcConnection& db, const std::string& table, const std::string& where,
+                    const std::function<void(OdbcStatement&, int)>& bindWhere, const std::vector<OdbcColumn>& columns,
+                    const std::vector<std::optional<Value>>& whole, const Columns& values, long count)
+{
+    Columns kept, first;
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i]) kept.emplace_back(columns[i].name, *whole[i]);
+    for (const auto& c : kept)
+        if (std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == c.first; }))
+            first.push_back(c);
+    first.insert(first.end(), values.begin(), values.end());
+    if (std::string e = db.Begin(); !e.empty()) return table + " " + e;
+    std::string error;
+    {
+        OdbcStatement del(db, "DELETE FROM " + table + " WHERE " + where);
+        bindWhere(del, 1);
+        if (!del.Execute()) error = table + " " + del.error();
+        else if (del.RowCount() != count) error = table + " 更新する行が見つかりません";
+    }
+    if (error.empty()) error = Insert(db, table, first);
+    for (long i = 1; i < count && error.empty(); ++i) error = Insert(db, table, kept);
+    const std::string ended = db.End(error.empty());
+    return !error.empty() ? error : ended.empty() ? std::string() : table + " " + ended;
+}
+
 // Adds the row of the keys when none exists, else updates the first row of the keys DYNA returns:
 // another row of the same keys (a second reading of the day) keeps its values, also when the
 // columns written hold the same values in both (typically empty). The first row is updated by its
-// row identity, read with it. Where the table has no row identity and another row equals the first
-// in every column, the update reaches that one too: the two cannot be told apart, and rows equal in
-// every column lose nothing by it. Returns the error text, empty on success.
+// row identity, read with it. Where the table has no row identity and other rows equal the first in
+// every column, the update reaches them too; each is added again as it was, so the table ends as
+// if the first alone had been updated. Returns the error text, empty on success.
 std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
 {
     std::string where;
@@ -124,29 +168,42 @@ std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& 
             same += " AND " + (!id[i] ? identity[i].name + " IS NULL"
                                : id[i]->kind == Value::Text ? identity[i].name + " = ?"
                                                             : "ABS(" + identity[i].name + " - ?) <= ?");
+        const auto bindRow = [&](OdbcStatement& st, int n) {
+            for (const auto& k : keys) Bind(st, n++, k.second);
+            for (const auto& held : id)
+                if (held) {
+                    Bind(st, n++, *held);
+                    if (held->kind != Value::Text) st.BindDouble(n++, Tolerance(held->number));
+                }
+        };
+        // Where the table has no row identity, rows equal to the first in every column are reached
+        // by its update as well: each is kept as it was, so only the first takes the new values.
+        const std::vector<OdbcColumn> columns = OdbcTableColumns(db, table);
+        std::vector<std::optional<Value>> whole;
+        long reached = 0;
+        if (!columns.empty()) {
+            std::string names;
+            for (size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + columns[i].name;
+            OdbcStatement rows(db, "SELECT " + names + " FROM " + table + " WHERE " + where + same);
+            bindRow(rows, 1);
+            if (!rows.Execute()) return table + " " + rows.error();
+            while (rows.Fetch())
+                if (reached++ == 0)
+                    for (size_t i = 0; i < columns.size(); ++i)
+                        whole.push_back(Held(rows, static_cast<int>(i + 1), columns[i].number ? Num(0) : Txt({})));
+            if (!rows.ok()) return table + " " + rows.error();
+        }
+        if (reached > 1) return Rewrite(db, table, where + same, bindRow, columns, whole, values, reached);
         OdbcStatement up(db, "UPDATE " + table + " SET " + set + " WHERE " + where + same);
         int n = 1;
         for (const auto& v : values) Bind(up, n++, v.second);
-        for (const auto& k : keys) Bind(up, n++, k.second);
-        for (const auto& held : id)
-            if (held) {
-                Bind(up, n++, *held);
-                if (held->kind != Value::Text) up.BindDouble(n++, Tolerance(held->number));
-            }
+        bindRow(up, n);
         if (!up.Execute()) return table + " " + up.error();
         return up.RowCount() == 0 ? table + " 更新する行が見つかりません" : std::string();
     }
     Columns all = keys;
     all.insert(all.end(), values.begin(), values.end());
-    std::string names, marks;
-    for (size_t i = 0; i < all.size(); ++i) {
-        names += (i ? ", " : "") + all[i].first;
-        marks += i ? ", ?" : "?";
-    }
-    OdbcStatement ins(db, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
-    int n = 1;
-    for (const auto& v : all) Bind(ins, n++, v.second);
-    return ins.Execute() ? std::string() : table + " " + ins.error();
+    return Insert(db, table, all);
 }
 
 // A measurement to write as a number; a text that is not a number stops the routine.

@@ -73,7 +73,12 @@ std::vector<OdbcColumn> CatalogueColumns(OdbcConnection& c, const std::string& t
 std::vector<OdbcColumn> OdbcRowIdentity(OdbcConnection& c, const std::string& table)
 {
     auto identity = CatalogueColumns(c, table, true);
-    return identity.empty() ? CatalogueColumns(c, table, false) : identity;
+    return identity.empty() ? OdbcTableColumns(c, table) : identity;
+}
+
+std::vector<OdbcColumn> OdbcTableColumns(OdbcConnection& c, const std::string& table)
+{
+    return CatalogueColumns(c, table, false);
 }
 
 OdbcConnection::OdbcConnection() = default;
@@ -103,6 +108,21 @@ bool OdbcConnection::Open(const std::string& connectionString, std::string* erro
     env_ = env;
     dbc_ = dbc;
     return true;
+}
+
+std::string OdbcConnection::Begin()
+{
+    const SQLRETURN rc = SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    return SQL_SUCCEEDED(rc) ? std::string() : Diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+}
+
+std::string OdbcConnection::End(bool keep)
+{
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), keep ? SQL_COMMIT : SQL_ROLLBACK);
+    std::string error = SQL_SUCCEEDED(rc) ? std::string() : Diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+    SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return error;
 }
 
 void OdbcConnection::Close()

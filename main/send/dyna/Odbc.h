@@ -24,6 +24,10 @@ public:
     void Close();
     bool isOpen() const { return dbc_ != nullptr; }
     void* handle() const { return dbc_; }
+    // Statements from Begin to End are kept together: End(true) keeps them all, End(false) none.
+    // Each returns the driver's error text, empty on success.
+    std::string Begin();
+    std::string End(bool keep);
 
 private:
     void* env_ = nullptr;
@@ -75,6 +79,8 @@ struct OdbcColumn {
 // identity: a key, a unique index, SQLite's rowid); every column of the table when it gives none.
 // Empty when the driver can tell neither.
 std::vector<OdbcColumn> OdbcRowIdentity(OdbcConnection& c, const std::string& table);
+// Every column of `table`, in the driver's order.
+std::vector<OdbcColumn> OdbcTableColumns(OdbcConnection& c, const std::string& table);
 
 // Quotes a connection-string value when it holds characters that would end or open one.
 std::string OdbcValue(std::string_view v);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <initializer_list>
 #include <system_error>
+#include <vector>
 
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
@@ -262,21 +264,80 @@ std::string WriterFrame::FitWord(std::string_view what, std::string_view text, s
 }
 
 namespace {
-// Whether a value holds a digit, half- or full-width: such a value is a number, or names one.
-bool HoldsDigit(std::string_view utf8)
+// One character of a number's digits, half- or full-width.
+bool IsDigitChar(std::string_view ch)
 {
-    for (std::string_view ch : qz::Chars(utf8)) {
-        if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') return true;
-        if (ch >= "０" && ch <= "９" && ch.size() == 3) return true;
+    return (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') || (ch.size() == 3 && ch >= "０" && ch <= "９");
+}
+
+// Whether the whole value reads as a number: blanks around it, a comparison sign ("<", ">=",
+// "≦", "＜") and a sign before it, digits with thousands commas and one decimal point, an exponent
+// ("1.2E+03"). A value with words in it ("1+", "2倍希釈", "陽性(3+)", "1.5以上") is a finding.
+bool ReadsAsNumber(std::string_view utf8)
+{
+    std::vector<std::string_view> chars = qz::Chars(utf8);
+    size_t i = 0, end = chars.size();
+    auto blank = [](std::string_view ch) { return ch == " " || ch == "\t" || ch == "　"; };
+    while (i < end && blank(chars[i])) ++i;
+    while (end > i && blank(chars[end - 1])) --end;
+    auto is = [&](std::initializer_list<std::string_view> set) {
+        if (i >= end) return false;
+        for (std::string_view s : set)
+            if (chars[i] == s) return true;
+        return false;
+    };
+    if (is({"<", ">", "＜", "＞"})) {
+        ++i;
+        if (is({"=", "＝"})) ++i;
+    } else if (is({"≦", "≧", "≤", "≥"})) {
+        ++i;
     }
-    return false;
+    if (is({"+", "-", "＋", "－", "−"})) ++i;
+    bool digits = false, point = false;
+    for (; i < end; ++i) {
+        if (IsDigitChar(chars[i])) digits = true;
+        else if (digits && !point && is({",", "，"})) continue;
+        else if (!point && is({".", "．"})) point = true;
+        else break;
+    }
+    if (!digits) return false;
+    if (i < end && is({"E", "e"})) {
+        ++i;
+        if (is({"+", "-"})) ++i;
+        const size_t from = i;
+        while (i < end && IsDigitChar(chars[i])) ++i;
+        if (i == from) return false;
+    }
+    return i == end;
+}
+// Whether cutting `field` to the characters of `cut` drops digits of a number whose first digits
+// stay (" over12345678" cut to " over1234567"): what is left names another value.
+bool CutsANumber(std::string_view field, std::string_view cut)
+{
+    const std::vector<std::string_view> chars = qz::Chars(field);
+    const size_t kept = qz::Chars(cut).size();
+    if (kept == 0 || kept >= chars.size()) return false;
+    auto point = [](std::string_view ch) { return ch == "." || ch == "．"; };
+    const std::string_view last = chars[kept - 1], next = chars[kept];
+    if (!IsDigitChar(last) && !point(last)) return false;
+    if (IsDigitChar(next)) return true;
+    const bool joins = point(next) || next == "," || next == "，";
+    return joins && kept + 1 < chars.size() && IsDigitChar(chars[kept + 1]);
 }
 } // namespace
 
 SendResultCode WriterFrame::FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
                                      Align align, char fill)
 {
-    if (HoldsDigit(text)) return Fit(out, what, text, width, align, fill);
+    // A number is never cut: cut, it is another value. Nor is a finding whose cut would leave one
+    // ("1+" in one byte is "1", "1234567以上" in seven bytes is "1234567") or would shorten the
+    // number it carries (" over12345678").
+    const std::string field = FieldText(text);
+    if (ReadsAsNumber(field)) return Fit(out, what, text, width, align, fill);
+    if (qz::Cp932Width(field) > width) {
+        const std::string cut = qz::LeftSjis(field, width);
+        if (ReadsAsNumber(cut) || CutsANumber(field, cut)) return Fit(out, what, text, width, align, fill);
+    }
     out = FitWord(what, text, width, align, fill);
     return code::Ok;
 }

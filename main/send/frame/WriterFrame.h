@@ -163,9 +163,10 @@ public:
     // filled in as usual always goes; then filled as Fit fills.
     std::string FitWord(std::string_view what, std::string_view text, size_t width, Align align = Align::Left,
                         char fill = ' ');
-    // A result value in its field: a number (a value holding a digit) wider than the field is
-    // refused as Fit refuses it, since a cut number is another value; a word ("異常なし", "陰性")
-    // is cut as FitWord cuts it.
+    // A result value in its field: a number ("12.5", "<0.1", "1,200") wider than the field is
+    // refused as Fit refuses it, since a cut number is another value, and so is a finding whose
+    // cut would read as a number or shorten the number it carries; any other finding ("異常なし", "陽性(3+)", "2倍希釈") is cut as
+    // FitWord cuts it.
     SendResultCode FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
                             Align align, char fill = ' ');
 

@@ -332,6 +332,14 @@ TEST_F(EntryWindowTest, TabFromTheLastRowGoesToABoxThatShowsItsFocus)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
         EXPECT_EQ(form->Picture1->verticalScrollBar()->value(), scrolled);
+        // Shift+Tab back from 患者ID reaches a box in sight, never the pane.
+        QTest::keyClick(form->TxtID, Qt::Key_Tab, Qt::ShiftModifier);
+        QWidget* back = QApplication::focusWidget();
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back, form->Picture1);
+        EXPECT_NE(back, form->TxtID);
+        const QRect seen(form->Picture1->viewport()->mapToGlobal(QPoint(0, 0)), form->Picture1->viewport()->size());
+        EXPECT_TRUE(seen.intersects(QRect(back->mapToGlobal(QPoint(0, 0)), back->size())));
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -222,6 +224,30 @@ TEST_F(Form9050, EscapeLeavesTheWindowOpenWithWhatWasTyped)
     QTest::keyClick(Box(5), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Text(5), "80");
+}
+
+// By keys: Tab walks the boxes and buttons and never stops on the pane that scrolls them (it shows
+// no focus), and the arrow and page keys in a box leave the pane where it is.
+TEST_F(Form9050, TabNeverStopsOnTheScrollingPaneAndArrowsScrollNothing)
+{
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* pane = At<QScrollArea>("Picture1");
+    ASSERT_NE(pane, nullptr);
+    Box(1)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), Box(1));
+    for (int i = 0; i < 80; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_NE(w, pane) << i;
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    Box(1)->setFocus(Qt::TabFocusReason);
+    const int at = pane->verticalScrollBar()->value();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp})
+        QTest::keyClick(Box(1), key);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), at);
 }
 
 // The menu's 終了 and the close box close the window at once: no question and nothing stored, even

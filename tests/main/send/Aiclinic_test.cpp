@@ -151,3 +151,39 @@ TEST_F(AiclinicTest, WordsAndFlagsWiderThanTheirFieldsAreCut)
     EXPECT_NE(fx.log[1].find("項目 C2 値を8バイトで切りました +++++++++ -- AICLINICEdit "), std::string::npos) << fx.log[1];
     EXPECT_NE(fx.log[2].find("項目 C3 異常フラグを3バイトで切りました HIGH -- AICLINICEdit "), std::string::npos) << fx.log[2];
 }
+
+// A finding that holds a digit is still a finding: cut to the value's 8 bytes with a log line, and
+// the record goes. A number, or a finding whose cut would read as a number, is refused with 16.
+TEST_F(AiclinicTest, FindingsWithDigitsAreCutNumbersRefused)
+{
+    struct Case { const char* value; const char* slotValue; } cases[] = {
+        {"陽性（３＋）", "陽性（３"},
+        {"2倍希釈以上", " 2倍希釈"},
+        {"溶血のため再検2回", "溶血のた"},
+        {"1234567以上", nullptr},
+        {"12,345,678", nullptr},
+        {"<0.000001", nullptr},
+        {"-12345678", nullptr},
+        {"陽性 12345678", nullptr},
+    };
+    for (const Case& c : cases) {
+        SendFixture f;
+        const fs::path dir = f.EnableTarget("AICLINIC");
+        f.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "1");
+        f.AddHeader("00000001", "0120", "123", "20240105");
+        f.AddItems("00000001", {{"C1", "A", c.value}});
+        const SendResultCode got = DataSend(f.env, "00000001", "1");
+        ASSERT_FALSE(f.log.empty()) << c.value;
+        if (!c.slotValue) {
+            EXPECT_EQ(got, code::DigitCountError) << c.value;
+            EXPECT_NE(f.log.back().find(std::string("値 ") + c.value + " -- AICLINICEdit "), std::string::npos) << f.log.back();
+            EXPECT_TRUE(f.FilesIn(dir).empty()) << c.value;
+            continue;
+        }
+        ASSERT_EQ(got, 0) << c.value << " " << f.log.back();
+        const std::string bytes = SendFixture::Bytes(f.OnlyFile(dir));
+        ASSERT_EQ(bytes.size(), 258u) << c.value;
+        EXPECT_EQ(bytes.substr(78 + 17, 8), qz::ToCp932(c.slotValue)) << c.value;
+        EXPECT_NE(f.log.back().find(std::string("項目 C1 値を8バイトで切りました ") + c.value), std::string::npos) << f.log.back();
+    }
+}

@@ -97,27 +97,28 @@ TEST_F(DynaDatabaseTest, OnlyTheFirstRowOfTheVisitAndDayIsWrittenOver)
     }
 }
 
-// A table whose driver gives no row identity has its row told by all its columns, so two readings
-// equal in every column cannot be told apart. A view whose identity column holds the same value in
-// both rows stands for it here: the first row returned is updated, as for any table, and the send
-// goes; the row equal to it loses nothing it did not hold the same.
+// A table whose driver gives no row identity has its row told by all its columns, so readings
+// equal in every column cannot be told apart. A table whose identity column holds the same value in
+// every row stands for it here: the first row returned is updated, as for any table, and the send
+// goes; the readings equal to it keep their values.
 TEST_F(DynaDatabaseTest, RowsEqualInEveryColumnWithoutARowIdentityTakeTheUpdateOfTheFirst)
 {
     {
-        // A column of the name the driver reports as the row identity, the same in both rows.
+        // A column of the name the driver reports as the row identity, the same in every row.
         qz::sql::Database d(mdb);
         d.exec("DROP TABLE 受診症状血圧;"
                "CREATE TABLE 受診症状血圧 (_ROWID_ INTEGER, 受診コード REAL, カルテ番号 REAL, 受診日 TEXT, SP REAL,"
                " DP REAL, PR REAL, 体重 REAL, BMI REAL);"
-               "INSERT INTO 受診症状血圧 (_ROWID_, 受診コード, カルテ番号, 受診日, SP) VALUES"
-               " (1, 502, 1234, '2026/03/04', 140), (1, 502, 1234, '2026/03/04', 140);");
+               "INSERT INTO 受診症状血圧 (_ROWID_, 受診コード, カルテ番号, 受診日, SP, DP) VALUES"
+               " (1, 502, 1234, '2026/03/04', 140, 90), (1, 502, 1234, '2026/03/04', 140, 90),"
+               " (1, 502, 1234, '2026/03/04', 140, 90);");
     }
     fx.AddHeader("00000001", "9020", "123", "20260304");
     fx.AddItems("00000001", {{"21", "SBP", "128"}});
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
-    const std::vector<std::string> sp = Rows("SELECT SP FROM 受診症状血圧 ORDER BY rowid");
-    ASSERT_EQ(sp.size(), 2u) << "no row added beside them";
-    EXPECT_EQ(sp[0], "128.0");
+    EXPECT_EQ(Rows("SELECT _ROWID_, 受診コード, カルテ番号, 受診日, SP, DP FROM 受診症状血圧 ORDER BY SP"),
+              (std::vector<std::string>{"1|502.0|1234.0|2026/03/04|128.0|90.0", "1|502.0|1234.0|2026/03/04|140.0|90.0",
+                                        "1|502.0|1234.0|2026/03/04|140.0|90.0"}));
 }
 
 // An automatic send stopped once its chart lines are added, before the target is marked as

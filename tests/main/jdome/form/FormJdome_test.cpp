@@ -196,7 +196,7 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     const struct {
         const char* value;
         int listed;
-    } values[] = {{"False", 4}, {"true", 3}, {"2", 3}, {"abc", 0}, {"", 0}};
+    } values[] = {{"False", 4}, {"true", 3}, {"2", 3}, {" 1 ", 3}, {"abc", 0}, {"yes", 0}, {"", 0}};
     for (const auto& v : values) {
         SCOPED_TRACE(std::string("DeleteDisp \"") + v.value + "\"");
         const std::size_t shown = prompter.messages.size();

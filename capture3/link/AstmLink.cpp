@@ -609,11 +609,18 @@ private:
 
 std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env)
 {
-    const std::string code = env.ctx.Code4();
-    if (const Member* m = FindMember(code)) return std::make_unique<FramedAstmLink>(env, *m);
-    if (code == "2490") return std::make_unique<TerminatedAstmLink>(env);
-    if (code == "1101") return MakeQuietLink(env, QuietRule{false, false, QuietRule::Start::Lt130Head});
-    return nullptr;
+    const Member* m = FindMember(env.ctx.Code4());
+    return m ? std::make_unique<FramedAstmLink>(env, *m) : nullptr;
+}
+
+std::unique_ptr<Link> MakeTerminatedAstmLink(const LinkEnv& env)
+{
+    return std::make_unique<TerminatedAstmLink>(env);
+}
+
+std::unique_ptr<Link> MakeLt130Link(const LinkEnv& env)
+{
+    return MakeQuietLink(env, QuietRule{false, false, QuietRule::Start::Lt130Head});
 }
 
 } // namespace qz::capture3

@@ -1,12 +1,17 @@
 #pragma once
 // The link families' engines; MakeLink (Link.h) picks one by instrument code from its one table.
-// The ASTM and POCT1-A families return null for a code that is not their own.
+// The framed ASTM family reads its members' differences from its own table of models, and returns
+// null for a code that table does not hold.
 #include "capture3/link/LinkBase.h"
 
 namespace qz::capture3 {
 
-// 2100, 2450, 2321, 2600, 1091, 1762, 0521 (framed), 2490 (terminator record), 1101 (quiet time).
+// 2100, 2450, 2321, 2600, 1091, 1762, 0521 (framed).
 std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env);
+// 2490 (a message ends at its terminator record).
+std::unique_ptr<Link> MakeTerminatedAstmLink(const LinkEnv& env);
+// 1101 (a message ends at a quiet time).
+std::unique_ptr<Link> MakeLt130Link(const LinkEnv& env);
 // 2360 (a message ends at its FS).
 std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env);
 // 2590 (framed by VT .. FS).

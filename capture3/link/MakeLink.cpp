@@ -23,9 +23,9 @@ std::unique_ptr<Link> MakeReaderLink(const LinkEnv& env)
 }
 
 constexpr std::array<LinkRow, 17> kLinks{{
-    {"0521", MakeAstmLink},   {"1091", MakeAstmLink},   {"1101", MakeAstmLink},  {"1740", MakeHorLink},
+    {"0521", MakeAstmLink},   {"1091", MakeAstmLink},   {"1101", MakeLt130Link},  {"1740", MakeHorLink},
     {"1762", MakeAstmLink},   {"2100", MakeAstmLink},   {"2321", MakeAstmLink},  {"2360", MakeBiolisLink},
-    {"2450", MakeAstmLink},   {"2490", MakeAstmLink},   {"2550", MakePoctLink},  {"2590", MakeMekLink},
+    {"2450", MakeAstmLink},   {"2490", MakeTerminatedAstmLink},   {"2550", MakePoctLink},  {"2590", MakeMekLink},
     {"2600", MakeAstmLink},   {"2970", MakeReaderLink}, {"3110", MakeReaderLink}, {"3130", MakeSpiroLink},
     {"3140", MakeSpotLink},
 }};

@@ -353,8 +353,7 @@ private:
 
 std::unique_ptr<Link> MakePoctLink(const LinkEnv& env)
 {
-    if (env.ctx.Code4() == "2550") return std::make_unique<PoctLink>(env);
-    return nullptr;
+    return std::make_unique<PoctLink>(env);
 }
 
 } // namespace qz::capture3

@@ -341,8 +341,8 @@ const std::vector<Awaiting>& AwaitingMend()
         // The E1381 receivers keep the samples of a transmission only at its end: a cut loses what was answered.
         {"Ostrel",
          {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1370", "1440",
-          "1480", "1530", "1540", "1610", "1620", "1730", "1960", "2000", "2030", "2320", "2350",
-          "2320@9001", "2460", "2510", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
+          "1480", "1530", "1540", "1620", "1730", "1960", "2000", "2030", "2320", "2350",
+          "2320@9001", "2460", "2510", "2580", "2810", "2850", "3040"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend)"},
         {"Ostrel", {"1090", "2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},

@@ -257,6 +257,7 @@ private:
                 return std::nullopt;
             return Outcome::Complete;
         }
+        KeepCut(call_, &store_);  // the samples it acknowledged go over
         LogGaveUp(ec_, ctx_, call_.out);
         return std::nullopt;
     }
@@ -342,6 +343,7 @@ Outcome BlockSession::Run()
         n_ = row_.firstBlock;
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
+        call_.out.acknowledged = row_.checkFrames && Answers();  // every frame answered as it comes
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         store_.Recreate();
         Put(first);

@@ -255,6 +255,11 @@ private:
                 return EndAnswered();
             if (!Finish())
                 return std::nullopt;
+            // Every frame was acknowledged: the message sent again after a lost answer, or begun
+            // again at a new ENQ within it, gives each sample once.
+            // (A stop in the quiet time leaves the message to the loop, as it did.)
+            if (row_.checkFrames && Answers() && call_.keep && !ec_.waiter().StopRequested())
+                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
             return Outcome::Complete;
         }
         KeepCut(call_, &store_);  // the samples it acknowledged go over

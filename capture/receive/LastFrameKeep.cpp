@@ -20,8 +20,10 @@ std::string_view RecordText(std::string_view block)
         const std::size_t end = block.find_last_of(std::string_view("\x03\x17", 2));
         if (end != std::string_view::npos) block = block.substr(0, end);
     }
-    while (!block.empty() && (block.back() == '\r' || block.back() == '\n')) block.remove_suffix(1);
-    while (!block.empty() && (block.front() == '\r' || block.front() == '\n')) block.remove_prefix(1);
+    // Line ends around it, and the NUL some receivers put behind each block, are no part of it.
+    const auto around = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+    while (!block.empty() && around(block.back())) block.remove_suffix(1);
+    while (!block.empty() && around(block.front())) block.remove_prefix(1);
     if (block.size() == 1 && (block[0] == kEnq || block[0] == kEot)) return {};
     return block;
 }
@@ -128,27 +130,37 @@ AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
     const char opens = patients ? 'P' : 'O';
     AstmSamples out;
     std::string headerId, header, content;
-    std::size_t lastEntry = 0;  // the entry of the open sample's latest record
-    const auto open = [&] { return out.first.size() == out.identities.size() + 1; };
+    bool headed = false;       // the message began with its header: the rest is no noise
+    bool inSample = false;     // a sample is open
+    bool results = false;      // it holds a result record: something to go over
+    std::size_t first = 0, lastEntry = 0;  // the entries of the open sample's first and latest record
     const auto close = [&] {
-        if (open()) {
+        if (inSample && results) {
             out.identities.push_back(capture::MessageIdentity(headerId, header + content));
+            out.first.push_back(first);
             out.last.push_back(lastEntry + 1);
         }
+        inSample = results = false;
         content.clear();
     };
+    bool any = false;
     ForEachRecord(records, [&](std::size_t entry, std::string_view r) {
         const char type = RecordType(r);
+        if (!any) headed = type == 'H';
+        any = true;
+        if (!headed) return;
         if (type == 'H' || type == 'L' || type == opens) close();
         if (type == 'H') {
             headerId = HeaderId(r);
             header = std::string(r) + '\r';
         } else if (type == opens) {
-            out.first.push_back(entry);
+            inSample = true;
+            first = out.lastOpened = entry;
         }
-        if (open() && type != 'L') {
+        if (inSample && type != 'L') {
             content.append(r).push_back('\r');
             lastEntry = entry;
+            results = results || type == 'R';
         }
     });
     close();
@@ -227,7 +239,11 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     std::vector<bool> keptAlready(samples.identities.size(), false);
     bool any = false, all = !samples.identities.empty();
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
-        keptAlready[i] = memory.Kept(samples.identities[i]);
+        // A sample the same message gave already under the same header is the instrument's own
+        // repeat (a transmission begun again within the reception): it goes over once.
+        const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
+        keptAlready[i] = memory.Kept(samples.identities[i]) ||
+                         std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
         any = any || keptAlready[i];
         all = all && keptAlready[i];
     }
@@ -241,7 +257,8 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     }
     bool remembered = message.empty() || memory.Remember(message);
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
-        if (!keptAlready[i]) remembered = memory.Remember(samples.identities[i]) && remembered;
+        if (!keptAlready[i] && !memory.Kept(samples.identities[i]))
+            remembered = memory.Remember(samples.identities[i]) && remembered;
     if (remembered) return stored;
     LogLine(ctx, "受信済みの記録を保存できないため受信を拒否しました(" + memory.File().filename().string() + ") -- ");
     return Stored::Refused;
@@ -269,15 +286,14 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store)
     return call.out.stored != Stored::Refused;
 }
 
-Stored KeepCut(ReceiveCall& call, BlockStore* store)
+Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
+                        std::string_view unfinished, BlockStore* store,
+                        const std::function<Stored(const std::vector<std::string>&)>& keep)
 {
-    Reception& out = call.out;
-    if (!call.keep || !out.acknowledged || out.stored != Stored::Later || out.keptRaw)
-        return Stored::Later;
-    AstmSamples samples = AstmSampleIdentities(out.records);
+    AstmSamples samples = AstmSampleIdentities(records);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
     // incomplete: that sample is kept raw, never parsed.
-    if (!samples.identities.empty() && CarriesText(out.unfinished)) {
+    if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
         samples.identities.pop_back();
         samples.first.pop_back();
         samples.last.pop_back();
@@ -285,17 +301,28 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
     if (samples.identities.empty())
         return Stored::Later;
     // The message as far as its last complete sample, header and all: the samples go over as they
-    // are; what came after them stays in the reception.
-    Reception cut = out;
-    cut.records.resize(samples.last.back());
-    cut.blockCount = static_cast<int>(samples.last.back()) - 1;
-    cut.unfinished.clear();
-    const Stored stored = KeepSamples(call.ctx, cut.records, {}, store, [&] { return call.keep(cut); });
+    // are; what came after them stays.
+    std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
+    const Stored stored = KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); });
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
-        for (std::size_t e = samples.first[i]; e < samples.last[i] && e < out.records.size(); ++e) out.records[e].clear();
+        for (std::size_t e = samples.first[i]; e < samples.last[i]; ++e) records[e].clear();
     return stored;
+}
+
+Stored KeepCut(ReceiveCall& call, BlockStore* store)
+{
+    Reception& out = call.out;
+    if (!call.keep || !out.acknowledged || out.stored != Stored::Later || out.keptRaw)
+        return Stored::Later;
+    return KeepAcknowledged(call.ctx, out.records, out.unfinished, store, [&](const std::vector<std::string>& records) {
+        Reception cut = out;
+        cut.records = records;
+        cut.blockCount = static_cast<int>(records.size()) - 1;
+        cut.unfinished.clear();
+        return call.keep(cut);
+    });
 }
 
 } // namespace qz::receive

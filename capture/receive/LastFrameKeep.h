@@ -90,10 +90,12 @@ Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& re
 // carrying its header's control ID, time and content, so that the whole message sent again after
 // a cut knows the samples that the cut handed over. `first[i]`: the entry in `records` where
 // sample i begins, `last[i]` one past its last entry. Records before the first patient belong to no
-// sample.
+// sample; a sample without a result record has nothing to go over and is none; records that do not
+// begin with a header are no message (noise) and hold none.
 struct AstmSamples {
     std::vector<std::string> identities;
     std::vector<std::size_t> first, last;
+    std::size_t lastOpened = static_cast<std::size_t>(-1);  // the entry where the last sample began
 };
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
 
@@ -107,6 +109,13 @@ AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
 // Later when nothing was kept, Kept when the samples went over or had already, Refused when they
 // could not be kept (the reception is then kept raw as a whole, as before).
 Stored KeepCut(ReceiveCall& call, BlockStore* store);
+// The same decision for a receiver of its own: `records` the blocks received, each acknowledged
+// (entry n block n where `store` writes them; null: no block files to empty), `unfinished` a
+// record without its end; `keep` keeps the cut message it is given. The entries that went over are
+// emptied from `records`.
+Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
+                        std::string_view unfinished, BlockStore* store,
+                        const std::function<Stored(const std::vector<std::string>&)>& keep);
 // AcceptMessage (ReceiveFrame.h) for a whole E1381 message whose end answer acknowledges it: kept
 // once as KeepOnce keeps it.
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store);

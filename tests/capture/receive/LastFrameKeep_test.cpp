@@ -225,17 +225,17 @@ TEST_F(CutFixture, ACutAfterAnAcknowledgedSampleHandsItOverOnceAndTheResendAddsN
         const Outcome o = Receive(sends);
         EXPECT_EQ(o, cut == Cut::PortLost ? Outcome::PortLost : Outcome::Stopped);
         ASSERT_EQ(kept.size(), 1u);
-        // The sample whose records all came goes over as it is, under its header; the one that
-        // got only its patient record as well: its records are complete.
+        // The sample whose records all came goes over as it is, under its header; the next one's
+        // patient record alone holds no result yet: it stays raw.
         EXPECT_EQ(kept[0], (std::vector<std::string>{AstmRecord(AstmFrame(1, kHead)), AstmRecord(AstmFrame(2, kP1)),
-                                                      AstmRecord(AstmFrame(3, kO1)), AstmRecord(AstmFrame(4, kR1)),
-                                                      AstmRecord(AstmFrame(5, kP2))}));
+                                                      AstmRecord(AstmFrame(3, kO1)), AstmRecord(AstmFrame(4, kR1))}));
+        EXPECT_TRUE(SlogHolds(kP2));
         if (cut == Cut::PortLost) continue;  // the port is gone; the resend is the other cuts' case
         // After its reply time-out the instrument sends the whole message again: nothing of it
         // goes over again.
         waiter.ClearStop();
         kept.clear();
-        std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, kP2, "L|1|N"});
+        std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, "L|1|N"});
         whole.push_back(kEot);
         Receive(whole);
         EXPECT_TRUE(kept.empty()) << kept.size();

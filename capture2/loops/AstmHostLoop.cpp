@@ -288,7 +288,8 @@ void HostLoop::KeepAcknowledged(const std::string& cut)
     if (early_ == Early::Refused || !store_.Complete())
         return;  // kept raw as a whole, as its refusal or its lost blocks have it
     receive::KeepAcknowledged(ctx_, blocks_, pending_ + cut, nullptr, [this](const std::vector<std::string>& part) {
-        return RunLoopParser(ctx_, row_.parser, store_.Folder(), static_cast<int>(part.size()), Pieces::Blocks, part,
+        // Counted as if its EOT followed, as at a message's end: the parser reads every block before it.
+        return RunLoopParser(ctx_, row_.parser, store_.Folder(), static_cast<int>(part.size()) + 1, Pieces::Blocks, part,
                              stamp_, false)
                    ? receive::Stored::Kept
                    : receive::Stored::Refused;

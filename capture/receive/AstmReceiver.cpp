@@ -144,6 +144,7 @@ private:
         n_ = 0;
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
+        call_.out.acknowledged = true;  // every frame is answered as it comes
         store_.Recreate();
         Store(start.bytes);
         seq_.Start(start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1);
@@ -185,13 +186,18 @@ private:
     }
 
     // A message given up before its end keeps what arrived of it as raw data (a refused one has
-    // kept it already).
-    void KeepGivenUp()
+    // kept it already); at its time-out its complete samples, each acknowledged, go over first
+    // (`samplesOver`). At a new ENQ they do not: the instrument begins its message again, and
+    // each of its samples goes over with the message it sends now, read as a whole.
+    void KeepGivenUp(bool samplesOver)
     {
         if (settled_ == Stored::Refused) {
             call_.out.keptRaw = true;
             return;
         }
+        call_.out.unfinished = pending_;
+        if (samplesOver)
+            KeepCut(call_, &store_);
         KeepReceived(call_.ctx, call_.out, pending_);
     }
     // Takes the line-end bytes queued now, up to the first other byte.
@@ -288,7 +294,7 @@ Outcome AstmSession::Run()
             if (r == WaitResult::Idle) {
                 if (settled_ == Stored::Kept)
                     return Settled();  // stored and acknowledged; only its EOT went missing
-                KeepGivenUp();
+                KeepGivenUp(true);
                 LogLine(call_.ctx, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
                 PurgeInput(ec_, call_.ctx);  // the exchange broke: what is left of it is no message
                 break;
@@ -302,7 +308,7 @@ Outcome AstmSession::Run()
                     in_.Unget();  // the next transmission, after an EOT that went missing
                     return Settled();
                 }
-                KeepGivenUp();
+                KeepGivenUp(false);
                 LogLine(call_.ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
                 haveStart = true;
                 break;

@@ -255,8 +255,14 @@ private:
                 return EndAnswered();
             if (!Finish())
                 return std::nullopt;
+            // Every frame was acknowledged: the message sent again after a lost answer, or begun
+            // again at a new ENQ within it, gives each sample once.
+            // (A stop in the quiet time leaves the message to the loop, as it did.)
+            if (row_.checkFrames && Answers() && call_.keep && !ec_.waiter().StopRequested())
+                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
             return Outcome::Complete;
         }
+        KeepCut(call_, &store_);  // the samples it acknowledged go over
         LogGaveUp(ec_, ctx_, call_.out);
         return std::nullopt;
     }
@@ -342,6 +348,7 @@ Outcome BlockSession::Run()
         n_ = row_.firstBlock;
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
+        call_.out.acknowledged = row_.checkFrames && Answers();  // every frame answered as it comes
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         store_.Recreate();
         Put(first);

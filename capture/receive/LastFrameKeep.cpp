@@ -3,6 +3,7 @@
 #include "capture/common/ResendMemory.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace qz::receive {
 
@@ -19,8 +20,10 @@ std::string_view RecordText(std::string_view block)
         const std::size_t end = block.find_last_of(std::string_view("\x03\x17", 2));
         if (end != std::string_view::npos) block = block.substr(0, end);
     }
-    while (!block.empty() && (block.back() == '\r' || block.back() == '\n')) block.remove_suffix(1);
-    while (!block.empty() && (block.front() == '\r' || block.front() == '\n')) block.remove_prefix(1);
+    // Line ends around it, and the NUL some receivers put behind each block, are no part of it.
+    const auto around = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+    while (!block.empty() && around(block.back())) block.remove_suffix(1);
+    while (!block.empty() && around(block.front())) block.remove_prefix(1);
     if (block.size() == 1 && (block[0] == kEnq || block[0] == kEot)) return {};
     return block;
 }
@@ -43,8 +46,15 @@ std::string_view Field(std::string_view record, std::size_t n, char delimiter)
 Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, const std::vector<std::string>& records,
                            const std::function<Stored()>& keep)
 {
+    std::vector<std::string> copy = records;  // `keep` reads its own: nothing of them can be left out
+    return Keep(ctx, std::move(before), copy, keep);
+}
+
+Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
+                           const std::function<Stored()>& keep)
+{
     before_ = std::move(before);
-    const Stored stored = KeepOnce(ctx, AstmMessageIdentity(records), keep);
+    const Stored stored = KeepOnce(ctx, records, keep);
     settled_ = stored != Stored::Refused;
     return stored;
 }
@@ -77,32 +87,103 @@ bool LastFrameKeep::IsRepeat(const FrameSequence& frames, int frameNumber, bool 
     return valid && probe.Take(frameNumber) == FrameVerdict::Repeat;
 }
 
-std::string AstmMessageIdentity(const std::vector<std::string>& records)
+namespace {
+
+// Each record of `records` (a block may hold several, one a line) with the entry it stands in.
+template <class F>
+void ForEachRecord(const std::vector<std::string>& records, F&& each)
 {
-    std::string protocolId;
-    std::string content;
-    bool header = false;
-    for (const std::string& block : records) {
-        const std::string_view text = RecordText(block);
-        if (text.empty()) continue;
-        // A frame's text may hold several records, one a line.
+    for (std::size_t entry = 0; entry < records.size(); ++entry) {
+        const std::string_view text = RecordText(records[entry]);
         for (std::size_t at = 0; at < text.size();) {
             std::size_t end = text.find_first_of("\r\n", at);
             if (end == std::string_view::npos) end = text.size();
             const std::string_view record = text.substr(at, end - at);
             at = end + 1;
-            if (record.empty()) continue;
-            content.append(record).push_back('\r');
-            if (header || record.size() < 2 || record[0] != 'H') continue;
-            header = true;
-            // The header's control ID (field 3) and its date and time of message (field 14).
-            const char delimiter = record[1];
-            protocolId = std::string(Field(record, 3, delimiter)) + "^" + std::string(Field(record, 14, delimiter));
+            if (!record.empty()) each(entry, record);
         }
     }
+}
+
+// The record's type letter where it is one ("P|1||..."), else 0.
+char RecordType(std::string_view record)
+{
+    if (record.size() < 2 || std::isalnum(static_cast<unsigned char>(record[1]))) return 0;
+    return record[0];
+}
+
+// The header's control ID (field 3) and its date and time of message (field 14).
+std::string HeaderId(std::string_view header)
+{
+    const char delimiter = header[1];
+    const std::string id = std::string(Field(header, 3, delimiter)) + "^" + std::string(Field(header, 14, delimiter));
+    return id == "^" ? std::string() : id;
+}
+
+} // namespace
+
+AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
+{
+    // A message without patient records has its orders as its samples.
+    bool patients = false;
+    ForEachRecord(records, [&](std::size_t, std::string_view r) { patients = patients || RecordType(r) == 'P'; });
+    const char opens = patients ? 'P' : 'O';
+    AstmSamples out;
+    std::string headerId, header, content;
+    bool headed = false;       // the message began with its header: the rest is no noise
+    bool inSample = false;     // a sample is open
+    bool results = false;      // it holds a result record: something to go over
+    std::size_t first = 0, lastEntry = 0;  // the entries of the open sample's first and latest record
+    const auto close = [&] {
+        if (inSample && results) {
+            out.identities.push_back(capture::MessageIdentity(headerId, header + content));
+            out.first.push_back(first);
+            out.last.push_back(lastEntry + 1);
+        }
+        inSample = results = false;
+        content.clear();
+    };
+    bool any = false;
+    ForEachRecord(records, [&](std::size_t entry, std::string_view r) {
+        const char type = RecordType(r);
+        if (!any) headed = type == 'H';
+        any = true;
+        if (!headed) return;
+        if (type == 'H' || type == 'L' || type == opens) close();
+        if (type == 'H') {
+            headerId = HeaderId(r);
+            header = std::string(r) + '\r';
+        } else if (type == opens) {
+            inSample = true;
+            first = out.lastOpened = entry;
+        }
+        if (inSample && type != 'L') {
+            content.append(r).push_back('\r');
+            lastEntry = entry;
+            results = results || type == 'R';
+        }
+    });
+    close();
+    // A frame may close one sample and open the next: its entry then belongs to both, and is
+    // emptied only with both.
+    return out;
+}
+
+std::string AstmMessageIdentity(const std::vector<std::string>& records)
+{
+    std::string protocolId;
+    std::string content;
+    bool header = false;
+    ForEachRecord(records, [&](std::size_t, std::string_view record) {
+        content.append(record).push_back('\r');
+        if (!header && RecordType(record) == 'H') {
+            header = true;
+            protocolId = HeaderId(record);
+        }
+    });
     if (content.empty())
         return {};  // no record: nothing that could go over twice
-    return capture::MessageIdentity(protocolId == "^" ? std::string() : protocolId, content);
+    return capture::MessageIdentity(protocolId, content);
 }
 
 Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep)
@@ -123,15 +204,125 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
     return Stored::Refused;
 }
 
+namespace {
+
+// Empties the entries of the samples `which` leaves out that no sample kept touches too.
+void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, const std::vector<bool>& out,
+              BlockStore* store)
+{
+    std::vector<bool> touchedByKept(records.size(), false);
+    for (std::size_t i = 0; i < samples.identities.size(); ++i)
+        if (!out[i])
+            for (std::size_t e = samples.first[i]; e < samples.last[i]; ++e) touchedByKept[e] = true;
+    for (std::size_t i = 0; i < samples.identities.size(); ++i)
+        if (out[i])
+            for (std::size_t e = samples.first[i]; e < samples.last[i]; ++e)
+                if (!touchedByKept[e]) {
+                    records[e].clear();
+                    if (store) store->Write(static_cast<int>(e), {});  // the parser reads no block twice
+                }
+}
+
+// Keeps the samples of `records` that were not kept already by `keep` and remembers them (with
+// `message`, the whole message's identity, where given).
+Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
+                   BlockStore* store, const std::function<Stored()>& keep)
+{
+    capture::ResendMemory memory(capture::ResendMemoryFile(ctx));
+    if (!message.empty() && memory.Kept(message)) {
+        // The instrument did not get the answer to a message kept already and sent it again: it
+        // is answered as accepted, and its results are not handed over a second time.
+        LogLine(ctx, capture::kResentLine);
+        return Stored::Kept;
+    }
+    const AstmSamples samples = AstmSampleIdentities(records);
+    std::vector<bool> keptAlready(samples.identities.size(), false);
+    bool any = false, all = !samples.identities.empty();
+    for (std::size_t i = 0; i < samples.identities.size(); ++i) {
+        // A sample the same message gave already under the same header is the instrument's own
+        // repeat (a transmission begun again within the reception): it goes over once.
+        const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
+        keptAlready[i] = memory.Kept(samples.identities[i]) ||
+                         std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        any = any || keptAlready[i];
+        all = all && keptAlready[i];
+    }
+    Stored stored = Stored::Kept;
+    if (all) {
+        LogLine(ctx, capture::kResentLine);  // every sample went over when the transmission was cut
+    } else {
+        if (any) LeaveOut(records, samples, keptAlready, store);
+        stored = keep();
+        if (stored != Stored::Kept) return stored;
+    }
+    bool remembered = message.empty() || memory.Remember(message);
+    for (std::size_t i = 0; i < samples.identities.size(); ++i)
+        if (!keptAlready[i] && !memory.Kept(samples.identities[i]))
+            remembered = memory.Remember(samples.identities[i]) && remembered;
+    if (remembered) return stored;
+    LogLine(ctx, "受信済みの記録を保存できないため受信を拒否しました(" + memory.File().filename().string() + ") -- ");
+    return Stored::Refused;
+}
+
+} // namespace
+
+Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
+                const std::function<Stored()>& keep)
+{
+    const std::string identity = AstmMessageIdentity(records);
+    if (identity.empty())
+        return keep();
+    return KeepSamples(ctx, records, identity, nullptr, keep);
+}
+
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store)
 {
     if (!call.keep)
         return AcceptMessage(call, store);
-    call.out.stored = KeepOnce(call.ctx, AstmMessageIdentity(call.out.records), [&] {
+    call.out.stored = KeepOnce(call.ctx, call.out.records, [&] {
         AcceptMessage(call, store);
         return call.out.stored;
     });
     return call.out.stored != Stored::Refused;
+}
+
+Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
+                        std::string_view unfinished, BlockStore* store,
+                        const std::function<Stored(const std::vector<std::string>&)>& keep)
+{
+    AstmSamples samples = AstmSampleIdentities(records);
+    // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
+    // incomplete: that sample is kept raw, never parsed.
+    if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
+        samples.identities.pop_back();
+        samples.first.pop_back();
+        samples.last.pop_back();
+    }
+    if (samples.identities.empty())
+        return Stored::Later;
+    // The message as far as its last complete sample, header and all: the samples go over as they
+    // are; what came after them stays.
+    std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
+    const Stored stored = KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); });
+    if (stored != Stored::Kept)
+        return stored;
+    for (std::size_t i = 0; i < samples.identities.size(); ++i)
+        for (std::size_t e = samples.first[i]; e < samples.last[i]; ++e) records[e].clear();
+    return stored;
+}
+
+Stored KeepCut(ReceiveCall& call, BlockStore* store)
+{
+    Reception& out = call.out;
+    if (!call.keep || !out.acknowledged || out.stored != Stored::Later || out.keptRaw)
+        return Stored::Later;
+    return KeepAcknowledged(call.ctx, out.records, out.unfinished, store, [&](const std::vector<std::string>& records) {
+        Reception cut = out;
+        cut.records = records;
+        cut.blockCount = static_cast<int>(records.size()) - 1;
+        cut.unfinished.clear();
+        return call.keep(cut);
+    });
 }
 
 } // namespace qz::receive

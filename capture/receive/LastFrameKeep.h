@@ -44,6 +44,10 @@ public:
     // one that cannot be remembered is Refused, for the instrument to send it again.
     Stored Keep(const capture::CaptureContext& ctx, Held before, const std::vector<std::string>& records,
                 const std::function<Stored()>& keep);
+    // The same for records that `keep` reads: the samples of the message that a transmission cut
+    // short handed over already (KeepCut) are emptied from them first.
+    Stored Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
+                const std::function<Stored()>& keep);
     // After a refusal: what the message held before its last frame, for the receiver to take the
     // frame and the EOT back; the message is open again.
     const Held& Rollback();
@@ -74,6 +78,44 @@ std::string AstmMessageIdentity(const std::vector<std::string>& records);
 // message of that identity already; otherwise `keep`, and what it kept is remembered durably
 // before the caller answers (Refused when it cannot be). An empty identity is kept as it comes.
 Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep);
+// The same for a whole message that `keep` reads from `records`: a message kept already is Kept at
+// once; otherwise the samples of it that a cut transmission handed over (KeepCut) are emptied from
+// `records` (their entries stay, empty), the rest is kept by `keep` (Kept at once with the log line
+// when nothing is left), and the message and each of its samples are remembered.
+Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
+                const std::function<Stored()>& keep);
+
+// The identities of the samples of an ASTM message (its records as AstmMessageIdentity takes them):
+// one for each patient record with the records under it up to the next patient or terminator, each
+// carrying its header's control ID, time and content, so that the whole message sent again after
+// a cut knows the samples that the cut handed over. `first[i]`: the entry in `records` where
+// sample i begins, `last[i]` one past its last entry. Records before the first patient belong to no
+// sample; a sample without a result record has nothing to go over and is none; records that do not
+// begin with a header are no message (noise) and hold none.
+struct AstmSamples {
+    std::vector<std::string> identities;
+    std::vector<std::size_t> first, last;
+    std::size_t lastOpened = static_cast<std::size_t>(-1);  // the entry where the last sample began
+};
+AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
+
+// A transmission cut short (a stop, a lost port, the receive time-out, a new ENQ) after frames that
+// were each acknowledged: what the instrument was told is kept goes over, once. The complete
+// samples of `call.out.records` are kept by `call.keep` as a message of their own (the samples
+// that went over already left out) and remembered, so that the instrument's resend of the whole
+// message adds nothing of them; their entries are emptied, and what is left (the header, the sample
+// whose records were cut midway, a record without its end in `call.out.unfinished`) stays for the
+// caller to keep raw. Nothing goes over without a complete sample, or without `call.keep`.
+// Later when nothing was kept, Kept when the samples went over or had already, Refused when they
+// could not be kept (the reception is then kept raw as a whole, as before).
+Stored KeepCut(ReceiveCall& call, BlockStore* store);
+// The same decision for a receiver of its own: `records` the blocks received, each acknowledged
+// (entry n block n where `store` writes them; null: no block files to empty), `unfinished` a
+// record without its end; `keep` keeps the cut message it is given. The entries that went over are
+// emptied from `records`.
+Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
+                        std::string_view unfinished, BlockStore* store,
+                        const std::function<Stored(const std::vector<std::string>&)>& keep);
 // AcceptMessage (ReceiveFrame.h) for a whole E1381 message whose end answer acknowledges it: kept
 // once as KeepOnce keeps it.
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store);

@@ -1,5 +1,7 @@
 #include "capture/receive/ReceiveFrame.h"
 
+#include "capture/receive/LastFrameKeep.h"
+
 #include "capture/common/FramedText.h"
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
@@ -122,6 +124,8 @@ void KeepCutShort(ReceiveCall& call)
     Reception& out = call.out;
     if (out.stored != Stored::Later || out.keptRaw)
         return;
+    // The complete samples of frames that were each acknowledged go over; the rest is kept raw.
+    KeepCut(call, nullptr);
     // An ENQ alone (the line opened, nothing sent yet) carries no text: nothing to keep.
     bool holds = !out.undecoded.empty() || CarriesText(out.unfinished);
     for (const std::string& r : out.records)

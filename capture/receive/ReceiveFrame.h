@@ -51,6 +51,9 @@ struct Reception {
     std::string unfinished;
     // The routine kept the reception raw already (given up, refused): nothing of it is kept again.
     bool keptRaw = false;
+    // Each block of `records` was acknowledged as it came (an E1381 receiver): a cut keeps the
+    // complete samples among them (KeepCut) instead of only their raw copy.
+    bool acknowledged = false;
     // Its blocks keep the LFs that stood inside their frames' records (WithFramedLineFeeds), for
     // the block reading to keep them there.
     bool framedLineFeeds = false;

@@ -163,6 +163,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     const bool openedWithEnq =
         x.start == StartRule::EnqLogged || x.start == StartRule::EnqSilent || (!bytes.empty() && bytes[0] == kEnq);
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
+    call.out.folder = store.Folder();
+    call.out.acknowledged = x.checkFrames && x.answers;  // every frame answered as it comes
     int block = 0;
     if (!bytes.empty()) {
         block = x.firstBlock;
@@ -194,6 +196,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             return Outcome::Complete;
         }
         if (r == WaitResult::Idle) {
+            receive::KeepCut(call, &store);  // the samples it acknowledged go over
             receive::LogGaveUp(ec, ctx, call.out);
             again = true;
             return Outcome::Stopped;

@@ -158,6 +158,9 @@ private:
     void KeepStrayText(const std::string& bytes);
     // Gives up the message in hand (kept raw, with `cut`, the unit it broke off in) with the line `why`.
     void GiveUp(std::string_view why, const std::string& cut = {});
+    // A message cut short (a stop, a lost port, the receive time-out): its complete samples, every
+    // frame of them acknowledged, go over once; `cut` is the unit it broke off in.
+    void KeepAcknowledged(const std::string& cut);
     Step EndMessage(const AstmUnit& eot);
     bool StoreMessage(bool refused);  // `refused`: a message not kept gets NAK
     Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
@@ -212,6 +215,7 @@ LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
     const bool open = inMessage_ && early_ != Early::Kept;
     std::vector<std::string> held;
     if (open) {
+        KeepAcknowledged(reading);
         held = blocks_;
         held.push_back(pending_);
     }
@@ -236,6 +240,7 @@ LoopEnd HostLoop::Run()
             // What had come of a unit when the wait ended is kept: with the message it was part of,
             // or alone, unanswered, as its sender stopped before its end.
             if (inMessage_ && early_ != Early::Kept) {  // a message stored with its last frame lost only its EOT
+                KeepAcknowledged(unit.bytes);
                 GiveUp("受信タイムアウト：EOTが来ないため受信を破棄しました -- ", unit.bytes);
             } else if (!unit.bytes.empty()) {
                 KeepStrayText(unit.bytes);
@@ -276,6 +281,19 @@ void HostLoop::Keep(std::string_view bytes)
     store_.WriteNamed(receive::FormatDigits(std::to_string(n_), 4), bytes);
     blocks_.emplace_back(bytes);
     records_.push_back(receive::DecodeRecord(RecordText(bytes)));
+}
+
+void HostLoop::KeepAcknowledged(const std::string& cut)
+{
+    if (early_ == Early::Refused || !store_.Complete())
+        return;  // kept raw as a whole, as its refusal or its lost blocks have it
+    receive::KeepAcknowledged(ctx_, blocks_, pending_ + cut, nullptr, [this](const std::vector<std::string>& part) {
+        // Counted as if its EOT followed, as at a message's end: the parser reads every block before it.
+        return RunLoopParser(ctx_, row_.parser, store_.Folder(), static_cast<int>(part.size()) + 1, Pieces::Blocks, part,
+                             stamp_, false)
+                   ? receive::Stored::Kept
+                   : receive::Stored::Refused;
+    });
 }
 
 void HostLoop::GiveUp(std::string_view why, const std::string& cut)

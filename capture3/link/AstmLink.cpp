@@ -103,6 +103,7 @@ public:
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
         if (open_ && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
+            KeepCompleteSamples(out);
             Abandon("EOTが来ない", Joined() + buffer_);
             Reset();
             buffer_.clear();
@@ -470,6 +471,22 @@ private:
         return false;
     }
 
+    // A transmission that the time-out or the connection's end cuts short: its complete samples go
+    // over once; what is left of it stays in `units_` for its raw copy.
+    void KeepCompleteSamples(LinkOutput& out)
+    {
+        if (!damaged_.empty()) return;  // a damaged frame could not be asked for again: all raw
+        std::vector<std::string> rest = units_;
+        const std::string pending = pending_;
+        receive::KeepAcknowledged(ctx_, rest, pending + buffer_, nullptr, [&](const std::vector<std::string>& part) {
+            units_ = part;
+            pending_.clear();
+            return CompleteNow(out) == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
+        });
+        units_ = std::move(rest);
+        pending_ = pending;
+    }
+
     // The message in progress never got its end: kept raw, nothing of it parsed or carried on.
     void Cut(std::string_view why)
     {
@@ -566,13 +583,13 @@ public:
                 continue;
             }
             if (end == std::string::npos) break;
-            const std::string message = buffer_.substr(0, end);
+            std::vector<std::string> message = Records(buffer_.substr(0, end));
             buffer_.erase(0, end);
             if (!ended) LogReception(0);
             ended = true;
-            parsers::ParseInput input;
-            AddRecord(input, message);
-            ParseAndMaybeEnd(input, message, Held::Nowhere, out);  // no block files
+            // Kept once: the same message again after an answer the instrument did not get, or
+            // the samples a cut transmission handed over, add nothing.
+            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); });
             DropLineEnds();
         }
         if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");
@@ -586,6 +603,7 @@ public:
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
         if (!buffer_.empty() && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
+            KeepCompleteSamples(out);
             Abandon("終了レコードが来ない", buffer_);
             buffer_.clear();
         }
@@ -593,6 +611,48 @@ public:
     }
 
 private:
+    // The message in hand that the time-out or the connection's end cuts short: the samples of its
+    // records that got their CR go over once; the rest stays in `buffer_` for its raw copy.
+    void KeepCompleteSamples(LinkOutput& out)
+    {
+        std::vector<std::string> records = Records(buffer_);
+        std::string unfinished;
+        if (!records.empty() && records.back().find('\r') == std::string::npos) {
+            unfinished = std::move(records.back());
+            records.pop_back();
+        }
+        const receive::Stored stored = receive::KeepAcknowledged(
+            ctx_, records, unfinished, nullptr, [&](const std::vector<std::string>& part) { return Parse(part, out); });
+        if (stored != receive::Stored::Kept) return;
+        std::string rest;
+        for (const std::string& r : records) rest += r;
+        buffer_ = rest + unfinished;
+    }
+
+    // The text's records, each with the CR that ends it (the last one without, when it has none).
+    static std::vector<std::string> Records(std::string_view text)
+    {
+        std::vector<std::string> records;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t cr = text.find('\r', at);
+            const std::size_t end = cr == std::string_view::npos ? text.size() : cr + 1;
+            records.emplace_back(text.substr(at, end - at));
+            at = end;
+        }
+        return records;
+    }
+
+    // The records read as one message (no block files).
+    receive::Stored Parse(const std::vector<std::string>& records, LinkOutput& out)
+    {
+        std::string message;
+        for (const std::string& r : records) message += r;
+        parsers::ParseInput input;
+        AddRecord(input, message);
+        return ParseAndMaybeEnd(input, message, Held::Nowhere, out) == Kept::NotKept ? receive::Stored::Refused
+                                                                                   : receive::Stored::Kept;
+    }
+
     // Line ends between messages start none.
     void DropLineEnds()
     {

@@ -340,21 +340,18 @@ const std::vector<Awaiting>& AwaitingMend()
     static const std::vector<Awaiting> kAwaitingMend{
         // The E1381 receivers keep the samples of a transmission only at its end: a cut loses what was answered.
         {"Ostrel",
-         {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1370", "1440",
-          "1480", "1530", "1540", "1610", "1620", "1730", "1960", "2000", "2030", "2320", "2350",
-          "2320@9001", "2460", "2510", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
+         {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1480", "1730", "1960",
+          "2030", "2320", "2350", "2320@9001", "2460", "2810", "3040"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend)"},
-        {"Ostrel", {"1090", "2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
+        // Their samples go over at the receive time-out; a stop or a lost port still loses them.
+        {"Ostrel", {"1440", "1530", "1540", "1620"}, {M::StopAfterAnswer, M::DropAfterAnswer},
          "lastframe (E1381 keep and resend)"},
-        {"Ostrel2", {"0980", "1160", "1660", "1730"},
-         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
+        {"Ostrel", {"1090"}, {M::HelloMidExchange}, "lastframe (E1381 keep and resend)"},
+        {"Ostrel", {"2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
          "lastframe (E1381 keep and resend)"},
-        {"Ostrel3", {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2600"},
-         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
+        {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend), with poct's Link::End"},
-        // The ASTM link framed by its terminator record keeps a resend again.
-        {"Ostrel3", {"2490"}, {M::ResentAfterLostAnswer}, "the terminator-framed ASTM link's resend"},
         // The later result of the order before it takes the later date on the earlier result's line.
         {"Ostrel2", {"0980"}, {M::LaterWithoutOrder}, "unassigned (the HbA1c parser of the loop program)"},
         // Their protocols carry no identity of a message: only the import's identity by content

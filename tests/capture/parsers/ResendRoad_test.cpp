@@ -114,3 +114,109 @@ INSTANTIATE_TEST_SUITE_P(Codes, ResendRoad, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string("c") + info.param.code; });
 
 } // namespace
+
+namespace {
+
+// The samples of the result files in `folder`: each file's patient (its first line's) with each
+// line's value, as "patient:value".
+std::vector<std::string> SamplesIn(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const fs::path& f : FilesIn(folder)) {
+        const std::string text = qz::FromCp932(ReadBytes(f));
+        std::string patient;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find("\r\n", from);
+            if (end == std::string::npos) end = text.size();
+            std::vector<std::string> fields;
+            for (std::size_t a = from, b; a <= end; a = b + 1) {
+                b = text.find(',', a);
+                if (b == std::string::npos || b > end) b = end;
+                fields.push_back(text.substr(a, b - a));
+            }
+            from = end + 2;
+            if (fields.size() < 14 || fields[0].rfind("ERROR:", 0) == 0) continue;
+            if (patient.empty()) patient = fields[3];
+            out.push_back(patient + ":" + fields[13]);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Ostrel for slot 1 of code 1610 on `device`, going on receiving; -1 when it could not start.
+pid_t StartReceiving(const fs::path& data, const std::string& device)
+{
+    const fs::path out = data / "handover", work = data / "work";
+    qz::test::WriteOneReceptionIni(data, out, work, "Analyser", device);
+    std::string ini = ReadBytes(data / "QZ_Varnet.ini");
+    ini.replace(ini.find("IDEntry=3"), 9, "IDEntry=0");
+    if (!qz::WriteFileAtomic(data / "QZ_Varnet.ini", ini)) return -1;
+    return qz::test::StartOstrel({"1610", "0", "1", data.string(), "", "0", ""});
+}
+
+std::string Frames(const std::vector<std::string>& records)
+{
+    std::string s = "ask <ENQ> | <ACK>\n";
+    int n = 1;
+    for (const std::string& r : records) {
+        s += "frame " + std::to_string(n) + " " + r + "\nexpect <ACK>\n";
+        n = (n + 1) % 8;
+    }
+    return s;
+}
+
+// The program stopped while the analyser's transmission was under way, after its first sample's
+// frames were each acknowledged: that sample goes over at the stop. The analyser, its
+// transmission broken off, sends the whole message again at the next start: the first sample goes
+// over no second time, the second one goes over.
+TEST(CutRoad, ASampleAcknowledgedBeforeAStopGoesOverOnceAlsoAfterTheAnalysersResend)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder(), out = data / "handover";
+    fs::create_directories(data);
+    const std::vector<std::string> first{"H|\\^&|||Analyser|||||||P|1|20261216102030", "P|1|111", "O|1|41",
+                                         "R|1|^^^1+300|98|mg/dL|||||||20261216102030"};
+    const std::vector<std::string> second{"P|2|222", "O|1|42", "R|1|^^^1+300|77|mg/dL|||||||20261216102030"};
+    const fs::path log = data / "OstrelAPP1610.log";
+    const auto logText = [&] { return qz::FromCp932(ReadBytes(log)); };
+    const auto started = [&] { return logText().find("受信開始(Wait) -- 1610") != std::string::npos; };
+    {
+        // The next sample's first frame comes only once the result frame was acknowledged.
+        const std::string script = "open\ngo\n" + Frames(first) + "frame 5 " + second[0] + "\nclosed 60000\n";
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+        const pid_t pid = StartReceiving(data, sim.Device());
+        ASSERT_NE(pid, -1);
+        ASSERT_TRUE(qz::test::WaitFor(started)) << logText();
+        sim.Go();
+        // The first sample acknowledged and the next one begun: the stop comes in the middle of
+        // the transmission.
+        const bool inHand = qz::test::WaitFor([&] { return logText().find("-ASC-0005") != std::string::npos; });
+        kill(pid, SIGTERM);
+        EXPECT_TRUE(qz::test::WaitForEnd(pid));
+        ASSERT_TRUE(inHand) << logText();
+        EXPECT_EQ(sim.Finish(), 0) << logText();
+    }
+    EXPECT_EQ(SamplesIn(out), std::vector<std::string>{"111:98"}) << logText();
+    {
+        std::vector<std::string> whole = first;
+        whole.insert(whole.end(), second.begin(), second.end());
+        whole.push_back("L|1|N");
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\n" + Frames(whole) + "send <EOT>\npause 1500\n");
+        const pid_t pid = StartReceiving(data, sim.Device());
+        ASSERT_NE(pid, -1);
+        ASSERT_TRUE(qz::test::WaitFor([&] {
+            const std::string t = logText();
+            return t.rfind("受信開始(Wait) -- 1610") != t.find("受信開始(Wait) -- 1610");
+        })) << logText();
+        sim.Go();
+        EXPECT_EQ(sim.Finish(), 0) << logText();
+        const bool done = qz::test::WaitFor([&] { return SamplesIn(out).size() >= 2; });
+        kill(pid, SIGTERM);
+        EXPECT_TRUE(qz::test::WaitForEnd(pid));
+        ASSERT_TRUE(done) << logText();
+    }
+    EXPECT_EQ(SamplesIn(out), (std::vector<std::string>{"111:98", "222:77"})) << logText();
+}
+
+} // namespace

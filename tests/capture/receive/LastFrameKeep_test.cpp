@@ -10,6 +10,7 @@
 
 #include "capture/common/ResendMemory.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
 namespace qz::receive {
@@ -159,6 +160,158 @@ TEST(LastFrameKeep, AMessageThatCannotBeRememberedIsRefusedForTheInstrumentToSen
     }),
               Stored::Refused);
     EXPECT_EQ(kept, 1);
+}
+
+// The framed ASTM receiver (code 1610: frames at CR LF, every frame answered, nothing after EOT)
+// cut short after frames it acknowledged: what the instrument was told is kept goes over, once.
+struct CutFixture : test::ReceiveFixture {
+    std::vector<std::vector<std::string>> kept;  // the records of each keep
+    void SetUp() override
+    {
+        test::ReceiveFixture::SetUp();
+        Code("1610", "CRLF");
+        keep = [this](const Reception& r) {
+            std::vector<std::string> records;
+            for (const std::string& record : r.records)
+                if (!record.empty() && record != kEnq && record != kEot) records.push_back(record);
+            kept.push_back(records);
+            return Stored::Kept;
+        };
+    }
+    Outcome Receive(const std::vector<std::string>& sends)
+    {
+        std::vector<test::Step> script;
+        for (const std::string& s : sends) script.push_back({20, s});
+        Play(script);
+        ReceiveCall call{ec, ctx};
+        call.memory = &memory;
+        call.keep = keep;
+        const Outcome o = RunReception(call, FindReceiveRoutine("1610")->run);
+        got = call.out;
+        return o;
+    }
+};
+
+const std::string kHead = "H|\\^&|||XN^1|||||||P|1|20261216102030";
+const std::string kP1 = "P|1|111", kO1 = "O|1|41", kR1 = "R|1|^^^1+300|98|mg/dL";
+const std::string kP2 = "P|2|222", kO2 = "O|1|42", kR2 = "R|1|^^^1+300|77|mg/dL";
+
+std::vector<std::string> Frames(const std::vector<std::string>& records)
+{
+    std::vector<std::string> out{kEnq};
+    int n = 1;
+    for (const std::string& r : records) out.push_back(AstmFrame(n++, r));
+    return out;
+}
+
+TEST_F(CutFixture, ACutAfterAnAcknowledgedSampleHandsItOverOnceAndTheResendAddsNothing)
+{
+    enum class Cut { Stop, PortLost, TimeOut };
+    for (const Cut cut : {Cut::Stop, Cut::TimeOut, Cut::PortLost}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        std::filesystem::remove_all(ctx.baseFolder);
+        std::filesystem::create_directories(ctx.baseFolder);
+        kept.clear();
+        pane.clear();
+        waiter.ClearStop();
+        // The first sample, each frame acknowledged; the second one's patient too, then the cut.
+        std::vector<std::string> sends = Frames({kHead, kP1, kO1, kR1, kP2});
+        const std::int64_t after = clock.NowMs() + 20000;  // well after the last answer
+        if (cut == Cut::Stop) waiter.StopAt(after);
+        if (cut == Cut::PortLost) {
+            ec.ComWait = "1";  // the port's loss ends the routine, for the loop to open it again
+            port.LoseAt(after);
+        }
+        const Outcome o = Receive(sends);
+        EXPECT_EQ(o, cut == Cut::PortLost ? Outcome::PortLost : Outcome::Stopped);
+        ASSERT_EQ(kept.size(), 1u);
+        // The sample whose records all came goes over as it is, under its header; the next one's
+        // patient record alone holds no result yet: it stays raw.
+        EXPECT_EQ(kept[0], (std::vector<std::string>{AstmRecord(AstmFrame(1, kHead)), AstmRecord(AstmFrame(2, kP1)),
+                                                      AstmRecord(AstmFrame(3, kO1)), AstmRecord(AstmFrame(4, kR1))}));
+        EXPECT_TRUE(SlogHolds(kP2));
+        if (cut == Cut::PortLost) continue;  // the port is gone; the resend is the other cuts' case
+        // After its reply time-out the instrument sends the whole message again: nothing of it
+        // goes over again.
+        waiter.ClearStop();
+        kept.clear();
+        std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, "L|1|N"});
+        whole.push_back(kEot);
+        Receive(whole);
+        EXPECT_TRUE(kept.empty()) << kept.size();
+        EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+    }
+}
+
+TEST_F(CutFixture, ASampleCutMidwayIsKeptRawAndTheSamplesBeforeItGoOver)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> sends;
+        std::vector<std::string> over;  // the sample records that go over
+        std::string raw;                // a record of what is kept raw
+    } cases[] = {
+        {"the only sample's result cut in its frame", [] {
+             auto s = Frames({kHead, kP1, kO1});
+             s.push_back(AstmFrame(4, "R|1|^^^1+3", false));
+             return s;
+         }(), {}, "P|1|111"},
+        {"the second sample's result cut in its frame", [] {
+             auto s = Frames({kHead, kP1, kO1, kR1, kP2, kO2});
+             s.push_back(AstmFrame(7, "R|1|^^^1+3", false));
+             return s;
+         }(), {kP1, kO1, kR1}, "P|2|222"},
+        {"the header alone", Frames({kHead}), {}, "XN^1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(ctx.baseFolder);
+        std::filesystem::create_directories(ctx.baseFolder);
+        kept.clear();
+        pane.clear();
+        waiter.ClearStop();
+        waiter.StopAt(clock.NowMs() + 20000);
+        EXPECT_EQ(Receive(c.sends), Outcome::Stopped);
+        if (c.over.empty()) {
+            EXPECT_TRUE(kept.empty());
+        } else {
+            ASSERT_EQ(kept.size(), 1u);
+            std::vector<std::string> want{AstmRecord(AstmFrame(1, kHead))};
+            int n = 2;
+            for (const std::string& r : c.over) want.push_back(AstmRecord(AstmFrame(n++, r)));
+            EXPECT_EQ(kept[0], want);
+        }
+        // What did not go over is kept raw with the line of a reception cut short.
+        EXPECT_TRUE(PaneHas("受信中断：途中までの受信データを保存しました"));
+        EXPECT_TRUE(SlogHolds(c.raw));
+        if (!c.over.empty()) EXPECT_FALSE(SlogHolds("P|1|111")) << "what went over is no raw copy too";
+    }
+}
+
+TEST_F(CutFixture, TheWholeMessageAfterACutAddsOnlyTheSamplesTheCutDidNotGiveAndLookAlikesGoOver)
+{
+    waiter.StopAt(clock.NowMs() + 20000);
+    Receive(Frames({kHead, kP1, kO1, kR1}));
+    ASSERT_EQ(kept.size(), 1u);
+    waiter.ClearStop();
+    // The whole message again: its first sample went over at the cut, its second goes now.
+    kept.clear();
+    std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, kP2, kO2, kR2, "L|1|N"});
+    whole.push_back(kEot);
+    EXPECT_EQ(Receive(whole), Outcome::Complete);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], (std::vector<std::string>{AstmRecord(AstmFrame(1, kHead)), AstmRecord(AstmFrame(5, kP2)),
+                                                  AstmRecord(AstmFrame(6, kO2)), AstmRecord(AstmFrame(7, kR2)),
+                                                  AstmRecord(AstmFrame(0, "L|1|N"))}));
+    // The same patient and item measured a minute later (a header of its own time) goes over whole.
+    kept.clear();
+    std::string later = kHead;
+    later.replace(later.size() - 4, 2, "31");
+    std::vector<std::string> again = Frames({later, kP1, kO1, kR1, "L|1|N"});
+    again.push_back(kEot);
+    EXPECT_EQ(Receive(again), Outcome::Complete);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].size(), 5u);
 }
 
 } // namespace

@@ -344,3 +344,31 @@ TEST(LinkServer, TheInstrumentIdleBetweenItsResultsKeepsItsConnectionAtTheBound)
         EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
     }
 }
+
+TEST(LinkServer, AnAnalyserServedWhereAnExchangeEndedKeepsItsPlaceBeforeASilentClient)
+{
+    // Eight analysers each in the middle of a message; a ninth sends its ENQ and waits, unread; a
+    // silent client comes after it. One of the eight ends its message: the ninth is served in its
+    // place and answered, the silent client waits on, and no more than the bound are served.
+    Served f("2600");
+    std::vector<std::unique_ptr<QTcpSocket>> busy;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i) {
+        busy.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+        busy.back()->write("\x05");
+        ASSERT_TRUE(PumpUntil([&] { return busy.back()->bytesAvailable() >= 1; }));
+        busy.back()->readAll();
+    }
+    auto ninth = f.Client("127.0.0.1");
+    ninth->write("\x05");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 1; }));
+    auto silent = f.Client("127.0.0.2");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 2; }));
+    busy[2]->write((qz::serial::test::AstmFrame(1, "H|\\^&") + qz::serial::test::AstmFrame(2, "L|1|N")).c_str());
+    ASSERT_TRUE(PumpUntil([&] { return parses == 1 && busy[2]->bytesAvailable() >= 2; }));
+    busy[2]->write("\x04");
+    ASSERT_TRUE(PumpUntil([&] { return ninth->bytesAvailable() >= 1; }));
+    EXPECT_EQ(ninth->readAll(), QByteArray("\x06"));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+    EXPECT_EQ(f.server->Waiting(), 1u);
+    EXPECT_FALSE(Closed(*silent));
+}

@@ -372,3 +372,32 @@ TEST(LinkServer, AnAnalyserServedWhereAnExchangeEndedKeepsItsPlaceBeforeASilentC
     EXPECT_EQ(f.server->Waiting(), 1u);
     EXPECT_FALSE(Closed(*silent));
 }
+
+namespace {
+
+// Eight analysers, each in the middle of a message (its ENQ answered): a newcomer waits.
+std::vector<std::unique_ptr<QTcpSocket>> EveryPlaceMidMessage(Served& f)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> busy;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i) {
+        busy.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+        busy.back()->write("\x05");
+        EXPECT_TRUE(PumpUntil([&] { return busy.back()->bytesAvailable() >= 1; }));
+    }
+    return busy;
+}
+
+} // namespace
+
+TEST(LinkServer, AWaitingConnectionIsReadNoFurtherThanAServedOne)
+{
+    // A client that floods while it waits: the server holds no more of it than a served one takes
+    // per arrival.
+    Served f("2600");
+    const auto busy = EveryPlaceMidMessage(f);
+    auto flood = f.Client("127.0.0.3");
+    flood->write(QByteArray(8 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(PumpUntil([&] { return f.server->WaitingBuffered() >= static_cast<std::size_t>(LinkServer::kReadChunk); }));
+    for (int round = 0; round < 200; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_LE(f.server->WaitingBuffered(), static_cast<std::size_t>(LinkServer::kReadChunk));
+}

@@ -178,8 +178,7 @@ void LinkServer::Gone(QTcpSocket* socket, ConnectionRoom::Id id)
 {
     if (const auto it = waiting_.find(id); it != waiting_.end()) {
         waiting_.erase(it);
-        socket->disconnect(this);
-        socket->deleteLater();
+        Unserved(socket);
     } else {
         Drop(socket);
     }

@@ -401,3 +401,23 @@ TEST(LinkServer, AWaitingConnectionIsReadNoFurtherThanAServedOne)
     for (int round = 0; round < 200; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_LE(f.server->WaitingBuffered(), static_cast<std::size_t>(LinkServer::kReadChunk));
 }
+
+TEST(LinkServer, WhatAConnectionThatLeftWhileWaitingHadSentIsKept)
+{
+    // An analyser gives up waiting and closes: what it sent is kept raw with its line.
+    Served f("2600");
+    const auto busy = EveryPlaceMidMessage(f);
+    auto gaveUp = f.Client("127.0.0.4");
+    gaveUp->write("\x05\x02" "1H|\\^&|||gave-up\r");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->WaitingBuffered() > 0; }));
+    gaveUp->disconnectFromHost();
+    ASSERT_TRUE(PumpUntil([&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog", ec))
+            if (e.is_regular_file() && f.ReadText(e.path()).find("gave-up") != std::string::npos) return true;
+        return false;
+    }));
+    EXPECT_NE(f.ReadText(f.base() / "OstrelAPP2600.log").find("受付前に閉じた接続の受信データを保存しました"),
+              std::string::npos);
+    EXPECT_EQ(f.server->Waiting(), 0u);
+}

@@ -119,6 +119,22 @@ TEST(ConnectionRoom, AWaitingConnectionIsServedWhenAnExchangeEndsAndNeverPastIts
         EXPECT_EQ(t.closed[0].id, 4u);
         EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
     }
+    // Two wait, a silent client after the analyser: the analyser is served in the place and keeps
+    // it, although its first bytes are not read yet; the silent one waits on.
+    {
+        ConnectionRoom room(kPatience);
+        full(room);
+        EXPECT_TRUE(room.Request(10, "10.0.0.10", 2100).served.empty());
+        room.Exchanged(4, 3000);
+        room.Holding(4, false, 3000);
+        const ConnectionRoom::Turn t = room.Tick(3000);
+        ASSERT_EQ(t.closed.size(), 1u);
+        EXPECT_EQ(t.closed[0].id, 4u);
+        EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
+        EXPECT_TRUE(room.IsServed(9));
+        EXPECT_EQ(room.Served(), 8u);
+        EXPECT_EQ(room.Waiting(), 1u);
+    }
     // A served one's peer goes: the waiting one takes its place.
     {
         ConnectionRoom room(kPatience);
@@ -186,28 +202,4 @@ TEST(ConnectionRoom, ANewConnectionOfAPeerReplacesItsOldOnesAndWaitingIsBounded)
     EXPECT_EQ(t.closed[0].id, 11u);
     EXPECT_EQ(t.closed[0].why, Why::SamePeer);
     EXPECT_EQ(room.Waiting(), ConnectionRoom::kMaxWaiting);
-}
-
-TEST(ConnectionRoom, OneServedInATurnIsNeverClosedInTheSameTurn)
-{
-    // Eight in the middle of their messages, an analyser waiting with its message unread, and a
-    // silent client after it. One exchange ends: the analyser is served in that place, and keeps it
-    // although its first bytes are not read yet; the silent one waits on.
-    ConnectionRoom room(kPatience);
-    for (ConnectionRoom::Id id = 1; id <= 8; ++id) {
-        room.Request(id, "10.0.0." + std::to_string(id), 0);
-        room.Heard(id, 1000);
-        room.Holding(id, true, 1000);
-    }
-    EXPECT_TRUE(room.Request(9, "10.0.0.9", 2000).served.empty());
-    EXPECT_TRUE(room.Request(10, "10.0.0.10", 2100).served.empty());
-    room.Exchanged(4, 3000);
-    room.Holding(4, false, 3000);
-    const ConnectionRoom::Turn t = room.Tick(3000);
-    ASSERT_EQ(t.closed.size(), 1u);
-    EXPECT_EQ(t.closed[0].id, 4u);
-    EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
-    EXPECT_TRUE(room.IsServed(9));
-    EXPECT_EQ(room.Served(), 8u);
-    EXPECT_EQ(room.Waiting(), 1u);
 }

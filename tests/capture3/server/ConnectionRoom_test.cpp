@@ -108,19 +108,9 @@ TEST(ConnectionRoom, AWaitingConnectionIsServedWhenAnExchangeEndsAndNeverPastIts
         }
         EXPECT_TRUE(room.Request(9, "10.0.0.9", 2000).served.empty());
     };
-    // One ends its exchange: it is the one that makes room (its session is over), at once.
-    {
-        ConnectionRoom room(kPatience);
-        full(room);
-        room.Exchanged(4, 3000);
-        room.Holding(4, false, 3000);
-        const ConnectionRoom::Turn t = room.Tick(3000);
-        ASSERT_EQ(t.closed.size(), 1u);
-        EXPECT_EQ(t.closed[0].id, 4u);
-        EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
-    }
-    // Two wait, a silent client after the analyser: the analyser is served in the place and keeps
-    // it, although its first bytes are not read yet; the silent one waits on.
+    // One ends its exchange: it is the one that makes room (its session is over), at once. The
+    // analyser waiting first is served in the place and keeps it, although its first bytes are not
+    // read yet; a silent client that came after it waits on.
     {
         ConnectionRoom room(kPatience);
         full(room);

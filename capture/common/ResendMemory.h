@@ -49,8 +49,9 @@ inline constexpr std::string_view kResentLine = "受信済みのメッセージ�
 // The slot's memory file: <ctx.baseFolder>/Resend/<code>_<slot>.txt (one per slot).
 std::filesystem::path ResendMemoryFile(const CaptureContext& ctx);
 
-// A message's identity: its protocol's own identity (MSH-10, an ASTM header's control ID and time,
-// POCT1-A's control id; may be empty) joined with a SHA-256 of its content (line ends normalised),
+// A message's identity: its protocol's own identity (MSH-10, an ASTM header's control ID and time;
+// may be empty, as for a POCT1-A observation, whose content is given without its header) joined
+// with a SHA-256 of its content (line ends normalised),
 // so that an instrument's counter that restarts never turns a new result into a resend.
 std::string MessageIdentity(std::string_view protocolId, std::string_view content);
 

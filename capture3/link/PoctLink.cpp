@@ -76,15 +76,22 @@ std::string Leaf(std::string_view name, const std::string& value)
     return leaf;
 }
 
-// The device's own number of a message (its header's control_id), empty when it has none.
-std::string ControlIdOf(const std::string& message)
+// What an observation is, whichever message carries it: the message without its header. The
+// header's control_id and creation time belong to the sending, not to the observation: a device
+// that did not get its answer sends the observation again under a new header, in the same
+// conversation or in a whole new one. A measurement of its own differs in what it carries (its
+// time, its sequence number, its values).
+std::string WithoutHeader(const std::string& message)
 {
-    static constexpr std::string_view kLeaf = "<HDR.control_id V=";
-    const std::size_t at = message.find(kLeaf);
-    if (at == std::string::npos || at + kLeaf.size() >= message.size()) return {};
-    const char quote = message[at + kLeaf.size()];
-    const std::size_t from = at + kLeaf.size() + 1, to = message.find(quote, from);
-    return to == std::string::npos ? std::string() : message.substr(from, to - from);
+    static constexpr std::string_view kOpen = "<HDR", kClose = "</HDR>";
+    for (std::size_t at = message.find(kOpen); at != std::string::npos; at = message.find(kOpen, at + 1)) {
+        const char after = at + kOpen.size() < message.size() ? message[at + kOpen.size()] : '\0';
+        if (after != '>' && after != ' ' && after != '\t' && after != '\r' && after != '\n') continue;
+        const std::size_t close = message.find(kClose, at);
+        if (close == std::string::npos) break;
+        return message.substr(0, at) + message.substr(close + kClose.size());
+    }
+    return message;
 }
 
 // An observation message is read, and made durable, as it is acknowledged: the device forgets an
@@ -243,7 +250,7 @@ private:
         // Refused unread, with its raw copy and its error file: the device is told so, and what it
         // sends again is read again (it is not remembered as kept).
         const Kept kept = noneRead ? Parse(input, message, held, &files)
-                                   : ParseOnce(ControlIdOf(message), message, input, message, held, unused, &files);
+                                   : ParseOnce({}, WithoutHeader(message), input, message, held, unused, &files);
         ctx_.jyusinDataPath = handOver;
         if (kept == Kept::NotKept) {
             for (const std::filesystem::path& file : files) capture::WithdrawWorkFile(file);

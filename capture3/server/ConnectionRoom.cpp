@@ -102,6 +102,9 @@ bool ConnectionRoom::MakeRoom(std::int64_t now, Turn& t)
     auto best = served_.end();
     int bestRank = 0;
     for (auto it = served_.begin(); it != served_.end(); ++it) {
+        // One served in this very turn has not been read yet: its silence says nothing, and the
+        // server has still to serve it.
+        if (std::find(t.served.begin(), t.served.end(), it->id) != t.served.end()) continue;
         const std::optional<int> rank = Rank(*it, now);
         if (!rank) continue;
         if (best == served_.end() || *rank < bestRank || (*rank == bestRank && it->lastHeard < best->lastHeard)) {

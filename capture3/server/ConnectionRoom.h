@@ -90,7 +90,7 @@ private:
     std::optional<int> Rank(const Conn& c, std::int64_t now) const;
     // When a holding talker will have had its patience; -1: not timed.
     std::int64_t StaleAt(const Conn& c) const;
-    // Closes the served one that makes room first; false when none may.
+    // Closes the served one that makes room first (never one served in `t`); false when none may.
     bool MakeRoom(std::int64_t now, Turn& t);
     // Serves waiting connections, oldest first, while there is room or room can be made; closes
     // the ones that waited too long.

@@ -90,6 +90,13 @@ void LinkServer::Close()
     if (end && endProgram) AskEnd();
 }
 
+std::size_t LinkServer::WaitingBuffered() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [id, socket] : waiting_) bytes += static_cast<std::size_t>(socket->bytesAvailable());
+    return bytes;
+}
+
 bool LinkServer::Listening() const { return server_ && server_->isListening(); }
 
 quint16 LinkServer::Port() const { return server_ ? server_->serverPort() : 0; }
@@ -105,6 +112,9 @@ void LinkServer::Accept()
             socket->deleteLater();
             continue;
         }
+        // While it waits the socket holds no more than a served one takes per arrival: the rest
+        // stays with the peer (its sending stalls), so what waiting clients send cannot grow the heap.
+        socket->setReadBufferSize(kReadChunk);
         const ConnectionRoom::Id id = ++nextId_;
         waiting_.emplace(id, socket);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, id] { Gone(socket, id); });
@@ -140,14 +150,8 @@ void LinkServer::Carry(const ConnectionRoom::Turn& turn)
                           : c.why == ConnectionRoom::Why::WaitedTooLong ? "待ち時間を過ぎた接続を閉じました("
                                                                         : "待ち合わせの接続数が上限のため接続を閉じました(";
         capture::LogMessage(ctx_, why + PeerText(socket) + ") -- ");
-        // Never served, never answered: what it sent meanwhile is kept raw all the same.
-        const QByteArray sent = socket->readAll();
-        if (!sent.isEmpty())
-            capture::KeepUntaken(ctx_, std::string_view(sent.constData(), static_cast<std::size_t>(sent.size())),
-                                 "受付前に閉じた接続の受信データを保存しました -- ");
-        socket->disconnect(this);
+        Unserved(socket);
         socket->abort();
-        socket->deleteLater();
     }
     for (const ConnectionRoom::Id id : turn.served) {
         const auto it = waiting_.find(id);
@@ -174,12 +178,22 @@ void LinkServer::Gone(QTcpSocket* socket, ConnectionRoom::Id id)
 {
     if (const auto it = waiting_.find(id); it != waiting_.end()) {
         waiting_.erase(it);
-        socket->disconnect(this);
-        socket->deleteLater();
+        Unserved(socket);
     } else {
         Drop(socket);
     }
     Carry(room_.Ended(id, NowMs()));
+}
+
+void LinkServer::Unserved(QTcpSocket* socket)
+{
+    // Never served, never answered: what it sent meanwhile is kept raw all the same.
+    const QByteArray sent = socket->readAll();
+    if (!sent.isEmpty())
+        capture::KeepUntaken(ctx_, std::string_view(sent.constData(), static_cast<std::size_t>(sent.size())),
+                             "受付前に閉じた接続の受信データを保存しました -- ");
+    socket->disconnect(this);
+    socket->deleteLater();
 }
 
 void LinkServer::Serve(QTcpSocket* socket, ConnectionRoom::Id id)

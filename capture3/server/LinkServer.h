@@ -49,6 +49,8 @@ public:
     std::size_t Connections() const { return conns_.size(); }
     // Connections accepted that wait for room, unread.
     std::size_t Waiting() const { return waiting_.size(); }
+    // What the server has read of the waiting connections.
+    std::size_t WaitingBuffered() const;
     // Links whose connection is gone that still finish a message on their own timers.
     std::size_t Finishing() const { return finishing_.size(); }
 
@@ -71,6 +73,8 @@ private:
     // Carries out what the room decided: closes, then serves.
     void Carry(const ConnectionRoom::Turn& turn);
     void Serve(QTcpSocket* socket, ConnectionRoom::Id id);
+    // A connection that leaves without being served: what it sent is kept raw; the socket goes.
+    void Unserved(QTcpSocket* socket);
     // A served or waiting connection closed by its peer.
     void Gone(QTcpSocket* socket, ConnectionRoom::Id id);
     // Asks the room again at its next time, or at once.

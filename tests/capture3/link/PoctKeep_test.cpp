@@ -183,6 +183,27 @@ TEST(PoctKeep, AResendAddsNothingWhileAnHonestLookAlikeGoesOver)
     EXPECT_EQ(rig.Patients(), (Strings{"76001", "76001", "76001"}));
 }
 
+// The device numbers and dates each message it sends: the observation sent again, in the same
+// conversation or in a whole new one, comes under a header of its own, and is still the same.
+TEST(PoctKeep, AResendUnderANewHeaderAddsNothing)
+{
+    const auto dated = [](std::string message, const std::string& when) {
+        const std::size_t at = message.find("</HDR>");
+        return message.insert(at, "<HDR.creation_dttm V=\"" + when + "\"/>\r\n");
+    };
+    Rig rig;
+    rig.Talk({kHello, kStatus, dated(Obs(3, "79001"), "2026-12-16T10:21:00+09:00"),
+              dated(Obs(4, "79001"), "2026-12-16T10:21:31+09:00"), kEnd});
+    EXPECT_EQ(rig.Types(), "AA AA AA AA ");
+    EXPECT_EQ(rig.Patients(), Strings{"79001"});
+    rig.Talk({Msg("HEL", 11), Msg("DST", 12), dated(Obs(13, "79001"), "2026-12-16T10:25:00+09:00"), Msg("EOT", 14)});
+    EXPECT_EQ(rig.Patients(), Strings{"79001"}) << "the whole conversation again adds nothing";
+    EXPECT_EQ(rig.InWork(), 0u);
+    // Another measurement in the same header goes over all the same.
+    rig.Talk({kHello, kStatus, Obs(3, "79001", 2), kEnd});
+    EXPECT_EQ(rig.Patients(), (Strings{"79001", "79001"}));
+}
+
 TEST(PoctKeep, ADocumentNothingOfWhichCanBeReadIsAnsweredWithAnError)
 {
     Rig rig;

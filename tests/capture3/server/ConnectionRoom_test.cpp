@@ -108,16 +108,22 @@ TEST(ConnectionRoom, AWaitingConnectionIsServedWhenAnExchangeEndsAndNeverPastIts
         }
         EXPECT_TRUE(room.Request(9, "10.0.0.9", 2000).served.empty());
     };
-    // One ends its exchange: it is the one that makes room (its session is over), at once.
+    // One ends its exchange: it is the one that makes room (its session is over), at once. The
+    // analyser waiting first is served in the place and keeps it, although its first bytes are not
+    // read yet; a silent client that came after it waits on.
     {
         ConnectionRoom room(kPatience);
         full(room);
+        EXPECT_TRUE(room.Request(10, "10.0.0.10", 2100).served.empty());
         room.Exchanged(4, 3000);
         room.Holding(4, false, 3000);
         const ConnectionRoom::Turn t = room.Tick(3000);
         ASSERT_EQ(t.closed.size(), 1u);
         EXPECT_EQ(t.closed[0].id, 4u);
         EXPECT_EQ(t.served, std::vector<ConnectionRoom::Id>{9});
+        EXPECT_TRUE(room.IsServed(9));
+        EXPECT_EQ(room.Served(), 8u);
+        EXPECT_EQ(room.Waiting(), 1u);
     }
     // A served one's peer goes: the waiting one takes its place.
     {

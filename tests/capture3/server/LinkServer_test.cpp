@@ -344,3 +344,80 @@ TEST(LinkServer, TheInstrumentIdleBetweenItsResultsKeepsItsConnectionAtTheBound)
         EXPECT_EQ(log.find("最も長く無通信の接続を閉じました(127.0.0.1:"), std::string::npos) << log;
     }
 }
+
+TEST(LinkServer, AnAnalyserServedWhereAnExchangeEndedKeepsItsPlaceBeforeASilentClient)
+{
+    // Eight analysers each in the middle of a message; a ninth sends its ENQ and waits, unread; a
+    // silent client comes after it. One of the eight ends its message: the ninth is served in its
+    // place and answered, the silent client waits on, and no more than the bound are served.
+    Served f("2600");
+    std::vector<std::unique_ptr<QTcpSocket>> busy;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i) {
+        busy.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+        busy.back()->write("\x05");
+        ASSERT_TRUE(PumpUntil([&] { return busy.back()->bytesAvailable() >= 1; }));
+        busy.back()->readAll();
+    }
+    auto ninth = f.Client("127.0.0.1");
+    ninth->write("\x05");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 1; }));
+    auto silent = f.Client("127.0.0.2");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 2; }));
+    busy[2]->write((qz::serial::test::AstmFrame(1, "H|\\^&") + qz::serial::test::AstmFrame(2, "L|1|N")).c_str());
+    ASSERT_TRUE(PumpUntil([&] { return parses == 1 && busy[2]->bytesAvailable() >= 2; }));
+    busy[2]->write("\x04");
+    ASSERT_TRUE(PumpUntil([&] { return ninth->bytesAvailable() >= 1; }));
+    EXPECT_EQ(ninth->readAll(), QByteArray("\x06"));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+    EXPECT_EQ(f.server->Waiting(), 1u);
+    EXPECT_FALSE(Closed(*silent));
+}
+
+namespace {
+
+// Eight analysers, each in the middle of a message (its ENQ answered): a newcomer waits.
+std::vector<std::unique_ptr<QTcpSocket>> EveryPlaceMidMessage(Served& f)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> busy;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i) {
+        busy.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+        busy.back()->write("\x05");
+        EXPECT_TRUE(PumpUntil([&] { return busy.back()->bytesAvailable() >= 1; }));
+    }
+    return busy;
+}
+
+} // namespace
+
+TEST(LinkServer, AWaitingConnectionIsReadNoFurtherThanAServedOne)
+{
+    // A client that floods while it waits: the server holds no more of it than a served one takes
+    // per arrival.
+    Served f("2600");
+    const auto busy = EveryPlaceMidMessage(f);
+    auto flood = f.Client("127.0.0.3");
+    flood->write(QByteArray(8 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(PumpUntil([&] { return f.server->WaitingBuffered() >= static_cast<std::size_t>(LinkServer::kReadChunk); }));
+    for (int round = 0; round < 200; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_LE(f.server->WaitingBuffered(), static_cast<std::size_t>(LinkServer::kReadChunk));
+}
+
+TEST(LinkServer, WhatAConnectionThatLeftWhileWaitingHadSentIsKept)
+{
+    // An analyser gives up waiting and closes: what it sent is kept raw with its line.
+    Served f("2600");
+    const auto busy = EveryPlaceMidMessage(f);
+    auto gaveUp = f.Client("127.0.0.4");
+    gaveUp->write("\x05\x02" "1H|\\^&|||gave-up\r");
+    ASSERT_TRUE(PumpUntil([&] { return f.server->WaitingBuffered() > 0; }));
+    gaveUp->disconnectFromHost();
+    ASSERT_TRUE(PumpUntil([&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog", ec))
+            if (e.is_regular_file() && f.ReadText(e.path()).find("gave-up") != std::string::npos) return true;
+        return false;
+    }));
+    EXPECT_NE(f.ReadText(f.base() / "OstrelAPP2600.log").find("受付前に閉じた接続の受信データを保存しました"),
+              std::string::npos);
+    EXPECT_EQ(f.server->Waiting(), 0u);
+}

@@ -614,6 +614,26 @@ void ucXTab::paintEvent(QPaintEvent*)
     fillInput(in);
     QPainter p(this);
     p.drawImage(0, 0, tab::PaintTabStrip(in));
+    keepPaintedColors();
+}
+
+void ucXTab::keepPaintedColors()
+{
+    // The plain style paints no tabs, and a control without tabs has no active one to colour by.
+    const int count = TabCount();
+    if ((look_.tabStyle != 0 && look_.tabStyle != 1) || count <= 0) return;
+    // Tabs are painted in index order, so the last one's caption colour is what stays.
+    const int active = ActiveTab();
+    const int last = count - 1;
+    surfaceBack_ = TabEnabled(active) ? look_.activeEnd : look_.disabledBack;
+    surfaceFore_ = !TabEnabled(last) ? look_.disabledFore : last == active ? look_.activeFore : look_.inactiveFore;
+}
+
+void ucXTab::setForeColor(std::uint32_t color)
+{
+    surfaceFore_ = color;
+    update();
+    emit PropertyChanged(QStringLiteral("ForeColor"));
 }
 
 void ucXTab::showEvent(QShowEvent* event)

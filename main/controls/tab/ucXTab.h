@@ -94,6 +94,12 @@ public:
     // set colour, whatever the container shows.
     std::uint32_t TabStripBackColor() const;
     void setTabStripBackColor(std::uint32_t color);
+    // The surface's text colour (OLE colour): set, repainted, and the holder told "ForeColor". A
+    // drawing pass leaves in it the caption colour of the tab painted last, and in the surface's
+    // background the active tab's end colour (the disabled colour while that tab is disabled):
+    // those are what the saved state records under "ForeColor" and "BackColor".
+    std::uint32_t ForeColor() const { return surfaceFore_; }
+    void setForeColor(std::uint32_t color);
     // Writes the theme's scheme into the look (no notice for the colours it writes), repaints and
     // raises PropertyChanged("TabTheme").
     void setTabTheme(int theme);
@@ -268,6 +274,7 @@ private:
     // The surface's own colours as saved (OLE values): the painters draw from the look, so these
     // only go back into the saved state as they were read.
     std::uint32_t surfaceBack_ = 0x8000000F, surfaceFore_ = 0;
+    void keepPaintedColors();
     std::shared_ptr<QFont> activeFont_, inactiveFont_;   // none: the container's font
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;

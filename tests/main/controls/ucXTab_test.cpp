@@ -1008,6 +1008,39 @@ TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)
 // The surface's colours and each tab's access key go back into the saved state as they were read,
 // so a window design loaded and saved again keeps them; the access key read is the one the tab
 // answers to.
+TEST(ucXTab, ADrawingPassLeavesTheColoursTheSavedStateRecords)
+{
+    QWidget host;
+    ucXTab tabs(&host);
+    tabs.resize(300, 200);
+    tabs.setTabCount(3);
+    tabs.setLookColor(&tab::TabLook::activeEnd, 0x111111u);
+    tabs.setLookColor(&tab::TabLook::inactiveFore, 0x222222u);
+    tabs.setLookColor(&tab::TabLook::activeFore, 0x333333u);
+    tabs.setLookColor(&tab::TabLook::disabledBack, 0x444444u);
+    tabs.setLookColor(&tab::TabLook::disabledFore, 0x555555u);
+    const auto savedAfterPainting = [&] {
+        (void)tabs.grab();
+        PropertyBag bag;
+        tabs.WriteProperties(bag);
+        return std::pair{bag.Read(QStringLiteral("BackColor"), 0x8000000Fu).toUInt(),
+                         bag.Read(QStringLiteral("ForeColor"), 0u).toUInt()};
+    };
+    // The last tab painted is tab 2: an inactive caption while tab 0 is active.
+    tabs.setActiveTab(0);
+    EXPECT_EQ(savedAfterPainting(), (std::pair{0x111111u, 0x222222u}));
+    tabs.setActiveTab(2);
+    EXPECT_EQ(savedAfterPainting(), (std::pair{0x111111u, 0x333333u}));
+    tabs.setTabEnabled(2, false);
+    EXPECT_EQ(savedAfterPainting(), (std::pair{0x444444u, 0x555555u}));
+
+    std::vector<QString> told;
+    QObject::connect(&tabs, &ucXTab::PropertyChanged, [&](const QString& name) { told.push_back(name); });
+    tabs.setForeColor(0x0000FFu);
+    EXPECT_EQ(tabs.ForeColor(), 0x0000FFu);
+    EXPECT_EQ(told, std::vector<QString>{QStringLiteral("ForeColor")});
+}
+
 TEST(ucXTab, SurfaceColoursAndAccessKeysAreReadAsSaved)
 {
     QWidget host;

@@ -105,14 +105,30 @@ void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& erro
 // "." (the folder search's rule), as any pattern's literal "." does.
 bool NameLike(std::string_view name, std::string_view pattern) { return qz::Like(qz::AsciiLower(name), qz::AsciiLower(pattern)); }
 
-bool ImportMemory::FirstSaying(const fs::path& file)
+bool ImportMemory::FirstSaying(const fs::path& file, Saying what)
 {
-    const std::optional<qz::FileMark> now = qz::FileMarkOf(file);
-    const auto it = said.find(file.string());
-    if (it != said.end() && it->second == now)
+    // Only a failure looks at the file: the others hold as long as the file or note is there.
+    const std::optional<qz::FileMark> now = what == Saying::Failure ? qz::FileMarkOf(file) : std::nullopt;
+    const auto [it, first] = said_.try_emplace({what, file.string()}, now);
+    if (first)
+        return true;
+    if (it->second == now)
         return false;
-    said[file.string()] = now;
+    it->second = now;
     return true;
+}
+
+void ImportMemory::ForgetUnseen()
+{
+    std::erase_if(said_, [&](const auto& s) { return s.first.first != Saying::Unsettled && !files.Seen(s.first.second); });
+}
+
+void ImportMemory::ForgetSettled()
+{
+    std::erase_if(said_, [](const auto& s) {
+        std::error_code ec;
+        return s.first.first == Saying::Unsettled && !fs::exists(s.first.second, ec);
+    });
 }
 
 bool FirstSaying(ParseRun& run, const fs::path& file)
@@ -235,11 +251,7 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     memory.files.Ready(all, now_, memory.takeAtOnce);
     ClaimReady(memory, found);
     found_ = std::move(found);
-    for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
-        for (auto it = said->begin(); it != said->end();)
-            it = memory.files.Seen(*it) ? std::next(it) : said->erase(it);
-    for (auto it = memory.said.begin(); it != memory.said.end();)
-        it = memory.files.Seen(it->first) ? std::next(it) : memory.said.erase(it);
+    memory.ForgetUnseen();
     if (&memory == &local)
         memory_ = nullptr;
     // Failures before the first input belong to none of them.
@@ -310,14 +322,11 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
         if (note)
             for (const capture::HandOverNote::Companion& w : note->with)
                 stays.insert(w.file.string());
-        if (!memory_ || memory_->unsettled.insert(notePath.string()).second)
+        if (!memory_ || memory_->FirstSaying(notePath, ImportMemory::Saying::Unsettled))
             Error("引渡しを完了できません " + (input.empty() ? notePath.string() : input) + ": " + error);
     }
     if (memory_)
-        for (auto it = memory_->unsettled.begin(); it != memory_->unsettled.end();) {
-            std::error_code ec;
-            it = fs::exists(*it, ec) ? std::next(it) : memory_->unsettled.erase(it);
-        }
+        memory_->ForgetSettled();
     // An input whose hand-over is not finished is not read again meanwhile.
     std::erase_if(found, [&](const fs::path& file) { return stays.count(file.string()) > 0; });
     // A file left under its hidden name is another than the one let go (or one a kill left with no
@@ -354,7 +363,7 @@ std::optional<std::string> ImportCycle::ReadCp932(const fs::path& input)
 void ImportCycle::Unreadable(const fs::path& input)
 {
     NextInput();
-    if (memory_ && !memory_->unreadable.insert(input.string()).second)
+    if (memory_ && !memory_->FirstSaying(input, ImportMemory::Saying::Unreadable))
         return;
     run_.LogLine("ファイル読込不可(" + input.filename().string() + ") -- ");
 }
@@ -379,7 +388,7 @@ void ImportCycle::KeepList(const std::string& name, bool emptyLineAtEnd) const
 void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
 {
     NextInput();
-    if (memory_ && !memory_->heldBack.insert(input.string()).second)
+    if (memory_ && !memory_->FirstSaying(input, ImportMemory::Saying::HeldBack))
         return;
     const std::string text = reason + input.filename().string();
     run_.LogTexts(text, text);

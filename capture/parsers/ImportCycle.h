@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace qz::parsers {
@@ -47,24 +48,28 @@ namespace qz::parsers {
 struct ImportMemory {
     qz::ReadyFiles files;
     bool folderReported = false; // the unusable link folder was reported already
-    // Ready files an importer's gate leaves for later: said once while they stay.
-    std::set<std::string> heldBack;
-    // Inputs that could not be read: said once while they stay, tried again at every tick.
-    std::set<std::string> unreadable;
     // A run-once import has no next tick: a file no writer holds is taken at its first sight.
     bool takeAtOnce = false;
-    // Hand-overs that could not be finished (capture/common/HandOverNote.h): said once while they stay.
-    std::set<std::string> unsettled;
     // Inputs that waited for a file that goes with them (still being written): claimed after the
     // others, so that however many wait, a whole input is never kept behind them.
     std::set<std::string> waitedOnCompanions;
     // Inputs that could be neither taken nor set aside, since when: tried again now and then, as
     // what kept them (a folder's permissions, say) may have been put right.
     std::map<std::string, std::int64_t> takenAt;
-    // Failures said of a file, with the file as it was then: said again only once it changed.
-    std::map<std::string, std::optional<qz::FileMark>> said;
-    // Whether a failure about `file` is to be said now: the first time while the file stays as it is.
-    bool FirstSaying(const std::filesystem::path& file);
+    // What is said once of a file. A failure is said again once the file changed; a ready file an
+    // importer's gate leaves for later and an input that could not be read are said once while they
+    // are seen in the folder, a hand-over that could not be finished once while its note stays.
+    enum class Saying { Failure, HeldBack, Unreadable, Unsettled };
+    // Whether `what` about `file` is to be said now (the first time, as above).
+    bool FirstSaying(const std::filesystem::path& file, Saying what = Saying::Failure);
+    // Forgets what was said of the files no longer seen in the folder (not the hand-over notes).
+    void ForgetUnseen();
+    // Forgets the unsettled hand-overs whose notes are gone.
+    void ForgetSettled();
+
+private:
+    // Each saying with the file as it was when it was said (a failure's), as its key.
+    std::map<std::pair<Saying, std::string>, std::optional<qz::FileMark>> said_;
 };
 
 // The same for an importer's unit that has the run but not the cycle (an attachment copy).

@@ -135,7 +135,7 @@ namespace {
 void AttachmentFailed(ParseRun& run, const fs::path& csv, const std::string& text)
 {
     ImportMemory* memory = run.Input().importMemory;
-    if (!memory || memory->heldBack.insert(csv.string()).second)
+    if (!memory || memory->FirstSaying(csv, ImportMemory::Saying::HeldBack))
         ImportError(run, text);
     run.Report().failed = true;
     run.Report().failure = text;

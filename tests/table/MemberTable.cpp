@@ -355,8 +355,6 @@ const std::vector<Awaiting>& AwaitingMend()
          "lastframe (E1381 keep and resend), with poct's Link::End"},
         // The ASTM link framed by its terminator record keeps a resend again.
         {"Ostrel3", {"2490"}, {M::ResentAfterLostAnswer}, "the terminator-framed ASTM link's resend"},
-        // The later result of the order before it takes the later date on the earlier result's line.
-        {"Ostrel2", {"0980"}, {M::LaterWithoutOrder}, "unassigned (the HbA1c parser of the loop program)"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},

@@ -92,6 +92,8 @@ enum class Later {
     AsWellFormed,  // its lines as in the well-formed reception
     FirstsDate,    // its lines, dated and timed as the first sample
     Listed,        // the lines the row lists
+    Whole,         // the lines the row lists are every line of the reception, the first sample's too (the
+                   // mutant changes how the first sample goes over as well)
     None,          // nothing of it (the exchange was cut before it)
 };
 

@@ -354,6 +354,34 @@ const std::vector<Row>& OstrelRows()
          "piece-09.md:2628"},
         {"1160", M::LaterWithoutDate, L::Listed, {}, 1, "a record with fewer fields than the ones used is malformed",
          "piece-09.md:2628"},
+        // Chemistry analysers of one family: the patient record does nothing, each order names
+        // patient and sample, each result carries the date of its own record.
+        {"1220", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
+         "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
+        {"1220", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
+         "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
+        {"1220", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        {"1280", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
+         "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
+        {"1280", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
+         "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
+        {"1280", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        {"3040", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
+         "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
+        {"3040", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
+         "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
+        {"3040", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        // Dry-chemistry analyser: a result record without its field 12 is malformed; a result
+        // without its order is the order's before it, every line dated by the last result.
+        {"0700", M::LaterWithoutDate, L::Listed, {}, 1, "a result record that ends before field 12 is malformed",
+         "piece-09.md:633"},
+        {"0700", M::LaterWithoutOrder, L::Whole, {"123:000042:20261217:102000:98", "123:000042:20261217:102000:120"}, 0,
+         "a result belongs to the order before it; the date and time are the last result's", "piece-09.md:617"},
+        // Immunoassay analysers: the order names the patient, the last first result dates the reception.
+        {"1480", M::LaterWithoutOrder, L::Whole, {"11::20261217:102030:1.5", "11::20261217:102030:2.5"}, 0,
+         "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
+        {"1160", M::LaterWithoutOrder, L::Whole, {"11::20261217:102030:1.5", "11::20261217:102030:2.5"}, 0,
+         "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
         // Haematology analysers: a patient without its own order would take the order before it,
         // another sample's number: refused with what hangs on it.
         {"2580", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},

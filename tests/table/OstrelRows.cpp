@@ -36,6 +36,23 @@ std::vector<std::string> UrineLines(const std::string& head, const std::vector<s
 
 const std::string kBars10(10, '|'), kBars18(18, '|'), kBars20(20, '|');
 
+// A spirometer's examination: ENQ, the header that lists the blocks to come (their count at
+// characters 68 to 71, then a number every 8 characters from 72), the header block 100 with date,
+// time and patient, the VC group's three blocks (first value, a further one, predicted value), the
+// last ended by EOT, then the closing EOT.
+std::vector<std::string> Spirometry(const std::string& date, const std::string& time, const std::string& patient,
+                                    const std::string& vc, const std::string& predicted)
+{
+    using shell::seam::Columns;
+    return {"\x05",
+            Columns(103, {{1, "\x01"}, {68, "0004"}, {72, "100"}, {80, "200"}, {88, "201"}, {96, "202"}}) + "\x17",
+            Columns(70, {{1, "\x02" "10"}, {4, date}, {14, time}, {24, patient}}) + "\x17",
+            Columns(40, {{1, "\x02" "20"}, {4, vc}}) + "\x17",
+            Columns(40, {{1, "\x02" "20"}, {4, "  3.40"}}) + "\x17",
+            Columns(40, {{1, "\x02" "20"}, {4, predicted}}) + "\x04",
+            "\x04"};
+}
+
 } // namespace
 
 const std::vector<Fixture>& OstrelFixtures()
@@ -185,6 +202,13 @@ const std::vector<Fixture>& OstrelFixtures()
          UrineLines("456:000000:20261216:101500:", {"早朝尿", "黄", "不明"}, "100"),
          UrineLines("789:000000:20261217:111500:", {"食後尿", "無色", ""}, "200"), {}, "0", 1000,
          {UrineHeader("20261217", "111500", "", "30 ", "  200")}},
+        // Spirometer over its block exchange: each examination its own reception, its blocks
+        // acknowledged one by one.
+        {"0310", Wire::AckedBlocks, {}, Spirometry("2026/12/15", "10:30:00", "P77", "  3.50", "  4.00"),
+         Spirometry("2026/12/16", "11:00:00", "P78", "  3.30", "  4.00"), {},
+         {"P77:000000:20261215:103000:3.50", "P77:000000:20261215:103000:4.00", "P77:000000:20261215:103000:87.5"},
+         {"P78:000000:20261216:110000:3.30", "P78:000000:20261216:110000:4.00", "P78:000000:20261216:110000:82.5"}, {},
+         "0", 2000, Spirometry("2026/12/16", "11:00:00", "", "  3.30", "  4.00")},
         // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
         {"2410", Wire::Chunks, {},
          {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
@@ -356,23 +380,14 @@ const std::vector<Row>& OstrelRows()
          "piece-09.md:2628"},
         {"1160", M::LaterWithoutDate, L::Listed, {}, 1, "a record with fewer fields than the ones used is malformed",
          "piece-09.md:2628"},
-        // Chemistry analysers of one family: the patient record does nothing, each order names
-        // patient and sample, each result carries the date of its own record.
+        // Chemistry analysers of one family (the other two codes take these rows): the patient
+        // record does nothing, each order names patient and sample, each result carries the date
+        // of its own record.
         {"1220", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
          "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
         {"1220", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
          "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
         {"1220", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
-        {"1280", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
-         "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
-        {"1280", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
-         "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
-        {"1280", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
-        {"3040", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
-         "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
-        {"3040", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
-         "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
-        {"3040", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
         // Dry-chemistry analyser: a result record without its field 12 is malformed; a result
         // without its order is the order's before it, every line dated by the last result.
         {"0700", M::LaterWithoutDate, L::Listed, {}, 1, "a result record that ends before field 12 is malformed",
@@ -386,8 +401,6 @@ const std::vector<Row>& OstrelRows()
          "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
         // A record the reading passes over changes nothing.
         {"1220", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
-        {"1280", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
-        {"3040", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
         {"0700", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
         {"1480", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
         {"1160", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
@@ -432,10 +445,6 @@ const std::vector<Row>& OstrelRows()
         // Later samples whose date and time fields are there and empty: each gives what its field gives.
         {"1220", M::LaterWithEmptyDate, L::Listed, {"5678:000016::00:1.20"}, 0,
          "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-09.md:862"},
-        {"1280", M::LaterWithEmptyDate, L::Listed, {"5678:000016::00:1.20"}, 0,
-         "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-09.md:862"},
-        {"3040", M::LaterWithEmptyDate, L::Listed, {"5678:000016::00:1.20"}, 0,
-         "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-09.md:862"},
         {"0700", M::LaterWithEmptyDate, L::Listed, {"456:000043::00:120"}, 0,
          "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-09.md:563"},
         {"2460", M::LaterWithEmptyDate, L::Listed, {"456:000043::00:6.5"}, 0,
@@ -459,6 +468,11 @@ const std::vector<Row>& OstrelRows()
         {"2580", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed", "piece-10.md:2785"},
         {"2580", M::LaterWithoutPatient, L::Listed, {"456:000013:20261217:131600:9.9"}, 0,
          "an order belongs to the patient record before it; a sample a file of its own", "piece-10.md:2757"},
+        // Spirometer: each examination under its own patient, date and time.
+        {"0310", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own header block"},
+        {"0310", M::Listed, L::Listed,
+         {"0:000000:20261216:110000:3.30", "0:000000:20261216:110000:4.00", "0:000000:20261216:110000:82.5"}, 0,
+         "a header block without its patient ID gives \"0\", never the examination's before it", "piece-18.md:1438"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.
         {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
         {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it", "piece-24.md:380"},
@@ -483,11 +497,18 @@ const std::vector<Row>& OstrelRows()
         {"9030", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
         {"9030", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
         };
-        for (std::size_t i = 0, n = all.size(); i < n; ++i)
+        for (std::size_t i = 0, n = all.size(); i < n; ++i) {
             if (all[i].code == "2580") {
                 all.push_back(all[i]);
                 all.back().code = "2850";
             }
+            // The family's three codes read the same records the same way.
+            if (all[i].code == "1220" && all[i].mutation != M::AsSent)
+                for (const char* code : {"1280", "3040"}) {
+                    all.push_back(all[i]);
+                    all.back().code = code;
+                }
+        }
         return all;
     }();
     return rows;

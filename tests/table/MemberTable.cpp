@@ -146,6 +146,7 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
         break;
     case Wire::Serial:
     case Wire::Chunks:
+    case Wire::AckedBlocks:
     case Wire::Folder:
     case Wire::Blocks:
         break;
@@ -277,7 +278,7 @@ void ReadFile(const std::string& text, HandedOver& out)
 
 bool Carries(Wire w, Mutation m)
 {
-    const bool records = w != Wire::Chunks && w != Wire::Raw;  // the fixture's pieces are records
+    const bool records = w != Wire::Chunks && w != Wire::AckedBlocks && w != Wire::Raw;  // the pieces are records
     const bool link = w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrText || w == Wire::Mllp ||
                       w == Wire::CrLfText || w == Wire::Raw;
     // The quiet-time text members answer nothing: nothing they were told is kept.
@@ -296,7 +297,7 @@ bool Carries(Wire w, Mutation m)
     case Mutation::PlainLines:
         return records && w != Wire::Folder && w != Wire::Blocks && w != Wire::CrText && w != Wire::CrLfText;
     case Mutation::SplitInTwo:
-        return link || w == Wire::Serial || w == Wire::Chunks;
+        return link || w == Wire::Serial || w == Wire::Chunks || w == Wire::AckedBlocks;
     case Mutation::JoinedThreeToARead:
         // An E1381 sender on the port waits for each answer: its frames never come three to a read.
         return link || w == Wire::Chunks;
@@ -352,8 +353,6 @@ const std::vector<Awaiting>& AwaitingMend()
          "lastframe (E1381 keep and resend)"},
         {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend), with poct's Link::End"},
-        // The later result of the order before it takes the later date on the earlier result's line.
-        {"Ostrel2", {"0980"}, {M::LaterWithoutOrder}, "unassigned (the HbA1c parser of the loop program)"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
@@ -551,7 +550,7 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     if (f.wire == Wire::Folder) return RunFolder(f, records, m);
     std::vector<shell::seam::Chunk> wire;
     std::int64_t stopAt = -1, loseAt = -1;
-    if (f.wire == Wire::Chunks || m == Mutation::PlainLines) {
+    if (f.wire == Wire::Chunks || f.wire == Wire::AckedBlocks || m == Mutation::PlainLines) {
         std::int64_t t = 100;
         for (const std::string& r : records) {
             wire.push_back({t, qz::ToCp932(m == Mutation::PlainLines ? r + "\r\n" : r)});
@@ -580,7 +579,7 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
         if (m == Mutation::HelloMidExchange)
             for (const auto& k : Transmission(f, records, last + f.gapMs)) wire.push_back(k);
     }
-    Recut(wire, m, f.gapMs, f.wire == Wire::Serial && m != Mutation::PlainLines);
+    Recut(wire, m, f.gapMs, (f.wire == Wire::Serial && m != Mutation::PlainLines) || f.wire == Wire::AckedBlocks);
     HandedOver out;
     std::vector<std::string> files;
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, stopAt, {}, loseAt, "0",

@@ -30,6 +30,8 @@ enum class Wire {
     Raw,       // Ostrel3, OstrelS: each record the bytes of one arrival
     Serial,    // Ostrel: ENQ, each record an E1381 frame, EOT, on the slot's port
     Chunks,    // Ostrel: each record the bytes of one arrival on the slot's port, `gapMs` apart
+    AckedBlocks,  // Ostrel: as Chunks, from a sender that sends each block only after the answer to the
+                  // one before (its blocks never come several to a read)
     Folder,    // Ostrel: each record a line of one file in the link folder, CR LF behind it (or
                // each sample a file of its own, `filePerSample`)
     Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT;
@@ -92,6 +94,8 @@ enum class Later {
     AsWellFormed,  // its lines as in the well-formed reception
     FirstsDate,    // its lines, dated and timed as the first sample
     Listed,        // the lines the row lists
+    Whole,         // the lines the row lists are every line of the reception, the first sample's too (the
+                   // mutant changes how the first sample goes over as well)
     None,          // nothing of it (the exchange was cut before it)
 };
 

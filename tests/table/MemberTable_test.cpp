@@ -86,6 +86,9 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
         break;
     case Later::None:
         break;
+    case Later::Whole:
+        wanted = row.lines;
+        break;
     }
     std::sort(wanted.begin(), wanted.end());
     const HandedOver got = road(f, row.mutation);

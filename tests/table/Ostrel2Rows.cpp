@@ -127,8 +127,10 @@ const std::vector<Row>& Ostrel2Rows()
         {"1160", M::LaterWithoutOrder, L::Listed, {"7::20240502:111111:1.5"}, 0,
          "the order names the patient: a result belongs to the order before it", "piece-09.md:2611"},
         {"1160", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
-        {"0980", M::LaterWithoutOrder, L::Listed, {"111:000005:20261216:101000:6.1"}, 0,
-         "a result belongs to the order before it, each row dated when it was stored", "piece-11.md:322"},
+        // The loop program's own parser keeps one date, the last first result's, for every line.
+        {"0980", M::LaterWithoutOrder, L::Whole, {"111:000005:20261217:101000:5.6", "111:000005:20261217:101000:6.1"}, 0,
+         "a result belongs to the order before it; every line the date of the last result of sequence 1",
+         "piece-16.md:535"},
         {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed",
          "piece-14.md:150"},
     };

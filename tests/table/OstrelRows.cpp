@@ -36,6 +36,23 @@ std::vector<std::string> UrineLines(const std::string& head, const std::vector<s
 
 const std::string kBars10(10, '|'), kBars18(18, '|'), kBars20(20, '|');
 
+// A spirometer's examination: ENQ, the header that lists the blocks to come (their count at
+// characters 68 to 71, then a number every 8 characters from 72), the header block 100 with date,
+// time and patient, the VC group's three blocks (first value, a further one, predicted value), the
+// last ended by EOT, then the closing EOT.
+std::vector<std::string> Spirometry(const std::string& date, const std::string& time, const std::string& patient,
+                                    const std::string& vc, const std::string& predicted)
+{
+    using shell::seam::Columns;
+    return {"\x05",
+            Columns(103, {{1, "\x01"}, {68, "0004"}, {72, "100"}, {80, "200"}, {88, "201"}, {96, "202"}}) + "\x17",
+            Columns(70, {{1, "\x02" "10"}, {4, date}, {14, time}, {24, patient}}) + "\x17",
+            Columns(40, {{1, "\x02" "20"}, {4, vc}}) + "\x17",
+            Columns(40, {{1, "\x02" "20"}, {4, "  3.40"}}) + "\x17",
+            Columns(40, {{1, "\x02" "20"}, {4, predicted}}) + "\x04",
+            "\x04"};
+}
+
 } // namespace
 
 const std::vector<Fixture>& OstrelFixtures()
@@ -76,7 +93,7 @@ const std::vector<Fixture>& OstrelFixtures()
         {"1730", Wire::Serial, {"H|\\^&|||cobas-e411"},
          {"O|1|00123^|12^1^2|||20261216101010", "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261216102030"},
          {"O|2|00124^|13^1^2|||20261217101010", "R|1|^^^1^1|2.50|uIU/mL|0.27^4.20|N|||||20261217102030"}, {"L|1"},
-         {"123:000012:20261216:102030:1.50"}, {"124:000013:20261217:102030:2.50"}},
+         {"123:000012:20261216:102030:1.50"}, {"124:000013:20261217:102030:2.50"}, "C|1|I|note|G"},
         {"0410", Wire::Serial, {"H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500"},
          {"P|1|00123", "R|1|^^^hba1c|6.5|%||>|||F||20240531091000"},
          {"P|2|00124", "R|1|^^^hba1c|7.5|%||>|||F||20240601091000"}, {"L|1"},
@@ -84,11 +101,11 @@ const std::vector<Fixture>& OstrelFixtures()
         {"1220", Wire::Serial, {"H|\\^&"},
          {"P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612161020"},
          {"P|2", "O|1|0056^78|16", "R|1|^^^CRP|1.20|mg/dL|^^^0.0^0.3|>|||||202612171020"}, {"L|1"},
-         {"1234:000015:20261216:102000:5.60"}, {"5678:000016:20261217:102000:1.20"}},
+         {"1234:000015:20261216:102000:5.60"}, {"5678:000016:20261217:102000:1.20"}, "C|1|I|note|G"},
         {"2460", Wire::Serial, {"H|\\^&"},
          {"O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202612160905"},
          {"O|1|000456|43", "R|1|^^^UA^CH10|6.5|mg/dL|^^3.5^7.0|N|||||202612171000"}, {"L|1"},
-         {"123:000042:20261216:090500:5.5"}, {"456:000043:20261217:100000:6.5"}},
+         {"123:000042:20261216:090500:5.5"}, {"456:000043:20261217:100000:6.5"}, "C|1|I|note|G"},
         {"0860", Wire::Serial, {"H|\\^&|||OPTI^CCA-1"},
          {"P|1||000456", "R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261216093000"},
          {"P|2||000789", "R|1|^^^pH^^^|7.201||7.350 to 7.450|L||||||20261217093000"}, {"L|1"},
@@ -108,22 +125,22 @@ const std::vector<Fixture>& OstrelFixtures()
         {"0700", Wire::Serial, {"H|\\^&|||SD-9810"},
          {"O|1|000123|42", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612161020"},
          {"O|1|000456|43", "R|1|^^^GLU^Stat2|120|mg/dL|^^70^110|H|||||202612171020"}, {"L|1"},
-         {"123:000042:20261216:102000:98"}, {"456:000043:20261217:102000:120"}},
+         {"123:000042:20261216:102000:98"}, {"456:000043:20261217:102000:120"}, "C|1|I|note|G"},
         {"1480", Wire::Serial, {"H|\\^&|||AIA-900"},
          {"O|1|00-11^|x", "R|1|12|1.5|ng/mL|0.00 to 4.00|N||||||20261216102030"},
          {"O|2|00-22^|y", "R|1|12|2.5|ng/mL|0.00 to 4.00|N||||||20261217102030"}, {"L|1"},
-         {"11::20261216:102030:1.5"}, {"22::20261217:102030:2.5"}},
+         {"11::20261216:102030:1.5"}, {"22::20261217:102030:2.5"}, "C|1|I|note|G"},
         {"1160", Wire::Serial, {"H|\\^&|||AIA-900"},
          {"O|1|00-11^|x", "R|1|12|1.5|ng/mL|0.00 to 4.00|N||||||20261216102030"},
          {"O|2|00-22^|y", "R|1|12|2.5|ng/mL|0.00 to 4.00|N||||||20261217102030"}, {"L|1"},
-         {"11::20261216:102030:1.5"}, {"22::20261217:102030:2.5"}},
+         {"11::20261216:102030:1.5"}, {"22::20261217:102030:2.5"}, "C|1|I|note|G"},
         {"1240", Wire::Serial, {"H|\\^&|||ABL800"},
          {"P|1||000123", "O|1|123|||||20240105134512", "R|1|^^^K+|4.1|mmol/L"},
          {"P|2||000456", "O|1|456|||||20240106134512", "R|1|^^^K+|4.7|mmol/L"}, {"L|1|N"},
          {"000123:000123:20240105:134512:4.1"}, {"000456:000456:20240106:134512:4.7"}},
         {"2350", Wire::Serial, {"H|\\^&"}, {"P|1|00123", "O|1||||||20261216093000", "R|1|^^^pH|7.10|||"},
          {"P|2|00456", "O|1||||||20261217093000", "R|1|^^^pH|7.30|||"}, {"L|1"},
-         {"00123:000000:20261216:093000:7.10"}, {"00456:000000:20261217:093000:7.30"}},
+         {"00123:000000:20261216:093000:7.10"}, {"00456:000000:20261217:093000:7.30"}, "C|1|I|note|G"},
         {"2000", Wire::Serial, {"H|\\^&"},
          {"P|1|00123^x", "O|1|a^b^12", "R|1|^^^t017|0.50|UA/mL|0|N||||||20240531091500"},
          {"P|2|00456^y", "O|1|a^b^13", "R|1|^^^t017|0.70|UA/mL|0|N||||||20240601091500"}, {"L|1"},
@@ -135,11 +152,11 @@ const std::vector<Fixture>& OstrelFixtures()
         {"3040", Wire::Serial, {"H|\\^&"},
          {"P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612161020"},
          {"P|2", "O|1|0056^78|16", "R|1|^^^CRP|1.20|mg/dL|^^^0.0^0.3|>|||||202612171020"}, {"L|1"},
-         {"1234:000015:20261216:102000:5.60"}, {"5678:000016:20261217:102000:1.20"}},
+         {"1234:000015:20261216:102000:5.60"}, {"5678:000016:20261217:102000:1.20"}, "C|1|I|note|G"},
         {"1280", Wire::Serial, {"H|\\^&"},
          {"P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612161020"},
          {"P|2", "O|1|0056^78|16", "R|1|^^^CRP|1.20|mg/dL|^^^0.0^0.3|>|||||202612171020"}, {"L|1"},
-         {"1234:000015:20261216:102000:5.60"}, {"5678:000016:20261217:102000:1.20"}},
+         {"1234:000015:20261216:102000:5.60"}, {"5678:000016:20261217:102000:1.20"}, "C|1|I|note|G"},
         {"1440", Wire::Serial, {"H|\\^&|||PENTRA|||||||P||20261216101112"},
          {"P|1", "O|1|0000123^^|", "R|1|^^^WBC|6.5|g/dL||N||||||"},
          {"P|2", "O|1|0000456^^|", "R|1|^^^WBC|7.5|g/dL||N||||||"}, {"L|1"},
@@ -147,7 +164,7 @@ const std::vector<Fixture>& OstrelFixtures()
         {"1530", Wire::Serial, {"H|\\^&|||PENTRA|||||||P||20261216101112"},
          {"P|1", "O|1|0000123^^|", "R|1|!!!Hgb|13.2|g/dL|12.0 to 16.0|N||||||20261216120000"},
          {"P|2", "O|1|0000456^^|", "R|1|!!!Hgb|14.2|g/dL|12.0 to 16.0|N||||||20261217120000"}, {"L|1"},
-         {"0000123:000000:20261216:120000:13.2"}, {"0000456:000000:20261216:120000:14.2"}, {}, "2", 3000},
+         {"0000123:000000:20261216:120000:13.2"}, {"0000456:000000:20261216:120000:14.2"}, "C|1|I|note|G", "2", 3000},
         {"1190", Wire::Serial, {"H|\\^&|||XS-800i^00-08^11001^^^^12345678||||||||E1394-97"},
          {"P|1|||0012-34|^Jim", "O|1||^^  000042^B|^^^^WBC|||||||N||||||||||||||F",
           "R|1|^^^^WBC^1|6.50|10*3/uL||N||||||20261216103000"},
@@ -158,11 +175,13 @@ const std::vector<Fixture>& OstrelFixtures()
          {"D||N|12|||000456|||||||0012|12345|5.60|12340|5.62|U/mL|      |      ||||20240531|091500"},
          {"D||N|13|||000789|||||||0012|22345|6.60|22340|6.62|U/mL|      |      ||||20240601|101500"}, {"L|1"},
          {"456:000012:20240531:091500:12345", "456:000012:20240531:091500:5.60", "456:000012:20240531:091500:12340", "456:000012:20240531:091500:5.62"},
-         {"789:000013:20240601:101500:22345", "789:000013:20240601:101500:6.60", "789:000013:20240601:101500:22340", "789:000013:20240601:101500:6.62"}},
+         {"789:000013:20240601:101500:22345", "789:000013:20240601:101500:6.60", "789:000013:20240601:101500:22340", "789:000013:20240601:101500:6.62"},
+         "D||Q|14|||000999|||||||0012|32345|7.60|32340|7.62|U/mL|      |      ||||20240601|111500"},
         {"2910", Wire::Serial, {"H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202612161103", "P|1"},
          {"O|1|00123^|0014|^^^HbA1c|R", "R|1|^^^ValueHbA1c|9.0|%||||F|||202612161103"},
          {"O|2|00456^|0015|^^^HbA1c|R", "R|1|^^^ValueHbA1c|7.0|%||||F|||202612171103"}, {"L|1"},
-         {"123:000014:20261216:110300:9.0"}, {"456:000015:20261217:110300:7.0"}, {}, "2"},
+         {"123:000014:20261216:110300:9.0"}, {"456:000015:20261217:110300:7.0"},
+         "R|3|^^^EFerogram|1^2^3", "2"},
         {"3150", Wire::Serial, {"H|\\^&"}, {"P|1|00077", "O|1|99", "R|1|FT4|1.2|ng/dL||L||||||20261216101500"},
          {"P|2|00088", "O|1|98", "R|1|FT4|2.2|ng/dL||N||||||20261217101500"}, {"L|1"},
          {"77:000000:20261216:101500:1.2"}, {"88:000000:20261217:101500:2.2"}, {}, "2"},
@@ -183,6 +202,13 @@ const std::vector<Fixture>& OstrelFixtures()
          UrineLines("456:000000:20261216:101500:", {"早朝尿", "黄", "不明"}, "100"),
          UrineLines("789:000000:20261217:111500:", {"食後尿", "無色", ""}, "200"), {}, "0", 1000,
          {UrineHeader("20261217", "111500", "", "30 ", "  200")}},
+        // Spirometer over its block exchange: each examination its own reception, its blocks
+        // acknowledged one by one.
+        {"0310", Wire::AckedBlocks, {}, Spirometry("2026/12/15", "10:30:00", "P77", "  3.50", "  4.00"),
+         Spirometry("2026/12/16", "11:00:00", "P78", "  3.30", "  4.00"), {},
+         {"P77:000000:20261215:103000:3.50", "P77:000000:20261215:103000:4.00", "P77:000000:20261215:103000:87.5"},
+         {"P78:000000:20261216:110000:3.30", "P78:000000:20261216:110000:4.00", "P78:000000:20261216:110000:82.5"}, {},
+         "0", 2000, Spirometry("2026/12/16", "11:00:00", "", "  3.30", "  4.00")},
         // Rapid test reader: messages of one reception, each framed by ENQ and EOT.
         {"2410", Wire::Chunks, {},
          {"\x05", "\x02" "1H|\\^&|||SF-5510|\r\nY|1|\r\nZ|1|S_DATE^ 2026-12-16\r\nZ|2|S_TIME^09:05\r\n"
@@ -354,6 +380,86 @@ const std::vector<Row>& OstrelRows()
          "piece-09.md:2628"},
         {"1160", M::LaterWithoutDate, L::Listed, {}, 1, "a record with fewer fields than the ones used is malformed",
          "piece-09.md:2628"},
+        // Chemistry analysers of one family (the other two codes take these rows): the patient
+        // record does nothing, each order names patient and sample, each result carries the date
+        // of its own record.
+        {"1220", M::LaterWithoutDate, L::Listed, {"5678:000016:::1.20"}, 0,
+         "a result record that ends before field 12 gives an empty date and time", "piece-09.md:862"},
+        {"1220", M::LaterWithoutOrder, L::Listed, {"1234:000015:20261217:102000:1.20"}, 0,
+         "only an order record sets patient and sample: a result belongs to the order before it, dated by its own record", "piece-09.md:900"},
+        {"1220", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        // Dry-chemistry analyser: a result record without its field 12 is malformed; a result
+        // without its order is the order's before it, every line dated by the last result.
+        {"0700", M::LaterWithoutDate, L::Listed, {}, 1, "a result record that ends before field 12 is malformed",
+         "piece-09.md:633"},
+        {"0700", M::LaterWithoutOrder, L::Whole, {"123:000042:20261217:102000:98", "123:000042:20261217:102000:120"}, 0,
+         "a result belongs to the order before it; the date and time are the last result's", "piece-09.md:617"},
+        // Immunoassay analysers: the order names the patient, the last first result dates the reception.
+        {"1480", M::LaterWithoutOrder, L::Whole, {"11::20261217:102030:1.5", "11::20261217:102030:2.5"}, 0,
+         "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
+        {"1160", M::LaterWithoutOrder, L::Whole, {"11::20261217:102030:1.5", "11::20261217:102030:2.5"}, 0,
+         "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
+        // A record the reading passes over changes nothing.
+        {"1220", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
+        {"0700", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
+        {"1480", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
+        {"1160", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
+        {"2460", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
+        {"1730", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
+        {"2350", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
+        {"1530", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record is ignored"},
+        {"2810", M::PassedOver, L::AsWellFormed, {}, 0, "a sample record whose field 3 is not N writes nothing"},
+        {"2910", M::PassedOver, L::AsWellFormed, {}, 0, "an electropherogram entry is skipped whole"},
+        // Immunoassay analyser whose order dates its results: a result record's own field 12
+        // replaces the order's date for it and the ones after it.
+        {"1730", M::LaterWithEmptyDate, L::Listed, {"124:000013:::2.50"}, 0,
+         "an order with an empty requested date empties the current date; an empty field 12 leaves it",
+         "piece-09.md:1153"},
+        {"1730", M::LaterWithoutOrder, L::Listed, {"123:000012:20261217:102030:2.50"}, 0,
+         "a result takes the current patient and sample of the order before it, and its own field 12",
+         "piece-09.md:1197"},
+        // Dry-chemistry analyser: every line under the last sequence-1 order and the last result's date.
+        {"2460", M::LaterWithoutOrder, L::Whole, {"123:000042:20261217:100000:5.5", "123:000042:20261217:100000:6.5"},
+         0, "a result belongs to the order before it; every line the last result's date and time", "piece-11.md:2037"},
+        // Blood analyser station: each result the patient of the P and the date of the O before it.
+        {"2350", M::LaterWithoutDate, L::FirstsDate, {}, 0,
+         "an order with fewer than eight fields leaves the date and time of the order before it", "piece-10.md:2084"},
+        {"2350", M::LaterWithEmptyDate, L::Listed, {"00456:000000:::7.30"}, 0,
+         "an order with an empty field 8 gives an empty date and time", "piece-10.md:1999"},
+        {"2350", M::LaterWithoutOrder, L::FirstsDate, {}, 0,
+         "a result takes the date and time of the last order before it", "piece-10.md:2007"},
+        {"2350", M::LaterWithoutPatient, L::Listed, {"00123:000000:20261217:093000:7.30"}, 0,
+         "a result takes the patient of the last patient record before it", "piece-10.md:2007"},
+        // Blood counter: the patient record plays no part, the first result dates the reception.
+        {"1530", M::LaterWithoutOrder, L::Listed, {"0000123:000000:20261216:120000:14.2"}, 0,
+         "the patient record plays no part: a result belongs to the order before it", "piece-04.md:2461"},
+        {"1530", M::LaterWithoutDate, L::AsWellFormed, {}, 0,
+         "only the first result record's completion time dates the reception", "piece-04.md:2476"},
+        {"1530", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        // Immunoassay system: a sample record cut before its date has fewer than 26 fields.
+        {"2810", M::LaterWithoutDate, L::Listed, {}, 1, "a sample record with fewer than 26 fields is malformed",
+         "piece-11.md:1745"},
+        // HbA1c analyser: only the first result record of the reception sets the date and time.
+        {"2910", M::LaterWithoutOrder, L::Listed, {"123:000014:20261216:110300:7.0"}, 0,
+         "a result belongs to the order before it; only the first result sets the date and time", "piece-11.md:1487"},
+        // Later samples whose date and time fields are there and empty: each gives what its field gives.
+        {"1220", M::LaterWithEmptyDate, L::Listed, {"5678:000016::00:1.20"}, 0,
+         "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-09.md:862"},
+        {"0700", M::LaterWithEmptyDate, L::Listed, {"456:000043::00:120"}, 0,
+         "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-09.md:563"},
+        {"2460", M::LaterWithEmptyDate, L::Listed, {"456:000043::00:6.5"}, 0,
+         "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-11.md:2031"},
+        {"1480", M::LaterWithEmptyDate, L::Listed, {"22::::2.5"}, 0,
+         "a first result with an empty field 12 gives no date", "piece-09.md:2595"},
+        {"1160", M::LaterWithEmptyDate, L::Listed, {"22::::2.5"}, 0,
+         "a first result with an empty field 12 gives no date", "piece-09.md:2595"},
+        {"1530", M::LaterWithEmptyDate, L::AsWellFormed, {}, 0,
+         "only the first result record's completion time dates the reception", "piece-04.md:2476"},
+        {"2810", M::LaterWithEmptyDate, L::Listed,
+         {"789:000013::101500:22345", "789:000013::101500:6.60", "789:000013::101500:22340", "789:000013::101500:6.62"}, 0,
+         "the measurement date as received, empty", "piece-11.md:1653"},
+        {"2910", M::LaterWithEmptyDate, L::Listed, {"456:000015::00:7.0"}, 0,
+         "a first result with an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-11.md:1512"},
         // Haematology analysers: a patient without its own order would take the order before it,
         // another sample's number: refused with what hangs on it.
         {"2580", M::AsSent, L::AsWellFormed, {}, 0, "each patient's rows under their own patient, sample and date"},
@@ -362,6 +468,11 @@ const std::vector<Row>& OstrelRows()
         {"2580", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed", "piece-10.md:2785"},
         {"2580", M::LaterWithoutPatient, L::Listed, {"456:000013:20261217:131600:9.9"}, 0,
          "an order belongs to the patient record before it; a sample a file of its own", "piece-10.md:2757"},
+        // Spirometer: each examination under its own patient, date and time.
+        {"0310", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own header block"},
+        {"0310", M::Listed, L::Listed,
+         {"0:000000:20261216:110000:3.30", "0:000000:20261216:110000:4.00", "0:000000:20261216:110000:82.5"}, 0,
+         "a header block without its patient ID gives \"0\", never the examination's before it", "piece-18.md:1438"},
         // Rapid test reader: the date and time carry from one message to the next within the reception.
         {"2410", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, date and time"},
         {"2410", M::Listed, L::FirstsDate, {}, 0, "a later message without date and time takes those before it", "piece-24.md:380"},
@@ -386,11 +497,18 @@ const std::vector<Row>& OstrelRows()
         {"9030", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},
         {"9030", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
         };
-        for (std::size_t i = 0, n = all.size(); i < n; ++i)
+        for (std::size_t i = 0, n = all.size(); i < n; ++i) {
             if (all[i].code == "2580") {
                 all.push_back(all[i]);
                 all.back().code = "2850";
             }
+            // The family's three codes read the same records the same way.
+            if (all[i].code == "1220" && all[i].mutation != M::AsSent)
+                for (const char* code : {"1280", "3040"}) {
+                    all.push_back(all[i]);
+                    all.back().code = code;
+                }
+        }
         return all;
     }();
     return rows;

@@ -20,6 +20,7 @@ namespace qz::sql { class Database; }
 #include "base/database/JyusinData.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/ReadyFiles.h"
+#include "main/mainwindow/ResultFileReader.h"
 
 namespace qz::db { struct RackTable; }
 
@@ -53,22 +54,6 @@ struct ImportConfig {
 // ("<code>-<slot or middle>-<stamp>~QZB.csv") when that slot has the file's code, else the first
 // slot whose code begins the name, else 0.
 int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slotTable);
-
-// One result file read as the import reads it: fields 1..26 of every line (1..28 for instrument
-// code 2360, whose fields 27 and 28 are also kept as extra keys, empty -> "0"); the working values
-// are those of the last line read; an error line ends the reading. A date the instruments' parsers
-// write as "YYYY/MM/DD", "YYYY-MM-DD", "YYYY.MM.DD" or "YYMMDD" is kept as "YYYYMMDD". A line that
-// is no result (no real date, an instrument code out of shape, control characters such as a lone
-// CR) ends the reading too, with `fault` saying which line and why: such a file is never stored.
-struct ParsedResultFile {
-    qz::db::JyusinData data;
-    int lineCount = 0;
-    std::string ymd, hms, entryKey, kanjyaId, kikiCd, extra27, extra28;
-    bool error = false;
-    std::string errText, errCode, errName;
-    std::string fault;
-};
-ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode);
 
 struct ImportHooks {
     // Automatic send of a new record (send mode "1"); returns the send result code, or a negative

@@ -12,7 +12,7 @@ here="$(pwd)"
 bash scripts/install-deps.sh clang
 BUILD_DIR="${QZ_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${JOBS:-3}"
-TARGETS=(fuzz_parsers fuzz_receive fuzz_links fuzz_documents fuzz_import fuzz_charcode fuzz_ini fuzz_patients)
+TARGETS=(fuzz_parsers fuzz_receive fuzz_links fuzz_documents fuzz_import fuzz_resultfile fuzz_charcode fuzz_ini fuzz_patients)
 # The longest input of each target: 64 KiB, and for the XML and HL7 readers and the patient files
 # room for a document nested 100,000 levels deep (about 700 kB) inside the links' 1 MiB bound.
 declare -A MAX_LEN=([fuzz_documents]=1100000 [fuzz_patients]=1100000)
@@ -41,6 +41,7 @@ seed() {  # seed <target> <file>...
 }
 results=(tests/fixtures/parsers/*.csv)
 seed fuzz_import "${results[@]}"
+seed fuzz_resultfile "${results[@]}"
 seed fuzz_parsers "${results[@]}"
 seed fuzz_receive "${results[@]}"
 mkdir -p "$BUILD_DIR/seeds"

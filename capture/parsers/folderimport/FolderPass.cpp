@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace qz::parsers::folderimport {
 
@@ -66,8 +67,10 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         return;
     run.LogLine("出力開始(Write) -- ");
     cycle.KeepList(WorkListName(run));
-    // The pass ends with one closing line, naming the last sample's patient.
+    // The pass ends with one closing line, naming the patient and entry key of the last sample
+    // written: a line read after it that gave nothing names nobody there.
     run.CloseFilesQuietly();
+    std::optional<UntakenRecord> lastWritten;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // A blank line holds no sample: it makes no result file.
         std::vector<std::string> samples;
@@ -90,8 +93,10 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
             sample(text);
             if (run.IsOpen() && run.LinesInFile() == 0)
                 gaveNothing.push_back({text, run.line.KanjyaId, run.line.EntryKey});
-            else
+            else {
                 gaveAny = true;
+                lastWritten = UntakenRecord{text, run.line.KanjyaId, run.line.EntryKey};
+            }
         };
         if (!cycle.TakeEachAlone(file, samples, refused, take))
             return;
@@ -104,8 +109,13 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         const EmptyFile empty = gaveNothing.empty() ? EmptyFile::HandOver : EmptyFile::Delete;
         cycle.HandOverAndRemove(file, empty);
     }, ParseRun::RawNumber::InStampToo);
-    if (cycle.AnyHandedOver())
-        run.LogLine("出力完了(Write) -- ");
+    if (!cycle.AnyHandedOver())
+        return;
+    if (lastWritten) {
+        run.line.KanjyaId = lastWritten->kanjyaId;
+        run.line.EntryKey = lastWritten->entryKey;
+    }
+    run.LogLine("出力完了(Write) -- ");
 }
 
 CsvColumns::CsvColumns(std::string_view line) : c(Split(RemoveAll(line, "\""), ',')) {}

@@ -67,8 +67,8 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         return;
     run.LogLine("出力開始(Write) -- ");
     cycle.KeepList(WorkListName(run));
-    // The pass ends with one closing line, naming the patient and entry key of the last sample
-    // written: a line read after it that gave nothing names nobody there.
+    // The pass ends with one closing line, naming the patient and entry key that the last sample
+    // read set, whether or not it gave an item (each sample's own values are cleared behind it).
     run.CloseFilesQuietly();
     std::optional<UntakenRecord> lastWritten;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
@@ -91,12 +91,11 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         bool gaveAny = std::any_of(refused.begin(), refused.end(), [](const std::string& r) { return !r.empty(); });
         const auto take = [&](const std::string& text) {
             sample(text);
+            lastWritten = UntakenRecord{text, run.line.KanjyaId, run.line.EntryKey};
             if (run.IsOpen() && run.LinesInFile() == 0)
-                gaveNothing.push_back({text, run.line.KanjyaId, run.line.EntryKey});
-            else {
+                gaveNothing.push_back(*lastWritten);
+            else
                 gaveAny = true;
-                lastWritten = UntakenRecord{text, run.line.KanjyaId, run.line.EntryKey};
-            }
         };
         if (!cycle.TakeEachAlone(file, samples, refused, take))
             return;

@@ -87,15 +87,16 @@ TEST_F(InnaiCsv, ALineWithoutItemsIsLoggedUnderItsOwnPatient)
     EXPECT_TRUE(PaneHas("出力完了(Write) -- 9000-88-K1:")) << "the pass's closing line names its last sample";
 }
 
-// The closing line names the last sample written, also when a line after it gave nothing.
-TEST_F(InnaiCsv, TheClosingLineNamesTheLastSampleWritten)
+// The closing line names the patient the last sample read set, also when that sample gave nothing.
+TEST_F(InnaiCsv, TheClosingLineNamesTheLastSampleRead)
 {
     h.ctx.entryKey = "K1";
     Drop("lab.csv", std::string(kHeader) + Sample("20261217,14,x,88,", "", "", "", "TP,7.0") +
                         Sample("20261217,13,x,11,", "", "", "", ""));
     ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
     EXPECT_TRUE(PaneHas("処理エラー -- 【 取り込める結果がありません 】9000-11-"));
-    EXPECT_TRUE(PaneHas("出力完了(Write) -- 9000-88-K1:"));
+    EXPECT_TRUE(PaneHas("出力完了(Write) -- 9000-11-"));
+    EXPECT_FALSE(PaneHas("出力完了(Write) -- 9000-0-"));
 }
 
 // The round marks are looked for in the line without its double quotes: a mark that quotes cut in

@@ -171,16 +171,20 @@ private:
         // Bytes in front of the root's start tag belong to no message: stray text, or a message cut
         // off. They are kept raw and read not at all; the document's own prolog (its XML
         // declaration) stays with it.
+        // A UTF-16 message begins where the framer found its start; its kind is read in its markup.
+        const bool bytes = hor01::FormOf(message) == hor01::Form::Bytes;
         const std::size_t close = message.rfind("</");
         const std::vector<std::string> docs =
-            hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3));
+            bytes ? hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3))
+                  : std::vector<std::string>{};
         if (!docs.empty()) {
             const std::size_t start = message.size() - docs.back().size();
             const std::size_t prolog = PrologStart(message, start);
             KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, prolog));
             message.erase(0, prolog);
         }
-        const bool hello = message.find("<HEL.R01>") != std::string::npos;
+        const std::string markup = hor01::Markup(message);
+        const bool hello = markup.find("<HEL.R01>") != std::string::npos;
         if (pieces_.empty()) {
             if (!hello) {
                 // No conversation is open: the message is not answered, and kept raw.
@@ -200,8 +204,8 @@ private:
         if (hello) HandOverAnswered("会話の終わりが来ないまま次の会話が始まった");
         const int n = static_cast<int>(pieces_.size());
         Keep(n, message);
-        const bool end = message.find("<EOT.R01>") != std::string::npos;
-        const bool status = message.find("<DST.R01>") != std::string::npos;
+        const bool end = markup.find("<EOT.R01>") != std::string::npos;
+        const bool status = markup.find("<DST.R01>") != std::string::npos;
         pieces_.push_back(message);
         if (end) {
             if (!EndOfTopic()) {
@@ -215,7 +219,7 @@ private:
             Delay("DTV", nowMs);
             return;
         }
-        const std::string type = hello || status ? "AA" : Observation(message);
+        const std::string type = hello || status ? "AA" : Observation(message, markup);
         ++controlId_;
         ++ackId_;
         out.reply += Ack(type);
@@ -225,7 +229,7 @@ private:
     // An observation message, read and made durable before its answer: "AA" once it is kept (or
     // was kept before: a resend after a lost answer adds nothing), "AE" when it could not be, or
     // when nothing of it could be read (a rule refused every document of it).
-    std::string Observation(const std::string& message)
+    std::string Observation(const std::string& message, const std::string& markup)
     {
         ++observations_;
         parsers::ParseInput input;
@@ -243,7 +247,7 @@ private:
         // Refused unread, with its raw copy and its error file: the device is told so, and what it
         // sends again is read again (it is not remembered as kept).
         const Kept kept = noneRead ? Parse(input, message, held, &files)
-                                   : ParseOnce(ControlIdOf(message), message, input, message, held, unused, &files);
+                                   : ParseOnce(ControlIdOf(markup), message, input, message, held, unused, &files);
         ctx_.jyusinDataPath = handOver;
         if (kept == Kept::NotKept) {
             for (const std::filesystem::path& file : files) capture::WithdrawWorkFile(file);

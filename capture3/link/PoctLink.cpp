@@ -170,8 +170,8 @@ private:
         SendDelayed(out);
         // Bytes in front of the root's start tag belong to no message: stray text, or a message cut
         // off. They are kept raw and read not at all; the document's own prolog (its XML
-        // declaration) stays with it.
-        // A UTF-16 message begins where the framer found its start; its kind is read in its markup.
+        // declaration) stays with it. A UTF-16 message begins where the framer found its start, and
+        // its kind is read in its markup.
         const bool bytes = hor01::FormOf(message) == hor01::Form::Bytes;
         const std::size_t close = message.rfind("</");
         const std::vector<std::string> docs =

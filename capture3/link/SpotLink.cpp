@@ -178,6 +178,17 @@ private:
         const std::size_t end = endTag.empty() ? std::string::npos : markup_.find(endTag, from);
         utf16Scanned_ = markup_.size();
         if (end == std::string::npos) return false;
+        if (std::size_t next = NextDocument(markup_, endTag, end); next != std::string::npos) {
+            // The next message began before this one's end tag: this one was cut off. The next one's
+            // mark, when it has one, goes with it.
+            if (next > 0 && buffer_.compare(next * 2 - 2, 2, form == hor01::Form::Utf16Le ? "\xFF\xFE" : "\xFE\xFF") == 0)
+                --next;
+            Abandon("終了タグが来ないまま次のメッセージが始まった", std::string_view(buffer_).substr(0, next * 2));
+            buffer_.erase(0, next * 2);
+            markup_.clear();
+            utf16Scanned_ = 0;
+            return true;
+        }
         const std::string message = buffer_.substr(0, (end + endTag.size()) * 2);
         buffer_.erase(0, message.size());
         markup_.clear();

@@ -18,6 +18,17 @@ std::string Obs(const std::string& pid, std::size_t padTo = 0) {
 }
 const std::string kEnd = "<END.HOR01>\r\n<HDR>\r\n<MSGVR V=\"100\"/>\r\n</HDR>\r\n<END>\r\n</END>\r\n</END.HOR01>\r\n";
 
+// The stream cut once at every byte gives the documents expected, and nothing stays pending.
+void ExpectFramedAtEveryCut(const std::string& stream, const std::vector<std::string>& expected) {
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+        Framer f;
+        auto got = f.Feed(std::string_view(stream).substr(0, cut));
+        for (auto& m : f.Feed(std::string_view(stream).substr(cut))) got.push_back(m);
+        ASSERT_EQ(got, expected) << "cut at " << cut;
+        EXPECT_TRUE(f.Pending().empty());
+    }
+}
+
 } // namespace
 
 TEST(Hor01Framer, SplitAtEveryByteGivesTheSameMessagesAsWhole) {
@@ -32,13 +43,7 @@ TEST(Hor01Framer, SplitAtEveryByteGivesTheSameMessagesAsWhole) {
     EXPECT_EQ(Classify(expected[1]), Kind::End);
     EXPECT_EQ(expected[0] + "\r\n", obs);  // nothing cut, not even inside a two-byte character
 
-    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
-        Framer f;
-        auto got = f.Feed(std::string_view(stream).substr(0, cut));
-        for (auto& m : f.Feed(std::string_view(stream).substr(cut))) got.push_back(m);
-        ASSERT_EQ(got, expected) << "cut at " << cut;
-        EXPECT_TRUE(f.Pending().empty());
-    }
+    ExpectFramedAtEveryCut(stream, expected);
 }
 
 // A document sent in UTF-16 is framed in its code units, whatever its byte order, with its mark or,
@@ -59,13 +64,7 @@ TEST(Hor01Framer, AUtf16DocumentIsFramedInItsCodeUnits) {
         const std::string lineEnd = *qz::ConvertText("\r\n", "UTF-8", form.code);
         const std::string stream = doc + lineEnd + doc + lineEnd + kEnd;
         const std::vector<std::string> expected{doc, doc, kEnd.substr(0, kEnd.size() - 2)};
-        for (std::size_t cut = 1; cut < stream.size(); ++cut) {
-            Framer f;
-            auto got = f.Feed(std::string_view(stream).substr(0, cut));
-            for (auto& m : f.Feed(std::string_view(stream).substr(cut))) got.push_back(m);
-            ASSERT_EQ(got, expected) << "cut at " << cut;
-            EXPECT_TRUE(f.Pending().empty());
-        }
+        ExpectFramedAtEveryCut(stream, expected);
         EXPECT_EQ(FormOf(doc), form.code == std::string("UTF-16LE") ? Form::Utf16Le : Form::Utf16Be);
         EXPECT_EQ(Classify(doc), Kind::Obs);
         EXPECT_TRUE(HasRootStart(doc));

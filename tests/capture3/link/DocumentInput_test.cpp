@@ -26,6 +26,7 @@
 #include "base/foundation/XmlTree.h"
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture3/link/LinkSeams.h"
+#include "tests/support/Utf16Forms.h"
 
 using namespace qz::capture3;
 using namespace qz::capture3::test;
@@ -474,28 +475,15 @@ TEST(ControlCharacters, AReferenceToAControlCharacterRefusesTheDocumentOnEveryTr
 // either way. (The glucose analyser's socket program: tests/capturesocket/core.)
 TEST(DeclaredEncoding, AUtf16DocumentOverALinkIsAnsweredAsTheLinkAnswersAnyDocument)
 {
-    const struct {
-        const char* what;
-        const char* code;
-        std::string mark;
-        bool lie;
-    } forms[] = {
-        {"little-endian with its mark", "UTF-16LE", "\xFF\xFE", false},
-        {"big-endian with its mark", "UTF-16BE", "\xFE\xFF", false},
-        {"little-endian without a mark", "UTF-16LE", "", false},
-        {"a surrogate half alone", "UTF-16LE", "\xFF\xFE", true},
-    };
-    const auto utf16 = [](const std::string& doc, const char* code, const std::string& mark, bool lie) {
-        std::string bytes = mark + *qz::ConvertText(qz::ReplaceAll(doc, "\"UTF-8\"", "\"UTF-16\""), "UTF-8", code);
-        return lie ? qz::ReplaceAll(bytes, *qz::ConvertText("A7", "UTF-8", code), std::string("A\0" "7\0\0\xD8", 6))
-                   : bytes;
+    const auto utf16 = [](const std::string& doc, const qz::test::Utf16Form& form) {
+        return qz::test::InUtf16(qz::ReplaceAll(doc, "\"UTF-8\"", "\"UTF-16\""), form);
     };
     const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    for (const auto& f : forms) {
+    for (const qz::test::Utf16Form& f : qz::test::Utf16Forms()) {
         SCOPED_TRACE(f.what);
         {
             LinkRig rig("2550", nullptr);
-            Deliver(rig, Conversation2550(utf16(decl + Observation("A7山田", "5.1"), f.code, f.mark, f.lie)), false);
+            Deliver(rig, Conversation2550(utf16(decl + Observation("A7山田", "5.1"), f)), false);
             std::string types;
             for (std::size_t at = rig.replies.find("ACK.type_cd V=\""); at != std::string::npos;
                  at = rig.replies.find("ACK.type_cd V=\"", at + 1))
@@ -507,7 +495,9 @@ TEST(DeclaredEncoding, AUtf16DocumentOverALinkIsAnsweredAsTheLinkAnswersAnyDocum
         }
         {
             LinkRig rig("3140", nullptr);
-            Deliver(rig, {utf16(Spot("A7山田", "128"), f.code, f.mark, f.lie), Spot("55", "128")}, false);
+            // A document cut off by the next one's start gets no answer and is kept raw.
+            Deliver(rig, {utf16(Spot("99", "199"), f).substr(0, 120), utf16(Spot("A7山田", "128"), f), Spot("55", "128")},
+                    false);
             std::size_t answers = 0;
             for (std::size_t at = rig.replies.find("<Status>OK</Status>"); at != std::string::npos;
                  at = rig.replies.find("<Status>OK</Status>", at + 1))

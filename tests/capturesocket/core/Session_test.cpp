@@ -15,6 +15,7 @@
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/SocketError.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/support/Utf16Forms.h"
 
 using namespace qz::socketcap;
 using qz::capture::test::CaptureFixture;
@@ -416,21 +417,9 @@ TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {
 TEST(HorSession, AResultInUtf16IsFramedReadAndAcknowledged) {
     const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
     const std::string unit = "<PID V=\"A7山田\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98.0\"/>\r\n<UNIT V=\"単位\"/>\r\n";
-    const struct {
-        const char* what;
-        const char* code;
-        std::string mark;
-        bool lie;
-    } forms[] = {
-        {"little-endian with its mark", "UTF-16LE", "\xFF\xFE", false},
-        {"big-endian with its mark", "UTF-16BE", "\xFE\xFF", false},
-        {"little-endian without a mark", "UTF-16LE", "", false},
-        {"a surrogate half alone", "UTF-16LE", "\xFF\xFE", true},
-    };
-    for (const auto& f : forms) {
+    for (const qz::test::Utf16Form& f : qz::test::Utf16Forms()) {
         SCOPED_TRACE(f.what);
-        std::string doc = f.mark + *qz::ConvertText(declared + Obs(unit), "UTF-8", f.code);
-        if (f.lie) doc = qz::ReplaceAll(doc, *qz::ConvertText("A7", "UTF-8", f.code), std::string("A\0" "7\0\0\xD8", 6));
+        const std::string doc = qz::test::InUtf16(declared + Obs(unit), f);
         Link l;
         l.session->OnStream(doc + Obs(Pid("8")) + kEnd);
         l.RunTimers();

@@ -444,6 +444,10 @@ CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared)
                           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") == std::string::npos;
     if (!nameForm) return {{}, "符号化方式の宣言が不正です"};
     if (!CachedHandle("UTF-8", name.c_str())) return {{}, "符号化方式 " + name + " は読めません"};
+    // The declaration was read in single bytes: an encoding that does not write "<?xml" as those
+    // bytes (UTF-16 named over UTF-8 bytes) is not the document's own, and a guess would read noise.
+    if (ConvertText("<?xml", "UTF-8", name.c_str()) != std::optional<std::string>("<?xml"))
+        return {{}, "符号化方式 " + name + " の宣言が文書のバイトと合いません"};
     return Decode(bytes, name.c_str());
 }
 

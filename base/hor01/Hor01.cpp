@@ -45,25 +45,83 @@ std::string_view Trim(std::string_view s) {
 
 } // namespace
 
+Form FormOf(std::string_view document) {
+    using namespace std::string_view_literals;
+    const std::string_view head = document.substr(0, 4);
+    if (head.substr(0, 2) == "\xFF\xFE"sv || head == "<\0?\0"sv) return Form::Utf16Le;
+    if (head.substr(0, 2) == "\xFE\xFF"sv || head == "\0<\0?"sv) return Form::Utf16Be;
+    return Form::Bytes;
+}
+
+void AppendMarkup(std::string_view bytes, std::size_t from, Form form, std::string& out) {
+    const int low = form == Form::Utf16Le ? 0 : 1;
+    for (std::size_t at = from; at + 1 < bytes.size(); at += 2) {
+        const unsigned char lo = static_cast<unsigned char>(bytes[at + low]);
+        const unsigned char hi = static_cast<unsigned char>(bytes[at + 1 - low]);
+        out += hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '\x80';
+    }
+}
+
+std::size_t LeadingBlanks(std::string_view bytes, Form after) {
+    std::size_t lead = 0;
+    if (after != Form::Bytes) {
+        const int low = after == Form::Utf16Le ? 0 : 1;
+        while (lead + 1 < bytes.size() && bytes[lead + 1 - low] == '\0' && IsBlank(bytes[lead + low])) lead += 2;
+        // Half a code unit that may be a blank's: its other half decides when it comes.
+        if (lead + 1 == bytes.size() && (low == 0 ? IsBlank(bytes[lead]) : bytes[lead] == '\0')) return lead;
+    }
+    while (lead < bytes.size() && IsBlank(bytes[lead])) ++lead;
+    return lead;
+}
+
+std::string Markup(std::string_view document) {
+    const Form form = FormOf(document);
+    if (form == Form::Bytes) return std::string(document);
+    std::string out;
+    AppendMarkup(document, 0, form, out);
+    return out;
+}
+
+void Framer::DropLeadingBlanks() {
+    // Blanks between documents are no pending data, so that the next document starts clean.
+    buffer_.erase(0, LeadingBlanks(buffer_, lastForm_));
+}
+
+std::size_t Framer::FindEnd() {
+    if (!decided_) {
+        // A document's form is told by its first four bytes; no document is complete before them.
+        if (buffer_.size() < 4) return std::string::npos;
+        form_ = FormOf(buffer_);
+        decided_ = true;
+        markup_.clear();
+        scanned_ = 0;
+    }
+    if (form_ == Form::Bytes) return FindRootClose(buffer_, scanned_, rootEnd_);
+    AppendMarkup(buffer_, markup_.size() * 2, form_, markup_);
+    const std::size_t end = FindRootClose(markup_, scanned_, rootEnd_);
+    return end == std::string::npos ? end : end * 2;
+}
+
 std::vector<std::string> Framer::Feed(std::string_view bytes) {
     std::vector<std::string> out;
     if (overflowed_) return out;
     buffer_.append(bytes);
+    if (!decided_) DropLeadingBlanks();
     for (;;) {
-        const std::size_t end = FindRootClose(buffer_, scanned_, rootEnd_);
+        const std::size_t end = FindEnd();
         if (end == std::string::npos) break;
-        std::string_view doc(buffer_.data(), end);
-        while (!doc.empty() && IsBlank(doc.front())) doc.remove_prefix(1);
-        out.emplace_back(doc);
+        out.emplace_back(buffer_, 0, end);
         buffer_.erase(0, end);
+        lastForm_ = form_;
+        DropLeadingBlanks();
+        decided_ = false;
+        form_ = Form::Bytes;
+        markup_.clear();
         scanned_ = 0;
     }
-    // Blanks between documents are no pending data.
-    std::size_t lead = 0;
-    while (lead < buffer_.size() && IsBlank(buffer_[lead])) ++lead;
-    buffer_.erase(0, lead);
     // A closing tag may be completed by the next arrival: search again from its possible start.
-    scanned_ = buffer_.size() > rootEnd_.size() ? buffer_.size() - rootEnd_.size() : 0;
+    const std::size_t searched = decided_ && form_ != Form::Bytes ? markup_.size() : buffer_.size();
+    scanned_ = searched > rootEnd_.size() ? searched - rootEnd_.size() : 0;
     if (buffer_.size() > limit_) overflowed_ = true;
     return out;
 }
@@ -71,10 +129,15 @@ std::vector<std::string> Framer::Feed(std::string_view bytes) {
 void Framer::Reset() {
     buffer_.clear();
     scanned_ = 0;
+    decided_ = false;
+    form_ = lastForm_ = Form::Bytes;
+    markup_.clear();
     overflowed_ = false;
 }
 
-bool HasRootStart(std::string_view document) {
+bool HasRootStart(std::string_view bytes) {
+    const std::string markup = Markup(bytes);
+    const std::string_view document = markup;
     const std::size_t close = document.rfind("</");
     if (close == std::string_view::npos) return false;
     const std::size_t end = document.find('>', close);
@@ -128,7 +191,7 @@ Kind Classify(std::string_view message) {
         {"</HDR><RGT>", Kind::Rgt},
         {"</HDR><END>", Kind::End},
     }};
-    const std::string text = StripCrLf(message);
+    const std::string text = StripCrLf(Markup(message));
     for (const auto& [marker, kind] : kMarkers)
         if (text.find(marker) != std::string::npos) return kind;
     return Kind::Other;

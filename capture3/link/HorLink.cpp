@@ -23,8 +23,9 @@ public:
                 if (stray.size() < kMessageLimit) stray += message;
                 continue;
             }
-            // Text in front of the document's first tag belongs to no message.
-            const std::size_t first = message.find('<');
+            // Text in front of the document's first tag belongs to no message. A UTF-16 document
+            // begins where the framer found its start.
+            const std::size_t first = hor01::FormOf(message) == hor01::Form::Bytes ? message.find('<') : 0;
             KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, first));
             const std::string document = message.substr(first);
             receive::BlockStore store = Store();

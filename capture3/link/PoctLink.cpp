@@ -177,17 +177,21 @@ private:
         SendDelayed(out);
         // Bytes in front of the root's start tag belong to no message: stray text, or a message cut
         // off. They are kept raw and read not at all; the document's own prolog (its XML
-        // declaration) stays with it.
+        // declaration) stays with it. A UTF-16 message begins where the framer found its start, and
+        // its kind is read in its markup.
+        const bool bytes = hor01::FormOf(message) == hor01::Form::Bytes;
         const std::size_t close = message.rfind("</");
         const std::vector<std::string> docs =
-            hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3));
+            bytes ? hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3))
+                  : std::vector<std::string>{};
         if (!docs.empty()) {
             const std::size_t start = message.size() - docs.back().size();
             const std::size_t prolog = PrologStart(message, start);
             KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, prolog));
             message.erase(0, prolog);
         }
-        const bool hello = message.find("<HEL.R01>") != std::string::npos;
+        const std::string markup = hor01::Markup(message);
+        const bool hello = markup.find("<HEL.R01>") != std::string::npos;
         if (pieces_.empty()) {
             if (!hello) {
                 // No conversation is open: the message is not answered, and kept raw.
@@ -207,8 +211,8 @@ private:
         if (hello) HandOverAnswered("会話の終わりが来ないまま次の会話が始まった");
         const int n = static_cast<int>(pieces_.size());
         Keep(n, message);
-        const bool end = message.find("<EOT.R01>") != std::string::npos;
-        const bool status = message.find("<DST.R01>") != std::string::npos;
+        const bool end = markup.find("<EOT.R01>") != std::string::npos;
+        const bool status = markup.find("<DST.R01>") != std::string::npos;
         pieces_.push_back(message);
         if (end) {
             if (!EndOfTopic()) {

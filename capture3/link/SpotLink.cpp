@@ -3,6 +3,7 @@
 // UserInfoReq; a SendVitals parsed.
 #include "capture3/link/Links.h"
 
+#include "base/hor01/Hor01.h"
 #include "capture/common/CaptureDb.h"
 #include "capture/common/CaptureLog.h"
 #include "base/foundation/Text.h"
@@ -11,6 +12,8 @@
 #include "base/foundation/XmlTree.h"
 
 #include <pugixml.hpp>
+
+#include <algorithm>
 
 namespace qz::capture3 {
 
@@ -94,6 +97,15 @@ public:
         std::string cutTag;
         std::size_t cutEnd = 0;
         for (;;) {
+            const std::size_t blanks = hor01::LeadingBlanks(buffer_, lastForm_);
+            buffer_.erase(0, blanks);
+            scanned_ -= std::min(scanned_, blanks);
+            if (buffer_.size() < 4) break;  // a document's form is told by its first four bytes
+            if (hor01::FormOf(buffer_) != hor01::Form::Bytes) {
+                if (!Utf16Message(out)) break;
+                if (out.endProgram) return;
+                continue;
+            }
             const std::string endTag = RootEnd(buffer_);
             if (endTag.empty()) break;
             // Bytes searched before are not searched again (but for an end tag begun at their end).
@@ -122,6 +134,7 @@ public:
             std::string message = buffer_.substr(0, end + endTag.size());
             buffer_.erase(0, end + endTag.size());
             scanned_ = 0;
+            lastForm_ = hor01::Form::Bytes;
             // Text in front of the document's first tag belongs to no message.
             const std::size_t first = message.find('<');
             KeepUnread("メッセージの外のデータを受信した", std::string_view(message).substr(0, first));
@@ -129,13 +142,14 @@ public:
             OnMessage(message, out);
             if (out.endProgram) return;
         }
-        const std::size_t lead = buffer_.find_first_not_of(" \t\r\n");
-        buffer_.erase(0, lead == std::string::npos ? buffer_.size() : lead);
+        const std::size_t lead = hor01::LeadingBlanks(buffer_, lastForm_);
+        buffer_.erase(0, lead);
         scanned_ = buffer_.size();
         if (buffer_.size() > limit_) {
             GiveUp("受信データが上限を超えた", buffer_, out);
             buffer_.clear();
-            scanned_ = 0;
+            markup_.clear();
+            scanned_ = utf16Scanned_ = 0;
         }
         out.wakeAtMs = WakeAt(!buffer_.empty());
     }
@@ -145,16 +159,58 @@ public:
         if (Due(!buffer_.empty(), nowMs)) {
             Abandon("終了タグが来ない", buffer_);
             buffer_.clear();
-            scanned_ = 0;
+            markup_.clear();
+            scanned_ = utf16Scanned_ = 0;
         }
         out.wakeAtMs = WakeAt(!buffer_.empty());
     }
 
 private:
+    // A document sent in UTF-16 at the buffer's start: its end found in its markup (the root's
+    // closing tag in its code units), then taken whole, as its bytes came, for its decoder. False
+    // while its end has not come.
+    bool Utf16Message(LinkOutput& out)
+    {
+        const hor01::Form form = hor01::FormOf(buffer_);
+        hor01::AppendMarkup(buffer_, markup_.size() * 2, form, markup_);
+        const std::string endTag = RootEnd(markup_);
+        const std::size_t from = utf16Scanned_ > endTag.size() ? utf16Scanned_ - endTag.size() : 0;
+        const std::size_t end = endTag.empty() ? std::string::npos : markup_.find(endTag, from);
+        utf16Scanned_ = markup_.size();
+        if (end == std::string::npos) return false;
+        if (std::size_t next = NextDocument(markup_, endTag, end); next != std::string::npos) {
+            // The next message began before this one's end tag: this one was cut off. The next one's
+            // mark, when it has one, goes with it.
+            if (next > 0 && buffer_.compare(next * 2 - 2, 2, form == hor01::Form::Utf16Le ? "\xFF\xFE" : "\xFE\xFF") == 0)
+                --next;
+            Abandon("終了タグが来ないまま次のメッセージが始まった", std::string_view(buffer_).substr(0, next * 2));
+            buffer_.erase(0, next * 2);
+            markup_.clear();
+            utf16Scanned_ = 0;
+            return true;
+        }
+        const std::string message = buffer_.substr(0, (end + endTag.size()) * 2);
+        buffer_.erase(0, message.size());
+        markup_.clear();
+        utf16Scanned_ = 0;
+        lastForm_ = form;
+        buffer_.erase(0, hor01::LeadingBlanks(buffer_, lastForm_));
+        OnMessage(message, out);
+        return true;
+    }
+
     void OnMessage(const std::string& raw, LinkOutput& out)
     {
-        // The message's kind and the patient it asks for; the readings reach the parser checked.
-        const std::string message = capture::ExchangeText(raw);
+        // The message's kind and the patient it asks for; the readings reach the parser checked. A
+        // UTF-16 message is read in its own encoding (one whose bytes are not UTF-16 in its markup,
+        // for its kind: its parse refuses it with the reason).
+        std::string message;
+        if (hor01::FormOf(raw) == hor01::Form::Bytes)
+            message = capture::ExchangeText(raw);
+        else if (CheckedText text = DecodeXml(raw, XmlUndeclared::Utf8); text.ok())
+            message = std::move(text.text);
+        else
+            message = capture::ExchangeText(hor01::Markup(raw));
         const std::string matching = qz::ReplaceAll(message, "\"", "");
         int& count = carry_->spotCount;
         ++count;
@@ -232,6 +288,11 @@ private:
 
     std::string buffer_;
     std::size_t scanned_ = 0;  // how much of buffer_ holds no end tag
+    // A UTF-16 document at the buffer's start: the markup of its code units so far, how much of it
+    // holds no end tag; the form of the document that came last (its line end may follow it).
+    std::string markup_;
+    std::size_t utf16Scanned_ = 0;
+    hor01::Form lastForm_ = hor01::Form::Bytes;
     // The message counters are the program's: a monitor that reconnects goes on counting, and only
     // the first ConfirmConnection since the start is saved raw.
     std::shared_ptr<LinkCarry> carry_;

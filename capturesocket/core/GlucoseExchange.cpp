@@ -89,10 +89,12 @@ capture::ResendMemory& GlucoseExchange::Memory() {
 hor01::Kind GlucoseExchange::Take(std::string_view message) {
     const hor01::Kind kind = hor01::Classify(message);
     if (kind != hor01::Kind::Obs) return kind;
-    std::string obs = hor01::StripCrLf(message);
+    // A UTF-16 document keeps its bytes whole for its decoder: its line ends are two bytes each.
+    std::string obs = hor01::FormOf(message) == hor01::Form::Bytes ? hor01::StripCrLf(message) : std::string(message);
     // The message's own identity is its header; its content tells two measurements apart, so that
     // only the same result sent again is a resend.
-    std::string identity = capture::MessageIdentity(HeaderOf(obs), obs);
+    const std::string markup = hor01::Markup(obs);
+    std::string identity = capture::MessageIdentity(HeaderOf(markup), obs);
     bool waiting = false;
     for (const Copy& c : copies_) waiting = waiting || c.identity == identity;
     if (waiting || Memory().Kept(identity)) {

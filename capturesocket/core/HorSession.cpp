@@ -60,8 +60,9 @@ void HorSession::OnStream(std::string_view bytes) {
     std::string strayBytes;
     for (const std::string& message : framer_.Feed(bytes)) {
         if (hor01::HasRootStart(message)) {
-            // Text in front of the document's first tag belongs to no message: kept, logged once.
-            const std::size_t first = message.find('<');
+            // Text in front of the document's first tag belongs to no message: kept, logged once. A
+            // UTF-16 document begins where the framer found its start.
+            const std::size_t first = hor01::FormOf(message) == hor01::Form::Bytes ? message.find('<') : 0;
             if (message.find_first_not_of(" \t\r\n") < first) {
                 KeepStray(std::string_view(message).substr(0, first), ".msckControl_DataArrival",
                           std::to_string(first) + " bytes in front of a message kept raw");

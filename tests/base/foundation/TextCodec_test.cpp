@@ -173,6 +173,8 @@ TEST(TextCodec, XmlIsReadByItsMarkThenItsDeclarationThenTheReadersRule)
               XmlUndeclared::Cp932, ""},
              {"declared Shift_JIS, a cut character", "<?xml encoding=\"Shift_JIS\"?><a>\x82</a>", XmlUndeclared::Utf8, ""},
              {"an encoding nobody knows", "<?xml encoding=\"X-NONE-SUCH\"?><a>\xE0</a>", XmlUndeclared::Utf8, ""},
+             // Its declaration came in single bytes, which UTF-16 never writes "<?xml" as.
+             {"UTF-16 declared over single bytes", "<?xml encoding=\"UTF-16\"?><a>1</a>", XmlUndeclared::Utf8, ""},
              {"a declaration that is no encoding name", "<?xml encoding=\"><a><a>\"?><a>1</a>", XmlUndeclared::Utf8, ""},
              {"an encoding name of 100,000 letters",
               "<?xml encoding=\"" + std::string(100000, 'X') + "\"?><a>1</a>", XmlUndeclared::Utf8, ""},

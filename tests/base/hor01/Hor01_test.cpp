@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "base/foundation/TextCodec.h"
+
 using namespace qz::hor01;
 
 namespace {
@@ -15,6 +17,17 @@ std::string Obs(const std::string& pid, std::size_t padTo = 0) {
     return doc + "</OBS>\r\n</OBS.HOR01>\r\n";
 }
 const std::string kEnd = "<END.HOR01>\r\n<HDR>\r\n<MSGVR V=\"100\"/>\r\n</HDR>\r\n<END>\r\n</END>\r\n</END.HOR01>\r\n";
+
+// The stream cut once at every byte gives the documents expected, and nothing stays pending.
+void ExpectFramedAtEveryCut(const std::string& stream, const std::vector<std::string>& expected) {
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+        Framer f;
+        auto got = f.Feed(std::string_view(stream).substr(0, cut));
+        for (auto& m : f.Feed(std::string_view(stream).substr(cut))) got.push_back(m);
+        ASSERT_EQ(got, expected) << "cut at " << cut;
+        EXPECT_TRUE(f.Pending().empty());
+    }
+}
 
 } // namespace
 
@@ -30,12 +43,38 @@ TEST(Hor01Framer, SplitAtEveryByteGivesTheSameMessagesAsWhole) {
     EXPECT_EQ(Classify(expected[1]), Kind::End);
     EXPECT_EQ(expected[0] + "\r\n", obs);  // nothing cut, not even inside a two-byte character
 
-    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
-        Framer f;
-        auto got = f.Feed(std::string_view(stream).substr(0, cut));
-        for (auto& m : f.Feed(std::string_view(stream).substr(cut))) got.push_back(m);
-        ASSERT_EQ(got, expected) << "cut at " << cut;
-        EXPECT_TRUE(f.Pending().empty());
+    ExpectFramedAtEveryCut(stream, expected);
+}
+
+// A document sent in UTF-16 is framed in its code units, whatever its byte order, with its mark or,
+// where it begins "<?xml", without one; it comes out as the bytes it came in, once, however the
+// stream is cut, and the line end after it is no pending data. A character whose bytes read "</" or
+// ">" in single bytes ends nothing.
+TEST(Hor01Framer, AUtf16DocumentIsFramedInItsCodeUnits) {
+    const std::string obs = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<OBS.HOR01>\r\n<HDR>\r\n</HDR><OBS>\r\n"
+                            "<PID V=\"A7山田\"/>\r\n<NOTE V=\"\xE2\xBC\xBC\xE3\xB8\xBC\"/>\r\n"  // U+2F3C, U+3E3C
+                            "</OBS>\r\n</OBS.HOR01>";
+    const struct {
+        const char* code;
+        std::string mark;
+    } forms[] = {{"UTF-16LE", "\xFF\xFE"}, {"UTF-16BE", "\xFE\xFF"}, {"UTF-16LE", ""}, {"UTF-16BE", ""}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(std::string(form.code) + (form.mark.empty() ? " without its mark" : " with its mark"));
+        const std::string doc = form.mark + *qz::ConvertText(obs, "UTF-8", form.code);
+        const std::string lineEnd = *qz::ConvertText("\r\n", "UTF-8", form.code);
+        const std::string stream = doc + lineEnd + doc + lineEnd + kEnd;
+        const std::vector<std::string> expected{doc, doc, kEnd.substr(0, kEnd.size() - 2)};
+        ExpectFramedAtEveryCut(stream, expected);
+        EXPECT_EQ(FormOf(doc), form.code == std::string("UTF-16LE") ? Form::Utf16Le : Form::Utf16Be);
+        EXPECT_EQ(Classify(doc), Kind::Obs);
+        EXPECT_TRUE(HasRootStart(doc));
+        // After a single-byte document too (the stream above has one after UTF-16 ones).
+        Framer mixed;
+        EXPECT_EQ(mixed.Feed(kEnd + doc), (std::vector<std::string>{kEnd.substr(0, kEnd.size() - 2), doc}));
+        // One that never ends stays pending, its bytes as they came.
+        Framer open;
+        EXPECT_TRUE(open.Feed(doc.substr(0, doc.size() - 2)).empty());
+        EXPECT_EQ(open.Pending(), doc.substr(0, doc.size() - 2));
     }
 }
 

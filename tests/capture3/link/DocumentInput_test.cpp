@@ -26,6 +26,7 @@
 #include "base/foundation/XmlTree.h"
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture3/link/LinkSeams.h"
+#include "tests/support/Utf16Forms.h"
 
 using namespace qz::capture3;
 using namespace qz::capture3::test;
@@ -346,12 +347,20 @@ struct EncodingCase {
     const char* code;    // the bytes' encoding ("": the entry's own rule)
     std::string id;      // the patient, as the document's text holds it
     const char* why;     // refused, and the log line says so; nullptr: read
-    // Where the case applies: a lie that only a tree's text check shows; a mark that only a file
-    // carries (a link frames its messages by their ASCII end tags).
-    enum { Every, Trees, Files } on = Every;
-    const char* mark = "";
-    const char* sent = nullptr;  // the ID's bytes as written, where no converter writes them
+    // Where the case applies: a lie that only a tree's text check shows.
+    enum { Every, Trees } on = Every;
+    std::string mark = "";
+    std::string sent = "";  // the ID's bytes as written, where no converter writes them
 };
+
+// The documents of a case written as it says; in UTF-16 without a mark only a document that begins
+// with its declaration can say what it is (the others of a conversation stay UTF-8).
+std::string WrittenFor(const EncodingCase& c, const std::string& doc, const char* code)
+{
+    if (c.mark.empty() && std::string(code).rfind("UTF-16", 0) == 0 && doc.rfind("<?xml", 0) != 0) return doc;
+    const std::string bytes = Written(doc, c.name, code);
+    return c.mark + (c.sent.empty() ? bytes : qz::ReplaceAll(bytes, *qz::ConvertText("Q9Q", "UTF-8", code), c.sent));
+}
 
 } // namespace
 
@@ -363,23 +372,26 @@ TEST(DeclaredEncoding, EveryXmlEntryReadsTheEncodingItsDocumentNamesAndRefusesOn
         {"Shift_JIS declared and held", "Shift_JIS", "CP932", "A7山田", nullptr},
         {"ISO-8859-1 declared and held", "ISO-8859-1", "ISO-8859-1", "A7±", nullptr},
         {"none: the reader's own rule", nullptr, "", "A7山田", nullptr},
-        {"UTF-16 with its mark", "UTF-16", "UTF-16LE", "A7山田", nullptr, EncodingCase::Files, "\xFF\xFE"},
+        {"UTF-16 with its mark", "UTF-16", "UTF-16LE", "A7山田", nullptr, EncodingCase::Every, "\xFF\xFE"},
+        {"UTF-16 big-endian with its mark", "UTF-16", "UTF-16BE", "A7山田", nullptr, EncodingCase::Every, "\xFE\xFF"},
+        {"UTF-16 without a mark", "UTF-16", "UTF-16LE", "A7山田", nullptr},
+        {"UTF-16 with its mark, a surrogate half alone", "UTF-16", "UTF-16LE", "A7", "として読めないバイトがあります",
+         EncodingCase::Every, "\xFF\xFE", std::string("A\0" "7\0\0\xD8", 6)},
         {"an encoding no converter knows", "X-NO-SUCH", "UTF-8", "A7", "符号化方式 X-NO-SUCH は読めません"},
         {"declares UTF-8, holds Shift_JIS", "UTF-8", "CP932", "A7山田", "として読めないバイトがあります"},
         {"declares EUC-JP, holds Shift_JIS", "EUC-JP", "CP932", "A7山田", "として読めないバイトがあります"},
+        {"declares UTF-16, holds UTF-8", "UTF-16", "UTF-8", "A7山田", "の宣言が文書のバイトと合いません"},
         // Code page 932 reads the single byte 0x80 as U+0080, as Windows does: an XML character.
         {"Shift_JIS declared, its single byte 0x80", "Shift_JIS", "CP932", "A7\xC2\x80", nullptr, EncodingCase::Every, "",
          "A7\x80"},
     };
     for (const XmlEntry& e : kXmlEntries) {
         for (const EncodingCase& c : cases) {
-            if ((c.on == EncodingCase::Trees && !e.tree) || (c.on == EncodingCase::Files && !e.folder)) continue;
+            if (c.on == EncodingCase::Trees && !e.tree) continue;
             SCOPED_TRACE(std::string(e.code) + ": " + c.what);
             const char* code = *c.code ? c.code : e.undeclared;
             std::vector<std::string> inputs;
-            for (const std::string& doc : e.inputs(c.sent ? "Q9Q" : c.id))
-                inputs.push_back(c.mark + (c.sent ? qz::ReplaceAll(Written(doc, c.name, code), "Q9Q", c.sent)
-                                                  : Written(doc, c.name, code)));
+            for (const std::string& doc : e.inputs(c.sent.empty() ? c.id : "Q9Q")) inputs.push_back(WrittenFor(c, doc, code));
             for (const std::string& doc : e.inputs("55")) inputs.push_back(doc);
             LinkRig rig(e.code, nullptr);
             Deliver(rig, inputs, e.folder);
@@ -453,6 +465,54 @@ TEST(ControlCharacters, AReferenceToAControlCharacterRefusesTheDocumentOnEveryTr
             if (c.why && !e.folder) EXPECT_FALSE(Files(rig.base() / "Slog").empty());
             if (c.why && e.folder && std::string(c.why).rfind("制御文字 U+", 0) == 0)
                 EXPECT_TRUE(std::filesystem::exists(rig.base() / "Quarantine" / (std::string(e.code) + "_1") / "r0.xml"));
+        }
+    }
+}
+
+// A document sent in UTF-16 over a link is framed, read in its encoding and answered as the link
+// answers every document it reads or refuses: the POCT1-A device gets "AA" for an observation read
+// and "AE" for one whose bytes are not UTF-16; the monitor's SendVitals gets the status answer
+// either way. (The glucose analyser's socket program: tests/capturesocket/core.)
+TEST(DeclaredEncoding, AUtf16DocumentOverALinkIsAnsweredAsTheLinkAnswersAnyDocument)
+{
+    const auto utf16 = [](const std::string& doc, const qz::test::Utf16Form& form) {
+        return qz::test::InUtf16(qz::ReplaceAll(doc, "\"UTF-8\"", "\"UTF-16\""), form);
+    };
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    for (const qz::test::Utf16Form& f : qz::test::Utf16Forms()) {
+        SCOPED_TRACE(f.what);
+        {
+            LinkRig rig("2550", nullptr);
+            Deliver(rig, Conversation2550(utf16(decl + Observation("A7山田", "5.1"), f)), false);
+            std::string types;
+            for (std::size_t at = rig.replies.find("ACK.type_cd V=\""); at != std::string::npos;
+                 at = rig.replies.find("ACK.type_cd V=\"", at + 1))
+                types += rig.replies.substr(at + 15, 2) + " ";
+            EXPECT_EQ(types, f.lie ? "AA AA AE " : "AA AA AA ");
+            EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, "2550",
+                                              {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                      f.lie ? std::vector<std::string>{} : std::vector<std::string>{"A7山田:5.1"});
+        }
+        {
+            LinkRig rig("3140", nullptr);
+            // A document cut off by the next one's start gets no answer and is kept raw.
+            Deliver(rig, {utf16(Spot("99", "199"), f).substr(0, 120), utf16(Spot("A7山田", "128"), f), Spot("55", "128")},
+                    false);
+            std::size_t answers = 0;
+            for (std::size_t at = rig.replies.find("<Status>OK</Status>"); at != std::string::npos;
+                 at = rig.replies.find("<Status>OK</Status>", at + 1))
+                ++answers;
+            EXPECT_EQ(answers, 2u);
+            std::vector<std::string> expected{"55:128"};
+            if (!f.lie) expected.insert(expected.begin(), "A7山田:128");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, "3140",
+                                              {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                      expected);
+            const bool said = std::any_of(rig.pane.begin(), rig.pane.end(), [](const std::string& l) {
+                return l.find("UTF-16LE として読めないバイトがあります") != std::string::npos;
+            });
+            EXPECT_EQ(said, f.lie);
         }
     }
 }

@@ -144,3 +144,41 @@ TEST(Ostrel3Poct, AcknowledgedObservationsGoOverOnceAfterAStopOrAKillInTheMiddle
         EXPECT_EQ(s.Patients(), (Strings{"71001", "71002", "71003"}));
     }
 }
+
+TEST(Ostrel3Poct, AnObservationSentInUtf16IsAnsweredAndGoesOver)
+{
+    Slot s;
+    Child program(s.Args());
+    ASSERT_TRUE(program.Started());
+    // The observation as the device writes it in UTF-16 with its mark, every byte escaped for the peer.
+    const std::string obs = Observation(3, "A7山田");
+    const std::string doc = obs.substr(5, obs.find("\\r\\n\nexpect") - 5);
+    const std::string bytes = "\xFF\xFE" + *qz::ConvertText("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + doc + "\r\n",
+                                                            "UTF-8", "UTF-16LE");
+    std::string escaped;
+    for (const char c : bytes) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        escaped += std::string("\\x") + kHex[static_cast<unsigned char>(c) >> 4] + kHex[c & 0x0F];
+    }
+    ASSERT_EQ(s.Peer(Hello() + Status() + "send " + escaped + "\nexpect 30000 V=\"AA\"\n" + EndOfTopic() + "close\n"), 0);
+    ASSERT_TRUE(WaitFor([&] { return s.Patients() == Strings{"A7山田"}; })) << s.Patients().size();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(Ostrel3Poct, APauseOf35SecondsMidConversationLosesAndDoublesNothing)
+{
+    Slot s;
+    Child program(s.Args());
+    ASSERT_TRUE(program.Started());
+    // The device pauses longer than the receive time-out between two observations, once the first
+    // one's answer has come whole (nothing comes to it meanwhile), then completes the conversation.
+    ASSERT_EQ(s.Peer(Hello() + Status() + Observation(3, "74001") + "expect 30000 </ACK.R01>\nsilent 35000\n" +
+                     Observation(4, "74002") +
+                     EndOfTopic() + "close\n"),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return s.Patients().size() == 2; }));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(s.Patients(), (Strings{"74001", "74002"}));
+}

@@ -8,11 +8,14 @@
 #include <csignal>
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/SocketError.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/support/Utf16Forms.h"
 
 using namespace qz::socketcap;
 using qz::capture::test::CaptureFixture;
@@ -406,6 +409,33 @@ TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {
     for (const std::size_t refused : {1u, 4u})
         EXPECT_EQ(results[refused].rfind("ERROR:受信データ異常。", 0), 0u) << results[refused];
     EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("文字コード不正: UTF-8"), std::string::npos);
+}
+
+// A result sent in UTF-16, with its mark or without one (its declaration first), little or big
+// endian, is framed, read in its encoding and acknowledged as every message is; one whose bytes are
+// not UTF-16 is acknowledged too and goes to the error line with its reason, the next one read.
+TEST(HorSession, AResultInUtf16IsFramedReadAndAcknowledged) {
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
+    const std::string unit = "<PID V=\"A7山田\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98.0\"/>\r\n<UNIT V=\"単位\"/>\r\n";
+    for (const qz::test::Utf16Form& f : qz::test::Utf16Forms()) {
+        SCOPED_TRACE(f.what);
+        const std::string doc = qz::test::InUtf16(declared + Obs(unit), f);
+        Link l;
+        l.session->OnStream(doc + Obs(Pid("8")) + kEnd);
+        l.RunTimers();
+        ASSERT_EQ(l.sent.size(), 3u);
+        for (const std::string& answer : l.sent) EXPECT_EQ(answer, hor01::AckFrame("2026/12/15 14:05:33"));
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 2u);
+        if (f.lie) {
+            EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+            EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("文字コード不正: UTF-16LE"), std::string::npos);
+        } else {
+            EXPECT_NE(results[0].find(",A7山田,1740,"), std::string::npos) << results[0];
+            EXPECT_NE(results[0].find(",単位,"), std::string::npos) << results[0];
+        }
+        EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
+    }
 }
 
 TEST(HorSession, RefusedResultsMakeErrorFilesOnlyUpToTheHoursBound) {

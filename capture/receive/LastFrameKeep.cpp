@@ -319,7 +319,10 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
     return KeepAcknowledged(call.ctx, out.records, out.unfinished, store, [&](const std::vector<std::string>& records) {
         Reception cut = out;
         cut.records = records;
-        cut.blockCount = static_cast<int>(records.size()) - 1;
+        // A message the instrument ended has its EOT for a last block, and the parsers read the
+        // blocks before it: the cut message ends as the instrument's own would.
+        cut.records.emplace_back(1, kEot);
+        cut.blockCount = static_cast<int>(cut.records.size()) - 1;
         cut.unfinished.clear();
         return call.keep(cut);
     });

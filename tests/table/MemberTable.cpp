@@ -340,7 +340,7 @@ const std::vector<Awaiting>& AwaitingMend()
     static const std::vector<Awaiting> kAwaitingMend{
         // The E1381 receivers keep the samples of a transmission only at its end: a cut loses what was answered.
         {"Ostrel",
-         {"1220", "1280", "2810", "3040"},
+         {"1220", "1280", "3040"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend)"},
         // Their samples go over at the receive time-out; a stop or a lost port still loses them.

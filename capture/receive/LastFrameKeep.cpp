@@ -124,10 +124,14 @@ std::string HeaderId(std::string_view header)
 
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
 {
-    // A message without patient records has its orders as its samples.
-    bool patients = false;
-    ForEachRecord(records, [&](std::size_t, std::string_view r) { patients = patients || RecordType(r) == 'P'; });
-    const char opens = patients ? 'P' : 'O';
+    // A message without patient records has its orders as its samples; one without orders either
+    // (an analyser that sends each sample as one data record, its values in it) its data records.
+    bool patients = false, orders = false;
+    ForEachRecord(records, [&](std::size_t, std::string_view r) {
+        patients = patients || RecordType(r) == 'P';
+        orders = orders || RecordType(r) == 'O';
+    });
+    const char opens = patients ? 'P' : orders ? 'O' : 'D';
     AstmSamples out;
     std::string headerId, header, content;
     bool headed = false;       // the message began with its header: the rest is no noise
@@ -160,7 +164,7 @@ AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
         if (inSample && type != 'L') {
             content.append(r).push_back('\r');
             lastEntry = entry;
-            results = results || type == 'R';
+            results = results || type == 'R' || (type == 'D' && opens == 'D');
         }
     });
     close();
@@ -319,7 +323,10 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
     return KeepAcknowledged(call.ctx, out.records, out.unfinished, store, [&](const std::vector<std::string>& records) {
         Reception cut = out;
         cut.records = records;
-        cut.blockCount = static_cast<int>(records.size()) - 1;
+        // A message the instrument ended has its EOT for a last block, and the parsers read the
+        // blocks before it: the cut message ends as the instrument's own would.
+        cut.records.emplace_back(1, kEot);
+        cut.blockCount = static_cast<int>(cut.records.size()) - 1;
         cut.unfinished.clear();
         return call.keep(cut);
     });

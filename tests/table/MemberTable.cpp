@@ -341,8 +341,7 @@ const std::vector<Awaiting>& AwaitingMend()
     static const std::vector<Awaiting> kAwaitingMend{
         // The E1381 receivers keep the samples of a transmission only at its end: a cut loses what was answered.
         {"Ostrel",
-         {"0410", "0550", "0700", "0860", "1160", "1190", "1220", "1240", "1280", "1480", "1730", "1960",
-          "2030", "2320", "2350", "2320@9001", "2460", "2810", "3040"},
+         {"1220", "1280", "3040"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "lastframe (E1381 keep and resend)"},
         // Their samples go over at the receive time-out; a stop or a lost port still loses them.

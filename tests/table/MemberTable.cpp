@@ -339,19 +339,20 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     using M = Mutation;
     static const std::vector<Awaiting> kAwaitingMend{
-        // The E1381 receivers keep the samples of a transmission only at its end: a cut loses what was answered.
+        // A cut still loses what these E1381 members answered: their parser reads a reception of at
+        // least seven blocks only, which the answered part of a cut is not.
         {"Ostrel",
          {"1220", "1280", "3040"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
-         "lastframe (E1381 keep and resend)"},
+         "the E1381 keep at a cut"},
         // Their samples go over at the receive time-out; a stop or a lost port still loses them.
         {"Ostrel", {"1440", "1530", "1540", "1620"}, {M::StopAfterAnswer, M::DropAfterAnswer},
-         "lastframe (E1381 keep and resend)"},
-        {"Ostrel", {"1090"}, {M::HelloMidExchange}, "lastframe (E1381 keep and resend)"},
+         "the E1381 keep at a cut"},
+        {"Ostrel", {"1090"}, {M::HelloMidExchange}, "the E1381 keep at a cut"},
         {"Ostrel", {"2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
-         "lastframe (E1381 keep and resend)"},
+         "the E1381 keep at a cut"},
         {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
-         "lastframe (E1381 keep and resend), with poct's Link::End"},
+         "the E1381 keep at a cut"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},

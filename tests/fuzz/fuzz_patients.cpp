@@ -1,6 +1,7 @@
 // The patient-file import on a real database file: the input's first byte picks the kind, the
-// rest is the bytes of one file the other system dropped. Whatever the bytes, two ticks later the
-// file has left the folder (its patients stored, or set aside in the quarantine).
+// rest is the bytes of one file the other system dropped. Whatever the bytes, a tick two minutes
+// after the first has taken the file out of the folder (its patients stored, or set aside in the
+// quarantine): by then a file of no bytes, or one whose format's end never came, is taken as it is.
 #include "base/foundation/AtomicFile.h"
 #include "main/patients/kinds/KindTable.h"
 #include "main/patients/kinds/PatientImport.h"
@@ -38,13 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.dataFolder = w.root / "data";
     env.quarantine = w.root / "aside";
     env.clock = [] { return std::chrono::system_clock::time_point(std::chrono::hours(24 * 20800)); };
+    std::int64_t now = 1000;
+    env.seconds = [&now] { return now; };
     PatientImport import(env);
     PatientSet set;
     set.kind = kind;
     set.folder = folder;
     set.file = row->folderOnly ? "" : name;
     set.set = 1;
-    import.Read(set);                       // the first tick only sees the file
+    import.Read(set);  // the first tick only sees the file
+    now += 120;
     const PatientReadResult r = import.Read(set);
     if (r.waiting || fs::exists(folder / name)) std::abort();  // nothing may stay behind
     return 0;

@@ -103,6 +103,39 @@ TEST(ParserFrame, EachReceptionGetsItsOwnFileAndNothingCarriesOver)
     EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
 }
 
+// A program that builds its results as shared result records writes them through the frame: the
+// line is the record writer's, with its forms (a short date, an empty time, a padded sample number,
+// the command line's patient, a full-width "<" in the value, a comma that cannot shift a field).
+TEST(ParserFrame, ARecordOfTheSharedWriterKeepsItsLineThroughTheFrame)
+{
+    struct Case {
+        std::string commandLinePatient;
+        bool timeAsGiven;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"", false, "20261215,000000,E1,123,0490,Analyser,000012,0490010,CRP，X,,,,,＜0.3,mg/dL,HVM,,,,備考"},
+        {"P9", true, "20261215,,E1,P9,0490,Analyser,000012,0490010,CRP，X,,,,,＜0.3,mg/dL,HVM,,,,備考"},
+    };
+    for (const Case& c : cases) {
+        Harness h("0490");
+        h.ctx.entryKey = "E1";
+        h.ctx.patientId = c.commandLinePatient;
+        capture::ResultRecord r = capture::NewResultRecord(h.ctx);
+        r.kensaYmd = "261215";
+        r.kanjyaId = "00123";
+        r.kentaiNo = "12";
+        r.kensaCd = "0490010";
+        r.kensaName = "CRP,X";
+        r.kensaDt = "<0.3";
+        r.tani = "mg/dL";
+        r.more = {"備考"};
+        r.timeAsGiven = c.timeAsGiven;
+        EXPECT_EQ(JoinResultLine(LineOfRecord(h.ctx, r)), c.line);
+        EXPECT_EQ(capture::FormatResultRecord(h.ctx, r), c.line);
+    }
+}
+
 TEST(ParserFrame, SeparatorsFromTheInstrumentCannotShiftFields)
 {
     Harness h("0490");

@@ -159,6 +159,59 @@ TEST(ParserFrame, UnwritableHandOverFolderIsReportedAndTheFileKept)
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 1u);
 }
 
+// A receiver that answers each message once its results are durable keeps the run's files in the
+// work folder: every one is there, in order, and none is in the hand-over folder or said written;
+// where they cannot be written none is left and the run is not kept.
+TEST(ParserFrame, FilesKeptInTheWorkFolderWaitThereWholeOrNotAtAll)
+{
+    const ParserRoutine twoSamplesAndARefusal = [](ParseRun& run) {
+        run.KeepFilesInWork();
+        run.Defaults();
+        run.line.KensaYmd = "20261215";
+        run.OpenResultFile();
+        for (const char* patient : {"11", "22"}) {
+            run.line.KanjyaId = patient;
+            run.line.KensaCd = "0490010";
+            run.line.KensaDt = "1.0";
+            run.WriteItem();
+            if (run.line.KanjyaId == "11")
+                run.Refused("読めないレコード");
+        }
+        run.HandOver();
+    };
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        Harness h("0490");
+        if (!writable) {
+            const std::filesystem::path blocker = std::filesystem::path(h.ctx.baseFolder) / "blocker";
+            ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+            h.ctx.jyusinWKPath = (blocker / "sub").string();
+        }
+        const ParseReport r = h.Run(twoSamplesAndARefusal, {"reception"});
+        EXPECT_EQ(r.notKept, !writable);
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 0u);
+        for (const std::string& p : h.pane)
+            EXPECT_EQ(p.find("出力完了(Write)"), std::string::npos) << p;
+        if (!writable) {
+            EXPECT_TRUE(r.inWork.empty());
+            continue;
+        }
+        ASSERT_EQ(r.inWork.size(), 3u);
+        EXPECT_EQ(h.FilesIn(h.WorkFolder()), 3u);
+        std::vector<std::string> files;
+        for (const std::filesystem::path& w : r.inWork) {
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(w, bytes)) << w;
+            files.push_back(bytes);
+        }
+        // Each sample a file of its own, the refusal's error line after the sample it followed.
+        EXPECT_EQ(files[0].rfind("20261215,000000,,11,0490,", 0), 0u) << files[0];
+        EXPECT_EQ(files[1], "ERROR:\x8e\xf3\x90\x4d\x83\x66\x81\x5b\x83\x5e\x88\xd9\x8f\xed\x81\x42,0490,Analyser\r\n");
+        EXPECT_EQ(files[2].rfind("20261215,000000,,22,0490,", 0), 0u) << files[2];
+    }
+}
+
 TEST(ParserFrame, FailureInsideAParserIsLoggedAndKeepsWhatThereIs)
 {
     Harness h("0490");

@@ -85,32 +85,42 @@ std::string CleanField(std::string_view value) {
     return out;
 }
 
-std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& r) {
-    const std::string kanjyaId = ChooseKanjyaId(ctx, r.kanjyaId);
-    ctx.curKanjyaId = kanjyaId;
-    ctx.curEntryKey = r.entryKey;
-    std::string value = ReplaceAll(ReplaceAll(r.kensaDt, "<", "＜"), ">", "＞");
-    const std::string* fields[] = {
-        nullptr, nullptr, &r.entryKey, nullptr, &r.kensaKikiCd, &r.kensaKikiName, nullptr,
-        &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo, &r.option, nullptr,
-        &r.tani, &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
-    const std::string ymd = KensaYmdForm(r.kensaYmd);
-    const std::string hm = r.kensaHm.empty() && !r.timeAsGiven ? "000000" : r.kensaHm;
-    const std::string kentai = KentaiNoForm(r.kentaiNo);
+ResultRecord FormedRecord(const CaptureContext& ctx, const ResultRecord& r) {
+    ResultRecord f = r;
+    f.kanjyaId = ChooseKanjyaId(ctx, r.kanjyaId);
+    f.kensaDt = ReplaceAll(ReplaceAll(r.kensaDt, "<", "＜"), ">", "＞");
+    f.kensaYmd = KensaYmdForm(r.kensaYmd);
+    if (r.kensaHm.empty() && !r.timeAsGiven) f.kensaHm = "000000";
+    f.kentaiNo = KentaiNoForm(r.kentaiNo);
+    return f;
+}
+
+std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more) {
+    std::size_t size = fields.size() + more.size();
+    for (const std::string* f : fields) size += f->size();
+    for (const std::string& f : more) size += f.size();
     std::string line;
-    for (int i = 0; i < 19; ++i) {
-        if (i) line += ',';
-        switch (i) {
-        case 0: line += CleanField(ymd); break;
-        case 1: line += CleanField(hm); break;
-        case 3: line += CleanField(kanjyaId); break;
-        case 6: line += CleanField(kentai); break;
-        case 13: line += CleanField(value); break;
-        default: line += CleanField(*fields[i]); break;
-        }
+    line.reserve(size);
+    for (const std::string* f : fields) {
+        if (f != fields.front()) line += ',';
+        AppendCleanField(line, *f);
     }
-    for (const std::string& f : r.more) line += "," + CleanField(f);
+    for (const std::string& f : more) {
+        line += ',';
+        AppendCleanField(line, f);
+    }
     return line;
+}
+
+std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& record) {
+    const ResultRecord r = FormedRecord(ctx, record);
+    ctx.curKanjyaId = r.kanjyaId;
+    ctx.curEntryKey = r.entryKey;
+    const std::string* fields[] = {
+        &r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd, &r.kensaKikiName, &r.kentaiNo,
+        &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo, &r.option, &r.kensaDt,
+        &r.tani, &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
+    return JoinLineFields(fields, r.more);
 }
 
 std::string ErrorLine(const CaptureContext& ctx, std::string_view message, std::string_view beforeName) {

@@ -9,6 +9,7 @@
 //   std::string line = FormatResultRecord(ctx, r);   // UTF-8, no line end; sets ctx.curKanjyaId
 //   std::string err  = ErrorLine(ctx, "受信データなし。");
 // Lines go into a result file through ResultFile.h (CP932, CR LF there).
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,15 @@ std::string KensaYmdForm(std::string_view ymd);   // "261215" -> "20261215"
 std::string CleanField(std::string_view value);
 // The same, appended to `out` (a line built field by field).
 void AppendCleanField(std::string& out, std::string_view value);
+
+// The fields of a line in file order, each made safe for the line (AppendCleanField), then `more`,
+// joined by ",".
+std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more);
+
+// The record as its line shows it: field 4 chosen by ChooseKanjyaId, the forms above applied to
+// fields 1, 2 and 7, "<" and ">" of field 14 written full width. Its fields are still to be made
+// safe for the line (JoinLineFields), as FormatResultRecord does.
+ResultRecord FormedRecord(const CaptureContext& ctx, const ResultRecord& record);
 
 // Builds the line (without line end). Applies ChooseKanjyaId to field 4 and the forms above, and
 // records the patient ID and entry key in ctx.curKanjyaId / ctx.curEntryKey for the log lines.

@@ -100,24 +100,16 @@ int ControlCharField(const CurrentLine& l)
 
 std::string JoinResultLine(const CurrentLine& l)
 {
-    const auto fields = Fields(l);
-    std::size_t size = fields.size() + l.More.size();
-    for (const std::string* f : fields)
-        size += f->size();
-    for (const std::string& f : l.More)
-        size += f.size();
-    std::string out;
-    out.reserve(size);
-    for (const std::string* f : fields) {
-        if (f != fields[0])
-            out += ',';
-        capture::AppendCleanField(out, *f);
-    }
-    for (const std::string& f : l.More) {
-        out += ',';
-        capture::AppendCleanField(out, f);
-    }
-    return out;
+    return capture::JoinLineFields(Fields(l), l.More);
+}
+
+CurrentLine LineOfRecord(const CaptureContext& ctx, const capture::ResultRecord& record)
+{
+    const capture::ResultRecord r = capture::FormedRecord(ctx, record);
+    CurrentLine l{r.kensaYmd, r.kensaHm,  r.entryKey,   r.kanjyaId,   r.kensaKikiCd, r.kensaKikiName, r.kentaiNo,
+                  r.kensaCd,  r.kensaName, r.ijyoFlg,   r.kijyunFrom, r.kijyunTo,    r.option,        r.kensaDt,
+                  r.tani,     r.kaisya,   r.gazouFile, r.extra,      r.comment,     r.more};
+    return l;
 }
 
 namespace {
@@ -754,7 +746,8 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
 {
     DropErrorFilesPastBudget(files);
     // A hand-over in two steps goes whole or not at all: its caller lets the input go between them.
-    const bool whole = static_cast<bool>(beforeMove);
+    // So do files that stay in the work folder: their caller acknowledges them all or none.
+    const bool whole = static_cast<bool>(beforeMove) || inWork_;
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);
@@ -784,7 +777,7 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
             onDisk.push_back(std::move(work[n]));
     std::vector<std::filesystem::path>().swap(work);
     if (whole) {
-        if (!all || !MadeDurable(together) || !beforeMove(onDisk)) {
+        if (!all || !MadeDurable(together) || (beforeMove && !beforeMove(onDisk))) {
             std::error_code ec;
             for (const std::filesystem::path& w : onDisk)
                 std::filesystem::remove(w, ec);
@@ -793,6 +786,11 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
             return;
         }
         undo_.clear();
+        if (inWork_) {
+            for (std::filesystem::path& w : onDisk)
+                report_.inWork.push_back(std::move(w));
+            return;
+        }
     } else if (!MadeDurable(together)) {
         for (std::filesystem::path& w : onDisk)
             report_.leftInWork.push_back(std::move(w));
@@ -908,6 +906,8 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
     ParseRun run(ctx, input);
     if (rules.empty)
         run.SetEmptyRule(*rules.empty);
+    if (rules.keepsFilesInWork)
+        run.KeepFilesInWork();
     try {
         // A reception of nothing but records that did not decode leaves the parser nothing to read.
         const bool onlyUndecoded =

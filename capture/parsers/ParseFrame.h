@@ -10,6 +10,7 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/common/RecordGate.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/common/ResultRecord.h"
 #include "base/foundation/SpillFile.h"
 
 #include <filesystem>
@@ -117,6 +118,10 @@ struct ParseReport {
     // Result files written whose hand-over failed: they wait in the work folder. A caller that refuses
     // the reception withdraws them (capture::WithdrawWorkFile), since the instrument sends it again.
     std::vector<std::filesystem::path> leftInWork;
+    // A run whose files stay in the work folder (ParseRun::KeepFilesInWork): the files written and
+    // made durable there, in order, for the caller to hand over (capture::MoveToHandOver) or take
+    // back.
+    std::vector<std::filesystem::path> inWork;
     // The routine asks for the program's ordinary end after this import (one reception per start).
     bool endProgram = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.
@@ -305,6 +310,12 @@ public:
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
     void CloseFilesQuietly() { quietFiles_ = true; }
+    // Receivers that acknowledge each message once its results are durable and hand them over at
+    // a later message of the exchange: every hand-over of the run writes its files into the work
+    // folder and makes them durable there, whole or not at all, and leaves them there, named in
+    // the report (ParseReport::inWork); nothing goes over and no closing line is said. Files that
+    // could not all be made durable are removed again, the run reported as not kept.
+    void KeepFilesInWork() { inWork_ = true; }
     // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
     // hold; not written after a failed hand-over, whose own line told what was not kept.
     // `Nothing::SaidEmpty`: a routine whose one (possibly empty) result file always goes over
@@ -433,6 +444,7 @@ private:
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     bool quietFiles_ = false;
+    bool inWork_ = false;
     std::vector<std::function<void()>> undo_; // newest last
     void Undo();
     bool namesAtEnd_ = false;
@@ -453,6 +465,7 @@ struct RoutineRules {
     std::optional<EmptyFile> empty; // what becomes of a result file without lines
     bool readsBlocks = false;       // it reads the reception's block files, records that did not
                                     // decode among them
+    bool keepsFilesInWork = false;  // its files stay in the work folder (ParseRun::KeepFilesInWork)
 };
 
 // Runs one parser for one reception in a fresh run on a copy of `ctx`. A failure inside the parser
@@ -465,5 +478,11 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
 // Joins the 19 fields into one result line as the instrument's parser left them; "," and line
 // breaks inside a field cannot split it.
 std::string JoinResultLine(const CurrentLine& line);
+
+// The line of a record made by the shared record writer (capture/common/ResultRecord.h), with its
+// forms applied (FormedRecord): the patient ID the command line chooses, the date, time and sample
+// number forms, the value's "<" and ">" in full width. Written through WriteItem, it gives the bytes
+// FormatResultRecord gives.
+CurrentLine LineOfRecord(const CaptureContext& ctx, const capture::ResultRecord& record);
 
 } // namespace qz::parsers

@@ -7,9 +7,8 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
-#include "capture/parsers/ResultBounds.h"
+#include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Text.h"
-#include "base/foundation/TextCodec.h"
 
 namespace qz::socketcap {
 
@@ -77,6 +76,42 @@ std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext
     return out;
 }
 
+namespace {
+
+// The parse of one result message (its text, decoded): each document's record goes into a result
+// file of its own through the parse frame, which measures its fields and refuses what no result
+// could hold, with the error line.
+void GlucoseResults(parsers::ParseRun& run) {
+    const std::string& text = run.Record();
+    if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
+        // No result message nests that deep: not read, it goes to the error line, kept raw.
+        run.Refused("測定結果メッセージの入れ子が深すぎます");
+        return;
+    }
+    const auto records = ParseObsMessage(run.Ctx(), text);
+    if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
+        // A result document cut off before its end tag: nothing of it is read, it is kept raw.
+        capture::ReportFailure(run.Ctx(), "終了タグのない測定結果を読み飛ばしました");
+        run.KeepRaw(text);
+    }
+    if (records.empty()) {
+        capture::ReportFailure(run.Ctx(), "結果のない測定結果メッセージ");
+        run.KeepRaw(text);
+        return;
+    }
+    run.OpenResultFile();
+    int n = 0;
+    for (const capture::ResultRecord& record : records) {
+        // Each result is a file of its own, also beside another of the same patient and date.
+        run.Sample(std::to_string(++n));
+        run.line = parsers::LineOfRecord(run.Ctx(), record);
+        run.WriteItem(record.kensaKikiName);
+    }
+    run.HandOver();
+}
+
+} // namespace
+
 int GlucoseExchange::Code() const { return std::atoi(ctx_.mcd.c_str()); }
 
 bool GlucoseExchange::Enabled() const { return ctx_.mcd == "1740"; }
@@ -112,63 +147,32 @@ void GlucoseExchange::KeepRaw(std::size_t m) {
     if (!c.kept) c.kept = !capture::KeepRawText(ctx_, c.text, Code(), c.stamp, c.number).empty();
 }
 
-// The result files of one message: each record's, or the error line where it cannot be read.
-std::vector<std::vector<std::string>> GlucoseExchange::FilesOf(std::size_t m) {
+bool GlucoseExchange::WriteFiles(std::size_t m) {
     const std::string& raw = obs_[m];
+    if (raw.empty()) return true;
     Copy& c = copies_[m];
-    std::vector<std::vector<std::string>> files;
-    // An error file comes once per refused message, and only so many in the slot's hour: past the
-    // flood budget's bound a refusal keeps its raw copy and its lines, not a file.
-    const auto refused = [&] {
-        if (capture::TakeErrorFile(ctx_)) files.push_back({capture::ErrorLine(ctx_, "受信データ異常。")});
-    };
-    if (raw.empty()) return files;
-    // Decoded by the message's own mark or declaration, UTF-8 (XML's own) when it has neither.
-    qz::CheckedText checked = qz::DecodeXml(raw, qz::XmlUndeclared::Utf8);
-    c.text = std::move(checked.text);
+    // Decoded by the message's own mark or declaration, UTF-8 (XML's own) when it has neither. A
+    // message holding a byte that is not of its encoding is refused alone by the parse, kept raw as
+    // it came with the error line, never read with the byte guessed.
+    parsers::ParseInput input;
+    parsers::AddCheckedDocument(input, raw);
     c.number = NextRawNumber();
     c.stamp = ctx_.Now().Stamp();
-    const std::string& text = c.text;
-    if (!checked.ok()) {
-        // A message holding a byte that is not of its encoding is refused alone, never read with
-        // the byte guessed: kept raw as it came, with the error line.
-        c.kept = !capture::KeepRawBytes(ctx_, raw, Code(), c.stamp, c.number).empty();
-        capture::ReportFailure(ctx_, "文字コード不正: " + checked.error);
-        refused();
-        return files;
+    if (!input.records.empty()) {
+        c.text = input.records.front();
+        capture::DataSaveFileTxt(ctx_, c.text, Code(), c.stamp, c.number);
     }
-    capture::DataSaveFileTxt(ctx_, text, Code(), c.stamp, c.number);
-    if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
-        // No result message nests that deep: not read, it goes to the error line, kept raw.
-        KeepRaw(m);
-        capture::ReportFailure(ctx_, "測定結果メッセージの入れ子が深すぎます");
-        refused();
-        return files;
+    parsers::RoutineRules rules;
+    rules.keepsFilesInWork = true;
+    const parsers::ParseReport report = parsers::RunRoutine(GlucoseResults, ctx_, input, rules);
+    c.kept = c.kept || report.rawKept;
+    for (const std::filesystem::path& work : report.inWork) written_.push_back({work, m});
+    // The closing lines name the last record written, as the files go over after it.
+    if (report.resultLines > 0) {
+        ctx_.curKanjyaId = report.kanjyaId;
+        ctx_.curEntryKey = report.entryKey;
     }
-    const auto records = ParseObsMessage(ctx_, text);
-    if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
-        // A result document cut off before its end tag: nothing of it is read, it is kept raw.
-        capture::ReportFailure(ctx_, "終了タグのない測定結果を読み飛ばしました");
-        KeepRaw(m);
-    }
-    if (records.empty()) {
-        capture::ReportFailure(ctx_, "結果のない測定結果メッセージ");
-        KeepRaw(m);
-        return files;
-    }
-    for (const capture::ResultRecord& record : records) {
-        if (TooWide(record)) {
-            // No such record could be stored: the error line goes over instead, the raw data kept.
-            KeepRaw(m);
-            capture::ReportFailure(ctx_, "測定結果の項目が長すぎます");
-            refused();
-            continue;
-        }
-        capture::ResultFile file(ctx_);
-        file.Add(record);
-        files.push_back(file.Lines());
-    }
-    return files;
+    return !report.notKept;
 }
 
 bool GlucoseExchange::Secure() {
@@ -179,15 +183,7 @@ bool GlucoseExchange::Secure() {
 bool GlucoseExchange::SecureNext() {
     const std::size_t m = secured_++;
     const std::size_t before = written_.size();
-    bool whole = true;
-    for (const std::vector<std::string>& lines : FilesOf(m)) {
-        const capture::HandOverResult w = capture::WriteWorkFile(ctx_, lines);
-        if (!w.ok) {
-            whole = false;
-            break;
-        }
-        written_.push_back({w.workPath, m});
-    }
+    const bool whole = WriteFiles(m);
     Copy& c = copies_[m];
     if (whole) {
         // Its files are durable: the result is kept and acknowledged whether or not the memory of
@@ -228,18 +224,6 @@ bool GlucoseExchange::RunParse() {
     }
     Forget();
     return allKept;
-}
-
-bool TooWide(const capture::ResultRecord& r) {
-    // Fields 1 to 19 in their order, measured as every parser's records are.
-    const std::string* fields[] = {&r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd,
-                                   &r.kensaKikiName, &r.kentaiNo, &r.kensaCd, &r.kensaName, &r.ijyoFlg,
-                                   &r.kijyunFrom, &r.kijyunTo, &r.option, &r.kensaDt, &r.tani,
-                                   &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
-    int number = 0;
-    for (const std::string* f : fields)
-        if (parsers::TooWideForField(++number, *f)) return true;
-    return false;
 }
 
 } // namespace qz::socketcap

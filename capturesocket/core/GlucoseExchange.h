@@ -34,10 +34,6 @@ inline constexpr int kMaxNesting = 32;
 // The records of one result message (UTF-8): one per OBS document.
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message);
 
-// True when a field of the record is wider than the results database holds, in characters as the
-// parse frame counts them for every other parser.
-bool TooWide(const capture::ResultRecord& record);
-
 class GlucoseExchange {
 public:
     explicit GlucoseExchange(capture::CaptureContext& ctx) : ctx_(ctx) {}
@@ -80,7 +76,10 @@ private:
         std::filesystem::path work;
         std::size_t message;  // index into obs_, for its raw copy on failure
     };
-    std::vector<std::vector<std::string>> FilesOf(std::size_t m);
+    // Writes the result files of one message into the work folder through the parse frame (each
+    // record's, or the error line where it cannot be read) and notes them as written; false when
+    // they could not be made durable there (none is left).
+    bool WriteFiles(std::size_t m);
     bool SecureNext();
     void KeepRaw(std::size_t m);
     void Forget();

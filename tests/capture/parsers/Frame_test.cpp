@@ -103,6 +103,39 @@ TEST(ParserFrame, EachReceptionGetsItsOwnFileAndNothingCarriesOver)
     EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
 }
 
+// A program that builds its results as shared result records writes them through the frame: the
+// line is the record writer's, with its forms (a short date, an empty time, a padded sample number,
+// the command line's patient, a full-width "<" in the value, a comma that cannot shift a field).
+TEST(ParserFrame, ARecordOfTheSharedWriterKeepsItsLineThroughTheFrame)
+{
+    struct Case {
+        std::string commandLinePatient;
+        bool timeAsGiven;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"", false, "20261215,000000,E1,123,0490,Analyser,000012,0490010,CRP，X,,,,,＜0.3,mg/dL,HVM,,,,備考"},
+        {"P9", true, "20261215,,E1,P9,0490,Analyser,000012,0490010,CRP，X,,,,,＜0.3,mg/dL,HVM,,,,備考"},
+    };
+    for (const Case& c : cases) {
+        Harness h("0490");
+        h.ctx.entryKey = "E1";
+        h.ctx.patientId = c.commandLinePatient;
+        capture::ResultRecord r = capture::NewResultRecord(h.ctx);
+        r.kensaYmd = "261215";
+        r.kanjyaId = "00123";
+        r.kentaiNo = "12";
+        r.kensaCd = "0490010";
+        r.kensaName = "CRP,X";
+        r.kensaDt = "<0.3";
+        r.tani = "mg/dL";
+        r.more = {"備考"};
+        r.timeAsGiven = c.timeAsGiven;
+        EXPECT_EQ(JoinResultLine(LineOfRecord(h.ctx, r)), c.line);
+        EXPECT_EQ(capture::FormatResultRecord(h.ctx, r), c.line);
+    }
+}
+
 TEST(ParserFrame, SeparatorsFromTheInstrumentCannotShiftFields)
 {
     Harness h("0490");
@@ -124,6 +157,59 @@ TEST(ParserFrame, UnwritableHandOverFolderIsReportedAndTheFileKept)
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 1u);
+}
+
+// A receiver that answers each message once its results are durable keeps the run's files in the
+// work folder: every one is there, in order, and none is in the hand-over folder or said written;
+// where they cannot be written none is left and the run is not kept.
+TEST(ParserFrame, FilesKeptInTheWorkFolderWaitThereWholeOrNotAtAll)
+{
+    const ParserRoutine twoSamplesAndARefusal = [](ParseRun& run) {
+        run.KeepFilesInWork();
+        run.Defaults();
+        run.line.KensaYmd = "20261215";
+        run.OpenResultFile();
+        for (const char* patient : {"11", "22"}) {
+            run.line.KanjyaId = patient;
+            run.line.KensaCd = "0490010";
+            run.line.KensaDt = "1.0";
+            run.WriteItem();
+            if (run.line.KanjyaId == "11")
+                run.Refused("読めないレコード");
+        }
+        run.HandOver();
+    };
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        Harness h("0490");
+        if (!writable) {
+            const std::filesystem::path blocker = std::filesystem::path(h.ctx.baseFolder) / "blocker";
+            ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+            h.ctx.jyusinWKPath = (blocker / "sub").string();
+        }
+        const ParseReport r = h.Run(twoSamplesAndARefusal, {"reception"});
+        EXPECT_EQ(r.notKept, !writable);
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 0u);
+        for (const std::string& p : h.pane)
+            EXPECT_EQ(p.find("出力完了(Write)"), std::string::npos) << p;
+        if (!writable) {
+            EXPECT_TRUE(r.inWork.empty());
+            continue;
+        }
+        ASSERT_EQ(r.inWork.size(), 3u);
+        EXPECT_EQ(h.FilesIn(h.WorkFolder()), 3u);
+        std::vector<std::string> files;
+        for (const std::filesystem::path& w : r.inWork) {
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(w, bytes)) << w;
+            files.push_back(bytes);
+        }
+        // Each sample a file of its own, the refusal's error line after the sample it followed.
+        EXPECT_EQ(files[0].rfind("20261215,000000,,11,0490,", 0), 0u) << files[0];
+        EXPECT_EQ(files[1], "ERROR:\x8e\xf3\x90\x4d\x83\x66\x81\x5b\x83\x5e\x88\xd9\x8f\xed\x81\x42,0490,Analyser\r\n");
+        EXPECT_EQ(files[2].rfind("20261215,000000,,22,0490,", 0), 0u) << files[2];
+    }
 }
 
 TEST(ParserFrame, FailureInsideAParserIsLoggedAndKeepsWhatThereIs)

@@ -790,3 +790,19 @@ TEST(HorSession, AFieldIsMeasuredInCharactersAsEveryParsersRecordsAre) {
         else EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
     }
 }
+
+// A control character in a field (here the value) is no value the results database would take:
+// that result goes to the error line, kept raw, and is answered; the next one goes over.
+TEST(HorSession, AResultWithAControlCharacterGoesToTheErrorLine) {
+    Link l;
+    l.session->OnStream(Obs("<PID V=\"7\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"9\x01" "8\"/>\r\n") +
+                        Obs(Pid("8")) + kEnd);
+    l.RunTimers();
+    ASSERT_EQ(l.sent.size(), 3u);
+    for (const std::string& answer : l.sent) EXPECT_EQ(answer, hor01::AckFrame("2026/12/15 14:05:33"));
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+    EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
+    EXPECT_FALSE(Files(l.base() / "Slog").empty());
+}

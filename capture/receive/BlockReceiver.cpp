@@ -418,7 +418,7 @@ Outcome BlockSession::Run()
             }
             WaitResult answer = WaitResult::Ok;
             const RecordFrameCheck framesBefore = frames_;
-            const std::size_t undecodedBefore = call_.out.undecoded.size();
+            std::size_t undecodedBefore = call_.out.undecoded.size();
             if (Refuse(row_.ackPause, answer)) {
                 if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
                     return End(Check(answer));
@@ -426,15 +426,23 @@ Outcome BlockSession::Run()
             }
             const std::string text = DecodeRecord(line.bytes);
             if (last_.Settled()) {
-                // Stored at its terminator frame: the EOT was counted in then. Anything else before
-                // the EOT is kept raw and left unanswered, for the sender to repeat it.
-                if (!Ends(text)) {
-                    Reception after;
-                    KeepReceived(ctx_, after, line.bytes);
-                    LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                if (OpensAstmMessage(line.bytes)) {
+                    // A further message in the same transmission: a reception of its own, kept at
+                    // its own terminator frame as the one before it was.
+                    n_ = OpenFollowingMessage(call_.out, store_, row_.firstBlock, first[0] == '\x05');
+                    undecodedBefore = 0;
+                    last_.Reset();
+                } else {
+                    // Stored at its terminator frame: the EOT was counted in then. Anything else
+                    // before the EOT is kept raw and left unanswered, for the sender to repeat it.
+                    if (!Ends(text)) {
+                        Reception after;
+                        KeepReceived(ctx_, after, line.bytes);
+                        LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                    }
+                    call_.out.stored = Stored::Kept;
+                    return Outcome::Complete;
                 }
-                call_.out.stored = Stored::Kept;
-                return Outcome::Complete;
             }
             if (row_.dropEarlyEot && n_ == row_.firstBlock && !text.empty() && text[0] == '\x04')
                 continue;

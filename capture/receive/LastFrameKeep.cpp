@@ -315,6 +315,22 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     return stored;
 }
 
+int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool openedWithEnq)
+{
+    Reception next;
+    next.acknowledged = out.acknowledged;
+    next.framedLineFeeds = out.framedLineFeeds;
+    store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
+    next.folder = store.Folder();
+    out = std::move(next);
+    if (!openedWithEnq)
+        return firstBlock - 1;
+    const std::string enq(1, kEnq);
+    store.Write(firstBlock, enq);
+    KeepRecord(out, firstBlock, enq);
+    return firstBlock;
+}
+
 Stored KeepCut(ReceiveCall& call, BlockStore* store)
 {
     Reception& out = call.out;
@@ -328,6 +344,7 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
         cut.records.emplace_back(1, kEot);
         cut.blockCount = static_cast<int>(cut.records.size()) - 1;
         cut.unfinished.clear();
+        cut.cutShort = true;
         return call.keep(cut);
     });
 }

@@ -24,7 +24,8 @@ std::string_view RecordText(std::string_view block)
     const auto around = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
     while (!block.empty() && around(block.back())) block.remove_suffix(1);
     while (!block.empty() && around(block.front())) block.remove_prefix(1);
-    if (block.size() == 1 && (block[0] == kEnq || block[0] == kEot)) return {};
+    // Control bytes alone (an ENQ, an EOT, or a late EOT read with the next ENQ) hold no record.
+    if (!CarriesText(block)) return {};
     return block;
 }
 

@@ -97,5 +97,39 @@ TEST(OneTransmission, EachOfItsMessagesGoesOverUnderItsOwnPatientAndDate)
     }
 }
 
+// The blood gas converter is never answered and ends each message by a quiet line: the same
+// message arriving again gives nothing twice, while a measurement a minute later, alike in all
+// else, goes over; a lost port in the quiet time ends the message as the quiet time would.
+TEST(OneTransmission, AMessageAgainAddsNothingAndALookAlikeAMinuteLaterGoesOver)
+{
+    const auto message = [](const std::string& when) {
+        return std::vector<std::string>{"H|\\^&", "P|1||111", "R|1|^^^pH|7.1|||N||||||" + when, "L|1"};
+    };
+    std::vector<Chunk> wire;
+    std::int64_t t = 100;
+    for (const char* when : {"20261216093000", "20261216093100", "20261216093100"}) {
+        wire.push_back({t, "\x05"});
+        int n = 1;
+        Frames(wire, message(when), t, n);
+        wire.push_back({t += 1000, "\x04"});
+        t += 10000;  // past the quiet time
+    }
+    std::string pane;
+    std::vector<std::string> files;
+    seam::RunReceiveAndParse("2500", "0", wire, pane, "0", nullptr, -1, {}, -1, "0", nullptr, &files, true);
+    EXPECT_EQ(Summaries(files),
+              (std::vector<std::string>{"111:000000:20261216:093000:7.1", "111:000000:20261216:093100:7.1"}))
+        << pane;
+
+    std::vector<Chunk> cut{{100, "\x05"}};
+    t = 1100;
+    int n = 1;
+    Frames(cut, message("20261216093000"), t, n);
+    files.clear();
+    pane.clear();
+    seam::RunReceiveAndParse("2500", "0", cut, pane, "0", nullptr, -1, {}, t + 1000, "0", nullptr, &files, true);
+    EXPECT_EQ(Summaries(files), std::vector<std::string>{"111:000000:20261216:093000:7.1"}) << pane;
+}
+
 } // namespace
 } // namespace qz::shell

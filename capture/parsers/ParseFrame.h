@@ -65,6 +65,10 @@ struct ParseInput {
     // The receiver kept the LFs that stood inside its E1381 frames' records (WithFramedLineFeeds):
     // the block reading keeps each where it stood, in its record, rather than ending a line there.
     bool framedLineFeeds = false;
+    // The acknowledged samples of a transmission that a stop, a lost port, the time-out or a new
+    // ENQ cut short: the records end with the last complete sample, without the terminator record
+    // that the instrument never sent.
+    bool cutShort = false;
 };
 
 // One received piece (a record, a frame, or a message of records) for the parser, every byte

@@ -6,6 +6,7 @@
 #include "capture/serial/Delimiter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qz::receive {
@@ -28,6 +29,12 @@ bool EndsAstmMessage(std::string_view frame)
         at = cr + 1;
     }
     return false;
+}
+
+bool OpensAstmMessage(std::string_view frame)
+{
+    const std::string_view text = frame.substr(std::min<std::size_t>(2, frame.size()));
+    return text.size() >= 2 && text[0] == 'H' && !std::isalnum(static_cast<unsigned char>(text[1]));
 }
 
 WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs, std::size_t maxLine)

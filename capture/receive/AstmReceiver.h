@@ -66,6 +66,9 @@ struct AstmUnit {
 // True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's
 // terminator record: a record that starts with "L|".
 bool EndsAstmMessage(std::string_view frame);
+// True when a frame (from STX and frame number on) opens a message: its first record is a header,
+// "H" and the field delimiter.
+bool OpensAstmMessage(std::string_view frame);
 
 // The longest frame the reader gathers: one that has not ended by then is handed on as a bad frame.
 inline constexpr std::size_t kMaxAstmFrame = 64 * 1024;

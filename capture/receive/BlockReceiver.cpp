@@ -255,10 +255,11 @@ private:
                 return EndAnswered();
             if (!Finish())
                 return std::nullopt;
-            // Every frame was acknowledged: the message sent again after a lost answer, or begun
-            // again at a new ENQ within it, gives each sample once.
+            // The message sent again after a lost answer, or begun again at a new ENQ within it,
+            // gives each sample once; so does the same message arriving twice where the row
+            // answers nothing.
             // (A stop in the quiet time leaves the message to the loop, as it did.)
-            if (row_.checkFrames && Answers() && call_.keep && !ec_.waiter().StopRequested())
+            if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested())
                 call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
             return Outcome::Complete;
         }
@@ -374,13 +375,25 @@ Outcome BlockSession::Run()
                 SetDelimiter(row_.frameDelimiter);
             // Until a second block came, a row whose quiet time starts only then waits as long as it takes.
             const bool open = row_.firstGapOpen && n_ == row_.firstBlock && !quiet_.Armed();
-            const WaitResult waited = ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_));
+            // A running quiet time on a row that a quiet line ends: every block in it has come whole.
+            const bool inQuiet = idleRow && !open && !last_.Settled() && !row_.idleEndAck && quiet_.Armed();
+            WaitResult waited = WaitResult::Ok;
+            try {
+                waited = ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_));
+            } catch (const serial::PortFatal&) {
+                // The port went away for good in the quiet time: the message ends as the quiet
+                // time would have ended it, before the program ends.
+                if (inQuiet)
+                    QuietEnd(idleRow, false);
+                throw;
+            }
             Step s = Check(waited);
             // On a row that a quiet line ends, a stop in its quiet time ends the message as the
             // quiet time would: every block in it has come whole and was answered where the row
             // answers. A row that answers only at the quiet end has answered nothing yet: a stop
             // sends no answer, and the instrument sends the message again.
-            if (idleRow && !open && !last_.Settled() && !row_.idleEndAck && StopEndsQuietTime(ec_, waited, quiet_))
+            // A port lost in the quiet time ends it the same way.
+            if (inQuiet && (StopEndsQuietTime(ec_, waited, quiet_) || waited == WaitResult::PortLost))
                 s = Step::Idle;
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
@@ -418,7 +431,7 @@ Outcome BlockSession::Run()
             }
             WaitResult answer = WaitResult::Ok;
             const RecordFrameCheck framesBefore = frames_;
-            const std::size_t undecodedBefore = call_.out.undecoded.size();
+            std::size_t undecodedBefore = call_.out.undecoded.size();
             if (Refuse(row_.ackPause, answer)) {
                 if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
                     return End(Check(answer));
@@ -426,15 +439,23 @@ Outcome BlockSession::Run()
             }
             const std::string text = DecodeRecord(line.bytes);
             if (last_.Settled()) {
-                // Stored at its terminator frame: the EOT was counted in then. Anything else before
-                // the EOT is kept raw and left unanswered, for the sender to repeat it.
-                if (!Ends(text)) {
-                    Reception after;
-                    KeepReceived(ctx_, after, line.bytes);
-                    LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                if (OpensAstmMessage(line.bytes)) {
+                    // A further message in the same transmission: a reception of its own, kept at
+                    // its own terminator frame as the one before it was.
+                    n_ = OpenFollowingMessage(call_.out, store_, row_.firstBlock, first[0] == '\x05');
+                    undecodedBefore = 0;
+                    last_.Reset();
+                } else {
+                    // Stored at its terminator frame: the EOT was counted in then. Anything else
+                    // before the EOT is kept raw and left unanswered, for the sender to repeat it.
+                    if (!Ends(text)) {
+                        Reception after;
+                        KeepReceived(ctx_, after, line.bytes);
+                        LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                    }
+                    call_.out.stored = Stored::Kept;
+                    return Outcome::Complete;
                 }
-                call_.out.stored = Stored::Kept;
-                return Outcome::Complete;
             }
             if (row_.dropEarlyEot && n_ == row_.firstBlock && !text.empty() && text[0] == '\x04')
                 continue;

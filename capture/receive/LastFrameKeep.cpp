@@ -24,7 +24,8 @@ std::string_view RecordText(std::string_view block)
     const auto around = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
     while (!block.empty() && around(block.back())) block.remove_suffix(1);
     while (!block.empty() && around(block.front())) block.remove_prefix(1);
-    if (block.size() == 1 && (block[0] == kEnq || block[0] == kEot)) return {};
+    // Control bytes alone (an ENQ, an EOT, or a late EOT read with the next ENQ) hold no record.
+    if (!CarriesText(block)) return {};
     return block;
 }
 
@@ -315,6 +316,22 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     return stored;
 }
 
+int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool openedWithEnq)
+{
+    Reception next;
+    next.acknowledged = out.acknowledged;
+    next.framedLineFeeds = out.framedLineFeeds;
+    store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
+    next.folder = store.Folder();
+    out = std::move(next);
+    if (!openedWithEnq)
+        return firstBlock - 1;
+    const std::string enq(1, kEnq);
+    store.Write(firstBlock, enq);
+    KeepRecord(out, firstBlock, enq);
+    return firstBlock;
+}
+
 Stored KeepCut(ReceiveCall& call, BlockStore* store)
 {
     Reception& out = call.out;
@@ -328,6 +345,7 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
         cut.records.emplace_back(1, kEot);
         cut.blockCount = static_cast<int>(cut.records.size()) - 1;
         cut.unfinished.clear();
+        cut.cutShort = true;
         return call.keep(cut);
     });
 }

@@ -116,6 +116,14 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store);
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
                         const std::function<Stored(const std::vector<std::string>&)>& keep);
+// The message before was kept at its terminator frame and the same transmission goes on with the
+// header of another: that one is a reception of its own, read as if it had come alone. `out` starts
+// afresh (answered as the one before, in the folder made anew); where the transmission opened with
+// ENQ the new reception gets that ENQ for its first block, so that its blocks stand as those of a
+// transmission of its own. Returns the number of its last block so far (the ENQ's, or one below
+// `firstBlock`); the frame count goes on.
+int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool openedWithEnq);
+
 // AcceptMessage (ReceiveFrame.h) for a whole E1381 message whose end answer acknowledges it: kept
 // once as KeepOnce keeps it.
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store);

@@ -57,6 +57,10 @@ struct Reception {
     // Its blocks keep the LFs that stood inside their frames' records (WithFramedLineFeeds), for
     // the block reading to keep them there.
     bool framedLineFeeds = false;
+    // The acknowledged samples of a transmission cut short (KeepCut): its records end with the
+    // last complete sample and the EOT put behind it, without the terminator record the
+    // instrument never sent.
+    bool cutShort = false;
 };
 
 // What a routine carries from one reception to the next on purpose; one per program run, owned by

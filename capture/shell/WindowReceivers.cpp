@@ -216,7 +216,12 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         const receive::RecordFrameCheck framesBefore = frames;
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
         if (refused) continue;
-        if (last.Settled() && !bytes.empty()) {
+        if (last.Settled() && !bytes.empty() && receive::OpensAstmMessage(bytes)) {
+            // A further message in the same transmission: a reception of its own, kept at its own
+            // terminator frame as the one before it was.
+            block = receive::OpenFollowingMessage(call.out, store, x.firstBlock, openedWithEnq);
+            last.Reset();
+        } else if (last.Settled() && !bytes.empty()) {
             // The EOT was counted in when the message was stored. Anything else before it is kept
             // raw and left unanswered, for the sender to repeat it.
             if (!Ends(x.end, receive::DecodeRecord(bytes), ackEnd)) {

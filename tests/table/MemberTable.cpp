@@ -339,17 +339,8 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     using M = Mutation;
     static const std::vector<Awaiting> kAwaitingMend{
-        // A cut still loses what these E1381 members answered: their parser reads a reception of at
-        // least seven blocks only, which the answered part of a cut is not.
-        {"Ostrel",
-         {"1220", "1280", "3040"},
-         {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
-         "the E1381 keep at a cut"},
         // Their samples go over at the receive time-out; a stop or a lost port still loses them.
         {"Ostrel", {"1440", "1530", "1540", "1620"}, {M::StopAfterAnswer, M::DropAfterAnswer},
-         "the E1381 keep at a cut"},
-        {"Ostrel", {"1090"}, {M::HelloMidExchange}, "the E1381 keep at a cut"},
-        {"Ostrel", {"2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
          "the E1381 keep at a cut"},
         {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "the E1381 keep at a cut"},

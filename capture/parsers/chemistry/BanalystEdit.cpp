@@ -36,8 +36,11 @@ void BanalystEdit(ParseRun& run)
     run.Defaults();
     run.SetPatientId("");
     const int count = run.Input().blockCount;
-    if (count < 6)
-        return; // not a whole transmission: nothing written, nothing logged
+    // Fewer than seven blocks (ENQ, header, patient, order, result, terminator, EOT) is not a whole
+    // transmission: nothing written, nothing logged. The acknowledged samples of a transmission cut
+    // short come without the terminator record the instrument never sent: it is counted in.
+    if (count + (run.Input().cutShort ? 1 : 0) < 6)
+        return;
     run.OpenResultFile();
     std::vector<Item> items;
     SampleMarks marks;

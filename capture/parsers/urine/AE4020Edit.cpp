@@ -106,7 +106,9 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     HeldSince held;
     RefusedRecords refusal; // its results are refused alone
     bool ordered = false;
-    for (const std::string& line : records) {
+    std::size_t messageAt = 0;  // the entry of the message's header
+    for (std::size_t at = 0; at < records.size(); ++at) {
+        const std::string& line = records[at];
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();
         if (type != 'R' && type != 'C' && type != 'M')
@@ -120,9 +122,16 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             continue;
         }
         if (type == 'H') {
-            // A message whose terminator never came before the next one began is not taken.
-            if (!rows.empty())
-                run.Refused("終端レコードのないメッセージのため受信データを保存しました");
+            // A message whose terminator never came before the next one began is not taken: the
+            // instrument began it again (a new ENQ within the reception) or broke it off. Nothing of
+            // it was malformed: it is kept raw with its log line, and no error line goes over.
+            if (!rows.empty()) {
+                std::string cut;
+                for (std::size_t i = messageAt; i < at; ++i)
+                    cut += records[i] + "\r\n";
+                run.Malformed(cut, "終端レコードのないメッセージのため受信データを保存しました", false);
+            }
+            messageAt = at;
             run.Defaults();
             rows.clear();
             held.Patient();

@@ -282,15 +282,16 @@ TEST(AE4020, MessagesItemsAndMarks)
     EXPECT_EQ(Items(h, 2), (std::vector<Row>{{"1090200", "BLD(定性)", "", "+", ""}}));
     EXPECT_EQ(FieldsOf(h, 2, 0)[3], "CD34");
 
-    // A message whose terminator never came before the next message's header is refused whole
-    // (raw copy, log line, error file); the next message goes over.
+    // A message whose terminator never came before the next message's header is not taken: it is
+    // kept raw with a log line, with no error line, since nothing of it was malformed; the next
+    // message goes over.
     Harness cut("1090");
     cut.RunBlocks({"\x05", "H|x", "O|1|777", AeResult("1", "^^^PH", "8.5", "", ""), "H|x", "O|1|0012-345^x",
                    AeResult("1", "^^^PH", "6.5", "", ""), "L|1"},
                   7);
-    EXPECT_EQ(qz::test::ScanHandOver(cut.HandOverFolder()).errorFiles, 1);
+    EXPECT_EQ(qz::test::ScanHandOver(cut.HandOverFolder()).errorFiles, 0);
     EXPECT_EQ(qz::test::HandedOverCells(cut.HandOverFolder(), {3, 8, 13}), (std::vector<std::string>{"12345:PH:6.5"}));
-    EXPECT_FALSE(cut.RawCopyNames().empty());
+    EXPECT_TRUE(cut.RawCopiesHold("O|1|777"));
 
     // A record without a field it is read by is refused with an error file of its own: an order
     // record without its specimen with its results, a first result without its start time, a

@@ -345,13 +345,8 @@ const std::vector<Awaiting>& AwaitingMend()
          {"1220", "1280", "3040"},
          {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "the E1381 keep at a cut"},
-        // Their samples go over at the receive time-out; a stop or a lost port still loses them.
-        {"Ostrel", {"1440", "1530", "1540", "1620"}, {M::StopAfterAnswer, M::DropAfterAnswer},
-         "the E1381 keep at a cut"},
         {"Ostrel", {"1090"}, {M::HelloMidExchange}, "the E1381 keep at a cut"},
         {"Ostrel", {"2500"}, {M::DropAfterAnswer, M::ResentAfterLostAnswer, M::HelloMidExchange},
-         "the E1381 keep at a cut"},
-        {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "the E1381 keep at a cut"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.

@@ -194,6 +194,47 @@ private:
         return false;
     }
 
+    // A later record, read as its row reads it. A lost port under the read ends the program
+    // (PortFatal); what the read had in hand is taken first, as at a stop.
+    serial::Ec::Line ReadRecord()
+    {
+        try {
+            return ec_.ReadLine(true, controls_);
+        } catch (const serial::PortFatal&) {
+            TakeCutRead(ec_.LostLine());
+            throw;
+        }
+    }
+    // What a read had in hand when a stop or a lost port ended it. A whole frame (its end mark and
+    // checksum came; the read waited only for its time-out, as a row whose delimiter is ETB does
+    // for a frame that ends with ETX) is taken as a block, unanswered, so that the samples it
+    // completes go over with what the reception acknowledged (KeepCut); the instrument, without
+    // its answer, sends the message again, and that resend adds nothing of them. Anything else is
+    // a record without its end, kept raw with the reception.
+    void TakeCutRead(const std::string& bytes)
+    {
+        if (bytes.empty())
+            return;
+        if (last_.Settled() || call_.out.stored != Stored::Later || call_.out.keptRaw) {
+            KeepStray(ctx_, bytes);  // the message went over already
+            return;
+        }
+        if (call_.out.acknowledged && WholeFrame(ec_.LastLineBytes()) && frames_.Check(ec_) == FrameVerdict::New) {
+            ++n_;
+            Put(bytes);
+            return;
+        }
+        call_.out.unfinished += bytes;
+    }
+    // The bytes hold a frame up to its checksum: an STX, then ETX or ETB and the two characters after it.
+    static bool WholeFrame(std::string_view raw)
+    {
+        const std::size_t stx = raw.rfind('\x02');
+        if (stx == std::string_view::npos) return false;
+        const std::size_t end = raw.find_first_of(std::string_view("\x03\x17", 2), stx);
+        return end != std::string_view::npos && raw.size() >= end + 3;
+    }
+
     // Closes a message: Complete with its count, or given up when a block could not be saved.
     bool Finish()
     {
@@ -405,9 +446,11 @@ Outcome BlockSession::Run()
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
             if (const Step settle = Check(SettleQueue(ec_, row_.settleLater)); settle != Step::Go)
                 return End(settle);
-            const auto line = ec_.ReadLine(true, controls_);
-            if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+            const auto line = ReadRecord();
+            if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost) {
+                TakeCutRead(line.bytes);
                 return End(Check(line.end));
+            }
             if (KeptCut(ctx_, line)) {
                 // The line went quiet inside a record, which is kept raw: the message ends as at
                 // any quiet line, with its whole blocks alone.

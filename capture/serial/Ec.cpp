@@ -294,6 +294,7 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
     Record& rec = table_[current_];
     const int timeOut = rec.timeOut;
     lastLine_.clear();
+    lostLine_.clear();
     RecordFramer framer(rec.delimiter);
     const std::string stateLiteral = "受信バッファの状態を取得できませんでした(Get AsciiLine)。Error = " + kErr;
     Line line;
@@ -303,6 +304,10 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
         if (!line.bytes.empty() && KeepDelimiter == "1")
             line.bytes.push_back(framer.PadByte());
         return line;
+    };
+    auto lost = [&] {
+        lostLine_ = finish(WaitResult::PortLost).bytes;
+        Fatal(stateLiteral);
     };
     for (;;) {
         if (timeOut > 0 && waiter_.NowMs() - start >= timeOut)
@@ -350,7 +355,7 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
         // only the count query waits for a lost port.
         const long got = FillAhead();
         if (got < 0)
-            Fatal(stateLiteral);
+            lost();
         if (got > 0) {
             if (fromLastByte)
                 start = waiter_.NowMs();
@@ -362,7 +367,7 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
         if (r == WaitResult::Ok)
             continue;
         if (r == WaitResult::PortLost)
-            Fatal(stateLiteral);
+            lost();
         return finish(r);
     }
 }

@@ -134,6 +134,10 @@ public:
     // Every byte the last ReadLine took off the line, the dropped and ending ones included (what a
     // frame check has to see).
     const std::string& LastLineBytes() const { return lastLine_; }
+    // The record the last ReadLine had read when the port went away under it (it then ended the
+    // program with PortFatal), as the read would have returned it; empty otherwise. What the
+    // instrument sent of it is not lost with the port.
+    const std::string& LostLine() const { return lostLine_; }
     // The same record as text, every byte checked (nullopt: a byte does not decode).
     std::optional<std::string> AsciiLine();
     // Every byte waiting now; empty when none is waiting.
@@ -210,6 +214,7 @@ private:
     std::array<std::string, 256> devices_;
     int current_ = 0;
     std::string lastLine_;
+    std::string lostLine_;
 };
 
 } // namespace qz::serial

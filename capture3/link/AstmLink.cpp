@@ -600,6 +600,10 @@ public:
         out.wakeAtMs = buffer_.empty() ? -1 : lastAt_ + receive::kReceiveTimeoutMs;
     }
 
+    // Its timer waits only for more of the connection's bytes: at a drop, none can come, and the
+    // samples in hand go over then.
+    bool EndsAtDrop() const override { return true; }
+
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
         if (!buffer_.empty() && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
@@ -629,13 +633,16 @@ private:
         buffer_ = rest + unfinished;
     }
 
-    // The text's records, each with the CR that ends it (the last one without, when it has none).
+    // The text's records, each with the CR that ends it and the LF after that CR (the last one
+    // without, when it has none): a record that comes as a line with its STX and frame number
+    // begins with them, so that the samples among the records are known at a cut.
     static std::vector<std::string> Records(std::string_view text)
     {
         std::vector<std::string> records;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t cr = text.find('\r', at);
-            const std::size_t end = cr == std::string_view::npos ? text.size() : cr + 1;
+            std::size_t end = cr == std::string_view::npos ? text.size() : cr + 1;
+            if (end < text.size() && text[end] == '\n') ++end;
             records.emplace_back(text.substr(at, end - at));
             at = end;
         }

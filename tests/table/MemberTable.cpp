@@ -339,11 +339,6 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     using M = Mutation;
     static const std::vector<Awaiting> kAwaitingMend{
-        // Their samples go over at the receive time-out; a stop or a lost port still loses them.
-        {"Ostrel", {"1440", "1530", "1540", "1620"}, {M::StopAfterAnswer, M::DropAfterAnswer},
-         "the E1381 keep at a cut"},
-        {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
-         "the E1381 keep at a cut"},
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},

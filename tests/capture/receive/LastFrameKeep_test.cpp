@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "capture/common/ResendMemory.h"
@@ -312,6 +313,65 @@ TEST_F(CutFixture, TheWholeMessageAfterACutAddsOnlyTheSamplesTheCutDidNotGiveAnd
     EXPECT_EQ(Receive(again), Outcome::Complete);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].size(), 5u);
+}
+
+// A receiver whose records end at ETB (code 1440) takes a frame that ends with ETX only when its
+// read time-out runs out, and answers it then: a stop or a lost port in that time cuts the read
+// with the whole frame in hand. The sample it completes goes over with the frames answered before
+// it, and the whole message the instrument sends again adds only the sample the cut did not give.
+TEST_F(CutFixture, AFrameWaitingForItsReadTimeOutAtACutGoesOverWithItsSampleOnce)
+{
+    enum class Cut { Stop, PortLost };
+    for (const Cut cut : {Cut::Stop, Cut::PortLost}) {
+        SCOPED_TRACE(cut == Cut::Stop ? "a stop" : "a lost port");
+        std::filesystem::remove_all(ctx.baseFolder);
+        std::filesystem::create_directories(ctx.baseFolder);
+        kept.clear();
+        pane.clear();
+        waiter.ClearStop();
+        Code("1440", "ETB");
+        ec.TimeOut(1000);
+        // ENQ, then each frame after the answer to the one before (the read's second and the pause).
+        auto send = [&](const std::vector<std::string>& records, bool ended) {
+            std::int64_t t = clock.NowMs() + 100;
+            port.At(t, kEnq);
+            t += 2000;
+            int n = 1;
+            for (const std::string& r : records) port.At(t += 3000, AstmFrame(n++, r));
+            if (ended) port.At(t += 3000, kEot);
+            return t;
+        };
+        auto receive = [&] {
+            ReceiveCall call{ec, ctx};
+            call.memory = &memory;
+            call.keep = keep;
+            try {
+                return RunReception(call, FindReceiveRoutine("1440")->run);
+            } catch (const serial::PortFatal&) {
+                return Outcome::PortLost;  // the program ends here; what it held was kept first
+            }
+        };
+        auto holds = [](const std::vector<std::string>& records, const std::string& text) {
+            return std::any_of(records.begin(), records.end(),
+                               [&](const std::string& r) { return r.find(text) != std::string::npos; });
+        };
+        const std::int64_t last = send({kHead, kP1, kO1, kR1}, false);
+        if (cut == Cut::Stop) waiter.StopAt(last + 500);
+        else port.LoseAt(last + 500);
+        EXPECT_EQ(receive(), cut == Cut::Stop ? Outcome::Stopped : Outcome::PortLost);
+        ASSERT_EQ(kept.size(), 1u) << "the sample in hand goes over at the cut";
+        EXPECT_TRUE(holds(kept[0], kP1));
+        EXPECT_TRUE(holds(kept[0], kR1)) << "its result frame, still waiting for its time-out, with it";
+        if (cut == Cut::PortLost) continue;  // the port is gone; the resend is the stop's case
+        waiter.ClearStop();
+        kept.clear();
+        send({kHead, kP1, kO1, kR1, kP2, kO2, kR2, "L|1|N"}, true);
+        waiter.StopAt(clock.NowMs() + 60000);
+        receive();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_FALSE(holds(kept[0], kR1)) << "the first sample went over at the cut";
+        EXPECT_TRUE(holds(kept[0], kR2));
+    }
 }
 
 } // namespace

@@ -421,3 +421,20 @@ TEST(LinkServer, WhatAConnectionThatLeftWhileWaitingHadSentIsKept)
               std::string::npos);
     EXPECT_EQ(f.server->Waiting(), 0u);
 }
+
+TEST(LinkServer, TheSamplesOfAMessageWithoutItsTerminatorGoOverWhenItsConnectionDrops)
+{
+    // The urine analyser's lines up to its terminator record: the connection drops after the
+    // first sample, and no more of the message can come. The sample goes over at the drop, not
+    // at the receive time-out of a connection that is gone.
+    Served f("2490");
+    auto analyser = f.Client("127.0.0.1");
+    analyser->write("\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n"
+                    "\x02" "2P|1||| 12-34 \r\n"
+                    "\x02" "3O|1||^^0012^B||||||||N\r\n"
+                    "\x02" "4R|1|^^^^RBC^1|10|/uL||N\r\n");
+    ASSERT_TRUE(analyser->waitForBytesWritten(5000));
+    analyser->disconnectFromHost();
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
+    EXPECT_EQ(parses, 1);
+}

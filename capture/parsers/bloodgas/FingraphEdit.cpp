@@ -114,7 +114,7 @@ void FingraphEdit(ParseRun& run)
             const std::optional<capture::OptionHistory1570::Key> key = KeyOf(raw);
             if (key ? history.Contains(*key) : !history.FirstRefusal(raw))
                 continue;
-            capture::DataSaveFile(run.Ctx(), file, 1570, stamp, number, "csv");
+            capture::DataSaveFile(run.Ctx(), cycle.OnDisk(file), 1570, stamp, number, "csv");
             if (Split(raw, ',').front().find('/') == std::string::npos)
                 continue; // no measurement (yet): looked at again at the next poll
             // A line without a key of text cannot be recorded: it is refused once while the program runs.

@@ -220,7 +220,7 @@ void OmronSpotCheckEdit(ParseRun& run)
         if (!cycle.CompanionReady(*data))
             continue; // still being written: the pair waits for the next tick
         run.RawSaveFile(*data, ++number, "xml");
-        const std::optional<std::string> text = ReadText(*data, TextCode::Xml);
+        const std::optional<std::string> text = ReadText(cycle.OnDisk(*data), TextCode::Xml);
         if (!text) {
             cycle.Unreadable(*data); // both stay, to be read at a later tick
             continue;
@@ -276,7 +276,7 @@ void DPNCheckEdit(ParseRun& run)
         if (pdf && !cycle.CompanionReady(*pdf))
             continue; // the report is still being written: the pair waits for the next tick
         run.RawSaveFile(xml, ++number, "xml");
-        const auto text = ReadText(xml, TextCode::Utf16);
+        const auto text = ReadText(cycle.OnDisk(xml), TextCode::Utf16);
         if (!text) {
             cycle.Quarantine(xml, "読込不可");
             continue;

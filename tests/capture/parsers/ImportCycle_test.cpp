@@ -23,7 +23,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <map>
 
 namespace qz::parsers::test {
 namespace {
@@ -438,12 +440,12 @@ TEST_F(LinkFolder, TheFilesOfAnInputAreDurableBeforeTheInputGoes)
     }
 }
 
-// A process killed once an input's file is over and before the input is removed (before its name
-// is taken off it, or with the input under its hidden name): the restarted program (start-up
-// recovery, fresh memory) removes the input and hands nothing over again.
+// A process killed once an input's file is over and before its note is settled (the input under
+// its claimed name, or gone already): the restarted program (start-up recovery, fresh memory)
+// removes the input and hands nothing over again.
 TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
 {
-    for (const char* step : {"handed-over", "letting-go"}) {
+    for (const char* step : {"handed-over", "input-gone"}) {
         SCOPED_TRACE(step);
         Append(in / "RT1.csv", "1");
         Tick();
@@ -458,7 +460,9 @@ TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         ASSERT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
-        ASSERT_EQ(fs::exists(in / "RT1.csv"), std::string(step) == "handed-over");
+        // The input left its name when it was claimed, and lies under the claimed name until it goes.
+        EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+        EXPECT_EQ(fs::is_empty(in), std::string(step) == "input-gone");
 
         h.memory = ImportMemory{};
         std::size_t again = static_cast<std::size_t>(capture::RecoverWorkFolder(h.ctx).handedOver);
@@ -514,6 +518,133 @@ TEST_F(LinkFolder, AFileLeftUnderTheHiddenNameGoesBackAndOverOnce)
     EXPECT_TRUE(fs::is_empty(in));
 }
 
+
+// The file names handed over by the last tick of `h` (EchoImporter names its input).
+std::vector<std::string> NamesHandedOver(const Harness& h)
+{
+    std::vector<std::string> names;
+    for (const auto& file : h.Files())
+        for (const std::string& line : file)
+            for (const std::string& field : Split(line, ','))
+                if (field.starts_with("RT") && field.ends_with(".csv"))
+                    names.push_back(field);
+    return names;
+}
+
+std::size_t LinesHolding(const std::vector<std::string>& pane, const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(pane.begin(), pane.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+constexpr const char* kCannotLock = "ファイルをロックできないため";
+
+// Two slots reading one link folder: each tick of one runs a tick of the other at the moment its
+// input's results are over and before it is let go (where a reader that only locks reads the file
+// too when the share's lock fails or does nothing). Every file goes over once, whatever the lock
+// does; a lock that cannot be had is said once by each reader.
+TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoingNothing)
+{
+    const struct {
+        const char* what;
+        FileLock lock;
+        bool said;
+    } cases[] = {
+        {"flock", {}, false},
+        {"ENOLCK", [](int) { return ENOLCK; }, true},
+        {"a lock that does nothing", [](int) { return 0; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness a{"1030"}, b{"1030"};
+        b.ctx.slot = "2";
+        const fs::path in = fs::path(a.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        a.ctx.settings.inData = b.ctx.settings.inData = in.string();
+        constexpr int kFiles = 40;
+        for (int n = 0; n < kFiles; ++n)
+            ASSERT_TRUE(WriteFileAtomic(in / ("RT" + std::to_string(100 + n) + ".csv"), std::to_string(n)));
+        std::map<std::string, int> taken;
+        const auto count = [&](const Harness& h) {
+            for (const std::string& name : NamesHandedOver(h))
+                ++taken[name];
+        };
+        bool nested = false;
+        const auto crossTicks = [&](Harness& self, Harness& other) {
+            self.ctx.Process().fileLock = c.lock;
+            self.ctx.Process().importStepForTests = [&](const std::string& step, const fs::path&) {
+                if (step != "handed-over" || nested)
+                    return;
+                nested = true;
+                other.Tick(EchoImporter);
+                count(other);
+                nested = false;
+            };
+        };
+        crossTicks(a, b);
+        crossTicks(b, a);
+        for (int tick = 0; tick < 6 && !fs::is_empty(in); ++tick) {
+            a.Tick(EchoImporter);
+            count(a);
+            b.Tick(EchoImporter);
+            count(b);
+        }
+        EXPECT_TRUE(fs::is_empty(in));
+        EXPECT_EQ(taken.size(), static_cast<std::size_t>(kFiles));
+        for (const auto& [name, times] : taken)
+            EXPECT_EQ(times, 1) << name;
+        EXPECT_EQ(LinesHolding(a.pane, kCannotLock), c.said ? 1u : 0u);
+        EXPECT_EQ(LinesHolding(b.pane, kCannotLock), c.said ? 1u : 0u);
+    }
+}
+
+// An input a tick claims and does not take (its importer leaves it for later, or its read cannot
+// go on) goes back under its own name, with its bytes, and is read again at the next tick.
+TEST_F(LinkFolder, AClaimedInputNotTakenGoesBackUnderItsName)
+{
+    for (const FileLock& lock : {FileLock{}, FileLock([](int) { return ENOLCK; })}) {
+        h.ctx.Process().fileLock = lock;
+        Append(in / "RT1.csv", "1");
+        Tick();
+        std::vector<std::string> read;
+        h.Tick([](ParseRun& run) {
+            ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::FolderOnly);
+            for (const fs::path& file : cycle.Ready()) {
+                EXPECT_EQ(file, fs::path(run.Ctx().settings.inData) / "RT1.csv") << "named by its own name";
+                EXPECT_FALSE(fs::exists(file)) << "while held it lies under the claimed name";
+                EXPECT_EQ(cycle.Read(file).value_or(""), "1");
+            }
+        });
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(in))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"RT1.csv"});
+        EXPECT_EQ(Tick().handedOver.size(), 1u);
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+// A file a killed run of this slot left under its claimed name goes back under its name at the
+// first tick of the next run and over once; another reader's claimed file is never touched.
+TEST_F(LinkFolder, AClaimAKilledRunLeftGoesBackAndAnotherReadersStays)
+{
+    const fs::path mine = capture::ClaimedName(in / "RT5.csv", 77, capture::ClaimOwner(h.ctx));
+    const fs::path theirs = capture::ClaimedName(in / "RT6.csv", 78, "1030-2-otherpc");
+    Append(mine, "5");
+    Append(theirs, "6");
+    std::size_t taken = 0;
+    std::vector<std::string> names;
+    for (int tick = 0; tick < 3; ++tick) {
+        taken += Tick().handedOver.size();
+        for (const std::string& name : NamesHandedOver(h))
+            names.push_back(name);
+    }
+    EXPECT_EQ(taken, 1u);
+    EXPECT_EQ(names, std::vector<std::string>{"RT5.csv"});
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_FALSE(fs::exists(in / "RT6.csv"));
+}
 
 // A name that an input gives for the file that goes with it. Every importer that moves or copies a
 // file named by its input, member by member: a name of another waiting input (or of the input

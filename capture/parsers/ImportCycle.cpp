@@ -280,7 +280,7 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         // A marker written empty by design is taken as it is; a file that goes with it still waits
         // for its bytes.
         const ReadyFiles::State state = memory.files.StateOf(file);
-        if (state != ReadyFiles::State::Whole && (state != ReadyFiles::State::Empty || empty_ != EmptyInput::Marker))
+        if (state != ReadyFiles::State::Whole && (state != ReadyFiles::State::Empty || empty_ == EmptyInput::NoExamination))
             continue;
         if (claims_.size() >= kClaimsPerTick) {
             // The rest at the next tick; a run-once import has none, and takes them as it finds them.
@@ -291,12 +291,15 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         }
         const std::optional<qz::FileMark> seen = memory.files.Seen(file);
         qz::FileClaim claim(run_.Ctx().Process().fileLock);
-        switch (claim.Take(file, capture::ClaimedName(file, seen ? seen->inode : 0, owner_))) {
+        const qz::FileClaim::Outcome outcome =
+            empty_ == EmptyInput::Growing ? claim.Take(file)
+                                          : claim.Take(file, capture::ClaimedName(file, seen ? seen->inode : 0, owner_));
+        switch (outcome) {
         case qz::FileClaim::Held: // its writer, or another reader of the folder, has it
         case qz::FileClaim::Gone: // or another reader took it first
             continue;
         case qz::FileClaim::Claimed:
-            if (claim.LockError() != 0)
+            if (claim.LockError() != 0 && claim.Renamed())
                 SayNoLock(file, claim.LockError());
             if (!SameFile(claim.Identity(), seen))
                 continue; // changed since the listing: not still (back under its name)

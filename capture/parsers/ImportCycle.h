@@ -113,8 +113,10 @@ public:
     enum class Walk { FolderOnly, Recursive };
     // What an input of no bytes is: no examination (it waits for its bytes, then goes aside), or,
     // taken as it is, a marker the instrument writes empty by design (a control or index file
-    // beside its data) or a file that stays in the folder and grows.
-    enum class EmptyInput { NoExamination, Marker };
+    // beside its data), or a file that stays in the folder and grows (a meter's own file: it is
+    // read where it lies and never moved, not even to claim it, since the meter appends to it by
+    // its name; only the lock claims it).
+    enum class EmptyInput { NoExamination, Marker, Growing };
     using Missing = MissingLinkFolder;
     static constexpr Missing kReport{};
     static constexpr Missing kCreate{true, {}};

@@ -84,9 +84,10 @@ std::optional<capture::OptionHistory1570::Key> KeyOf(const std::string& raw)
 void FingraphEdit(ParseRun& run)
 {
     // A link folder that is not there ends the poll without a word.
-    // The meter's file stays and grows: one of no bytes is a file not yet written to, not set aside.
+    // The meter's file stays and grows: one of no bytes is a file not yet written to, not set aside,
+    // and it is never moved from its name, which the meter appends to.
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent,
-                      ImportCycle::EmptyInput::Marker);
+                      ImportCycle::EmptyInput::Growing);
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();

@@ -116,7 +116,7 @@ void MostGraph_PDFEdit(ParseRun& run)
             if (tech.waiting)
                 continue; // the PDF and its CSV are read together at a later tick
         }
-        const auto [ymd, hms] = ChangedAt(pdf);
+        const auto [ymd, hms] = ChangedAt(cycle.OnDisk(pdf));
         run.RawSaveFile(pdf, n, "pdf");
         run.Defaults();
         run.line.KensaYmd = ymd;

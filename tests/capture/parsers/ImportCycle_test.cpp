@@ -225,7 +225,9 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     h.ctx.jyusinDataPath = (blocker / "sub").string();
     ParseReport failed = Tick();
     EXPECT_TRUE(failed.failed);
-    EXPECT_TRUE(fs::exists(in / "RT1.csv"));
+    // Kept under its claimed name, which the note names, so that no other reader takes it meanwhile.
+    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+    EXPECT_TRUE(Kept(in / "RT1.csv"));
     // The file written stays for the hand-over to be finished: the input is not read again.
     EXPECT_TRUE(Tick().handedOver.empty());
     // Said with the input and the file that could not go over, and the system's reason.
@@ -237,7 +239,7 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     ParseReport r = Tick();
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.handedOver.size(), 1u);
-    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+    EXPECT_FALSE(Kept(in / "RT1.csv"));
     EXPECT_TRUE(Tick().handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
 }
@@ -402,7 +404,7 @@ TEST_F(LinkFolder, TheFilesOfAnInputAreDurableBeforeTheInputGoes)
         };
         std::vector<Heard> heard;
         h.ctx.Process().synced = [&](Synced what, const fs::path& path) {
-            heard.push_back({what, path, fs::exists(input)});
+            heard.push_back({what, path, Kept(input)});
         };
         Append(input, "x");
         Tick();
@@ -539,10 +541,12 @@ std::size_t LinesHolding(const std::vector<std::string>& pane, const std::string
 
 constexpr const char* kCannotLock = "ファイルをロックできないため";
 
-// Two slots reading one link folder: each tick of one runs a tick of the other at the moment its
-// input's results are over and before it is let go (where a reader that only locks reads the file
-// too when the share's lock fails or does nothing). Every file goes over once, whatever the lock
-// does; a lock that cannot be had is said once by each reader.
+// Two slots reading one link folder. The second reader's tick runs in the middle of the first's
+// claims (once the first has opened and locked its 21st file, before it moves it), and each tick
+// of one runs a tick of the other once an input's results are over and before it is let go: the
+// moments at which a reader that only locks takes a file the other read too, where the share's
+// lock fails or does nothing. Every file goes over once, whatever the lock does; a lock that cannot
+// be had is said once by each reader.
 TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoingNothing)
 {
     const struct {
@@ -570,15 +574,24 @@ TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoing
                 ++taken[name];
         };
         bool nested = false;
+        const auto otherTick = [&](Harness& other) {
+            nested = true;
+            other.Tick(EchoImporter);
+            count(other);
+            nested = false;
+        };
+        int locksOfA = 0;
+        a.ctx.Process().fileLock = [&](int fd) {
+            const int locked = c.lock ? c.lock(fd) : (::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno);
+            if (++locksOfA == 21 && !nested)
+                otherTick(b);
+            return locked;
+        };
+        b.ctx.Process().fileLock = c.lock;
         const auto crossTicks = [&](Harness& self, Harness& other) {
-            self.ctx.Process().fileLock = c.lock;
             self.ctx.Process().importStepForTests = [&](const std::string& step, const fs::path&) {
-                if (step != "handed-over" || nested)
-                    return;
-                nested = true;
-                other.Tick(EchoImporter);
-                count(other);
-                nested = false;
+                if (step == "handed-over" && !nested)
+                    otherTick(other);
             };
         };
         crossTicks(a, b);
@@ -589,6 +602,7 @@ TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoing
             b.Tick(EchoImporter);
             count(b);
         }
+        EXPECT_GE(locksOfA, 21) << "the second reader's tick ran in the middle of the first's claims";
         EXPECT_TRUE(fs::is_empty(in));
         EXPECT_EQ(taken.size(), static_cast<std::size_t>(kFiles));
         for (const auto& [name, times] : taken)
@@ -820,16 +834,16 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
         std::size_t field;    // of the result line that names the attachment, 0-based
         const char* content;  // the attachment's bytes
         ParserRoutine routine = nullptr;
-        std::vector<const char*> steps = {"attachment-placed", "handed-over", "letting-go", "input-gone", "letting-go:2"};
+        std::vector<const char*> steps = {"attachment-placed", "handed-over", "letting-go", "input-gone"};
     } cases[] = {
         {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
                   {"r.pdf", "%PDF-1003\n%%EOF\n"}}, 16, "%PDF-1003\n%%EOF\n"},
         {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit,
-         {"attachment-placed", "image-placed", "handed-over", "letting-go", "input-gone"}},
+         {"attachment-placed", "image-placed", "handed-over", "input-gone"}},
         {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},
         {"3020", {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\nT\r\n")}, {"a.jpg", "JPEG-777"}}, 16, "JPEG-777"},
         {"1490", {{"00123_20120508103015.JPG", "JPEG-123"}}, 16, "JPEG-123", nullptr,
-         {"attachment-placed", "handed-over", "letting-go", "input-gone"}},
+         {"attachment-placed", "handed-over", "input-gone"}},
     };
     for (const Case& c : cases)
         for (const char* step : c.steps) {
@@ -854,7 +868,8 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
             // What went over before the kill and at the recovery, then at each tick (a tick
-            // clears the hand-over folder first).
+            // clears the hand-over folder first). An input the kill left under its claimed name
+            // goes back under its own at the first tick, and is whole again two ticks later.
             h.memory = ImportMemory{};
             capture::RecoverWorkFolder(h.ctx);
             std::vector<std::string> lines;
@@ -866,7 +881,7 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
                     if (!l.empty())
                         lines.push_back(l);
             }
-            for (int tick = 0; tick < 3; ++tick) {
+            for (int tick = 0; tick < 4; ++tick) {
                 h.Tick(c.routine);
                 for (const auto& file : h.Files())
                     lines.insert(lines.end(), file.begin(), file.end());

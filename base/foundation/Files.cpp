@@ -362,7 +362,9 @@ bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b
 FileClaim::~FileClaim() { Release(); }
 
 FileClaim::FileClaim(FileClaim&& other) noexcept
-    : file_(std::move(other.file_)), fd_(std::exchange(other.fd_, -1)), identity_(other.identity_)
+    : lock_(std::move(other.lock_)), file_(std::move(other.file_)), claimed_(std::move(other.claimed_)),
+      fd_(std::exchange(other.fd_, -1)), lockError_(other.lockError_), pinned_(other.pinned_),
+      identity_(other.identity_)
 {
 }
 
@@ -370,23 +372,44 @@ FileClaim& FileClaim::operator=(FileClaim&& other) noexcept
 {
     if (this != &other) {
         Release();
+        lock_ = std::move(other.lock_);
         file_ = std::move(other.file_);
+        claimed_ = std::move(other.claimed_);
         fd_ = std::exchange(other.fd_, -1);
+        lockError_ = other.lockError_;
+        pinned_ = other.pinned_;
         identity_ = other.identity_;
     }
     return *this;
 }
 
+namespace {
+
+bool SameInode(const std::optional<FileMark>& a, const std::optional<FileMark>& b)
+{
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+} // namespace
+
 void FileClaim::Release()
 {
-    if (fd_ >= 0) ::close(fd_); // the lock goes with the descriptor
+    if (fd_ < 0) return;
+    // Not taken: back under its own name, while the claim name still gives this file (one let go
+    // is gone from it). A name taken again meanwhile leaves it where it is, for a later put-back.
+    if (!claimed_.empty() && !pinned_ && SameInode(FileMarkOf(fd_), FileMarkOf(claimed_)))
+        RenameNoReplace(claimed_, file_);
+    ::close(fd_); // the lock goes with the descriptor
     fd_ = -1;
+    claimed_.clear();
+    pinned_ = false;
 }
 
 FileClaim::Outcome FileClaim::Take(const fs::path& file)
 {
     Release();
     file_ = file;
+    lockError_ = 0;
     // Opened for writing where it may be (nothing is written): on a network file system an
     // exclusive lock is granted only on such a descriptor, and only then does it reach the other
     // installations; a file this reader may only read is still locked here.
@@ -394,21 +417,50 @@ FileClaim::Outcome FileClaim::Take(const fs::path& file)
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ELOOP ? Gone : NoOpen;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    const int locked = lock_ ? lock_(fd) : (::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno);
+    if (locked == EWOULDBLOCK) {
         ::close(fd);
-        return err == EWOULDBLOCK ? Held : NoOpen;
+        return Held;
     }
+    // A share without working locks keeps no one off: the holder is told, and claims by name.
+    lockError_ = locked;
     // The lock may be on a file that another holder removed (or renamed away) between our open
     // and our lock: only the file the name still gives is held.
     const std::optional<FileMark> held = FileMarkOf(fd);
-    const std::optional<FileMark> named = FileMarkOf(file);
-    if (!held || !named || held->device != named->device || held->inode != named->inode) {
+    if (!held || !SameInode(held, FileMarkOf(file))) {
         ::close(fd);
         return Gone;
     }
     fd_ = fd;
     identity_ = *held;
+    return Claimed;
+}
+
+FileClaim::Outcome FileClaim::Take(const fs::path& file, const fs::path& claimName)
+{
+    const Outcome locked = Take(file);
+    if (locked != Claimed) return locked;
+    const int err = RenameNoReplace(file, claimName);
+    if (err == ENOENT) {
+        Release(); // another reader moved it first
+        return Gone;
+    }
+    if (err != 0) {
+        // No name of its own can be made here (too long, a folder that cannot be written): the
+        // lock alone holds it where there is one.
+        if (lockError_ == 0) return Claimed;
+        Release();
+        return Held;
+    }
+    claimed_ = claimName;
+    // The name may have been given another file between our open and our rename: that one is
+    // put back, and this file was not ours.
+    if (!SameInode(FileMarkOf(fd_), FileMarkOf(claimName))) {
+        RenameNoReplace(claimName, file);
+        claimed_.clear();
+        Release();
+        return Gone;
+    }
     return Claimed;
 }
 
@@ -431,7 +483,7 @@ bool FileClaim::Read(std::string& bytes)
 
 bool FileClaim::StillNamed() const
 {
-    return fd_ >= 0 && SameFile(FileMarkOf(file_), identity_);
+    return fd_ >= 0 && SameFile(FileMarkOf(Path()), identity_);
 }
 
 bool UnsafeImportFolder(const fs::path& folder, const fs::path& dataFolder)
@@ -498,9 +550,9 @@ fs::path NumberedName(const fs::path& name, int n)
 
 } // namespace
 
-std::error_code MoveToFreeName(const fs::path& from, const fs::path& folder, fs::path& target)
+std::error_code MoveToFreeName(const fs::path& from, const fs::path& folder, fs::path& target, const fs::path& kept)
 {
-    const fs::path name = from.filename();
+    const fs::path name = kept.empty() ? from.filename() : kept.filename();
     for (int n = 0; n < 10000; ++n) {
         target = folder / NumberedName(name, n);
         const std::error_code ec = MoveFileToFreeName(from, target);

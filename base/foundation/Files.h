@@ -81,41 +81,69 @@ std::optional<FileMark> FileMarkOf(int fd);
 bool SameFile(const FileMark& a, const FileMark& b);
 bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b);
 
+// How a claim locks an open file without waiting: 0 when it is locked, else the errno (EWOULDBLOCK:
+// another holds it). Empty: flock. A test stands in a share whose locks fail or do nothing.
+using FileLock = std::function<int(int fd)>;
+
 // One reader's hold of a file of a shared folder (two slots, or two installations on one share,
 // reading one link folder): an exclusive advisory lock (flock) on the file, taken without waiting,
 // held while the file is read and until it is removed, and released when the holder closes it or
 // ends (a crash included), so that no holder blocks a file for ever. A writer that locks its file
-// keeps every reader off in the same way. Usage:
+// keeps every reader off in the same way.
+//
+// A share's locks may fail (ENOLCK) or do nothing, so a reader that must have the file alone also
+// moves it to a name of its own beside it (Take with a claim name): a rename every file system
+// makes atomic, which only one reader can win. Until it is let go the file lies under that name
+// (Path()); Release puts it back under its own name unless it was pinned (a hand-over note names
+// it). Usage:
 //   FileClaim claim;
-//   if (claim.Take(file) == FileClaim::Claimed) { claim.Read(bytes); ...; if (claim.StillNamed()) remove(file); }
+//   if (claim.Take(file, mine) == FileClaim::Claimed) { claim.Read(bytes); ...; remove(claim.Path()); }
 class FileClaim {
 public:
     enum Outcome {
         Claimed, // held by this object; `Identity()` is the file that was locked
         Held,    // another reader or a writer holds it
-        Gone,    // no file of that name, or another one lies there now
+        Gone,    // no file of that name, or another one lies there now, or another reader took it
         NoOpen,  // it cannot be opened (no read permission, say): not held by anyone here
     };
-    FileClaim() = default;
+    explicit FileClaim(FileLock lock = {}) : lock_(std::move(lock)) {}
     ~FileClaim();
     FileClaim(FileClaim&& other) noexcept;
     FileClaim& operator=(FileClaim&& other) noexcept;
     FileClaim(const FileClaim&) = delete;
     FileClaim& operator=(const FileClaim&) = delete;
 
+    // Locks the file under its own name. A lock the file system cannot give (ENOLCK, EOPNOTSUPP)
+    // keeps no one off: the file is Claimed all the same, LockError() says why it is not locked.
     Outcome Take(const std::filesystem::path& file);
+    // Locks the file where the file system can and moves it to `claimName` (not replacing a file
+    // there): a reader whose rename finds no file was beaten to it (Gone). Where no such name can be
+    // made, the lock alone holds it, or, with no lock either, it is Held for a later try.
+    Outcome Take(const std::filesystem::path& file, const std::filesystem::path& claimName);
     void Release();
     bool Holds() const { return fd_ >= 0; }
+    // 0 when the file is locked, else why the lock could not be had.
+    int LockError() const { return lockError_; }
+    // The name the held file lies under: its claim name once moved there.
+    const std::filesystem::path& Path() const { return claimed_.empty() ? file_ : claimed_; }
+    bool Renamed() const { return !claimed_.empty(); }
+    // The file stays under its claim name when released: a hand-over note names it there.
+    void Pin() { pinned_ = true; }
     const FileMark& Identity() const { return identity_; }
     // Reads the held file whole from its start; its identity is then the file as read.
     bool Read(std::string& bytes);
-    // Whether the file's name still gives the file that was locked and read, unchanged: a file
-    // put under that name meanwhile is another one, and is not to be removed for this one.
+    // Whether the file's name (its claim name once moved) still gives the file that was locked and
+    // read, unchanged: a file put under that name meanwhile is another one, and is not to be
+    // removed for this one.
     bool StillNamed() const;
 
 private:
+    FileLock lock_;
     std::filesystem::path file_;
+    std::filesystem::path claimed_;
     int fd_ = -1;
+    int lockError_ = 0;
+    bool pinned_ = false;
     FileMark identity_;
 };
 
@@ -135,8 +163,9 @@ std::error_code MoveFileToFreeName(const std::filesystem::path& from, const std:
 // "<stem>_<n><ext>", each name taken only where it is free (a no-replace rename, or an exclusive
 // copy across file systems), so that two processes setting aside files of one name at once never
 // replace each other's. `target` gets the name taken. Returns the error, empty when moved.
+// `name`, when given, is the name to keep instead of the one `from` lies under.
 std::error_code MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
-                               std::filesystem::path& target);
+                               std::filesystem::path& target, const std::filesystem::path& name = {});
 
 // Writes `bytes` durably as a new file in `folder` under `name`, or, when that is taken, the first
 // free "<stem>_<n><ext>", each name taken only where it is free (an exclusive create), so that a

@@ -332,11 +332,11 @@ std::optional<ReadyFiles::Mark> ReadyFiles::Seen(const fs::path& file) const
     return it->second.mark;
 }
 
-void ReadyFiles::Taken(const fs::path& file)
+void ReadyFiles::Taken(const fs::path& file, const std::optional<FileMark>& now)
 {
     const auto it = seen_.find(file.string());
     if (it != seen_.end())
-        taken_[it->first] = it->second.mark;
+        taken_[it->first] = now && SameFile(*now, it->second.mark) ? *now : it->second.mark;
 }
 
 void ReadyFiles::Forget(const fs::path& file)

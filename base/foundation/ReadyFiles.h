@@ -84,7 +84,9 @@ public:
     // Size and time of `file` at the last look; nullopt when it was not listed then.
     std::optional<Mark> Seen(const std::filesystem::path& file) const;
     // The file was dealt with but could not be removed: not handed out again while unchanged.
-    void Taken(const std::filesystem::path& file);
+    // `now`, when given, is the file as it lies now (its status changed since it was seen: it was
+    // moved away and back while it was read).
+    void Taken(const std::filesystem::path& file, const std::optional<FileMark>& now = std::nullopt);
     // A file marked Taken is handed out again as it is (what kept it may have been put right).
     void Retry(const std::filesystem::path& file) { taken_.erase(file.string()); }
     // The file is gone (removed or moved away): a new file of that name starts afresh.

@@ -11,6 +11,7 @@
 //   // each reception may take a copy of ctx; the copies share `process`.
 //
 // Plain C++ only: the window hooks in through `CaptureProcess::pane` and `CaptureProcess::endProgram`.
+#include "base/foundation/Files.h"
 #include "base/foundation/SyncTogether.h"
 #include "capture/common/FloodBudget.h"
 #include <atomic>
@@ -71,6 +72,9 @@ struct CaptureProcess {
     // Called by a folder import at its named steps ("handed-over": an input's results are over and
     // it is about to be let go), for tests that change the link folder at that moment.
     std::function<void(const std::string& step, const std::filesystem::path& input)> importStepForTests;
+    // How a folder import locks the inputs it claims (flock when empty); tests stand in a share
+    // whose locks fail or do nothing.
+    qz::FileLock fileLock;
     // Asked by the fatal exit to end the program (close the port, unload the window, quit).
     std::function<void()> endProgram;
 

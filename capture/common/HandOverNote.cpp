@@ -8,6 +8,7 @@
 #include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,7 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     text += "time\t" + std::to_string(note.time) + "\n";
     text += "device\t" + std::to_string(note.device) + "\n";
     text += "inode\t" + std::to_string(note.inode) + "\n";
+    if (!note.claimed.empty()) text += "claimed\t" + EscapedLine(note.claimed.string()) + "\n";
     text += "done\t" + EscapedLine(note.done.string()) + "\n";
     text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
     text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
@@ -102,6 +104,7 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     for (const HandOverNote::Companion& w : note.with) {
         text += "with\t" + EscapedLine(w.file.string()) + "\n";
         if (!w.done.empty()) text += "withDone\t" + EscapedLine(w.done.string()) + "\n";
+        if (!w.claimed.empty()) text += "withClaimed\t" + EscapedLine(w.claimed.string()) + "\n";
         if (w.read)
             text += "withRead\t" + std::to_string(w.read->size) + " " + std::to_string(w.read->time) + " " +
                     std::to_string(w.read->device) + " " + std::to_string(w.read->inode) + "\n";
@@ -135,6 +138,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "time") note.time = std::stoll(value);
             else if (key == "device") note.device = std::stoull(value);
             else if (key == "inode") note.inode = std::stoull(value);
+            else if (key == "claimed") note.claimed = value;
             else if (key == "done") note.done = value;
             else if (key == "keepOld") note.keepOld = value == "1";
             else if (key == "state") note.written = value == "written", state = true;
@@ -142,8 +146,9 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
                 note.empty = value == "handover" ? EmptyRule::HandOver : value == "keep" ? EmptyRule::Keep : EmptyRule::Skip;
             else if (key == "work") note.work.emplace_back(value);
             else if (key == "keepInput") note.keepInput = value == "1";
-            else if (key == "with") note.with.push_back({value, {}, std::nullopt});
+            else if (key == "with") note.with.push_back({value, {}, std::nullopt, {}});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
+            else if (key == "withClaimed" && !note.with.empty()) note.with.back().claimed = value;
             else if (key == "withRead" && !note.with.empty()) {
                 qz::FileMark m;
                 unsigned long long size = 0, dev = 0, ino = 0;
@@ -169,6 +174,23 @@ constexpr std::string_view kLettingGoHead = ".";
 constexpr std::string_view kLettingGoTail = ".lettinggo";
 
 std::error_code Errno(int err) { return std::error_code(err, std::generic_category()); }
+
+// Another file than the one read, back under its name: a name taken again meanwhile leaves it
+// where it is, for a later put-back.
+std::error_code BackUnderItsName(const fs::path& hidden, const fs::path& file)
+{
+    const int err = qz::RenameNoReplace(hidden, file);
+    return err == 0 || err == EEXIST || err == ENOENT ? std::error_code() : Errno(err);
+}
+
+// A hidden file back under `file`, once that name is free and no holder has it locked.
+void PutBackUnder(const fs::path& hidden, const fs::path& file)
+{
+    if (file.empty()) return;
+    qz::FileClaim claim;
+    if (claim.Take(hidden) != qz::FileClaim::Claimed) return; // its holder has it
+    qz::RenameNoReplace(hidden, file);                         // a name taken again: tried at a later tick
+}
 
 // Lets `file` go by `go` (handed the name the file lies under) only while it is the file `read`.
 // Its name is first moved in one step to a hidden one beside it: from then on nothing put under
@@ -202,8 +224,21 @@ std::error_code LetGoIfRead(const fs::path& file, const qz::FileMark& read,
     const std::optional<qz::FileMark> now = qz::FileMarkOf(hidden);
     if (now && SameFile(*now, read)) return go(hidden);
     other = true;
-    const int err = qz::RenameNoReplace(hidden, file);
-    return err == 0 || err == EEXIST || err == ENOENT ? std::error_code() : Errno(err);
+    return BackUnderItsName(hidden, file);
+}
+
+// The same for a file the reader holds under its claimed name `claimed`: no other reader takes it
+// from there, so it is let go from that name. One gone from it went already; one changed since it
+// was read (its writer still wrote) is put back under its name, to be read again.
+std::error_code LetClaimedGoIfRead(const fs::path& file, const fs::path& claimed, const qz::FileMark& read,
+                                   const std::function<std::error_code(const fs::path&)>& go, bool& other)
+{
+    other = false;
+    const std::optional<qz::FileMark> now = qz::FileMarkOf(claimed);
+    if (!now) return {};
+    if (SameFile(*now, read)) return go(claimed);
+    other = true;
+    return BackUnderItsName(claimed, file);
 }
 
 } // namespace
@@ -240,14 +275,73 @@ fs::path LetGoFileOf(const fs::path& hidden)
     return name.empty() ? fs::path() : hidden.parent_path() / name;
 }
 
-void PutBackLettingGo(const fs::path& hidden)
+void PutBackLettingGo(const fs::path& hidden) { PutBackUnder(hidden, LetGoFileOf(hidden)); }
+
+namespace {
+
+constexpr std::string_view kClaimedTail = ".claimed";
+
+bool OwnerChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+
+// The name and owner a claimed name holds; false when it is no such name.
+bool SplitClaimedName(std::string_view name, std::string& file, std::string& owner)
 {
-    const fs::path file = LetGoFileOf(hidden);
-    if (file.empty()) return;
-    qz::FileClaim claim;
-    if (claim.Take(hidden) != qz::FileClaim::Claimed) return; // being let go by its reader
-    qz::RenameNoReplace(hidden, file);                         // a name taken again: tried at a later tick
+    if (name.size() <= kLettingGoHead.size() + kClaimedTail.size() || !name.starts_with(kLettingGoHead) ||
+        !name.ends_with(kClaimedTail))
+        return false;
+    name = name.substr(kLettingGoHead.size(), name.size() - kLettingGoHead.size() - kClaimedTail.size());
+    const std::size_t ownerDot = name.rfind('.');
+    if (ownerDot == std::string_view::npos || ownerDot + 1 == name.size()) return false;
+    const std::string_view who = name.substr(ownerDot + 1);
+    for (const char c : who)
+        if (!OwnerChar(c)) return false;
+    name = name.substr(0, ownerDot);
+    const std::size_t inodeDot = name.rfind('.');
+    if (inodeDot == std::string_view::npos || inodeDot == 0 || inodeDot + 1 == name.size()) return false;
+    for (const char c : name.substr(inodeDot + 1))
+        if (c < '0' || c > '9') return false;
+    file = std::string(name.substr(0, inodeDot));
+    owner = std::string(who);
+    return true;
 }
+
+} // namespace
+
+fs::path ClaimedName(const fs::path& file, std::uint64_t inode, std::string_view owner)
+{
+    return file.parent_path() / (std::string(kLettingGoHead) + file.filename().string() + "." + std::to_string(inode) +
+                                 "." + std::string(owner) + std::string(kClaimedTail));
+}
+
+bool IsClaimedName(std::string_view name)
+{
+    std::string file, owner;
+    return SplitClaimedName(name, file, owner);
+}
+
+fs::path ClaimedFileOf(const fs::path& hidden)
+{
+    std::string file, owner;
+    return SplitClaimedName(hidden.filename().string(), file, owner) ? hidden.parent_path() / file : fs::path();
+}
+
+std::string ClaimOwnerOf(const fs::path& hidden)
+{
+    std::string file, owner;
+    return SplitClaimedName(hidden.filename().string(), file, owner) ? owner : std::string();
+}
+
+std::string ClaimOwner(const CaptureContext& ctx)
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    std::string owner = ctx.mcd + "-" + ctx.slot + "-" + host;
+    for (char& c : owner)
+        if (!OwnerChar(c)) c = '_';
+    return owner;
+}
+
+void PutBackClaimed(const fs::path& hidden) { PutBackUnder(hidden, ClaimedFileOf(hidden)); }
 
 std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* replaced)
 {
@@ -285,7 +379,8 @@ std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* re
     };
     bool other = false;
     what = note.done.empty() ? kStepRemove : kStepMove;
-    const std::error_code ec = LetGoIfRead(note.input, read, go, other);
+    const std::error_code ec = note.claimed.empty() ? LetGoIfRead(note.input, read, go, other)
+                                                    : LetClaimedGoIfRead(note.input, note.claimed, read, go, other);
     if (replaced) *replaced = other;
     return ec;
 }
@@ -316,7 +411,8 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
         }
         bool other = false;
         const std::size_t before = failed.size();
-        ec = LetGoIfRead(w.file, *w.read, go, other);
+        ec = w.claimed.empty() ? LetGoIfRead(w.file, *w.read, go, other)
+                               : LetClaimedGoIfRead(w.file, w.claimed, *w.read, go, other);
         if (ec && failed.size() == before)
             failed.push_back(FileStepFailed(target.empty() ? kStepRemove : kStepMove, w.file, ec.message(), w.done));
     }

@@ -38,6 +38,9 @@ struct HandOverNote {
         // The file as it went with the input (none: not known); another one put under its name
         // meanwhile is not the input's and stays.
         std::optional<qz::FileMark> read;
+        // The name it lies under while this reader holds it (an input of the folder it claimed);
+        // empty: its own.
+        std::filesystem::path claimed;
     };
     // Bytes added to a file once the results are over (an importer's record of what it took);
     // `at` is where the file ended when the note was written, so that a restart adds them once.
@@ -52,6 +55,7 @@ struct HandOverNote {
     std::int64_t time = 0;      // its modification time, in the file system's ticks
     std::uint64_t device = 0;   // and which file it was (0: not known, a note of an older program)
     std::uint64_t inode = 0;
+    std::filesystem::path claimed; // the name the reader moved the input to before it read it; empty: its own
     std::filesystem::path done; // where the input goes once its results are over; empty: removed
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
     bool written = false;
@@ -95,6 +99,20 @@ std::filesystem::path LetGoFileOf(const std::filesystem::path& hidden);
 // was taken again; or one a kill left) back under its name, once that name is free and no reader
 // is letting it go.
 void PutBackLettingGo(const std::filesystem::path& hidden);
+// The hidden name beside `file` that a reader (`owner`: its code, slot and machine, ClaimOwner) moves
+// it to before it reads it, so that no other reader can take it too; a folder walk passes such names
+// over. One for each file, by its inode.
+std::filesystem::path ClaimedName(const std::filesystem::path& file, std::uint64_t inode, std::string_view owner);
+bool IsClaimedName(std::string_view name);
+// The file a claimed name stands for, and whose claim it is; empty when `hidden` is no such name.
+std::filesystem::path ClaimedFileOf(const std::filesystem::path& hidden);
+std::string ClaimOwnerOf(const std::filesystem::path& hidden);
+// The owner this slot's program claims by: "<Mcd>-<Slot>-<host name>" in safe characters, the same
+// at each start so that a run can put back what a killed run of it held.
+std::string ClaimOwner(const CaptureContext& ctx);
+// Puts a claimed file back under its name (one a killed run held), once that name is free and no
+// holder has it locked.
+void PutBackClaimed(const std::filesystem::path& hidden);
 // Then the note's bytes, added where they are not yet; the reason when they could not be.
 std::optional<std::string> MakeAppend(const HandOverNote& note);
 

@@ -52,13 +52,13 @@ std::filesystem::path QuarantineFolder(const CaptureContext& ctx)
 }
 
 std::error_code SetAsideInQuarantine(const CaptureContext& ctx, const std::filesystem::path& file,
-                                     std::filesystem::path& target)
+                                     std::filesystem::path& target, const std::filesystem::path& name)
 {
     std::error_code ec;
     const std::filesystem::path folder = QuarantineFolder(ctx);
     if (ctx.baseFolder.empty() || (std::filesystem::create_directories(folder, ec), ec))
         return ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
-    return qz::MoveToFreeName(file, folder, target);
+    return qz::MoveToFreeName(file, folder, target, name);
 }
 
 } // namespace qz::capture

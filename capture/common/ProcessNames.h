@@ -49,8 +49,9 @@ std::string ProcessName(const CaptureContext& ctx, Kept kind, std::string_view n
 std::filesystem::path QuarantineFolder(const CaptureContext& ctx);
 
 // Moves `file` into that folder under a free name (never replacing one that another took meanwhile);
-// `target` gets the name taken. Returns the error, empty when moved.
+// `target` gets the name taken. `name`, when given, is kept instead of the one `file` lies under (an
+// input held under its claimed name). Returns the error, empty when moved.
 std::error_code SetAsideInQuarantine(const CaptureContext& ctx, const std::filesystem::path& file,
-                                     std::filesystem::path& target);
+                                     std::filesystem::path& target, const std::filesystem::path& name = {});
 
 } // namespace qz::capture

@@ -105,14 +105,16 @@ void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& erro
 // "." (the folder search's rule), as any pattern's literal "." does.
 bool NameLike(std::string_view name, std::string_view pattern) { return qz::Like(qz::AsciiLower(name), qz::AsciiLower(pattern)); }
 
-bool ImportMemory::FirstSaying(const fs::path& file, Saying what)
+bool ImportMemory::FirstSaying(const fs::path& file, Saying what, const fs::path& lookAt)
 {
-    // Only a failure looks at the file: the others hold as long as the file or note is there.
-    const std::optional<qz::FileMark> now = what == Saying::Failure ? qz::FileMarkOf(file) : std::nullopt;
+    // Only a failure looks at the file: the others hold as long as the file or note is there. Its
+    // bytes count, not its status: a reader's claim moves it away and back.
+    const std::optional<qz::FileMark> now =
+        what == Saying::Failure ? qz::FileMarkOf(lookAt.empty() ? file : lookAt) : std::nullopt;
     const auto [it, first] = said_.try_emplace({what, file.string()}, now);
     if (first)
         return true;
-    if (it->second == now)
+    if ((!it->second && !now) || SameFile(it->second, now))
         return false;
     it->second = now;
     return true;
@@ -120,7 +122,9 @@ bool ImportMemory::FirstSaying(const fs::path& file, Saying what)
 
 void ImportMemory::ForgetUnseen()
 {
-    std::erase_if(said_, [&](const auto& s) { return s.first.first != Saying::Unsettled && !files.Seen(s.first.second); });
+    std::erase_if(said_, [&](const auto& s) {
+        return s.first.first != Saying::Unsettled && s.first.first != Saying::NoLock && !files.Seen(s.first.second);
+    });
 }
 
 void ImportMemory::ForgetSettled()
@@ -134,7 +138,8 @@ void ImportMemory::ForgetSettled()
 bool FirstSaying(ParseRun& run, const fs::path& file)
 {
     ImportMemory* memory = run.Input().importMemory;
-    return !memory || memory->FirstSaying(file);
+    return !memory || memory->FirstSaying(file, ImportMemory::Saying::Failure,
+                                          run.Cycle() ? run.Cycle()->OnDisk(file) : file);
 }
 
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing, EmptyInput empty)
@@ -153,7 +158,10 @@ ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string patt
     Start(folder, missing);
 }
 
-bool ImportCycle::FirstSaying(const fs::path& file) { return !memory_ || memory_->FirstSaying(file); }
+bool ImportCycle::FirstSaying(const fs::path& file)
+{
+    return !memory_ || memory_->FirstSaying(file, ImportMemory::Saying::Failure, OnDisk(file));
+}
 
 void ImportCycle::LetGoReplaced(const fs::path& input)
 {
@@ -220,6 +228,7 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     }
     memory.folderReported = false;
     usable_ = true;
+    owner_ = capture::ClaimOwner(run.Ctx());
     std::vector<fs::path> found, all;
     Scan(root_, found, all, 0);
     // The plain files of the folders that hold an input's companions are watched as well.
@@ -271,7 +280,7 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         // A marker written empty by design is taken as it is; a file that goes with it still waits
         // for its bytes.
         const ReadyFiles::State state = memory.files.StateOf(file);
-        if (state != ReadyFiles::State::Whole && (state != ReadyFiles::State::Empty || empty_ != EmptyInput::Marker))
+        if (state != ReadyFiles::State::Whole && (state != ReadyFiles::State::Empty || empty_ == EmptyInput::NoExamination))
             continue;
         if (claims_.size() >= kClaimsPerTick) {
             // The rest at the next tick; a run-once import has none, and takes them as it finds them.
@@ -281,14 +290,19 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
             continue;
         }
         const std::optional<qz::FileMark> seen = memory.files.Seen(file);
-        qz::FileClaim claim;
-        switch (claim.Take(file)) {
+        qz::FileClaim claim(run_.Ctx().Process().fileLock);
+        const qz::FileClaim::Outcome outcome =
+            empty_ == EmptyInput::Growing ? claim.Take(file)
+                                          : claim.Take(file, capture::ClaimedName(file, seen ? seen->inode : 0, owner_));
+        switch (outcome) {
         case qz::FileClaim::Held: // its writer, or another reader of the folder, has it
-        case qz::FileClaim::Gone:
+        case qz::FileClaim::Gone: // or another reader took it first
             continue;
         case qz::FileClaim::Claimed:
+            if (claim.LockError() != 0 && claim.Renamed())
+                SayNoLock(file, claim.LockError());
             if (!SameFile(claim.Identity(), seen))
-                continue; // changed since the listing: not still
+                continue; // changed since the listing: not still (back under its name)
             claims_.emplace(key, std::move(claim));
             break;
         case qz::FileClaim::NoOpen:
@@ -319,9 +333,13 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
         const std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath);
         const std::string input = note ? note->input.string() : std::string();
         stays.insert(input);
-        if (note)
-            for (const capture::HandOverNote::Companion& w : note->with)
+        if (note) {
+            stays.insert(note->claimed.string());
+            for (const capture::HandOverNote::Companion& w : note->with) {
                 stays.insert(w.file.string());
+                stays.insert(w.claimed.string());
+            }
+        }
         if (!memory_ || memory_->FirstSaying(notePath, ImportMemory::Saying::Unsettled))
             Error("引渡しを完了できません " + (input.empty() ? notePath.string() : input) + ": " + error);
     }
@@ -335,6 +353,49 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
         if (!stays.count(capture::LetGoFileOf(hidden).string()))
             capture::PutBackLettingGo(hidden);
     }
+    // A file under this program's claimed name that no cycle holds and no note names was held by a
+    // run that a kill ended (or its name was taken when it was put back): back under its name, it
+    // is read at a later tick.
+    for (const fs::path& hidden : std::exchange(ownClaimed_, {})) {
+        if (!stays.count(hidden.string()) && !HeldAround(hidden))
+            capture::PutBackClaimed(hidden);
+    }
+}
+
+bool ImportCycle::HeldAround(const fs::path& claimed) const
+{
+    for (const ImportCycle* cycle = outer_; cycle; cycle = cycle->outer_)
+        for (const auto& [name, claim] : cycle->claims_)
+            if (claim.Path() == claimed)
+                return true;
+    return false;
+}
+
+fs::path ImportCycle::OnDisk(const fs::path& file) const
+{
+    for (const ImportCycle* cycle = this; cycle; cycle = cycle->outer_)
+        if (const auto claim = cycle->claims_.find(file.string()); claim != cycle->claims_.end())
+            return claim->second.Path();
+    return file;
+}
+
+void ImportCycle::SayNoLock(const fs::path& file, int error)
+{
+    const fs::path folder = file.parent_path();
+    if (memory_ && !memory_->FirstSaying(folder, ImportMemory::Saying::NoLock))
+        return;
+    run_.LogLine("ファイルをロックできないため名前を変えて取り込みます Folder=" + folder.string() + ": " +
+                 std::error_code(error, std::generic_category()).message() + " -- ");
+}
+
+void ImportCycle::KeepClaimed(const capture::HandOverNote& note)
+{
+    std::vector<fs::path> files{note.input};
+    for (const capture::HandOverNote::Companion& w : note.with)
+        files.push_back(w.file);
+    for (const fs::path& file : files)
+        if (const auto claim = claims_.find(file.string()); claim != claims_.end())
+            claim->second.Pin();
 }
 
 std::optional<std::string> ImportCycle::Read(const fs::path& input)
@@ -464,7 +525,8 @@ std::optional<fs::path> ImportCycle::AlsoNamedBy(const fs::path& input, const st
         if (it == named_.end()) {
             std::string bytes;
             std::error_code ec;
-            if (fs::file_size(other, ec) > kNamedLimit || ec || !ReadFileBytes(other, bytes))
+            const fs::path onDisk = OnDisk(other);
+            if (fs::file_size(onDisk, ec) > kNamedLimit || ec || !ReadFileBytes(onDisk, bytes))
                 bytes.clear();
             it = named_.emplace(other.string(), std::move(bytes)).first;
         }
@@ -490,6 +552,10 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
         case WalkEntry::File:
             if (capture::IsLettingGoName(path.filename().string())) {
                 lettingGo_.push_back(path); // an input on its way out, or one to be put back
+            } else if (capture::IsClaimedName(path.filename().string())) {
+                // A reader's input: this program's own may be a killed run's, to be put back.
+                if (capture::ClaimOwnerOf(path) == owner_)
+                    ownClaimed_.push_back(path);
             } else if (NameLike(path.filename().string(), pattern_)) {
                 files.push_back(path);
             } else {
@@ -560,6 +626,8 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         // Only this file leaves with the input: one put under its name later is another's.
         const auto claim = claims_.find(w.file.string());
         w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::FileMarkOf(w.file);
+        if (claim != claims_.end() && claim->second.Renamed())
+            w.claimed = claim->second.Path();
     }
     // A file of no bytes that stayed so is no examination: it never goes over as a patient's
     // report or image. It goes aside, and what else the input gave is read again without it.
@@ -605,7 +673,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         // One kept in a done folder is said all the same when it had no bytes and gave nothing.
         std::error_code ec;
         const bool noBytes = !letGo.done.empty() && run_.Report().resultLines == resultsBefore_ &&
-                             fs::file_size(input, ec) == 0 && !ec;
+                             fs::file_size(OnDisk(input), ec) == 0 && !ec;
         SayIfNoBytes(noBytes, [&] { taken = HandOverAndLetGo(input, letGo, empty); });
     }
     NextInput();
@@ -616,7 +684,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
 bool ImportCycle::SetAsideIfNoBytes(const fs::path& input)
 {
     std::error_code ec;
-    if (fs::file_size(input, ec) != 0 || ec)
+    if (fs::file_size(OnDisk(input), ec) != 0 || ec)
         return false;
     run_.LogLine(kNoBytesLine);
     Quarantine(input, kNoBytes);
@@ -641,7 +709,7 @@ std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, co
     if (letGo.keep || !letGo.done.empty() || run_.Report().resultLines != resultsBefore_)
         return std::nullopt;
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(input, ec);
+    const std::uintmax_t size = fs::file_size(OnDisk(input), ec);
     if (ec)
         return std::nullopt;
     return size;
@@ -659,6 +727,8 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         note.emplace();
         note->input = input;
     }
+    if (claim != claims_.end() && claim->second.Renamed())
+        note->claimed = claim->second.Path();
     const fs::path notePath = capture::HandOverNotePath(run_.Ctx(), input);
     std::string error, what;
     std::error_code ec;
@@ -702,8 +772,10 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             fs::remove(notePath, ec);
             return false;
         }
-        if (run_.Report().failed)
+        if (run_.Report().failed) {
+            KeepClaimed(*note);
             return false; // a file could not go over: the note finishes the hand-over at a later tick
+        }
         KillPointForTests("handed-over");
     }
     TestStep("handed-over", input);
@@ -712,8 +784,13 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         // Another file was put under the input's name after it was read: that one was not read,
         // and waits for the next tick as a file of its own.
         LetGoReplaced(input);
-    } else if (!letGo.keep && !Settle(input, steps.input, steps.what.c_str()))
-        return false; // the note stays: the input is not read again
+    } else if (!letGo.keep && steps.input) {
+        KeepClaimed(*note); // the note stays, naming it where it lies: the input is not read again
+        Settle(input, steps.input, steps.what.c_str());
+        return false;
+    } else if (!letGo.keep) {
+        Settle(input, steps.input, steps.what.c_str());
+    }
     bool settled = steps.failures.empty();
     for (const std::string& failure : steps.failures)
         Error(failure);
@@ -721,14 +798,18 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     // again.
     if (settled)
         fs::remove(notePath, ec);
+    else
+        KeepClaimed(*note);
     return settled || !letGo.keep;
 }
 
 void ImportCycle::RememberTaken(const fs::path& input)
 {
+    // Back under its name first (unless its note keeps it claimed), and remembered as it lies then.
+    claims_.erase(input.string());
     if (!memory_)
         return;
-    memory_->files.Taken(input);
+    memory_->files.Taken(input, qz::FileMarkOf(input));
     memory_->takenAt.emplace(input.string(), now_);
 }
 
@@ -742,11 +823,10 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
         return false;
     }
     fs::path target;
-    if (const std::error_code ec = capture::SetAsideInQuarantine(run_.Ctx(), input, target)) {
+    if (const std::error_code ec = capture::SetAsideInQuarantine(run_.Ctx(), OnDisk(input), target, input.filename())) {
+        RememberTaken(input);
         if (FirstSaying(input))
             Error("取込できず退避もできません " + input.string() + "(" + reason + "): " + ec.message());
-        RememberTaken(input);
-        claims_.erase(input.string());
         return false;
     }
     claims_.erase(input.string());

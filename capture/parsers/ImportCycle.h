@@ -5,9 +5,12 @@
 //
 // A file is taken whole, once, by one reader. It is ready when its writer is done (qz::ReadyFiles:
 // unchanged for the slot's quiet time, held open for writing by no process, its format's end
-// there) and the cycle could lock it for itself (qz::FileClaim): a writer that holds its file, or
-// another reader of the same folder (a second slot, a second installation on one share), keeps it
-// off. A file of no bytes is no
+// there) and the cycle could claim it for itself (qz::FileClaim): a writer that locks its file keeps
+// it off; the cycle then moves it to a hidden name of its own before it reads it, so that another
+// reader of the same folder (a second slot, a second installation on one share) never takes it too,
+// even where the share's locks fail or do nothing. An input not taken goes back under its name when
+// the cycle ends; one a killed run left under its name goes back at the next tick. Importers name
+// an input by its own name and read its bytes through the cycle (Read, OnDisk). A file of no bytes is no
 // examination until it has stayed empty for a while (an instrument may create its file first and
 // fill it later); then it is set aside. An input is removed only while it is still the file that
 // was read: one put under its name meanwhile waits for the next tick. A file that goes with an input
@@ -59,9 +62,12 @@ struct ImportMemory {
     // What is said once of a file. A failure is said again once the file changed; a ready file an
     // importer's gate leaves for later and an input that could not be read are said once while they
     // are seen in the folder, a hand-over that could not be finished once while its note stays.
-    enum class Saying { Failure, HeldBack, Unreadable, Unsettled };
+    // A folder whose files cannot be locked is said once while the program runs.
+    enum class Saying { Failure, HeldBack, Unreadable, Unsettled, NoLock };
     // Whether `what` about `file` is to be said now (the first time, as above).
-    bool FirstSaying(const std::filesystem::path& file, Saying what = Saying::Failure);
+    // A failure looks at the file where it lies (`lookAt`, when it is held under another name).
+    bool FirstSaying(const std::filesystem::path& file, Saying what = Saying::Failure,
+                     const std::filesystem::path& lookAt = {});
     // Forgets what was said of the files no longer seen in the folder (not the hand-over notes).
     void ForgetUnseen();
     // Forgets the unsettled hand-overs whose notes are gone.
@@ -107,8 +113,10 @@ public:
     enum class Walk { FolderOnly, Recursive };
     // What an input of no bytes is: no examination (it waits for its bytes, then goes aside), or,
     // taken as it is, a marker the instrument writes empty by design (a control or index file
-    // beside its data) or a file that stays in the folder and grows.
-    enum class EmptyInput { NoExamination, Marker };
+    // beside its data), or a file that stays in the folder and grows (a meter's own file: it is
+    // read where it lies and never moved, not even to claim it, since the meter appends to it by
+    // its name; only the lock claims it).
+    enum class EmptyInput { NoExamination, Marker, Growing };
     using Missing = MissingLinkFolder;
     static constexpr Missing kReport{};
     static constexpr Missing kCreate{true, {}};
@@ -143,6 +151,10 @@ public:
     std::optional<std::filesystem::path> AlsoNamedBy(const std::filesystem::path& input, const std::string& name);
     // Whether a failure about `file` is to be said now (ImportMemory::FirstSaying).
     bool FirstSaying(const std::filesystem::path& file);
+    // Where the bytes of `file` lie now: an input the cycle (or the run's cycle around it) holds
+    // lies under its claimed name until it is let go or put back; any other file under its own.
+    // The importer names an input by its own name; what reads or copies its bytes reads them here.
+    std::filesystem::path OnDisk(const std::filesystem::path& file) const;
     // Whether a file of that name is an input of this cycle (its pattern), there or not yet: a
     // name an input gives for a file that goes with it (its report, its attachment) never takes
     // another input, nor the input itself.
@@ -175,9 +187,12 @@ public:
 
     // A file that leaves the link folder with the next input handed over (its picture, its data
     // file): removed after it, by the same step a restart finishes.
-    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}, std::nullopt}); }
+    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}, std::nullopt, {}}); }
     // The same for a file kept in `done` under its own name (an older one there is replaced).
-    void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done, std::nullopt}); }
+    void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done)
+    {
+        with_.push_back({file, done, std::nullopt, {}});
+    }
     // What the importer says of the input at hand once its results are bound to go over (a
     // registration line): said at the next hand-over, after its files are on disk and noted and
     // before their closing lines, and never when the hand-over fails or nothing goes over.
@@ -266,6 +281,13 @@ private:
     // The input left the link folder (ec empty) or could not (reported, not read again).
     bool Settle(const std::filesystem::path& input, const std::error_code& ec, const char* what);
     void RememberTaken(const std::filesystem::path& input);
+    // The claimed input (and the claimed files that go with it) stay under their claimed names when
+    // the cycle ends: the note names them there.
+    void KeepClaimed(const capture::HandOverNote& note);
+    // Whether the run's cycle around this one holds the file under that claimed name.
+    bool HeldAround(const std::filesystem::path& claimed) const;
+    // The files whose lock could not be had: said once per folder, the claim by name holds them.
+    void SayNoLock(const std::filesystem::path& file, int error);
     // `found`: the files of the pattern, in name order; `all`: every plain file.
     void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found,
               std::vector<std::filesystem::path>& all, int depth);
@@ -285,6 +307,8 @@ private:
     std::vector<std::filesystem::path> ready_;
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not
     std::vector<std::filesystem::path> lettingGo_; // files of the listing under a hidden name
+    std::vector<std::filesystem::path> ownClaimed_; // files of the listing under this program's claimed names
+    std::string owner_; // whose claimed names this program's are
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand

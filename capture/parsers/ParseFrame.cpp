@@ -1,4 +1,5 @@
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/ImportCycle.h"
 #include "capture/common/ProcessNames.h"
 #include "capture/parsers/HeaderLineTable.h"
 #include "capture/parsers/ResultBounds.h"
@@ -391,7 +392,8 @@ void ParseRun::RawSaveFile(const std::filesystem::path& file, int number, std::s
     const std::string stamp = where == RawNumber::InStampToo       ? Stamp() + n
                               : where == RawNumber::AfterZeroStamp ? Stamp() + "0000"
                                                                    : Stamp();
-    capture::DataSaveFile(ctx_, file, CodeNumber(code_), stamp, n, extension);
+    // An input the import holds is copied from where it lies.
+    capture::DataSaveFile(ctx_, cycle_ ? cycle_->OnDisk(file) : file, CodeNumber(code_), stamp, n, extension);
 }
 
 bool ParseRun::CommandLinePatientApplies() const

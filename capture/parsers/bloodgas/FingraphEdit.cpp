@@ -84,9 +84,10 @@ std::optional<capture::OptionHistory1570::Key> KeyOf(const std::string& raw)
 void FingraphEdit(ParseRun& run)
 {
     // A link folder that is not there ends the poll without a word.
-    // The meter's file stays and grows: one of no bytes is a file not yet written to, not set aside.
+    // The meter's file stays and grows: one of no bytes is a file not yet written to, not set aside,
+    // and it is never moved from its name, which the meter appends to.
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent,
-                      ImportCycle::EmptyInput::Marker);
+                      ImportCycle::EmptyInput::Growing);
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
@@ -114,7 +115,7 @@ void FingraphEdit(ParseRun& run)
             const std::optional<capture::OptionHistory1570::Key> key = KeyOf(raw);
             if (key ? history.Contains(*key) : !history.FirstRefusal(raw))
                 continue;
-            capture::DataSaveFile(run.Ctx(), file, 1570, stamp, number, "csv");
+            capture::DataSaveFile(run.Ctx(), cycle.OnDisk(file), 1570, stamp, number, "csv");
             if (Split(raw, ',').front().find('/') == std::string::npos)
                 continue; // no measurement (yet): looked at again at the next poll
             // A line without a key of text cannot be recorded: it is refused once while the program runs.

@@ -154,7 +154,7 @@ void InBodyEdit(ParseRun& run)
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
         std::string why;
-        const auto lines = FileLines(file, TextCode::Utf8, &why);
+        const auto lines = FileLines(cycle.OnDisk(file), TextCode::Utf8, &why);
         if (!lines) {
             cycle.Quarantine(file, why);
             continue;

@@ -88,7 +88,7 @@ void XpreciaStrideEdit(ParseRun& run)
         std::snprintf(stamp, sizeof stamp, "%s%04d", run.Ctx().Now().Stamp().c_str(), number);
         char n[8];
         std::snprintf(n, sizeof n, "%04d", number);
-        capture::DataSaveFile(run.Ctx(), file, 2280, stamp, n, "csv");
+        capture::DataSaveFile(run.Ctx(), cycle.OnDisk(file), 2280, stamp, n, "csv");
         // Each line is a measurement of its own: one without a date of measurement is refused
         // alone (kept raw, said in the log, an error file of its own) and the others go over; the
         // file goes only when each of its lines ended in one or the other.

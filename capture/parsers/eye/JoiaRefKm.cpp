@@ -96,7 +96,7 @@ void ImportEyeFiles(ParseRun& run, const std::function<bool(std::string&& bytes)
     for (const std::filesystem::path& file : cycle.Ready()) {
         const std::string path = file.string();
         std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) {
+        if (!std::filesystem::exists(cycle.OnDisk(file), ec)) {
             run.LogLine("読込ファイルが存在していません。(Read) -- " + path + "--");
             continue;
         }

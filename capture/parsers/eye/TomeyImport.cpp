@@ -35,7 +35,7 @@ void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
         std::string bytes;
-        if (!ReadFileBytes(file, bytes)) {
+        if (!ReadFileBytes(cycle.OnDisk(file), bytes)) {
             cycle.Quarantine(file, "読込不可");
             continue;
         }

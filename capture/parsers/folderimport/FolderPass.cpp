@@ -16,7 +16,7 @@ namespace qz::parsers::folderimport {
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file)
 {
     std::string why;
-    auto lines = FileLines(file, TextCode::Cp932, &why);
+    auto lines = FileLines(cycle.OnDisk(file), TextCode::Cp932, &why);
     if (!lines)
         cycle.Quarantine(file, why);
     return lines;

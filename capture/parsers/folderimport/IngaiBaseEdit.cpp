@@ -124,7 +124,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         bool readable = false;
         std::string why;
         try {
-            readable = EachFileLine(file, TextCode::Cp932, [&](std::string&& line) {
+            readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
                 if (run.Ctx().Process().ending.load())
                     throw Ended{};
                 const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
@@ -171,7 +171,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.line.More = {"", ""}; // field 20 empty, and the line ends in a comma
         split.NewInput();
         lineNo = 0;
-        const bool read = EachFileLine(file, TextCode::Cp932, [&](std::string&& text) {
+        const bool read = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& text) {
             Columns15 row;
             std::string store;
             if (const std::string_view cut = Unquoted(text, store); !cut.empty())

@@ -62,7 +62,7 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
         // The copy's stamp carries the file's number as well: "<time><nnnn>_<nnnn>.csv".
         char n[8];
         std::snprintf(n, sizeof n, "%04d", number);
-        capture::DataSaveFile(run.Ctx(), file, 9060, run.Stamp() + n, n, "csv");
+        capture::DataSaveFile(run.Ctx(), cycle.OnDisk(file), 9060, run.Stamp() + n, n, "csv");
         ++inputs;
         run.Defaults();
         split.NewInput();

@@ -32,14 +32,14 @@ void DF70Edit(ParseRun& run)
             run.RawSaveFile(*image, number, "jpg");
         // A text of no bytes names no patient and no date: no examination to hand over. Said and
         // set aside with its image, never handed over as a bare record under patient "0".
-        if (std::error_code ec; fs::file_size(text, ec) == 0 && !ec) {
+        if (std::error_code ec; fs::file_size(cycle.OnDisk(text), ec) == 0 && !ec) {
             if (image)
                 cycle.RemoveWith(*image);
             cycle.HandOverAndRemove(text, EmptyFile::Delete);
             continue;
         }
         std::string why;
-        const auto lines = FileLines(text, TextCode::Cp932, &why);
+        const auto lines = FileLines(cycle.OnDisk(text), TextCode::Cp932, &why);
         if (!lines) {
             cycle.Quarantine(text, why);
             continue;

@@ -94,7 +94,7 @@ void ImmunoReader_LANEdit(ParseRun& run)
         // The data file goes once its results are handed over, its control file after it.
         if (cycle.HandOverAndRemove(data, EmptyFile::Delete)) {
             std::error_code ec;
-            std::filesystem::remove(control, ec);
+            std::filesystem::remove(cycle.OnDisk(control), ec); // it lies under the cycle's claimed name
             if (ec)
                 ImportError(run, capture::FileStepFailed(capture::kStepRemove, control, ec.message()));
         }

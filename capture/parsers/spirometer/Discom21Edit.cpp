@@ -209,7 +209,7 @@ void Discom21_3Edit(ParseRun& run)
         run.RawSaveFile(pdf, ++n, "pdf", ParseRun::RawNumber::InStampToo);
         const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
         std::error_code ec;
-        if (!attach.ok || !fs::copy_file(pdf, attach.path, fs::copy_options::skip_existing, ec) || ec) {
+        if (!attach.ok || !fs::copy_file(cycle.OnDisk(pdf), attach.path, fs::copy_options::skip_existing, ec) || ec) {
             // Kept in the link folder: the next tick tries again, said once while it stays as it is.
             if (cycle.FirstSaying(pdf))
                 run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");

@@ -107,7 +107,7 @@ void MostGraph_PDFEdit(ParseRun& run)
     for (const fs::path& pdf : cycle.Ready()) {
         ++n;
         // A PDF gone since the listing is passed over without a word.
-        if (!fs::exists(pdf, ec))
+        if (!fs::exists(cycle.OnDisk(pdf), ec))
             continue;
         const std::string key = Trim(Left(pdf.filename().string(), 10));
         Technician tech;
@@ -116,7 +116,7 @@ void MostGraph_PDFEdit(ParseRun& run)
             if (tech.waiting)
                 continue; // the PDF and its CSV are read together at a later tick
         }
-        const auto [ymd, hms] = ChangedAt(pdf);
+        const auto [ymd, hms] = ChangedAt(cycle.OnDisk(pdf));
         run.RawSaveFile(pdf, n, "pdf");
         run.Defaults();
         run.line.KensaYmd = ymd;
@@ -136,7 +136,7 @@ void MostGraph_PDFEdit(ParseRun& run)
         }
         // The copy is made durable with its result file, before the PDF leaves the link folder.
         std::string bytes;
-        if (!attach.ok || !ReadFileBytes(pdf, bytes) ||
+        if (!attach.ok || !ReadFileBytes(cycle.OnDisk(pdf), bytes) ||
             !WriteFileAtomic(attach.path, bytes, nullptr, FileSync::ReaderSafeOnly, OnExisting::Keep)) {
             // Kept in the link folder: the next tick tries again, said once while it stays as it is.
             if (cycle.FirstSaying(pdf))

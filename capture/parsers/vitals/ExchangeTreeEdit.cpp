@@ -177,12 +177,13 @@ SpotFile ReadSpotFile(ParseRun& run, const std::string& text)
 }
 
 // Moves an input into `folder` under its own name, replacing an older one; false when it stayed.
-bool MoveInto(ParseRun& run, const fs::path& input, const fs::path& folder)
+// The bytes are taken from where the cycle holds them (its claimed name).
+bool MoveInto(ParseRun& run, const ImportCycle& cycle, const fs::path& input, const fs::path& folder)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
     fs::remove(folder / input.filename(), ec);
-    ec = MoveFileTo(input, folder / input.filename());
+    ec = MoveFileTo(cycle.OnDisk(input), folder / input.filename());
     if (ec)
         ImportError(run, capture::FileStepFailed(capture::kStepMove, input, ec.message(), folder));
     return !ec;
@@ -220,7 +221,7 @@ void OmronSpotCheckEdit(ParseRun& run)
         if (!cycle.CompanionReady(*data))
             continue; // still being written: the pair waits for the next tick
         run.RawSaveFile(*data, ++number, "xml");
-        const std::optional<std::string> text = ReadText(*data, TextCode::Xml);
+        const std::optional<std::string> text = ReadText(cycle.OnDisk(*data), TextCode::Xml);
         if (!text) {
             cycle.Unreadable(*data); // both stay, to be read at a later tick
             continue;
@@ -229,8 +230,8 @@ void OmronSpotCheckEdit(ParseRun& run)
         if (!file.fault.empty()) {
             // Set aside where the exchange tree keeps failures, with the reason in the log.
             run.LogLine("取込不可(" + file.fault + ") " + index.filename().string() + " -- ");
-            if (MoveInto(run, *data, dataFolder / "NG_DATA"))
-                MoveInto(run, index, indexFolder / "NG_INDEX");
+            if (MoveInto(run, cycle, *data, dataFolder / "NG_DATA"))
+                MoveInto(run, cycle, index, indexFolder / "NG_INDEX");
             continue;
         }
         // One result file per patient block; a block without a measurement is handed over empty.
@@ -276,7 +277,7 @@ void DPNCheckEdit(ParseRun& run)
         if (pdf && !cycle.CompanionReady(*pdf))
             continue; // the report is still being written: the pair waits for the next tick
         run.RawSaveFile(xml, ++number, "xml");
-        const auto text = ReadText(xml, TextCode::Utf16);
+        const auto text = ReadText(cycle.OnDisk(xml), TextCode::Utf16);
         if (!text) {
             cycle.Quarantine(xml, "読込不可");
             continue;

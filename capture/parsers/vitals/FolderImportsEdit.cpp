@@ -55,7 +55,7 @@ void UniteaEdit(ParseRun& run)
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
         std::string why;
-        const auto lines = FileLines(file, TextCode::Cp932, &why);
+        const auto lines = FileLines(cycle.OnDisk(file), TextCode::Cp932, &why);
         if (!lines) {
             cycle.Quarantine(file, why);
             continue;
@@ -142,7 +142,7 @@ void AD6904AEdit(ParseRun& run)
         if (!data || !cycle.CompanionReady(*data))
             continue;
         std::string why;
-        const auto lines = FileLines(*data, TextCode::Cp932, &why);
+        const auto lines = FileLines(cycle.OnDisk(*data), TextCode::Cp932, &why);
         if (!lines) {
             if (cycle.Quarantine(*data, why))
                 cycle.Quarantine(control, "データファイル読込不可");
@@ -286,7 +286,7 @@ void SleepApneaEdit(ParseRun& run)
             continue; // an image still being written: the recording waits for the next tick
         run.RawSaveFile(file, ++number, "csv");
         std::string why;
-        const auto lines = FileLines(file, TextCode::Cp932, &why);
+        const auto lines = FileLines(cycle.OnDisk(file), TextCode::Cp932, &why);
         if (!lines) {
             cycle.Quarantine(file, why);
             continue;

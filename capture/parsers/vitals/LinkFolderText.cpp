@@ -212,7 +212,7 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
     std::error_code ec;
     std::string bytes, why;
     if (nameError.empty() && !to.empty()) {
-        if (!ReadFileBytes(from, bytes))
+        if (!ReadFileBytes(run.Cycle() ? run.Cycle()->OnDisk(from) : from, bytes))
             ec = std::make_error_code(std::errc::io_error);
         else if (!WriteFileAtomic(to, bytes, &why, FileSync::ReaderSafeOnly, OnExisting::Keep))
             ec = std::make_error_code(errno == EEXIST ? std::errc::file_exists : std::errc::io_error);

@@ -96,7 +96,7 @@ void UNEXEFEdit(ParseRun& run)
         // for the next tick must not leave an empty file to go over with the next input.
         if (kind == "0") {
             std::string why;
-            const auto lines = TextLines(file, why);
+            const auto lines = TextLines(cycle.OnDisk(file), why);
             if (!lines) {
                 cycle.Quarantine(file, why);
                 continue;
@@ -180,7 +180,7 @@ void MediSafeEdit(ParseRun& run)
             if (nameParts.size() > 2 && nameParts[1] == k.mark)
                 kind = &k;
         std::string why = "ファイル名に種別がありません";
-        const auto lines = kind ? TextLines(file, why) : std::nullopt;
+        const auto lines = kind ? TextLines(cycle.OnDisk(file), why) : std::nullopt;
         if (!lines) {
             // A file of no known kind is kept out of the link folder, not deleted unread.
             cycle.Quarantine(file, why);

@@ -3,6 +3,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "tests/support/TempDataDir.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -185,6 +186,61 @@ TEST(Files, AClaimKeepsOtherReadersOffUntilItsHolderEnds)
     waitpid(child, &status, 0);
     EXPECT_EQ(FileClaim().Take(p), FileClaim::Claimed);
     for (int fd : {ready[0], ready[1]}) close(fd);
+}
+
+// A claim by name holds where the share's lock fails or does nothing: the reader whose rename finds
+// the file has it, the other finds nothing; a claim not taken goes back under its name, unless it
+// is pinned (a note names it where it lies).
+TEST(Files, AClaimByNameHoldsWhereTheLockFailsOrDoesNothing)
+{
+    test::TempDataDir dir;
+    const fs::path p = dir.root() / "in.csv";
+    const fs::path mineA = dir.root() / ".in.csv.A", mineB = dir.root() / ".in.csv.B";
+    const struct {
+        const char* what;
+        FileLock lock;
+        int lockError;
+    } cases[] = {
+        {"lock fails", [](int) { return ENOLCK; }, ENOLCK},
+        {"lock does nothing", [](int) { return 0; }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Touch(p);
+        {
+            FileClaim a(c.lock), b(c.lock);
+            ASSERT_EQ(a.Take(p, mineA), FileClaim::Claimed);
+            EXPECT_EQ(a.LockError(), c.lockError);
+            EXPECT_EQ(a.Path(), mineA);
+            EXPECT_FALSE(fs::exists(p));
+            EXPECT_EQ(b.Take(p, mineB), FileClaim::Gone) << "the other reader moved it first";
+            std::string bytes;
+            ASSERT_TRUE(a.Read(bytes));
+            EXPECT_EQ(bytes, "x");
+            EXPECT_TRUE(a.StillNamed());
+        }
+        EXPECT_TRUE(fs::exists(p)) << "not taken: back under its name";
+        EXPECT_FALSE(fs::exists(mineA));
+        {
+            FileClaim a(c.lock);
+            ASSERT_EQ(a.Take(p, mineA), FileClaim::Claimed);
+            a.Pin();
+        }
+        EXPECT_FALSE(fs::exists(p));
+        EXPECT_TRUE(fs::exists(mineA)) << "pinned: it stays where its note finds it";
+        fs::remove(mineA);
+    }
+    // A name taken again meanwhile keeps the claimed file where it is, for a later put-back.
+    Touch(p);
+    {
+        FileClaim a([](int) { return ENOLCK; });
+        ASSERT_EQ(a.Take(p, mineA), FileClaim::Claimed);
+        ASSERT_TRUE(WriteFileAtomic(p, "newer"));
+    }
+    std::string there;
+    ASSERT_TRUE(ReadFileBytes(p, there));
+    EXPECT_EQ(there, "newer");
+    EXPECT_TRUE(fs::exists(mineA));
 }
 
 TEST(Files, ArchiveCopiesGoToTheirMonthFolder)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 
 namespace qz::parsers::test {
@@ -600,6 +602,39 @@ TEST(Fingraph, AnUndecodableLineIsRefusedAloneAndTheFileStays)
     EXPECT_EQ(history, "2026/12/15,9:05,12,00123,\r\n2026/12/15,9:10,13,00124,\r\n");
     h.Tick();
     EXPECT_TRUE(h.Files().empty());
+}
+
+// The meter's file is read where it lies and never moved, not even while a tick holds it: the meter
+// appends to it by its name, also in the middle of a tick (here once the first line's results are
+// over), and what it appends lands in that one file, taken at a later tick.
+TEST(Fingraph, TheMetersFileStaysUnderItsNameWhileATickReadsIt)
+{
+    Harness h("1570");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    const std::filesystem::path meter = in / "m.csv";
+    WriteFileAtomic(meter, "2026/12/15,9:05,12,1,x,140,mmol/L,,4.1,mmol/L,\r\n");
+    h.Tick();
+    bool there = false;
+    h.ctx.Process().importStepForTests = [&](const std::string& step, const std::filesystem::path&) {
+        if (step != "handed-over" || there)
+            return;
+        there = std::filesystem::exists(meter);
+        std::ofstream(meter, std::ios::app | std::ios::binary) << "2026/12/15,9:10,13,2,x,139,mmol/L,,4.0,mmol/L,\r\n";
+    };
+    ASSERT_EQ(h.Tick().handedOver.size(), 1u);
+    h.ctx.Process().importStepForTests = nullptr;
+    EXPECT_TRUE(there);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(in))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"m.csv"});
+    h.Tick();
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(Column(h.Files().at(0), 3), (std::vector<std::string>{"2", "2"}));
 }
 
 // The history file removed or cut short while the program runs changes nothing until the next

@@ -711,7 +711,7 @@ TEST_F(BoneLinkFolder, Cm200SaysItsRegistrationOnceTheResultsAreOver)
         };
         EXPECT_EQ(count("登録完了(QZ_Base) -- 1020:"), blocked ? 0 : 1);
         EXPECT_EQ(count("出力完了(Write) -- "), 0);
-        EXPECT_EQ(fs::exists(in / "a.xml"), blocked);
+        EXPECT_EQ(Kept(in / "a.xml"), blocked);
         EXPECT_EQ(fs::exists(in / "r.pdf"), blocked) << "the report stays with its XML";
         if (!blocked)
             EXPECT_TRUE(fs::is_empty(in));

@@ -190,11 +190,11 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     h.ctx.jyusinDataPath = (fs::path(handOver).parent_path() / "blocked" / "in").string();
     r = TwoTicks();
     EXPECT_TRUE(r.failed);
-    EXPECT_TRUE(Exists("keep.csv"));
+    EXPECT_TRUE(Kept(in / "keep.csv"));
     h.ctx.jyusinDataPath = handOver;
     r = h.Tick();
     EXPECT_EQ(r.handedOver.size(), 1u);
-    EXPECT_FALSE(Exists("keep.csv"));
+    EXPECT_FALSE(Kept(in / "keep.csv"));
 }
 
 // Error files count toward the slot's hour on an import's hand-over too: past the bound a refused

@@ -23,7 +23,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <map>
 
 namespace qz::parsers::test {
 namespace {
@@ -223,7 +225,9 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     h.ctx.jyusinDataPath = (blocker / "sub").string();
     ParseReport failed = Tick();
     EXPECT_TRUE(failed.failed);
-    EXPECT_TRUE(fs::exists(in / "RT1.csv"));
+    // Kept under its claimed name, which the note names, so that no other reader takes it meanwhile.
+    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+    EXPECT_TRUE(Kept(in / "RT1.csv"));
     // The file written stays for the hand-over to be finished: the input is not read again.
     EXPECT_TRUE(Tick().handedOver.empty());
     // Said with the input and the file that could not go over, and the system's reason.
@@ -235,7 +239,7 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     ParseReport r = Tick();
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.handedOver.size(), 1u);
-    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+    EXPECT_FALSE(Kept(in / "RT1.csv"));
     EXPECT_TRUE(Tick().handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
 }
@@ -400,7 +404,7 @@ TEST_F(LinkFolder, TheFilesOfAnInputAreDurableBeforeTheInputGoes)
         };
         std::vector<Heard> heard;
         h.ctx.Process().synced = [&](Synced what, const fs::path& path) {
-            heard.push_back({what, path, fs::exists(input)});
+            heard.push_back({what, path, Kept(input)});
         };
         Append(input, "x");
         Tick();
@@ -438,12 +442,12 @@ TEST_F(LinkFolder, TheFilesOfAnInputAreDurableBeforeTheInputGoes)
     }
 }
 
-// A process killed once an input's file is over and before the input is removed (before its name
-// is taken off it, or with the input under its hidden name): the restarted program (start-up
-// recovery, fresh memory) removes the input and hands nothing over again.
+// A process killed once an input's file is over and before its note is settled (the input under
+// its claimed name, or gone already): the restarted program (start-up recovery, fresh memory)
+// removes the input and hands nothing over again.
 TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
 {
-    for (const char* step : {"handed-over", "letting-go"}) {
+    for (const char* step : {"handed-over", "input-gone"}) {
         SCOPED_TRACE(step);
         Append(in / "RT1.csv", "1");
         Tick();
@@ -458,7 +462,9 @@ TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         ASSERT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
-        ASSERT_EQ(fs::exists(in / "RT1.csv"), std::string(step) == "handed-over");
+        // The input left its name when it was claimed, and lies under the claimed name until it goes.
+        EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+        EXPECT_EQ(fs::is_empty(in), std::string(step) == "input-gone");
 
         h.memory = ImportMemory{};
         std::size_t again = static_cast<std::size_t>(capture::RecoverWorkFolder(h.ctx).handedOver);
@@ -514,6 +520,145 @@ TEST_F(LinkFolder, AFileLeftUnderTheHiddenNameGoesBackAndOverOnce)
     EXPECT_TRUE(fs::is_empty(in));
 }
 
+
+// The file names handed over by the last tick of `h` (EchoImporter names its input).
+std::vector<std::string> NamesHandedOver(const Harness& h)
+{
+    std::vector<std::string> names;
+    for (const auto& file : h.Files())
+        for (const std::string& line : file)
+            for (const std::string& field : Split(line, ','))
+                if (field.starts_with("RT") && field.ends_with(".csv"))
+                    names.push_back(field);
+    return names;
+}
+
+std::size_t LinesHolding(const std::vector<std::string>& pane, const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(pane.begin(), pane.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+constexpr const char* kCannotLock = "ファイルをロックできないため";
+
+// Two slots reading one link folder. The second reader's tick runs in the middle of the first's
+// claims (once the first has opened and locked its 21st file, before it moves it), and each tick
+// of one runs a tick of the other once an input's results are over and before it is let go: the
+// moments at which a reader that only locks takes a file the other read too, where the share's
+// lock fails or does nothing. Every file goes over once, whatever the lock does; a lock that cannot
+// be had is said once by each reader.
+TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoingNothing)
+{
+    const struct {
+        const char* what;
+        FileLock lock;
+        bool said;
+    } cases[] = {
+        {"flock", {}, false},
+        {"ENOLCK", [](int) { return ENOLCK; }, true},
+        {"a lock that does nothing", [](int) { return 0; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness a{"1030"}, b{"1030"};
+        b.ctx.slot = "2";
+        const fs::path in = fs::path(a.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        a.ctx.settings.inData = b.ctx.settings.inData = in.string();
+        constexpr int kFiles = 40;
+        for (int n = 0; n < kFiles; ++n)
+            ASSERT_TRUE(WriteFileAtomic(in / ("RT" + std::to_string(100 + n) + ".csv"), std::to_string(n)));
+        std::map<std::string, int> taken;
+        const auto count = [&](const Harness& h) {
+            for (const std::string& name : NamesHandedOver(h))
+                ++taken[name];
+        };
+        bool nested = false;
+        const auto otherTick = [&](Harness& other) {
+            nested = true;
+            other.Tick(EchoImporter);
+            count(other);
+            nested = false;
+        };
+        int locksOfA = 0;
+        a.ctx.Process().fileLock = [&](int fd) {
+            const int locked = c.lock ? c.lock(fd) : (::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno);
+            if (++locksOfA == 21 && !nested)
+                otherTick(b);
+            return locked;
+        };
+        b.ctx.Process().fileLock = c.lock;
+        const auto crossTicks = [&](Harness& self, Harness& other) {
+            self.ctx.Process().importStepForTests = [&](const std::string& step, const fs::path&) {
+                if (step == "handed-over" && !nested)
+                    otherTick(other);
+            };
+        };
+        crossTicks(a, b);
+        crossTicks(b, a);
+        for (int tick = 0; tick < 6 && !fs::is_empty(in); ++tick) {
+            a.Tick(EchoImporter);
+            count(a);
+            b.Tick(EchoImporter);
+            count(b);
+        }
+        EXPECT_GE(locksOfA, 21) << "the second reader's tick ran in the middle of the first's claims";
+        EXPECT_TRUE(fs::is_empty(in));
+        EXPECT_EQ(taken.size(), static_cast<std::size_t>(kFiles));
+        for (const auto& [name, times] : taken)
+            EXPECT_EQ(times, 1) << name;
+        EXPECT_EQ(LinesHolding(a.pane, kCannotLock), c.said ? 1u : 0u);
+        EXPECT_EQ(LinesHolding(b.pane, kCannotLock), c.said ? 1u : 0u);
+    }
+}
+
+// An input a tick claims and does not take (its importer leaves it for later, or its read cannot
+// go on) goes back under its own name, with its bytes, and is read again at the next tick.
+TEST_F(LinkFolder, AClaimedInputNotTakenGoesBackUnderItsName)
+{
+    for (const FileLock& lock : {FileLock{}, FileLock([](int) { return ENOLCK; })}) {
+        h.ctx.Process().fileLock = lock;
+        Append(in / "RT1.csv", "1");
+        Tick();
+        std::vector<std::string> read;
+        h.Tick([](ParseRun& run) {
+            ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::FolderOnly);
+            for (const fs::path& file : cycle.Ready()) {
+                EXPECT_EQ(file, fs::path(run.Ctx().settings.inData) / "RT1.csv") << "named by its own name";
+                EXPECT_FALSE(fs::exists(file)) << "while held it lies under the claimed name";
+                EXPECT_EQ(cycle.Read(file).value_or(""), "1");
+            }
+        });
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(in))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"RT1.csv"});
+        EXPECT_EQ(Tick().handedOver.size(), 1u);
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+// A file a killed run of this slot left under its claimed name goes back under its name at the
+// first tick of the next run and over once; another reader's claimed file is never touched.
+TEST_F(LinkFolder, AClaimAKilledRunLeftGoesBackAndAnotherReadersStays)
+{
+    const fs::path mine = capture::ClaimedName(in / "RT5.csv", 77, capture::ClaimOwner(h.ctx));
+    const fs::path theirs = capture::ClaimedName(in / "RT6.csv", 78, "1030-2-otherpc");
+    Append(mine, "5");
+    Append(theirs, "6");
+    std::size_t taken = 0;
+    std::vector<std::string> names;
+    for (int tick = 0; tick < 3; ++tick) {
+        taken += Tick().handedOver.size();
+        for (const std::string& name : NamesHandedOver(h))
+            names.push_back(name);
+    }
+    EXPECT_EQ(taken, 1u);
+    EXPECT_EQ(names, std::vector<std::string>{"RT5.csv"});
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_FALSE(fs::exists(in / "RT6.csv"));
+}
 
 // A name that an input gives for the file that goes with it. Every importer that moves or copies a
 // file named by its input, member by member: a name of another waiting input (or of the input
@@ -689,16 +834,16 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
         std::size_t field;    // of the result line that names the attachment, 0-based
         const char* content;  // the attachment's bytes
         ParserRoutine routine = nullptr;
-        std::vector<const char*> steps = {"attachment-placed", "handed-over", "letting-go", "input-gone", "letting-go:2"};
+        std::vector<const char*> steps = {"attachment-placed", "handed-over", "letting-go", "input-gone"};
     } cases[] = {
         {"1020", {{"a.xml", "<ID>1003</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n"},
                   {"r.pdf", "%PDF-1003\n%%EOF\n"}}, 16, "%PDF-1003\n%%EOF\n"},
         {"2920", {{"123_20240115_103015.jpg", "JPEG-123"}}, 13, "JPEG-123", eye::HandyRefKImageEdit,
-         {"attachment-placed", "image-placed", "handed-over", "letting-go", "input-gone"}},
+         {"attachment-placed", "image-placed", "handed-over", "input-gone"}},
         {"2675", {{"a.csv", ToCp932("[PT_ID],7\r\n[FILE],i.jpg,1,Image\r\n")}, {"i.jpg", "JPEG-7"}}, 13, "JPEG-7"},
         {"3020", {{"a.txt", ToCp932("777\r\n20240115\r\nx\r\nx\r\nT\r\n")}, {"a.jpg", "JPEG-777"}}, 16, "JPEG-777"},
         {"1490", {{"00123_20120508103015.JPG", "JPEG-123"}}, 16, "JPEG-123", nullptr,
-         {"attachment-placed", "handed-over", "letting-go", "input-gone"}},
+         {"attachment-placed", "handed-over", "input-gone"}},
     };
     for (const Case& c : cases)
         for (const char* step : c.steps) {
@@ -723,7 +868,8 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
             // What went over before the kill and at the recovery, then at each tick (a tick
-            // clears the hand-over folder first).
+            // clears the hand-over folder first). An input the kill left under its claimed name
+            // goes back under its own at the first tick, and is whole again two ticks later.
             h.memory = ImportMemory{};
             capture::RecoverWorkFolder(h.ctx);
             std::vector<std::string> lines;
@@ -735,7 +881,7 @@ TEST(AttachmentHandOver, AKillAtEachStepLeavesTheResultWithItsAttachment)
                     if (!l.empty())
                         lines.push_back(l);
             }
-            for (int tick = 0; tick < 3; ++tick) {
+            for (int tick = 0; tick < 4; ++tick) {
                 h.Tick(c.routine);
                 for (const auto& file : h.Files())
                     lines.insert(lines.end(), file.begin(), file.end());

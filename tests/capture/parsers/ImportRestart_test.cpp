@@ -2,6 +2,7 @@
 // moved with its index, or recorded as taken): the restarted Ostrel finishes that step and never
 // hands the results over a second time. An input that would end the program never locks the slot.
 #include "tests/capture/parsers/OstrelRun.h"
+#include "tests/capture/parsers/ParserHarness.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using qz::test::FilesIn;
 using qz::test::WaitFor;
+using qz::parsers::test::Kept;
 
 bool Exists(const fs::path& p)
 {
@@ -76,9 +78,10 @@ TEST(ImportRestart, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
     qz::WriteFileAtomic(f.in / "RT1.csv", "ACE,2026/1/5,x,09:05,a,b,c,42\r\nl2\r\nl3\r\nl4\r\nCRP,1.5,mg/dL\r\n");
     ASSERT_TRUE(RunUntilKilledAt(f.Args("1030"), "handed-over")) << "Ostrel did not reach the kill point";
     ASSERT_EQ(FilesIn(f.out).size(), 1u);
-    ASSERT_TRUE(Exists(f.in / "RT1.csv"));
+    // Killed while it held the input, under its claimed name.
+    ASSERT_TRUE(Kept(f.in / "RT1.csv"));
 
-    EXPECT_TRUE(RunUntil(f.Args("1030"), [&] { return !Exists(f.in / "RT1.csv") && FilesIn(f.work).empty(); }));
+    EXPECT_TRUE(RunUntil(f.Args("1030"), [&] { return !Kept(f.in / "RT1.csv") && FilesIn(f.work).empty(); }));
     EXPECT_EQ(FilesIn(f.out).size(), 1u);
 }
 
@@ -96,9 +99,9 @@ TEST(ImportRestart, HandyRefKImageKilledBeforeItsGroupWentOverIsTakenAtTheNextSt
     qz::WriteFileAtomic(image, "jpeg");
     ASSERT_TRUE(RunUntilKilledAt(f.Args("2920"), "image-placed")) << "Ostrel did not reach the kill point";
     EXPECT_TRUE(FilesIn(f.out).empty());
-    ASSERT_TRUE(Exists(image));
+    ASSERT_TRUE(Kept(image));
 
-    EXPECT_TRUE(RunUntil(f.Args("2920"), [&] { return !Exists(image) && FilesIn(f.work).empty() && !FilesIn(f.out).empty(); }));
+    EXPECT_TRUE(RunUntil(f.Args("2920"), [&] { return !Kept(image) && FilesIn(f.work).empty() && !FilesIn(f.out).empty(); }));
     const auto results = FilesIn(f.out);
     ASSERT_EQ(results.size(), 1u);
     const std::string lines = qz::FromCp932(qz::test::ReadBytes(results.front()));
@@ -124,7 +127,7 @@ TEST(ImportRestart, SpotCheckPairKilledAfterItsHandOverGoesOverOnceWithItsIndex)
 
         ASSERT_TRUE(RunUntilKilledAt(f.Args("2160"), step)) << "Ostrel did not reach the kill point";
         ASSERT_EQ(FilesIn(f.out).size(), 1u);
-        ASSERT_TRUE(Exists(pvitl / "INDEX" / "s1.idx"));
+        ASSERT_TRUE(Kept(pvitl / "INDEX" / "s1.idx"));
 
         // Restarted: the pair is settled, and nothing more reaches the hand-over folder.
         EXPECT_TRUE(RunUntil(f.Args("2160"), [&] {
@@ -132,7 +135,7 @@ TEST(ImportRestart, SpotCheckPairKilledAfterItsHandOverGoesOverOnceWithItsIndex)
         }));
         EXPECT_TRUE(Exists(pvitl / "DATA" / "OK_DATA" / "s1.xml"));
         EXPECT_FALSE(Exists(pvitl / "DATA" / "s1.xml"));
-        EXPECT_FALSE(Exists(pvitl / "INDEX" / "s1.idx"));
+        EXPECT_FALSE(Kept(pvitl / "INDEX" / "s1.idx"));
         EXPECT_EQ(FilesIn(f.out).size(), 1u);
     }
 }

@@ -203,11 +203,11 @@ TEST_F(Ingai, AnInputStaysUntilItsResultsWentOver)
     const std::string handOver = h.ctx.jyusinDataPath;
     h.ctx.jyusinDataPath = (blocked / "in").string();
     EXPECT_TRUE(h.Tick().failed);
-    EXPECT_TRUE(Exists("a.dat"));
+    EXPECT_TRUE(Kept(in / "a.dat"));
     h.ctx.jyusinDataPath = handOver;
     // The second record gives no line: its empty file does not go over.
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
-    EXPECT_FALSE(Exists("a.dat"));
+    EXPECT_FALSE(Kept(in / "a.dat"));
 }
 
 TEST_F(Ingai, NothingToReadIsNoData)

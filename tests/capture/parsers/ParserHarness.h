@@ -12,6 +12,20 @@
 
 namespace qz::parsers::test {
 
+// Whether `file` is kept in its folder: under its own name, or under a reader's claimed name beside
+// it (a tick holds its input there until it goes; a note or a kill may leave it there).
+inline bool Kept(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+        return true;
+    for (auto it = std::filesystem::directory_iterator(file.parent_path(), ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        if (capture::ClaimedFileOf(it->path()) == file)
+            return true;
+    return false;
+}
+
 class Harness {
 public:
     explicit Harness(const std::string& code);

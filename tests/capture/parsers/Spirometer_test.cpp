@@ -1994,8 +1994,16 @@ TEST(MostGraph, APdfGoneBeforeItsTurnIsPassedOverAndACopyIsDurableBeforeItsPdfGo
     h.ctx.Process().synced = [&](Synced what, const fs::path& path) {
         if (what != Synced::File || path.parent_path() != fs::path(h.ctx.jyusinDataPath2))
             return;
-        copies.emplace_back(path, fs::exists(in / "1111111111.pdf"));
-        fs::remove(in / "2222222222.pdf"); // gone before its turn
+        // Held by the tick, the PDFs lie under its claimed names until they go.
+        const auto there = [&](const std::string& name) {
+            for (const auto& e : fs::directory_iterator(in))
+                if (e.path().filename().string().find(name) != std::string::npos)
+                    return e.path();
+            return fs::path();
+        };
+        copies.emplace_back(path, !there("1111111111.pdf").empty());
+        if (const fs::path other = there("2222222222.pdf"); !other.empty())
+            fs::remove(other); // gone before its turn
     };
     const ParseReport r = h.Tick();
     h.ctx.Process().synced = nullptr;

@@ -170,8 +170,8 @@ Harness& Prepared(Harness& h, const Importer& row)
     return h;
 }
 
-// An instrument that rewrites one fixed file name: the next examination, renamed over the input
-// after its read and before its removal, is not deleted unread. The first goes over, the second is
+// An instrument that rewrites one fixed file name: the next examination, renamed onto the input's
+// name after its read and before its removal, is not deleted unread. The first goes over, the second is
 // left where it is, said, and goes over at a later tick; each once.
 TEST(TakenOnce, AnInputReplacedAfterItsReadWaitsForTheNextTick)
 {
@@ -198,7 +198,9 @@ TEST(TakenOnce, AnInputReplacedAfterItsReadWaitsForTheNextTick)
         EXPECT_EQ(seen.Count(h, row.a.marker), 1);
         EXPECT_EQ(seen.Count(h, row.b.marker), 0);
         EXPECT_TRUE(fs::exists(in / row.b.files.front().first)) << "the examination put there meanwhile is kept";
-        EXPECT_TRUE(Said(h, "読込後に置き換えられたため次回に取り込みます"));
+        // The input left its name when it was claimed: the file put there is a new one, not a
+        // replacement of what was read.
+        EXPECT_FALSE(Said(h, "読込後に置き換えられたため次回に取り込みます"));
         for (int tick = 0; tick < 3; ++tick) {
             h.Tick(row.routine);
             seen.Collect(h);

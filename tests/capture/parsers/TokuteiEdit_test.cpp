@@ -153,8 +153,8 @@ TEST_F(Tokutei, AHalfWhoseResultsCouldNotBeKeptDoesNotSayTheyWereWritten)
     EXPECT_TRUE(r.notKept);
     EXPECT_FALSE(PaneHas("院外データ出力完了(Write)"));
     EXPECT_FALSE(PaneHas("出力完了(Write) -- 9060-"));
-    EXPECT_TRUE(Exists("lab.dat"));
-    EXPECT_TRUE(Exists("c.csv"));
+    EXPECT_TRUE(Kept(in / "lab.dat"));
+    EXPECT_TRUE(Kept(in / "c.csv"));
 }
 
 } // namespace

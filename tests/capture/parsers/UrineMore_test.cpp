@@ -201,7 +201,7 @@ TEST_F(Uroflow, GrowingFilesWaitAndFailedHandOversKeepBoth)
     ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
     h.ctx.jyusinDataPath = (blocker / "sub").string();
     EXPECT_TRUE(h.Tick().failed);
-    EXPECT_TRUE(fs::exists(in / "m3.csv"));
+    EXPECT_TRUE(Kept(in / "m3.csv"));
     EXPECT_TRUE(fs::exists(in / "m3.JPG"));
 
     h.ctx.jyusinDataPath = handOver;

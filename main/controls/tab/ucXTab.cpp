@@ -630,7 +630,7 @@ void ucXTab::keepPaintedColors()
     }
     // The close boxes come after the tabs, whatever the style, and are outlined in the outer
     // border colour, which is then the text colour the pass leaves.
-    if (look_.useControlBox && look_.HasThemeMarks()) surfaceFore_ = look_.outerBorder;
+    if (boxesShown()) surfaceFore_ = look_.outerBorder;
 }
 
 void ucXTab::setForeColor(std::uint32_t color)

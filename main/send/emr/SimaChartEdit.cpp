@@ -15,7 +15,8 @@ namespace qz::send {
 namespace {
 
 // The attributes in line order: item-table column and width. `exact`: the target reads the field
-// by its byte width, so a wider text is refused; the others are cut to their width.
+// by its byte width, so it never grows: a wider number is refused, a wider word cut with a log
+// line; the others are cut to their width in characters.
 struct Attribute {
     size_t column, width;
     bool exact;
@@ -41,7 +42,8 @@ SendResultCode Attributes(WriterFrame& f, const Table& table, const std::string&
         const std::string text = row ? Cell(*row, a.column) : std::string();
         std::string field;
         if (!a.exact) field = PadFieldB(text, a.width, " ");
-        else if (auto c = f.Fit(field, "SimaChart項目 " + code + " 列" + std::to_string(a.column), text, a.width, Align::Left))
+        else if (auto c = f.FitValue(field, "SimaChart項目 " + code + " 列" + std::to_string(a.column), text, a.width,
+                                     Align::Left))
             return c;
         out += field;
     }

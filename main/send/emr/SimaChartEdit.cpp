@@ -60,11 +60,13 @@ SendResultCode SimaChartEdit(SendContext& ctx)
     const std::string id = ZeroFilledId(h.kanjyaId, 10);
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", id, 10, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     auto path = f.FileInFolder(SafeNamePart(id) + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".dat");
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
-    const std::string head = "SP" + PadFieldB(f.Setting("Kensa"), 6, " ") + id10 + PadFieldB(h.kensaYmd, 8, " ") +
+    const std::string head = "SP" + kensa + id10 + PadFieldB(h.kensaYmd, 8, " ") +
                              "  " + PadFieldB(LocalTime(ctx.env, "%Y%m%d") + ctx.keyNo, 20, " ") +
                              f.FitWord("患者カナ", f.patient().kana, 20) + "E" + std::string(9, ' ');
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));

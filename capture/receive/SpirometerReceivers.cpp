@@ -299,23 +299,6 @@ BlockList HeaderBlockList(std::u32string_view header)
     return list;
 }
 
-namespace {
-
-// True when fields `first` to `first + 4` are there and all blank: an instrument whose clock was
-// never set may leave its date and time out, and that block still stands in the dated block's place.
-bool LeavesDateAndTimeBlank(std::string_view record, std::size_t first)
-{
-    const std::vector<std::string> fields = qz::Split(record, ',');
-    if (fields.size() < first + 5)
-        return false;
-    for (std::size_t i = 0; i < 5; ++i)
-        if (!qz::Trim(fields[first + i]).empty())
-            return false;
-    return true;
-}
-
-} // namespace
-
 bool HoldsDateAndTime(std::string_view record, std::size_t first)
 {
     const std::vector<std::string> fields = qz::Split(record, ',');
@@ -504,11 +487,8 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
             // where the dated block belongs and names no date shows that the blocks before it (or
             // it itself, when the dated block opens the series) are no part of the series. They are
             // kept raw with a log line, and the series is waited for still.
-            // A block that leaves its date blank takes the dated block's place, but opens no new
-            // series in the middle of one.
-            const std::string record = DecodeRecord(line.bytes);
-            const bool dated = HoldsDateAndTime(record, f.dateField);
-            if (n + 1 == f.datedBlock && !dated && !LeavesDateAndTimeBlank(record, f.dateField)) {
+            const bool dated = HoldsDateAndTime(DecodeRecord(line.bytes), f.dateField);
+            if (n + 1 == f.datedBlock && !dated) {
                 if (n == 0) {
                     KeepStray(ctx, line.bytes);
                     continue;

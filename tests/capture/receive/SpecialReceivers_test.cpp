@@ -427,27 +427,15 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
 }
 
-TEST_F(Spirometer, ASeriesWhoseDatedBlockHoldsZerosOrBlanksIsReceivedWhole)
+TEST_F(Spirometer, ASeriesWhoseDatedBlockHoldsZerosIsReceivedWhole)
 {
-    // The date of an instrument whose clock was never set, zeros or blank fields, is still the
-    // series' dated block: the reception goes to the parser whole and nothing of it is kept as
-    // stray text.
-    for (const char* dated : {"T2,0000,00,00,00,00", "T2, , , , ,", "T2,,,,,"}) {
-        SCOPED_TRACE(dated);
-        Code("0720", "ETX");
-        const auto t = clock.NowMs();
-        port.At(t + 10, "T1\x03").At(t + 500, std::string(dated) + "\x03").At(t + 1000, "T3\x03")
-            .At(t + 1500, std::string("\x01\x02\x00\x03", 4));
-        ASSERT_EQ(Run(), Outcome::Complete);
-        EXPECT_EQ(Files("c105_1"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
-        EXPECT_EQ(File("c105_1", "c105_2.txt"), std::string(dated) + "\r\n");
-    }
-    // The HI-101 names its date in its first block.
-    Code("0230", "ETX");
-    const auto t = clock.NowMs();
-    port.At(t + 500, "first,x, , , , , ,123\x03").At(t + 1000, "second text\x03").At(t + 1500, "0123456789");
+    // The date of an instrument whose clock was never set is still the series' dated block: the
+    // reception goes to the parser whole and nothing of it is kept as stray text.
+    Code("0720", "ETX");
+    port.At(10, "T1\x03").At(500, "T2,0000,00,00,00,00\x03").At(1000, "T3\x03").At(1500, std::string("\x01\x02\x00\x03", 4));
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Files("c230_1"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
+    EXPECT_EQ(Files("c105_1"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
+    EXPECT_EQ(File("c105_1", "c105_2.txt"), "T2,0000,00,00,00,00\r\n");
     EXPECT_TRUE(Files("Slog/202612").empty());
 }
 

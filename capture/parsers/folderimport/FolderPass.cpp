@@ -67,10 +67,12 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         return;
     run.LogLine("出力開始(Write) -- ");
     cycle.KeepList(WorkListName(run));
-    // The pass ends with one closing line, naming the patient and entry key that the last sample
-    // read set, whether or not it gave an item (each sample's own values are cleared behind it).
+    // The pass ends with one closing line, naming the patient that the last sample read set,
+    // whether or not it gave an item (each sample's own values are cleared behind it), and the
+    // entry key that the pass's items took: once an item is written it stays for the pass.
     run.CloseFilesQuietly();
     std::optional<UntakenRecord> lastWritten;
+    std::string passKey = run.line.EntryKey;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // A blank line holds no sample: it makes no result file.
         std::vector<std::string> samples;
@@ -90,7 +92,10 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         std::vector<UntakenRecord> gaveNothing;
         bool gaveAny = std::any_of(refused.begin(), refused.end(), [](const std::string& r) { return !r.empty(); });
         const auto take = [&](const std::string& text) {
+            const int before = run.Report().resultLines;
             sample(text);
+            if (run.Report().resultLines != before)
+                passKey = run.line.EntryKey;
             lastWritten = UntakenRecord{text, run.line.KanjyaId, run.line.EntryKey};
             if (run.IsOpen() && run.LinesInFile() == 0)
                 gaveNothing.push_back(*lastWritten);
@@ -110,10 +115,9 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
     }, ParseRun::RawNumber::InStampToo);
     if (!cycle.AnyHandedOver())
         return;
-    if (lastWritten) {
+    if (lastWritten)
         run.line.KanjyaId = lastWritten->kanjyaId;
-        run.line.EntryKey = lastWritten->entryKey;
-    }
+    run.line.EntryKey = passKey;
     run.LogLine("出力完了(Write) -- ");
 }
 

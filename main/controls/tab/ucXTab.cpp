@@ -621,12 +621,16 @@ void ucXTab::keepPaintedColors()
 {
     // The plain style paints no tabs, and a control without tabs has no active one to colour by.
     const int count = TabCount();
-    if ((look_.tabStyle != 0 && look_.tabStyle != 1) || count <= 0) return;
-    // Tabs are painted in index order, so the last one's caption colour is what stays.
-    const int active = ActiveTab();
-    const int last = count - 1;
-    surfaceBack_ = TabEnabled(active) ? look_.activeEnd : look_.disabledBack;
-    surfaceFore_ = !TabEnabled(last) ? look_.disabledFore : last == active ? look_.activeFore : look_.inactiveFore;
+    if ((look_.tabStyle == 0 || look_.tabStyle == 1) && count > 0) {
+        // Tabs are painted in index order, so the last one's caption colour is what stays.
+        const int active = ActiveTab();
+        const int last = count - 1;
+        surfaceBack_ = TabEnabled(active) ? look_.activeEnd : look_.disabledBack;
+        surfaceFore_ = !TabEnabled(last) ? look_.disabledFore : last == active ? look_.activeFore : look_.inactiveFore;
+    }
+    // The close boxes come after the tabs, whatever the style, and are outlined in the outer
+    // border colour, which is then the text colour the pass leaves.
+    if (boxesShown()) surfaceFore_ = look_.outerBorder;
 }
 
 void ucXTab::setForeColor(std::uint32_t color)

@@ -95,9 +95,10 @@ public:
     std::uint32_t TabStripBackColor() const;
     void setTabStripBackColor(std::uint32_t color);
     // The surface's text colour (OLE colour): set, repainted, and the holder told "ForeColor". A
-    // drawing pass leaves in it the caption colour of the tab painted last, and in the surface's
-    // background the active tab's end colour (the disabled colour while that tab is disabled):
-    // those are what the saved state records under "ForeColor" and "BackColor".
+    // drawing pass leaves in it the caption colour of the tab painted last (the outer border
+    // colour where close boxes are drawn after the tabs), and in the surface's background the
+    // active tab's end colour (the disabled colour while that tab is disabled): those are what the
+    // saved state records under "ForeColor" and "BackColor".
     std::uint32_t ForeColor() const { return surfaceFore_; }
     void setForeColor(std::uint32_t color);
     // Writes the theme's scheme into the look (no notice for the colours it writes), repaints and

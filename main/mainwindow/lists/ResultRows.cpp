@@ -1,6 +1,7 @@
 #include "main/mainwindow/lists/ResultRows.h"
 
 #include "main/database/Hospital.h"
+#include "main/detail/DetailRules.h"
 #include "base/database/Kanjya.h"
 #include "main/foundation/CodeNames.h"
 #include "base/foundation/Dates.h"
@@ -33,7 +34,8 @@ std::string RemoveBlanks(std::string_view s)
     return out;
 }
 
-bool HidesDeleted(std::string_view deleteDisp) { return deleteDisp != "0"; }
+// Deleted records are listed only where the setting reads as false, as in the detail windows.
+bool HidesDeleted(std::string_view deleteDisp) { return !qz::detail::ShowDeleted(deleteDisp); }
 
 const char* const kSearchStatus[] = {"", "0", "10", "20", "30", "35", "98", "99"};
 

@@ -21,7 +21,7 @@ enum class ListKind { Today, Yesterday, Week, Search };
 enum class RowColour { Default, Blue, Yellow, Red };
 
 struct ListOptions {
-    std::string deleteDisp = "1";  // User/DeleteDisp: "0" lists deleted records (status "98") too
+    std::string deleteDisp = "1";  // User/DeleteDisp: reading as false ("0") lists deleted records (status "98") too
     std::string viewOrder = "0";   // User/ViewOrder
     bool jdome = false;            // a slot is configured with instrument 2380
 };

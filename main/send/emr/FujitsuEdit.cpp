@@ -34,7 +34,6 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     const std::string time20 = LocalTime(ctx.env, "%Y%m%d%H%M%S") + std::string(6, ' ');
     WriterFrame f(ctx, {"FujitsuEdit", "FUJITSU", 'F'});
     const std::string record = PadField(f.Setting("Record").empty() ? "A1" : f.Setting("Record"), 2, " ");
-    const std::string kensa = PadField(f.Setting("Kensa"), 6, " ");
     std::string format = f.Setting("Format");
     if (format.empty()) format = "0";
     const std::string filePt = f.Setting("FilePT");
@@ -44,6 +43,8 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     // The ID is the record's patient key, filled with zeros on the left.
     std::string idKey;
     if (auto c = f.Fit(idKey, "患者ID", h.kanjyaId, outPtn ? 20 : 10, Align::Right, '0')) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
 
     // Where the records are written, and where they go afterwards.
     const std::string file = f.Setting("File");

@@ -40,6 +40,8 @@ SendResultCode HITACHIEdit(SendContext& ctx)
     if (auto c = f.CheckFolder()) return c;
     std::string order20;
     if (auto c = f.Fit(order20, "オーダ番号", order, 20, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     GeneratedName name(ctx.env);
     if (f.Setting("File").empty())
         name.Fixed("KEKKA").Clock().Fixed("_").Counter(ctx.env.counters.exportFileCounter, 8).Fixed(".dat");
@@ -47,7 +49,7 @@ SendResultCode HITACHIEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string record = f.Setting("Record");
-    const std::string lead = PadFieldB(f.Setting("Kensa"), 6, " ") + order20 + std::string(20, ' ') +
+    const std::string lead = kensa + order20 + std::string(20, ' ') +
                              f.FitWord("患者カナ", f.patient().kana, 20);
     const std::string date = PadFieldB(h.kensaYmd, 8, " ") + "  ";
     FiveItemRecords records(

@@ -13,7 +13,6 @@ namespace qz::send {
 SendResultCode LabotecEdit(SendContext& ctx)
 {
     WriterFrame f(ctx, {"LabotecEdit", "Labotec", 'M'});
-    const std::string code6 = PadFieldB(f.Setting("Kensa"), 6, " ");
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     const Patient& patient = f.patient();
@@ -26,6 +25,8 @@ SendResultCode LabotecEdit(SendContext& ctx)
     // A longer ID would be another patient at the receiver: refused, never cut.
     std::string id12;
     if (auto c = f.Fit(id12, "患者ID", keta->Apply(h.kanjyaId), 12, Align::Left)) return c;
+    std::string code6;
+    if (auto c = f.FitKensa(code6)) return c;
     const std::string ymd8 = PadFieldB(h.kensaYmd, 8, " ");
     // The header's sex, a number other than 1 and 2 read as 1; without one the patient's sex
     // stays as stored.

@@ -36,12 +36,14 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     // Refused after the frame's own checks, which keep their codes and order.
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
     const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
-    const std::string lab = "A1" + PadField(f.Setting("Kensa"), 6, " ");
+    const std::string lab = "A1" + kensa;
     // The request number is made when a record starts; one wider than its field refuses the send.
     SendResultCode refused = code::Ok;
     auto head = [&]() -> std::string {

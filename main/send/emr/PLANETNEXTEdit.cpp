@@ -15,7 +15,6 @@ SendResultCode PlanetNextRecords(SendContext& ctx, PlanetNextVariant variant)
 {
     const bool tak = variant == PlanetNextVariant::Tak;
     WriterFrame f(ctx, {tak ? "TAKEdit" : "PLANETNEXTEdit", tak ? "TAK" : "PlanetNext", 'M'});
-    const std::string code6 = PadFieldB(f.Setting("Kensa"), 6, " ");
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     const Patient& patient = f.patient();
@@ -24,6 +23,8 @@ SendResultCode PlanetNextRecords(SendContext& ctx, PlanetNextVariant variant)
     // A longer ID would be another patient at the receiver: refused, never cut.
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
+    std::string code6;
+    if (auto c = f.FitKensa(code6)) return c;
     const std::string kana20 = f.FitWord("患者カナ", patient.kana, 20);
     const std::string ymd8 = PadFieldB(h.kensaYmd, 8, " ");
     // The header's sex, a number other than 1 and 2 read as 1; without one the patient's sex

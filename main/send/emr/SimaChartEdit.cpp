@@ -15,7 +15,8 @@ namespace qz::send {
 namespace {
 
 // The attributes in line order: item-table column and width. `exact`: the target reads the field
-// by its byte width, so a wider text is refused; the others are cut to their width.
+// by its byte width, so it never grows: a wider number is refused, a wider word cut with a log
+// line; the others are cut to their width in characters.
 struct Attribute {
     size_t column, width;
     bool exact;
@@ -41,7 +42,8 @@ SendResultCode Attributes(WriterFrame& f, const Table& table, const std::string&
         const std::string text = row ? Cell(*row, a.column) : std::string();
         std::string field;
         if (!a.exact) field = PadFieldB(text, a.width, " ");
-        else if (auto c = f.Fit(field, "SimaChart項目 " + code + " 列" + std::to_string(a.column), text, a.width, Align::Left))
+        else if (auto c = f.FitValue(field, "SimaChart項目 " + code + " 列" + std::to_string(a.column), text, a.width,
+                                     Align::Left))
             return c;
         out += field;
     }
@@ -58,11 +60,13 @@ SendResultCode SimaChartEdit(SendContext& ctx)
     const std::string id = ZeroFilledId(h.kanjyaId, 10);
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", id, 10, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     auto path = f.FileInFolder(SafeNamePart(id) + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".dat");
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
-    const std::string head = "SP" + PadFieldB(f.Setting("Kensa"), 6, " ") + id10 + PadFieldB(h.kensaYmd, 8, " ") +
+    const std::string head = "SP" + kensa + id10 + PadFieldB(h.kensaYmd, 8, " ") +
                              "  " + PadFieldB(LocalTime(ctx.env, "%Y%m%d") + ctx.keyNo, 20, " ") +
                              f.FitWord("患者カナ", f.patient().kana, 20) + "E" + std::string(9, ' ');
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));

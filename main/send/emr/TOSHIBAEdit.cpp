@@ -61,11 +61,13 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     if (auto c = f.CheckFolder()) return c;
     std::string order20;
     if (auto c = f.Fit(order20, "オーダ番号", order, 20, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     auto path = f.FileInFolder("KEKKA" + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".dat");
     if (!path) return f.Fail(code::NoFolder);
 
     std::string record = f.Setting("Record");
-    const std::string head = PadField(record.empty() ? "A1" : record, 2, " ") + PadField(f.Setting("Kensa"), 6, " ") +
+    const std::string head = PadField(record.empty() ? "A1" : record, 2, " ") + kensa +
                              order20 + std::string(20, ' ') + f.FitWord("患者カナ", f.patient().kana, 20) +
                              std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; },

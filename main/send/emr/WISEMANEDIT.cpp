@@ -27,11 +27,13 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     const std::string id = ZeroFilledId(h.kanjyaId, digits);
     std::string id20;
     if (auto c = f.Fit(id20, "患者ID", id, 20, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string key = "LS" + PadField(h.kensaYmd, 8, " ") + qz::PadLeft(qz::Right(ctx.keyNo, 4), 4, "0") + std::string(6, ' ');
-    const std::string head = "A1" + PadField(f.Setting("Kensa"), 6, " ") + key + id20 + f.FitWord("患者カナ", f.patient().kana, 20) + std::string(10, ' ');
+    const std::string head = "A1" + kensa + key + id20 + f.FitWord("患者カナ", f.patient().kana, 20) + std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, "");
     opt.judge = JudgeKind::None;

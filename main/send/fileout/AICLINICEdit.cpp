@@ -20,7 +20,7 @@ SendResultCode AICLINICEdit(SendContext& ctx)
     if (qz::ZenkakuCheck(patient.kana)) return f.Fail(code::FullWidthKana);
     // A field cut short would name another patient, day or test kind at the receiver: refused.
     std::string kensa6, ymd8, id10, key20;
-    if (auto c = f.Fit(kensa6, "Kensa", f.Setting("Kensa"), 6, Align::Left)) return c;
+    if (auto c = f.FitKensa(kensa6)) return c;
     if (auto c = f.Fit(ymd8, "検査日", h.kensaYmd, 8, Align::Left)) return c;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
     if (auto c = f.Fit(key20, "KEYNO", ctx.keyNo, 20, Align::Left)) return c;

@@ -32,7 +32,7 @@ SendResultCode FALCOEdit(SendContext& ctx)
     if (!h.komoku08.empty()) suffix = h.komoku08;
     // The sample and the patient are found by these fields: one too wide is refused, never cut.
     std::string code6, sample20, dateId20;
-    if (auto c = f.Fit(code6, "検査コード", f.Setting("Kensa"), 6, Align::Left)) return c;
+    if (auto c = f.FitKensa(code6)) return c;
     if (auto c = f.Fit(sample20, "検体", ctx.kikiCd + h.kensaYmd + h.kanjyaId + suffix, 20, Align::Left)) return c;
     if (auto c = f.Fit(dateId20, "検査日患者ID", h.kensaYmd + h.kanjyaId, 20, Align::Left)) return c;
     if (auto c = f.LoadItems()) return c;

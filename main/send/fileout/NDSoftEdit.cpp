@@ -17,7 +17,7 @@ SendResultCode NDSoftEdit(SendContext& ctx)
     const ResultHeader& h = f.header();
     std::string id10, code6;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
-    if (auto c = f.Fit(code6, "検査コード", f.Setting("Kensa"), 6, Align::Left)) return c;
+    if (auto c = f.FitKensa(code6)) return c;
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     GeneratedName name(ctx.env);

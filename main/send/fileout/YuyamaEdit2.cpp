@@ -19,6 +19,8 @@ SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter, const cha
     if (auto c = f.RefuseLongId(h.kanjyaId, 10)) return c;
     std::string id12;
     if (auto c = f.Fit(id12, "患者ID", Keta::Digits(12).Apply(h.kanjyaId), 12, Align::Left)) return c;
+    std::string kensa;
+    if (auto c = f.FitKensa(kensa)) return c;
     // The header's sex, a number other than 1 and 2 read as 1; without one the patient's sex
     // stays as stored.
     const std::string sex = h.sexNull ? f.patient().sex : NormalisedSex(h.sex);
@@ -28,7 +30,7 @@ SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter, const cha
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
-    const std::string head = "A1" + PadFieldB(f.Setting("Kensa"), 6, " ") + ymd8 + id12 + ymd8 + id12 +
+    const std::string head = "A1" + kensa + ymd8 + id12 + ymd8 + id12 +
                              f.FitWord("患者カナ", f.patient().kana, 20) + "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; },
                             MarkedTail(ymd8 + PadField(qz::Left(h.kensaHm, 2), 2, " ")));

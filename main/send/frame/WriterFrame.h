@@ -169,6 +169,9 @@ public:
     // FitWord cuts it.
     SendResultCode FitValue(std::string& out, std::string_view what, std::string_view text, size_t width,
                             Align align, char fill = ' ');
+    // The installation's examination code (the section's "Kensa") in its six-byte field: an
+    // identifier, so a longer one refuses as Fit refuses it, never cut into another code.
+    SendResultCode FitKensa(std::string& out) { return Fit(out, "検査コード", Setting("Kensa"), 6, Align::Left); }
 
     // Gives a finished document (written under a temporary name) its final name. A file of that
     // name is never replaced: 17, kFileWaiting and the name logged before the code's line, and the document stays

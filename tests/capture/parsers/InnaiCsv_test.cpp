@@ -87,7 +87,8 @@ TEST_F(InnaiCsv, ALineWithoutItemsIsLoggedUnderItsOwnPatient)
     EXPECT_TRUE(PaneHas("出力完了(Write) -- 9000-88-K1:")) << "the pass's closing line names its last sample";
 }
 
-// The closing line names the patient the last sample read set, also when that sample gave nothing.
+// The closing line names the patient the last sample read set, also when that sample gave nothing,
+// and the entry key the items took: written once, it stays for the rest of the pass.
 TEST_F(InnaiCsv, TheClosingLineNamesTheLastSampleRead)
 {
     h.ctx.entryKey = "K1";
@@ -95,7 +96,7 @@ TEST_F(InnaiCsv, TheClosingLineNamesTheLastSampleRead)
                         Sample("20261217,13,x,11,", "", "", "", ""));
     ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
     EXPECT_TRUE(PaneHas("処理エラー -- 【 取り込める結果がありません 】9000-11-"));
-    EXPECT_TRUE(PaneHas("出力完了(Write) -- 9000-11-"));
+    EXPECT_TRUE(PaneHas("出力完了(Write) -- 9000-11-K1:"));
     EXPECT_FALSE(PaneHas("出力完了(Write) -- 9000-0-"));
 }
 

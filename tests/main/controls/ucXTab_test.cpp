@@ -1033,6 +1033,23 @@ TEST(ucXTab, ADrawingPassLeavesTheColoursTheSavedStateRecords)
     EXPECT_EQ(savedAfterPainting(), (std::pair{0x111111u, 0x333333u}));
     tabs.setTabEnabled(2, false);
     EXPECT_EQ(savedAfterPainting(), (std::pair{0x444444u, 0x555555u}));
+    // Close boxes, drawn in themes 1 and 4 after the tabs of any style, outline in the outer border
+    // colour and leave it as the text colour; in the other themes no box is drawn.
+    tabs.setTabEnabled(2, true);
+    tabs.setTabTheme(1);
+    tabs.setLookColor(&tab::TabLook::activeEnd, 0x111111u);
+    tabs.setLookColor(&tab::TabLook::activeFore, 0x333333u);
+    tabs.setLookColor(&tab::TabLook::outerBorder, 0x666666u);
+    tab::TabLook boxes = tabs.look();
+    boxes.useControlBox = true;
+    tabs.setLook(boxes);
+    EXPECT_EQ(savedAfterPainting(), (std::pair{0x111111u, 0x666666u}));
+    tabs.setTabStyle(2);
+    EXPECT_EQ(savedAfterPainting().second, 0x666666u);
+    tabs.setTabStyle(0);
+    tabs.setTabTheme(0);
+    tabs.setLookColor(&tab::TabLook::activeFore, 0x333333u);
+    EXPECT_EQ(savedAfterPainting(), (std::pair{0x111111u, 0x333333u}));
 
     std::vector<QString> told;
     QObject::connect(&tabs, &ucXTab::PropertyChanged, [&](const QString& name) { told.push_back(name); });

@@ -73,18 +73,21 @@ TEST_F(ListTest, MarksColoursAndNameCheck)
     }
 }
 
-TEST_F(ListTest, DeletedRecordsHiddenUnlessDeleteDispIsZero)
+TEST_F(ListTest, DeletedRecordsHiddenUnlessDeleteDispReadsAsFalse)
 {
     head("00000001", "98");
     head("00000002", "20");
-    for (const char* value : {"1", "", "x"}) {
+    for (const char* value : {"1", "", "x", "True", "-1"}) {
         ListOptions o;
         o.deleteDisp = value;
         EXPECT_EQ(keys(fill(ListKind::Today, o)), Rows{"00000002"}) << value;
     }
-    ListOptions o;
-    o.deleteDisp = "0";
-    EXPECT_EQ(keys(fill(ListKind::Today, o)), (Rows{"00000002", "00000001"}));
+    // "0", another number equal to zero or the word False in any case reads as false.
+    for (const char* value : {"0", "False", "false", "0.0"}) {
+        ListOptions o;
+        o.deleteDisp = value;
+        EXPECT_EQ(keys(fill(ListKind::Today, o)), (Rows{"00000002", "00000001"})) << value;
+    }
 }
 
 TEST_F(ListTest, NameColumnAgeAroundABirthday)

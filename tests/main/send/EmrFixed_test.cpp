@@ -294,6 +294,38 @@ TEST(FixedRecordFields, IdentifiersAndBoundsWiderThanTheirFieldsAreRefused)
     EXPECT_NE(s.f.log[0].find("項目 C1 項目名を32バイトで切りました 一二三四五六七八九十一二三四五六七"), std::string::npos);
 }
 
+TEST(FixedRecordFields, AnExaminationCodeWiderThanItsFieldIsRefused)
+{
+    // The installation's code heads the records in six bytes: a longer one would be another code
+    // once cut, so the send is refused and named in the log; one of six goes.
+    const struct {
+        const char* section;
+        std::vector<std::pair<std::string, std::string>> settings;
+    } writers[] = {
+        {"FUJITSU", {{"FilePT", "5"}}}, {"TOSHIBA", {{"Format", "1"}}}, {"WISEMAN", {}},  {"MindTalk", {}},
+        {"RACCO", {}},                  {"HITACHI", {}},                {"PlanetNext", {}}, {"TAK", {}},
+        {"Labotec", {}},                {"YUYAMA", {{"Format", "1"}}},  {"SimaChart", {}}, {"NDSoft", {}},
+        {"FALCO", {}},                  {"AICLINIC", {}},
+    };
+    for (const auto& w : writers)
+        for (const std::string kensa : {"KENSA1", "KENSA12"}) {
+            const bool wide = kensa.size() > 6;
+            SendFixture f;
+            const auto out = f.EnableTarget(w.section);
+            for (const auto& [key, value] : w.settings) f.settings.Set(w.section, key, value);
+            f.settings.Set(w.section, "Kensa", kensa);
+            f.AddPatient("123", "名", "ｶﾅ", "1");
+            f.AddHeader("00000001", "0120", "123", "20240105");
+            f.SetHeader("00000001", "KOMOKU04", "ORD1");
+            f.AddItems("00000001", {{"C1", "A", "1"}});
+            EXPECT_EQ(DataSend(f.env, "00000001", "1"), wide ? 16 : 0) << w.section << " " << kensa;
+            EXPECT_EQ(f.FilesIn(out).empty(), wide) << w.section << " " << kensa;
+            if (!wide) continue;
+            ASSERT_FALSE(f.log.empty()) << w.section;
+            EXPECT_NE(f.log.back().find("桁数指定エラー(U16) 検査コード KENSA12 -- "), std::string::npos) << f.log.back();
+        }
+}
+
 TEST_F(EmrFixedTest, FujitsuPlacements)
 {
     auto out = Target("FUJITSU");

@@ -174,7 +174,7 @@ TEST_F(FileOutRecords, YuyamaFixedWidthRecords)
 {
     auto out = fx.EnableTarget("YUYAMA");
     fx.settings.Set("YUYAMA", "Format", "1");
-    fx.settings.Set("YUYAMA", "Kensa", "LAB1234");
+    fx.settings.Set("YUYAMA", "Kensa", "LAB123");
     AddRecord();
     ASSERT_EQ(Send(), 0);
     auto file = fx.OnlyFile(out);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/HeldFile.h"
 #include "tests/main/send/SendFixture.h"
@@ -59,12 +62,12 @@ TEST_F(SimaChartTest, WidthsNeverMoveTheFields)
 
 TEST_F(SimaChartTest, TooWideValuesRefuseTheSend)
 {
-    // A value, an ID or an attribute wider than its field is refused (16, logged), never cut into
-    // another result or patient, and nothing is written.
+    // A value, an ID or a number in an attribute wider than its field is refused (16, logged),
+    // never cut into another result or patient, and nothing is written.
     struct Case { const char* id; const char* value; const char* attribute; const char* logged; } cases[] = {
         {"123", "1234567890", "", "項目 C1 値 1234567890"},
         {"12345678901", "1", "", "患者ID 12345678901"},
-        {"123", "1", "血糖値血糖値血糖値血糖値血糖値血糖値", "SimaChart項目 C1 列1"},
+        {"123", "1", "123456789012345678901234567890123", "SimaChart項目 C1 列1"},
     };
     for (const auto& c : cases) {
         SendFixture f;
@@ -76,6 +79,24 @@ TEST_F(SimaChartTest, TooWideValuesRefuseTheSend)
         EXPECT_NE(f.log.back().find(c.logged), std::string::npos) << f.log.back();
         EXPECT_TRUE(f.FilesIn(dir).empty());
     }
+}
+
+TEST_F(SimaChartTest, AWordInAnAttributeWiderThanItsFieldIsCutWithALogLine)
+{
+    // The item's name in the table, 36 bytes for a 32-byte field: cut at a character boundary,
+    // logged, and the line keeps its layout.
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    fx.tables.simaChart = {ItemTableRow("C1", "血糖値血糖値血糖値血糖値血糖値血糖値")};
+    EXPECT_EQ(Send(), 0);
+    const std::string bytes = SendFixture::Bytes(fx.OnlyFile(out));
+    ASSERT_EQ(bytes.size(), 706u);
+    EXPECT_EQ(bytes.substr(267, 32), qz::ToCp932("血糖値血糖値血糖値血糖値血糖値血"));
+    EXPECT_EQ(bytes.substr(299, 3), "GLU");
+    const bool logged = std::any_of(fx.log.begin(), fx.log.end(), [](const std::string& l) {
+        return l.find("SimaChart項目 C1 列1を32バイトで切りました") != std::string::npos;
+    });
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(SimaChartTest, WaitsForAFileAnotherProgramHolds)

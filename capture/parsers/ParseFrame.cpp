@@ -654,8 +654,7 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     }
     if (!written.ok) {
         // WriteWorkFile logged the reason.
-        report_.failed = report_.notKept = true;
-        report_.failure = std::string(kNotKeptText) + written.error;
+        ResultsNotKept(std::string(kNotKeptText) + written.error);
         return false;
     }
     work = written.workPath;
@@ -687,9 +686,8 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
     capture::HandOverResult moved =
         capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
     if (!moved.ok) {
-        report_.failed = report_.notKept = true;
         report_.leftInWork.push_back(work);
-        report_.failure = std::string(kNotKeptText) + moved.error;
+        ResultsNotKept(std::string(kNotKeptText) + moved.error);
         return;
     }
     if (moved.empty)
@@ -718,8 +716,7 @@ bool ParseRun::MadeDurable(qz::SyncTogether& together)
     // Said whatever the flood budget holds back, as every result that could not be kept is.
     capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ", capture::PaneSpacing::Normal,
                         capture::LineCause::Program);
-    report_.failed = report_.notKept = true;
-    report_.failure = std::string(kNotKeptText) + error;
+    ResultsNotKept(std::string(kNotKeptText) + error);
     return false;
 }
 
@@ -788,7 +785,7 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
             std::error_code ec;
             for (const std::filesystem::path& w : onDisk)
                 std::filesystem::remove(w, ec);
-            report_.failed = true;
+            Fail();
             Undo();
             return;
         }
@@ -887,9 +884,30 @@ void ParseRun::LogLine(const std::string& prefix)
     capture::LogMessage(ctx_, prefix);
 }
 
+void ParseRun::Fail()
+{
+    report_.failed = true;
+    if (scope_)
+        scope_->MarkFailed();
+}
+
+void ParseRun::Fail(std::string failure)
+{
+    Fail();
+    report_.failure = std::move(failure);
+}
+
+void ParseRun::ResultsNotKept(std::string failure)
+{
+    Fail(std::move(failure));
+    report_.notKept = true;
+    if (scope_)
+        scope_->MarkNotKept();
+}
+
 void ParseRun::ClosingLine(Nothing nothing)
 {
-    if (report_.failed)
+    if (InputFailed())
         return;
     const bool saysEmpty = nothing == Nothing::SaidEmpty && report_.handedOver.empty();
     LogLine(saysEmpty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
@@ -920,9 +938,7 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
             routine(run);
         run.HandOverRefusals();
     } catch (const ImportStopped&) {
-        ParseReport& r = run.Report();
-        r.failed = true;
-        r.failure = "プログラム終了のため取込を中止しました";
+        run.Fail("プログラム終了のため取込を中止しました");
         try {
             run.DiscardFiles();
         } catch (...) {
@@ -930,23 +946,21 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
     } catch (const capture::ProgramEnd& e) {
         // The routine ended the program (ErrEnd logged why and asked for the end): nothing more
         // is logged; what it wrote so far is kept.
-        ParseReport& r = run.Report();
-        r.failed = true;
-        r.failure = e.what();
+        run.Fail(e.what());
         try {
             run.KeepUnfinished();
         } catch (...) {
         }
     } catch (const std::exception& e) {
-        ParseReport& r = run.Report();
-        r.failed = true;
-        r.failure = e.what();
         // Results that need the patient's or the order's data cannot be made without it: the
         // reception waits to be sent again rather than pass as received.
-        if (dynamic_cast<const capture::CaptureDbError*>(&e)) r.notKept = true;
+        if (dynamic_cast<const capture::CaptureDbError*>(&e))
+            run.ResultsNotKept(e.what());
+        else
+            run.Fail(e.what());
         run.Ctx().curKanjyaId = run.line.KanjyaId.empty() ? "0" : LogId(run.line.KanjyaId);
         run.Ctx().curEntryKey = run.line.EntryKey.empty() ? "0" : LogId(run.line.EntryKey);
-        capture::ReportFailure(run.Ctx(), r.failure);
+        capture::ReportFailure(run.Ctx(), run.Report().failure);
         try {
             run.KeepUnfinished();
             run.KeepReception();

@@ -10,6 +10,7 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/common/RecordGate.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/parsers/InputScope.h"
 #include "base/foundation/SpillFile.h"
 
 #include <filesystem>
@@ -306,7 +307,8 @@ public:
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
     void CloseFilesQuietly() { quietFiles_ = true; }
     // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
-    // hold; not written after a failed hand-over, whose own line told what was not kept.
+    // hold; not written after a failed hand-over (of the input at hand, while one is open), whose
+    // own line told what was not kept.
     // `Nothing::SaidEmpty`: a routine whose one (possibly empty) result file always goes over
     // says "Size=0のため出力なし -- " instead when nothing went over, since no empty result does.
     enum class Nothing { SaidWritten, SaidEmpty };
@@ -331,6 +333,17 @@ public:
     void LogTexts(const std::string& pane, const std::string& captureLog);
 
     ParseReport& Report() { return report_; }
+    // Something the reception gave could not be kept (a side file, an attachment, a file's
+    // hand-over): the report says so, with `failure` when given, and the input at hand failed.
+    void Fail();
+    void Fail(std::string failure);
+    // The same for its results themselves (a result file not written or not handed over): they
+    // must not be taken as received.
+    void ResultsNotKept(std::string failure);
+    // Whether the input at hand failed; outside any input, whether the run did.
+    bool InputFailed() const { return scope_ ? scope_->Failed() : report_.failed; }
+    // Where an InputScope opens the input at hand for the run.
+    InputScope::Slot& InputSlot() { return scope_; }
 
 private:
     // A finished file waiting for the hand-over, with the patient ID and entry key of its log line.
@@ -394,6 +407,7 @@ private:
     std::vector<std::filesystem::path> alsoDurable_;
     std::vector<std::filesystem::path> leavingWith_;
     ImportCycle* cycle_ = nullptr;
+    InputScope* scope_ = nullptr; // the input at hand
 
     CaptureContext ctx_;
     const ParseInput& input_;

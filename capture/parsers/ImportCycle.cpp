@@ -625,15 +625,12 @@ bool ImportCycle::SetAsideIfNoBytes(const fs::path& input)
 
 void ImportCycle::SayIfNoBytes(bool noBytes, const std::function<void()>& handOver)
 {
-    ParseReport& report = run_.Report();
-    const bool deletedBefore = report.deletedEmpty;
-    report.deletedEmpty = false;
+    const int saidBefore = run_.EmptiesNotHandedOver();
     handOver();
     // An input of no bytes is said as an empty result is, even by a reader that opened no result
     // file for it.
-    if (noBytes && !report.deletedEmpty)
+    if (noBytes && run_.EmptiesNotHandedOver() == saidBefore)
         run_.LogLine(kNoBytesLine);
-    report.deletedEmpty = report.deletedEmpty || deletedBefore;
 }
 
 std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const

@@ -498,6 +498,7 @@ void ParseRun::WriteErrorLine(const std::string& message, const std::string& tai
 void ParseRun::PutErrorLine(std::string text, bool own)
 {
     report_.errorLine = true;
+    ++errorLines_;
     if (!open_)
         OpenResultFile(); // an error line met before any result file was started
     if (openResults_ > 0 || (own && openErrors_ > 0)) {
@@ -667,7 +668,7 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     if (work.empty()) {
-        report_.deletedEmpty = true;
+        EmptyNotHandedOver();
         // A routine that deletes its empty file says it as written, as its instrument's text has
         // it, and a quiet one leaves it to its own closing line. One whose empty file would go
         // over goes over with nothing (no input gives an empty result): it says so, never that it
@@ -691,7 +692,7 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
         return;
     }
     if (moved.empty)
-        report_.deletedEmpty = true;
+        EmptyNotHandedOver();
     else
         report_.handedOver.push_back(moved.target);
     if (namesAtEnd_ && (moved.empty || !quietFiles_))
@@ -882,6 +883,12 @@ void ParseRun::LogLine(const std::string& prefix)
 {
     SyncLogFields();
     capture::LogMessage(ctx_, prefix);
+}
+
+void ParseRun::EmptyNotHandedOver()
+{
+    report_.deletedEmpty = true;
+    ++emptiesNotHandedOver_;
 }
 
 void ParseRun::Fail()

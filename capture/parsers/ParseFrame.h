@@ -344,6 +344,10 @@ public:
     bool InputFailed() const { return scope_ ? scope_->Failed() : report_.failed; }
     // Where an InputScope opens the input at hand for the run.
     InputScope::Slot& InputSlot() { return scope_; }
+    // How many error lines the run wrote, and how many empty result files it did not hand over:
+    // a unit (one record, one hand-over) tells what it gave by the counts before and after it.
+    int ErrorLines() const { return errorLines_; }
+    int EmptiesNotHandedOver() const { return emptiesNotHandedOver_; }
 
 private:
     // A finished file waiting for the hand-over, with the patient ID and entry key of its log line.
@@ -408,6 +412,9 @@ private:
     std::vector<std::filesystem::path> leavingWith_;
     ImportCycle* cycle_ = nullptr;
     InputScope* scope_ = nullptr; // the input at hand
+    int errorLines_ = 0;
+    int emptiesNotHandedOver_ = 0;
+    void EmptyNotHandedOver();
 
     CaptureContext ctx_;
     const ParseInput& input_;

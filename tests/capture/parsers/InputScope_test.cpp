@@ -5,9 +5,12 @@
 
 #include "capture/common/ProcessNames.h"
 #include "capture/parsers/InputScope.h"
+#include "capture/parsers/UntakenRecords.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace qz::parsers::test {
@@ -92,6 +95,56 @@ TEST(InputScope, EachInputOfACycleIsJudgedByTheResultsItWroteItself)
     EXPECT_FALSE(fs::exists(in / "RT3.csv"));
     EXPECT_FALSE(fs::exists(in / "RT2none.csv"));
     EXPECT_TRUE(fs::exists(capture::QuarantineFolder(h.ctx) / "RT2none.csv"));
+}
+
+// Each line of an input is a record: "item" gives a result line, "error" an error line, any other
+// gives nothing.
+void RecordsOfLines(ParseRun& run)
+{
+    ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::FolderOnly);
+    for (const fs::path& file : cycle.Ready()) {
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue;
+        run.Defaults();
+        run.OpenResultFile();
+        UntakenRecords untaken(run);
+        const std::vector<std::string> lines = Split(*bytes, '\n');
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            untaken.Read(n + 1, lines[n], [&] {
+                if (lines[n] == "item") {
+                    run.line.KensaYmd = "20261216";
+                    run.line.KensaName = "item";
+                    run.WriteItem();
+                } else if (lines[n] == "error") {
+                    run.WriteErrorLine("読めない値");
+                }
+            });
+        untaken.Keep("行");
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+TEST(InputScope, ARecordIsPassedOverOnlyWhenItGaveNeitherAResultNorAnErrorLine)
+{
+    Harness h{"1030"};
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    // An error line before the results, one after them, and records of neither around them.
+    std::ofstream(in / "RT1.csv", std::ios::binary) << "error\nitem\nnone\nerror\nitem\nnone";
+    h.Tick(RecordsOfLines);
+    h.Tick(RecordsOfLines);
+    const auto passedOver = [&](const std::string& n) {
+        return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
+            return l.find(n + "行目: 取り込める結果がありません") != std::string::npos;
+        });
+    };
+    for (const char* n : {"1", "2", "4", "5"})
+        EXPECT_FALSE(passedOver(n)) << n;
+    EXPECT_TRUE(passedOver("3"));
+    EXPECT_TRUE(passedOver("6"));
+    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
 }
 
 } // namespace

@@ -62,6 +62,15 @@ TEST(InputScope, AFailureBeforeTheInputNeitherFailsItNorSilencesItsClosingLine)
     EXPECT_EQ(ClosingLinesOf(h.pane).size(), 1u);
 }
 
+// The slot's link folder, made.
+fs::path LinkFolder(Harness& h)
+{
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    return in;
+}
+
 // Writes a result line for each input except those named "...none...".
 void WritesUnlessNone(ParseRun& run)
 {
@@ -81,9 +90,7 @@ void WritesUnlessNone(ParseRun& run)
 TEST(InputScope, EachInputOfACycleIsJudgedByTheResultsItWroteItself)
 {
     Harness h{"1030"};
-    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
-    fs::create_directories(in);
-    h.ctx.settings.inData = in.string();
+    const fs::path in = LinkFolder(h);
     for (const char* name : {"RT1.csv", "RT2none.csv", "RT3.csv"})
         std::ofstream(in / name, std::ios::binary) << "x";
     h.Tick(WritesUnlessNone);
@@ -128,9 +135,7 @@ void RecordsOfLines(ParseRun& run)
 TEST(InputScope, ARecordIsPassedOverOnlyWhenItGaveNeitherAResultNorAnErrorLine)
 {
     Harness h{"1030"};
-    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
-    fs::create_directories(in);
-    h.ctx.settings.inData = in.string();
+    const fs::path in = LinkFolder(h);
     // An error line before the results, one after them, and records of neither around them.
     std::ofstream(in / "RT1.csv", std::ios::binary) << "error\nitem\nnone\nerror\nitem\nnone";
     h.Tick(RecordsOfLines);

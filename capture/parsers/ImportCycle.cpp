@@ -95,8 +95,7 @@ void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& erro
 {
     const std::string text = "引渡しメモを書込めません " + notePath.string() + ": " + error;
     ImportError(run, text);
-    run.Report().failed = true;
-    run.Report().failure = text;
+    run.Fail(text);
 }
 
 } // namespace
@@ -178,22 +177,23 @@ void ImportCycle::TestStep(const char* step, const fs::path& input) const
         hook(step, input);
 }
 
-ImportCycle::~ImportCycle()
-{
-    run_.SwapCycle(outer_);
-    ParseReport& report = run_.Report();
-    report.failed = report.failed || earlierFailed_;
-}
+ImportCycle::~ImportCycle() { run_.SwapCycle(outer_); }
 
 void ImportCycle::NextInput()
 {
-    ParseReport& report = run_.Report();
-    earlierFailed_ = earlierFailed_ || report.failed;
-    report.failed = false;
-    resultsBefore_ = report.resultLines;
+    input_.emplace(run_.InputSlot(), run_.Report().resultLines);
     with_.clear();
     whenHandedOver_.clear();
     run_.TakeLeavingWith();
+}
+
+// Before the first input (a folder that could not be listed) the run's own state stands for it.
+bool ImportCycle::InputFailed() const { return input_ ? input_->Failed() : run_.InputFailed(); }
+
+bool ImportCycle::WroteResults() const
+{
+    const int lines = run_.Report().resultLines;
+    return input_ ? input_->WroteResults(lines) : lines != 0;
 }
 
 void ImportError(ParseRun& run, const std::string& text) { run.LogLine("取込エラー【 " + text + " 】 -- "); }
@@ -633,7 +633,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     // report or image. It goes aside, and what else the input gave is read again without it.
     if (empty_ == EmptyInput::NoExamination && !letGo.keep && letGo.done.empty()) {
         std::vector<fs::path> noBytes;
-        if (run_.Report().resultLines != resultsBefore_ && HasNoBytes(input))
+        if (WroteResults() && HasNoBytes(input))
             noBytes.push_back(input);
         for (const capture::HandOverNote::Companion& w : with_)
             if (HasNoBytes(w.file))
@@ -653,7 +653,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     if (empty == EmptyFile::HandOver)
         empty = EmptyFile::Delete;
     bool taken = false;
-    if (run_.Report().failed) {
+    if (InputFailed()) {
         // Something the input gave could not be kept: none of its results go over, and it stays to
         // be read whole again at a later tick.
         run_.DiscardFiles();
@@ -672,7 +672,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     } else {
         // One kept in a done folder is said all the same when it had no bytes and gave nothing.
         std::error_code ec;
-        const bool noBytes = !letGo.done.empty() && run_.Report().resultLines == resultsBefore_ &&
+        const bool noBytes = !letGo.done.empty() && !WroteResults() &&
                              fs::file_size(OnDisk(input), ec) == 0 && !ec;
         SayIfNoBytes(noBytes, [&] { taken = HandOverAndLetGo(input, letGo, empty); });
     }
@@ -693,20 +693,17 @@ bool ImportCycle::SetAsideIfNoBytes(const fs::path& input)
 
 void ImportCycle::SayIfNoBytes(bool noBytes, const std::function<void()>& handOver)
 {
-    ParseReport& report = run_.Report();
-    const bool deletedBefore = report.deletedEmpty;
-    report.deletedEmpty = false;
+    const int saidBefore = run_.EmptiesNotHandedOver();
     handOver();
     // An input of no bytes is said as an empty result is, even by a reader that opened no result
     // file for it.
-    if (noBytes && !report.deletedEmpty)
+    if (noBytes && run_.EmptiesNotHandedOver() == saidBefore)
         run_.LogLine(kNoBytesLine);
-    report.deletedEmpty = report.deletedEmpty || deletedBefore;
 }
 
 std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const
 {
-    if (letGo.keep || !letGo.done.empty() || run_.Report().resultLines != resultsBefore_)
+    if (letGo.keep || !letGo.done.empty() || WroteResults())
         return std::nullopt;
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(OnDisk(input), ec);
@@ -772,7 +769,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
             fs::remove(notePath, ec);
             return false;
         }
-        if (run_.Report().failed) {
+        if (InputFailed()) {
             KeepClaimed(*note);
             return false; // a file could not go over: the note finishes the hand-over at a later tick
         }

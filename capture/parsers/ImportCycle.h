@@ -26,6 +26,7 @@
 //       cycle.HandOverAndRemove(file);   // input deleted only when its result file went over
 //   }
 #include "capture/common/HandOverNote.h"
+#include "capture/parsers/InputScope.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/UntakenRecords.h"
 #include "base/foundation/Files.h"
@@ -131,7 +132,6 @@ public:
     ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk,
                 Missing missing = kReport, std::vector<std::filesystem::path> companionFolders = {},
                 EmptyInput empty = EmptyInput::NoExamination);
-    // The run's report shows again every failure of the cycle's inputs.
     ~ImportCycle();
     ImportCycle(const ImportCycle&) = delete;
     ImportCycle& operator=(const ImportCycle&) = delete;
@@ -272,9 +272,12 @@ private:
     // Runs `handOver`; for an input of no bytes that gave nothing, the line "Size=0のため出力なし"
     // follows unless an empty result file of it was said so already.
     void SayIfNoBytes(bool noBytes, const std::function<void()>& handOver);
-    // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
-    // before it), not to the next one.
+    // The input at hand is dealt with: its scope closes and the next input's opens, so that what
+    // failed or was written so far belongs to it (or to one before it), not to the next one.
     void NextInput();
+    // Whether the input at hand failed, or wrote result lines, since it began.
+    bool InputFailed() const;
+    bool WroteResults() const;
     // Notes of hand-overs that did not finish: settled where they can be; the inputs of the others
     // are left out of this tick.
     void FinishNotes(std::vector<std::filesystem::path>& found);
@@ -309,8 +312,7 @@ private:
     std::vector<std::filesystem::path> lettingGo_; // files of the listing under a hidden name
     std::vector<std::filesystem::path> ownClaimed_; // files of the listing under this program's claimed names
     std::string owner_; // whose claimed names this program's are
-    bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
-    int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
+    std::optional<InputScope> input_; // the input at hand, opened once the folder was listed
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
     std::vector<std::function<void()>> whenHandedOver_;   // said once the input's results are bound to go
     bool anyHandedOver_ = false; // an input was handed over and let go

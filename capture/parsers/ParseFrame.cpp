@@ -492,6 +492,7 @@ void ParseRun::WriteErrorLine(const std::string& message, const std::string& tai
 void ParseRun::PutErrorLine(std::string text, bool own)
 {
     report_.errorLine = true;
+    ++errorLines_;
     if (!open_)
         OpenResultFile(); // an error line met before any result file was started
     if (openResults_ > 0 || (own && openErrors_ > 0)) {
@@ -648,8 +649,7 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     }
     if (!written.ok) {
         // WriteWorkFile logged the reason.
-        report_.failed = report_.notKept = true;
-        report_.failure = std::string(kNotKeptText) + written.error;
+        ResultsNotKept(std::string(kNotKeptText) + written.error);
         return false;
     }
     work = written.workPath;
@@ -662,7 +662,7 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     if (work.empty()) {
-        report_.deletedEmpty = true;
+        EmptyNotHandedOver();
         // A routine that deletes its empty file says it as written, as its instrument's text has
         // it, and a quiet one leaves it to its own closing line. One whose empty file would go
         // over goes over with nothing (no input gives an empty result): it says so, never that it
@@ -681,13 +681,12 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
     capture::HandOverResult moved =
         capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
     if (!moved.ok) {
-        report_.failed = report_.notKept = true;
         report_.leftInWork.push_back(work);
-        report_.failure = std::string(kNotKeptText) + moved.error;
+        ResultsNotKept(std::string(kNotKeptText) + moved.error);
         return;
     }
     if (moved.empty)
-        report_.deletedEmpty = true;
+        EmptyNotHandedOver();
     else
         report_.handedOver.push_back(moved.target);
     if (namesAtEnd_ && (moved.empty || !quietFiles_))
@@ -712,8 +711,7 @@ bool ParseRun::MadeDurable(qz::SyncTogether& together)
     // Said whatever the flood budget holds back, as every result that could not be kept is.
     capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ", capture::PaneSpacing::Normal,
                         capture::LineCause::Program);
-    report_.failed = report_.notKept = true;
-    report_.failure = std::string(kNotKeptText) + error;
+    ResultsNotKept(std::string(kNotKeptText) + error);
     return false;
 }
 
@@ -783,7 +781,7 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
             std::error_code ec;
             for (const std::filesystem::path& w : onDisk)
                 std::filesystem::remove(w, ec);
-            report_.failed = true;
+            Fail();
             Undo();
             return;
         }
@@ -887,9 +885,36 @@ void ParseRun::LogLine(const std::string& prefix)
     capture::LogMessage(ctx_, prefix);
 }
 
+void ParseRun::EmptyNotHandedOver()
+{
+    report_.deletedEmpty = true;
+    ++emptiesNotHandedOver_;
+}
+
+void ParseRun::Fail()
+{
+    report_.failed = true;
+    if (scope_)
+        scope_->MarkFailed();
+}
+
+void ParseRun::Fail(std::string failure)
+{
+    Fail();
+    report_.failure = std::move(failure);
+}
+
+void ParseRun::ResultsNotKept(std::string failure)
+{
+    Fail(std::move(failure));
+    report_.notKept = true;
+    if (scope_)
+        scope_->MarkNotKept();
+}
+
 void ParseRun::ClosingLine(Nothing nothing)
 {
-    if (report_.failed)
+    if (InputFailed())
         return;
     const bool saysEmpty = nothing == Nothing::SaidEmpty && report_.handedOver.empty();
     LogLine(saysEmpty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
@@ -922,9 +947,7 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
             routine(run);
         run.HandOverRefusals();
     } catch (const ImportStopped&) {
-        ParseReport& r = run.Report();
-        r.failed = true;
-        r.failure = "プログラム終了のため取込を中止しました";
+        run.Fail("プログラム終了のため取込を中止しました");
         try {
             run.DiscardFiles();
         } catch (...) {
@@ -932,23 +955,21 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
     } catch (const capture::ProgramEnd& e) {
         // The routine ended the program (ErrEnd logged why and asked for the end): nothing more
         // is logged; what it wrote so far is kept.
-        ParseReport& r = run.Report();
-        r.failed = true;
-        r.failure = e.what();
+        run.Fail(e.what());
         try {
             run.KeepUnfinished();
         } catch (...) {
         }
     } catch (const std::exception& e) {
-        ParseReport& r = run.Report();
-        r.failed = true;
-        r.failure = e.what();
         // Results that need the patient's or the order's data cannot be made without it: the
         // reception waits to be sent again rather than pass as received.
-        if (dynamic_cast<const capture::CaptureDbError*>(&e)) r.notKept = true;
+        if (dynamic_cast<const capture::CaptureDbError*>(&e))
+            run.ResultsNotKept(e.what());
+        else
+            run.Fail(e.what());
         run.Ctx().curKanjyaId = run.line.KanjyaId.empty() ? "0" : LogId(run.line.KanjyaId);
         run.Ctx().curEntryKey = run.line.EntryKey.empty() ? "0" : LogId(run.line.EntryKey);
-        capture::ReportFailure(run.Ctx(), r.failure);
+        capture::ReportFailure(run.Ctx(), run.Report().failure);
         try {
             run.KeepUnfinished();
             run.KeepReception();

@@ -11,6 +11,7 @@
 #include "capture/common/RecordGate.h"
 #include "capture/common/CheckedRecord.h"
 #include "capture/common/ResultRecord.h"
+#include "capture/parsers/InputScope.h"
 #include "base/foundation/SpillFile.h"
 
 #include <filesystem>
@@ -321,7 +322,8 @@ public:
     // could not all be made durable are removed again, the run reported as not kept.
     void KeepFilesInWork() { inWork_ = true; }
     // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
-    // hold; not written after a failed hand-over, whose own line told what was not kept.
+    // hold; not written after a failed hand-over (of the input at hand, while one is open), whose
+    // own line told what was not kept.
     // `Nothing::SaidEmpty`: a routine whose one (possibly empty) result file always goes over
     // says "Size=0のため出力なし -- " instead when nothing went over, since no empty result does.
     enum class Nothing { SaidWritten, SaidEmpty };
@@ -346,6 +348,21 @@ public:
     void LogTexts(const std::string& pane, const std::string& captureLog);
 
     ParseReport& Report() { return report_; }
+    // Something the reception gave could not be kept (a side file, an attachment, a file's
+    // hand-over): the report says so, with `failure` when given, and the input at hand failed.
+    void Fail();
+    void Fail(std::string failure);
+    // The same for its results themselves (a result file not written or not handed over): they
+    // must not be taken as received.
+    void ResultsNotKept(std::string failure);
+    // Whether the input at hand failed; outside any input, whether the run did.
+    bool InputFailed() const { return scope_ ? scope_->Failed() : report_.failed; }
+    // Where an InputScope opens the input at hand for the run.
+    InputScope::Slot& InputSlot() { return scope_; }
+    // How many error lines the run wrote, and how many empty result files it did not hand over:
+    // a unit (one record, one hand-over) tells what it gave by the counts before and after it.
+    int ErrorLines() const { return errorLines_; }
+    int EmptiesNotHandedOver() const { return emptiesNotHandedOver_; }
 
 private:
     // A finished file waiting for the hand-over, with the patient ID and entry key of its log line.
@@ -409,6 +426,10 @@ private:
     std::vector<std::filesystem::path> alsoDurable_;
     std::vector<std::filesystem::path> leavingWith_;
     ImportCycle* cycle_ = nullptr;
+    InputScope* scope_ = nullptr; // the input at hand
+    int errorLines_ = 0;
+    int emptiesNotHandedOver_ = 0;
+    void EmptyNotHandedOver();
 
     CaptureContext ctx_;
     const ParseInput& input_;

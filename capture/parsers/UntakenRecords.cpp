@@ -12,14 +12,11 @@ UntakenRecords::UntakenRecords(ParseRun& run, bool bytes)
 void UntakenRecords::Read(std::size_t n, std::string_view record, const std::function<void()>& read)
 {
     // An error line the record gave goes over for it: that is no record passed over.
-    ParseReport& report = run_.Report();
-    const int before = report.resultLines;
-    const bool errorBefore = report.errorLine;
-    report.errorLine = false;
+    const int before = run_.Report().resultLines;
+    const int errorsBefore = run_.ErrorLines();
     read();
-    if (report.resultLines == before && !report.errorLine && !Trim(record).empty())
+    if (run_.Report().resultLines == before && run_.ErrorLines() == errorsBefore && !Trim(record).empty())
         untaken_.emplace_back(n, UntakenRecord{std::string(record), run_.line.KanjyaId, run_.line.EntryKey});
-    report.errorLine = report.errorLine || errorBefore;
 }
 
 void UntakenRecords::Keep(std::string_view unit)

@@ -38,10 +38,8 @@ void RunOnRecords(ParseRun& run, const std::function<void(ParseRun&)>& routine, 
     all.resultLines += part.resultLines;
     all.errorLine = all.errorLine || part.errorLine;
     all.deletedEmpty = all.deletedEmpty || part.deletedEmpty;
-    if (part.failed) {
-        all.failed = true;
-        all.failure = part.failure;
-    }
+    if (part.failed)
+        run.Fail(part.failure);
     run.Ctx().curKanjyaId = inner.Ctx().curKanjyaId;
     run.Ctx().curEntryKey = inner.Ctx().curEntryKey;
 }

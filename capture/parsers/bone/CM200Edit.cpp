@@ -177,7 +177,7 @@ void Import(ParseRun& run, bool cm300)
                     cycle.RemoveWith(report);
                 } else {
                     // Nothing goes over without its report: the XML stays for a later tick.
-                    run.Report().failed = true;
+                    run.Fail();
                 }
             }
         }

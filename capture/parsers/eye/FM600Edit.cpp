@@ -151,8 +151,7 @@ void Graph(ParseRun& run, const std::vector<std::string>& block, const auto& at)
         run.line.GazouFile = name.path.string();
     } else {
         // The values still go over; the curve is kept with the raw data.
-        run.Report().failed = true;
-        run.Report().failure = error;
+        run.Fail(error);
         std::string text;
         for (const std::string& l : block)
             text += l + "\r\n";

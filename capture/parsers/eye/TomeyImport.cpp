@@ -137,8 +137,7 @@ void AttachmentFailed(ParseRun& run, const fs::path& csv, const std::string& tex
     ImportMemory* memory = run.Input().importMemory;
     if (!memory || memory->FirstSaying(csv, ImportMemory::Saying::HeldBack))
         ImportError(run, text);
-    run.Report().failed = true;
-    run.Report().failure = text;
+    run.Fail(text);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         });
         // A file that could not be read again gives nothing: it stays for a later tick.
         if (!read)
-            run.Report().failed = true;
+            run.Fail();
         run.Ctx().entryKey = commandKey;
         // The input goes only once its result files lie in the hand-over folder.
         cycle.HandOverAndRemove(file, EmptyFile::HandOver);

@@ -6,6 +6,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/InputScope.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
@@ -96,23 +97,14 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 }
 
 // Runs one half of the import and tells whether results of its own could not be kept. Each half
-// is judged by what it did itself: the other half's failure neither holds this one's results back
-// nor is said of it, and the run's marks keep what both left.
+// is judged by what it did itself, in a scope of its own: the other half's failure neither holds
+// this one's results back nor is said of it, and the run's report keeps what both left.
 template <class Half>
 bool HalfLostResults(ParseRun& run, Half&& half)
 {
-    ParseReport& report = run.Report();
-    struct Restore {
-        ParseReport& report;
-        bool failed, notKept;
-        ~Restore()
-        {
-            report.failed = report.failed || failed;
-            report.notKept = report.notKept || notKept;
-        }
-    } restore{report, std::exchange(report.failed, false), std::exchange(report.notKept, false)};
+    const InputScope scope(run.InputSlot(), run.Report().resultLines);
     half();
-    return report.notKept;
+    return scope.NotKept();
 }
 
 } // namespace

@@ -53,8 +53,7 @@ SideFile::SideFile(ParseRun& run, std::string_view middle) : run_(run)
     if (name.ok) {
         path_ = name.path;
     } else {
-        run.Report().failed = true;
-        run.Report().failure = name.error;
+        run.Fail(name.error);
         capture::ReportFailure(run.Ctx(), "レポートファイル作成不可: " + name.error);
     }
 }
@@ -159,8 +158,7 @@ bool SideFile::Write()
     std::string error;
     if (WriteFileAtomic(path_, bytes_, &error))
         return true;
-    run_.Report().failed = true;
-    run_.Report().failure = error;
+    run_.Fail(error);
     capture::ReportFailure(run_.Ctx(), "レポートファイル書込不可: " + path_.string() + " " + error);
     return false;
 }

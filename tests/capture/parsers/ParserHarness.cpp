@@ -323,7 +323,7 @@ void EchoImporter(ParseRun& run)
         run.line.KensaName = file.filename().string();
         run.WriteItem();
         if (file.filename().string().find("bad") != std::string::npos)
-            run.Report().failed = true;
+            run.Fail();
         cycle.HandOverAndRemove(file);
     }
 }

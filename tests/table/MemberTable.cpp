@@ -344,9 +344,6 @@ const std::vector<Awaiting>& AwaitingMend()
          "the E1381 keep at a cut"},
         {"Ostrel3", {"2490"}, {M::StopAfterAnswer, M::DropAfterAnswer, M::PauseBeforeEnd},
          "the E1381 keep at a cut"},
-        // Their protocols carry no identity of a message: only the import's identity by content
-        // takes the second copy as a resend.
-        {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
     };
     return kAwaitingMend;
 }

@@ -43,6 +43,21 @@ std::string PeerBytes(const std::string& bytes)
     return out;
 }
 
+// A data folder whose slot 2 listens on a free port of 127.0.0.1 and hands over into `out`.
+struct Slot {
+    explicit Slot(const std::string& name)
+    {
+        fs::create_directories(data);
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                        (data / "work").string() + "\r\n[MC2]\r\nName=" + name +
+                                        "\r\nRemotePort=" + std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
+    }
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder(), out = data / "out";
+    const int port = FreePort();
+};
+
 // One transmission, each unit answered: ENQ, header, patient, HbA1c result at `time`, terminator;
 // then, after the analyser's wait where the last answer was lost (the ACK is read off the line as
 // a line that lost it would), its EOT.
@@ -63,14 +78,9 @@ std::string Transmission(const std::string& time, bool lost)
 
 TEST(Ostrel3Program, AMessageSentAgainAfterALostAnswerGoesOverOnceAndTheNextMeasurementGoesOver)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder(), out = data / "out";
-    fs::create_directories(data);
-    const int port = FreePort();
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
-                                    (data / "work").string() + "\r\n[MC2]\r\nName=Afinion\r\nRemotePort=" +
-                                    std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
+    Slot slot("Afinion");
+    const fs::path &data = slot.data, &out = slot.out;
+    const int port = slot.port;
     Child program({(qz::test::BinDir() / "Ostrel3").string(), "2100", "0", "2", data.string(), "", "0", "K1"});
     ASSERT_TRUE(program.Started());
     const std::string script = "connect 127.0.0.1 " + std::to_string(port) + " 60000\n" +
@@ -142,14 +152,9 @@ TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorGoOverOnceAndTheNextM
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        qz::test::TempDataDir dir;
-        const fs::path data = dir.dataFolder(), out = data / "out";
-        fs::create_directories(data);
-        const int port = FreePort();
-        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
-                                        (data / "work").string() + "\r\n[MC2]\r\nName=NET\r\nRemotePort=" +
-                                        std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
+        Slot slot("NET");
+        const fs::path &data = slot.data, &out = slot.out;
+        const int port = slot.port;
         Child program({(qz::test::BinDir() / "Ostrel3").string(), c.code, "0", "2", data.string(), "", "0", "K1"});
         ASSERT_TRUE(program.Started());
         const std::string connect = "connect 127.0.0.1 " + std::to_string(port) + " 60000\n";

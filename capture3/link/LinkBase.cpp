@@ -29,6 +29,19 @@ std::string Digits(int value, int width)
     return text;
 }
 
+std::string WithoutElement(std::string_view text, std::string_view name)
+{
+    const std::string open = "<" + std::string(name), close = "</" + std::string(name) + ">";
+    for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + 1)) {
+        const char after = at + open.size() < text.size() ? text[at + open.size()] : '\0';
+        if (after != '>' && after != ' ' && after != '\t' && after != '\r' && after != '\n') continue;
+        const std::size_t end = text.find(close, at);
+        if (end == std::string_view::npos) break;
+        return std::string(text.substr(0, at)).append(text.substr(end + close.size()));
+    }
+    return std::string(text);
+}
+
 LinkBase::LinkBase(const LinkEnv& env, std::size_t limit)
     : ctx_(env.ctx), parsers_(env.parsers), parsed_(env.parsed), limit_(limit),
       shared_(env.carry ? env.carry : std::make_shared<LinkCarry>())

@@ -115,6 +115,11 @@ private:
 // answer and sent it once more): answered as accepted, nothing of it handed over again.
 inline constexpr std::string_view kResentLine = "受信済みのメッセージが再送されたため出力しません -- ";
 
+// `text` without its first element named `name` (from its start tag to its end tag): what is left
+// of an XML message once the part that belongs to its sending (a header, a time stamp of the
+// transmission) is taken out. `text` as it is when it holds no such element whole.
+std::string WithoutElement(std::string_view text, std::string_view name);
+
 // A number with leading zeros: Digits(3, 4) -> "0003".
 std::string Digits(int value, int width);
 

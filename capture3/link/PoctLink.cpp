@@ -81,18 +81,7 @@ std::string Leaf(std::string_view name, const std::string& value)
 // that did not get its answer sends the observation again under a new header, in the same
 // conversation or in a whole new one. A measurement of its own differs in what it carries (its
 // time, its sequence number, its values).
-std::string WithoutHeader(const std::string& message)
-{
-    static constexpr std::string_view kOpen = "<HDR", kClose = "</HDR>";
-    for (std::size_t at = message.find(kOpen); at != std::string::npos; at = message.find(kOpen, at + 1)) {
-        const char after = at + kOpen.size() < message.size() ? message[at + kOpen.size()] : '\0';
-        if (after != '>' && after != ' ' && after != '\t' && after != '\r' && after != '\n') continue;
-        const std::size_t close = message.find(kClose, at);
-        if (close == std::string::npos) break;
-        return message.substr(0, at) + message.substr(close + kClose.size());
-    }
-    return message;
-}
+std::string WithoutHeader(const std::string& message) { return WithoutElement(message, "HDR"); }
 
 // An observation message is read, and made durable, as it is acknowledged: the device forgets an
 // observation once it got its "AA", whatever becomes of the conversation afterwards. Its result

@@ -6,7 +6,8 @@
 // it. The pieces are told apart by the block numbers they carry and joined again by the parser. The
 // header names the last text block. Every block is its block file as soon as it is complete, in the
 // folder the ENQ made anew; at EOT the control file listing them and the parse follow. A
-// transmission that stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen.
+// transmission that stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen; one
+// sent again after a lost answer is kept once.
 #include "capture3/link/Links.h"
 
 #include <utility>
@@ -326,14 +327,23 @@ private:
         input.rows = std::move(rows_);
         input.undecoded = std::move(undecoded_);
         input.blockCount = static_cast<int>(input.rows.size());
-        std::string raw;
-        for (const SavedFile& f : files_) raw += f.bytes;
+        std::string raw, examination;
+        for (const SavedFile& f : files_) {
+            raw += f.bytes;
+            if (f.number != "0000") examination += f.bytes;
+        }
         Reset();
         // The EOT is answered once the results are stored; NAK when they could not be (nor the
-        // blocks the parser reads).
+        // blocks the parser reads). The examination is its records as they came, without the
+        // header that announces them: a spirometer that did not get the answer to its EOT sends
+        // the whole transmission again, answered as accepted and kept once. Another examination
+        // carries a date and time of its own in its subject record.
         if (lost) Refused(raw);
-        const bool kept = !lost && Parse(input, raw, Held::InBlocks) != Kept::NotKept;
-        out.reply += kept ? kAck : kNak;  // the link never ends the program
+        LinkOutput unused;  // the link never ends the program
+        const bool kept = !lost && (examination.empty() ? Parse(input, raw, Held::InBlocks)
+                                                        : ParseOnce({}, examination, input, raw, Held::InBlocks,
+                                                                    unused)) != Kept::NotKept;
+        out.reply += kept ? kAck : kNak;
     }
 
     // A block of the transmission, its file written at once (a kill in the middle of a transmission

@@ -337,12 +337,8 @@ const std::vector<Mutation>& DerivedMutants()
 
 const std::vector<Awaiting>& AwaitingMend()
 {
-    using M = Mutation;
-    static const std::vector<Awaiting> kAwaitingMend{
-        // Their protocols carry no identity of a message: only the import's identity by content
-        // takes the second copy as a resend.
-        {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
-    };
+    // Every row holds today; a member added later whose mend is still to come is listed here.
+    static const std::vector<Awaiting> kAwaitingMend{};
     return kAwaitingMend;
 }
 

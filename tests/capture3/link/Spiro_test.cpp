@@ -78,6 +78,32 @@ TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
     }
 }
 
+// A spirometer that did not get the answer to its EOT sends the whole transmission again: every
+// step answered as before, the examination parsed once, also on a later connection. The same
+// patient examined again a minute later is parsed too.
+TEST(SpiroLink, ATransmissionSentAgainIsAnsweredAndParsedOnceAndAMinuteLaterParsedAgain)
+{
+    const auto transmission = [](const std::string& time) {
+        return ENQ + Header("01010201") +
+               Text("0101", "MACHINE\t\tSP-390\r\nIDNO.\t\t00123\r\nDATE\t\t2026-12-16\r\nTIME\t\t" + time + "\r\n") +
+               Text("0201", "VC\tL\t4.00\t3.80\t95\t\t\t0\r\n") + EOT;
+    };
+    Spiro rig;
+    rig.Feed(transmission("10:20:30"));
+    rig.Feed(transmission("10:20:30"));
+    EXPECT_EQ(rig.replies, std::string(10, '\x06'));
+    EXPECT_EQ(Parsed().size(), 1u);
+    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
+
+    rig.Remake();  // a new connection, or the next start
+    rig.replies.clear();
+    rig.Feed(transmission("10:20:30"));
+    EXPECT_EQ(rig.replies, std::string(5, '\x06'));
+    EXPECT_EQ(Parsed().size(), 1u);
+    rig.Feed(transmission("10:21:30"));
+    EXPECT_EQ(Parsed().size(), 2u) << "another examination a minute later";
+}
+
 // A byte arrival is answered as it comes; what comes in the 500 ms after the answer is the next
 // arrival, answered when they are over, and a piece without its own block number goes on with the
 // block before it.

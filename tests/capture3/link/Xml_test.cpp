@@ -263,3 +263,37 @@ TEST(Links, NoiseNeverCrashesAndAnUnendedStreamIsCutOff)
         EXPECT_EQ(rig.closes, 1) << code;
     }
 }
+
+// The monitor that did not get the status answer to its readings sends them again, under a new
+// time of sending: answered as any readings are and parsed once, also on a later connection. The
+// same patient measured again a minute later is parsed too.
+TEST(SpotLink, ReadingsSentAgainAreAnsweredAndParsedOnceAndAMinuteLaterParsedAgain)
+{
+    const auto vitals = [](const std::string& sentAt, const std::string& measured) {
+        return Spot("<CommInfo Type=\"Request\">\n<TimeStamp>2026/12/16 " + sentAt + "</TimeStamp>\n</CommInfo>\n"
+                    "<Data Type=\"SendVitals\">\n<Patient ID=\"12345\">\n</Patient>\n<NIBP>\n<Value Type=\"0\">\n"
+                    "<SYS Unit=\"mmHg\">128</SYS>\n<MeasureTime>2026/12/16 " + measured + "</MeasureTime>\n"
+                    "</Value>\n</NIBP>\n</Data>\n");
+    };
+    const auto answers = [](const std::string& replies) {
+        int n = 0;
+        for (std::size_t at = replies.find("<Status>OK</Status>"); at != std::string::npos;
+             at = replies.find("<Status>OK</Status>", at + 1))
+            ++n;
+        return n;
+    };
+    LinkRig rig("3140");
+    rig.Feed(vitals("10:21:00", "10:20:30"));
+    rig.Feed(vitals("10:21:20", "10:20:30"));
+    EXPECT_EQ(answers(rig.replies), 2);
+    EXPECT_EQ(Parsed().size(), 1u);
+    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
+
+    rig.Remake();  // the monitor connects again, or the program was started again
+    rig.replies.clear();
+    rig.Feed(vitals("10:22:00", "10:20:30"));
+    EXPECT_EQ(answers(rig.replies), 1);
+    EXPECT_EQ(Parsed().size(), 1u);
+    rig.Feed(vitals("10:22:10", "10:21:30"));
+    EXPECT_EQ(Parsed().size(), 2u) << "another measurement a minute later";
+}

@@ -1,7 +1,8 @@
 // A resend after a lost answer through the built Ostrel3: the Afinion analyser (2100) did not get
 // the ACK of the frame that completed its message. After its wait it sends EOT and the whole
 // message again on the same connection: that copy is answered as usual and goes over no second
-// time. The same patient measured again a minute later goes over.
+// time. The same patient measured again a minute later goes over. So too for the spirometer's
+// examination and the vital-signs monitor's readings, sent again on the same or a new connection.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -42,6 +43,21 @@ std::string PeerBytes(const std::string& bytes)
     return out;
 }
 
+// A data folder whose slot 2 listens on a free port of 127.0.0.1 and hands over into `out`.
+struct Slot {
+    explicit Slot(const std::string& name)
+    {
+        fs::create_directories(data);
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                        (data / "work").string() + "\r\n[MC2]\r\nName=" + name +
+                                        "\r\nRemotePort=" + std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
+    }
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder(), out = data / "out";
+    const int port = FreePort();
+};
+
 // One transmission, each unit answered: ENQ, header, patient, HbA1c result at `time`, terminator;
 // then, after the analyser's wait where the last answer was lost (the ACK is read off the line as
 // a line that lost it would), its EOT.
@@ -62,14 +78,9 @@ std::string Transmission(const std::string& time, bool lost)
 
 TEST(Ostrel3Program, AMessageSentAgainAfterALostAnswerGoesOverOnceAndTheNextMeasurementGoesOver)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder(), out = data / "out";
-    fs::create_directories(data);
-    const int port = FreePort();
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
-                                    (data / "work").string() + "\r\n[MC2]\r\nName=Afinion\r\nRemotePort=" +
-                                    std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
+    Slot slot("Afinion");
+    const fs::path &data = slot.data, &out = slot.out;
+    const int port = slot.port;
     Child program({(qz::test::BinDir() / "Ostrel3").string(), "2100", "0", "2", data.string(), "", "0", "K1"});
     ASSERT_TRUE(program.Started());
     const std::string script = "connect 127.0.0.1 " + std::to_string(port) + " 60000\n" +
@@ -93,5 +104,83 @@ TEST(Ostrel3Program, AMessageSentAgainAfterALostAnswerGoesOverOnceAndTheNextMeas
         const std::size_t at = both.find(time);
         ASSERT_NE(at, std::string::npos) << time << "\n" << both;
         EXPECT_EQ(both.find(time, at + 1), std::string::npos) << time << " went over twice\n" << both;
+    }
+}
+
+namespace {
+
+// One examination of the spirometer, each step answered: ENQ, header, subject record (patient
+// 00123, examined at `time`), the VC table, EOT.
+std::string SpiroTransmission(const std::string& time)
+{
+    const std::string blocks[] = {
+        "\x05", "\x01HD3900000" + std::string(13, '-') + "PREV01010201    \x03" "c",
+        "\x02TX3900101MACHINE\t\tSP-390\r\nIDNO.\t\t00123\r\nDATE\t\t2026-12-16\r\nTIME\t\t" + time + "\r\n\x03" "k",
+        "\x02TX3900201VC\tL\t4.00\t3.80\t95\t\t\t0\r\n\x03" "k", "\x04"};
+    std::string s;
+    for (const std::string& b : blocks) s += "send " + PeerBytes(b) + "\nexpect 30000 \\x06\n";
+    return s;
+}
+
+// One blood pressure of the vital-signs monitor, sent at `sentAt`, measured at `measured`, answered
+// with the status.
+std::string SpotReadings(const std::string& sentAt, const std::string& measured)
+{
+    const std::string message =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Spot>\n<CommInfo Type=\"Request\">\n<TimeStamp>2026/12/16 " +
+        sentAt + "</TimeStamp>\n</CommInfo>\n<Data Type=\"SendVitals\">\n<Patient ID=\"00123\">Yamada</Patient>\n"
+        "<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">128</SYS>\n<MeasureTime>2026/12/16 " + measured +
+        "</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
+    return "send " + PeerBytes(message) + "\nexpect 30000 </Spot>\n";
+}
+
+} // namespace
+
+// The spirometer and the vital-signs monitor through the built Ostrel3: each sends its results, its
+// answer is lost (read off the line as a line that lost it would), and it sends them again, once on
+// the same connection and once on a new one: every copy is answered as usual and goes over once.
+// The same patient examined again a minute later goes over.
+TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorGoOverOnceAndTheNextMeasurementGoesOver)
+{
+    struct Case {
+        std::string code;
+        std::string first, again, later;  // scripts: the results, sent again, measured a minute later
+    } cases[] = {
+        {"3130", SpiroTransmission("10:20:30"), SpiroTransmission("10:20:30"), SpiroTransmission("10:21:30")},
+        {"3140", SpotReadings("10:21:00", "10:20:30"), SpotReadings("10:21:20", "10:20:30"),
+         SpotReadings("10:22:40", "10:21:30")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Slot slot("NET");
+        const fs::path &data = slot.data, &out = slot.out;
+        const int port = slot.port;
+        Child program({(qz::test::BinDir() / "Ostrel3").string(), c.code, "0", "2", data.string(), "", "0", "K1"});
+        ASSERT_TRUE(program.Started());
+        const std::string connect = "connect 127.0.0.1 " + std::to_string(port) + " 60000\n";
+        const std::string script =
+            connect + c.first + c.again + "close\n" + connect + c.again + c.later + "close\n";
+        Child peer({PeerPath(), WriteScript(data, "peer.txt", script).string()});
+        EXPECT_EQ(peer.ReadLine(), "ok");
+        EXPECT_EQ(peer.Wait(), 0);
+        const fs::path log = data / ("OstrelAPP" + c.code + ".log");
+        // The measurement a minute later is the last: once its file is there, the copies before it
+        // were dealt with.
+        const bool done = WaitFor([&] { return Files(out).size() >= 2; });
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0);
+        ASSERT_TRUE(done) << ReadText(log);
+        const std::string text = ReadText(log);
+        std::size_t resent = 0;
+        for (std::size_t at = text.find(qz::capture::kResentLine); at != std::string::npos;
+             at = text.find(qz::capture::kResentLine, at + 1))
+            ++resent;
+        EXPECT_EQ(resent, 2u) << text;
+        ASSERT_EQ(Files(out).size(), 2u) << text;
+        for (const std::string time : {"20261216,102030,", "20261216,102130,"}) {
+            int holding = 0;
+            for (const fs::path& f : Files(out)) holding += ReadText(f).find(time) != std::string::npos ? 1 : 0;
+            EXPECT_EQ(holding, 1) << time;
+        }
     }
 }

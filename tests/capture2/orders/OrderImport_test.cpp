@@ -5,6 +5,7 @@
 #include "base/foundation/TextCodec.h"
 #include "base/orders/OrderReaders.h"
 #include "tests/capture2/orders/Capture2OrderFixture.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,44 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
         ASSERT_FALSE(lines.empty());
         // The pass says it is done whatever the file held.
         EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:" + now.LogText());
+    }
+}
+
+// An order file as it may lie in the folder before its writer is done: a copy that pauses within
+// the slot's quiet time, a file a local process holds open for writing, one created empty and
+// filled later. Nothing of it is read before the writer is done; then its orders go in whole, once.
+TEST_F(OrderImportTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
+{
+    ctx.settings.quietSeconds = 5;
+    import = std::make_unique<OrderImport>(ctx, [this]() -> qz::sql::Database& { return orders; });
+    const OrderImportMember& member = *OrderImportOf("OrderGet1650");
+    const std::string whole = qz::ToCp932(
+        Line(kHead, {"PT", "APTT"}) + "\r\n" + Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"APTT"}) + "\r\n");
+    enum Case { Paused, HeldOpen, EmptyFirst };
+    for (Case kind : {Paused, HeldOpen, EmptyFirst}) {
+        SCOPED_TRACE(kind);
+        orders.exec("DELETE FROM T_ORDER");
+        now.second = 0;
+        const fs::path file = in / "1650a.csv";
+        auto pass = [&] {
+            if (OrderFileFind(1, in) == 1) import->Run(member, in);
+        };
+        const std::string first = kind == EmptyFirst ? std::string() : whole.substr(0, whole.size() / 2);
+        qz::test::UnfinishedFile writing(file, first, kind == HeldOpen);
+        ASSERT_TRUE(writing.Laid());
+        // The pause: 3 s of passes a second apart; held open: longer than the quiet time; empty:
+        // within the while a file of no bytes is given.
+        const int step = kind == Paused ? 1 : 3;
+        for (int n = 0; n < (kind == Paused ? 4 : kind == HeldOpen ? 6 : 3); ++n, now.second += step) pass();
+        EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER"), std::vector<std::string>{}) << "read before its writer was done";
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
+        ASSERT_TRUE(writing.Finish(whole.substr(first.size())));
+        for (const int end = now.second + 12; now.second <= end; ++now.second) pass();
+        EXPECT_EQ(orderRows("SELECT ORDERCD, KENSACNT, KENSA1, KENSA2 FROM T_ORDER ORDER BY ORDERCD"),
+                  (std::vector<std::string>{"S001|2|040|050", "S002|1|050|"}));
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/foundation/TextCodec.h"
 #include "base/orders/OrderReaders.h"
 #include "tests/base/orders/OrderFixture.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -126,29 +127,31 @@ std::string O1(const std::string& order, int patientAt, const std::string& patie
     return Fixed({{1, "O1"}, {9, order}, {patientAt, patient}, {132, ymd}});
 }
 
-TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
+// One order file of each link, what it gives and where it goes.
+struct LinkCase {
+    const char* kind;
+    std::function<void(ReaderTest&)> prepare;
+    const char* file;
+    std::string content;
+    std::string query;       // on the results database ("r") or the order database ("o")
+    char where;
+    std::vector<std::string> expected;
+    bool updates = true;     // raises the update flag
+    const char* status = "オーダデータ更新中。";
+    int copies = 1;          // archive copies in OLog
+};
+
+const std::vector<LinkCase>& LinkCases()
 {
-    struct Case {
-        const char* kind;
-        std::function<void(ReaderTest&)> prepare;
-        const char* file;
-        std::string content;
-        const char* query;       // on the results database ("r") or the order database ("o")
-        char where;
-        std::vector<std::string> expected;
-        bool updates = true;     // raises the update flag
-        const char* status = "オーダデータ更新中。";
-        int copies = 1;          // archive copies in OLog
-    };
     const std::string headers = "SELECT KENSAKIKICD, KOMOKU04, KANJYAID, KENSAYMD, STATUS, KOMOKU07 FROM T_KENSAHEAD "
                                 "ORDER BY KEYNO";
-    const Case cases[] = {
+    static const std::vector<LinkCase> cases = {
         {"1", [](ReaderTest& t) { t.slot(1, "0040", "1", "poch"); }, "q.txt",
-         O1("Q1", 85, "00123", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0000301"}}) + "\r\n", headers.c_str(), 'r',
+         O1("Q1", 85, "00123", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0000301"}}) + "\r\n", headers, 'r',
          {"0040|Q1|123|20240506|0|1"}},
         {"2", [](ReaderTest& t) { t.slot(1, "1321", "0", ""), t.setup.slotTable[1].orderPt2 = "2"; }, "i.TXT",
          O1("I1", 70, "55", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "9999"}, {54, "0020"}}) + "\r\n",
-         headers.c_str(), 'r', {"1321|I1|55|20240506|0|1"}},
+         headers, 'r', {"1321|I1|55|20240506|0|1"}},
         {"3", [](ReaderTest& t) { t.slot(2, "0010", "3"); }, "0001uke.txt", "12345,a,b,c,d,0010\r\n1,a,b,c,d, 0010\r\n",
          "SELECT KENSAKIKICD, KOMOKU04 = KEYNO, KANJYAID, KENSAYMD FROM T_KENSAHEAD", 'r',
          {"0010|1|12345|20240506"}},
@@ -161,17 +164,17 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
              t.toshiba = t.map(qz::table_rules::OrderToshiba(), {"'検査機器コード,検査コード,検査名", "0100,T01,x"});
          }, "IRAI1.dat",
          O1("T1", 70, "P6", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "T01"}, {54, "T01"}}) + "\r\n",
-         headers.c_str(), 'r', {"0100|T1|P6|20240506|0|1"}},
+         headers, 'r', {"0100|T1|P6|20240506|0|1"}},
         {"7", [](ReaderTest& t) { t.slot(1, "0110", "7"), t.hitachi = t.map(qz::table_rules::OrderHitachi(), {"0110,H01"}); }, "a.dat",
          Fixed({{1, "O1"}, {9, "H1"}, {85, "P7"}, {132, "240506"}}, 256) + Fixed({{1, "O2"}, {60, "H01"}}),
-         headers.c_str(), 'r', {"0110|H1|P7|20240506|0|1"}},
+         headers, 'r', {"0110|H1|P7|20240506|0|1"}},
         {"8", [](ReaderTest& t) { t.slot(1, "0200", "8"); }, "o.labo",
          "Date:2024/05/06,barcode:777,orderNo:O8,ID:00123,よみ:カナ,名前:名前,sex:オス,Age:5\r\nI1,,,,,,,0200\r\nI2\r\n",
          "SELECT KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD, KANJYAID, SEX, KANJYAINFO, KENSACNT, KENSA1, KENSA2, "
          "KENTAI_NYOU FROM T_ORDER", 'o', {"20240506|0001|0200|O8|00123|1|777|2|I1|I2|1"}, false, "", 0},
         {"9", [](ReaderTest& t) { t.slot(1, "0120", "9"), t.yuyama = t.map(qz::table_rules::OrderYuyama(), {" 0120 , Y01 ,名"}); }, "y.TXT",
          Fixed({{1, "O1"}, {9, "20240506-1"}, {85, "P9"}}) + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n",
-         headers.c_str(), 'r', {"0120|20240506-1|P9|20240506|0|1"}},
+         headers, 'r', {"0120|20240506-1|P9|20240506|0|1"}},
         {"10",
          [](ReaderTest& t) {
              t.slot(1, "0300", "10"), t.slot(2, "0400", "0");
@@ -193,7 +196,12 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
          "SELECT KENSAYMD, RENBAN, KENSAKIKICD, KANJYAID, SEX, KENSAHM, KENSA1, KENSA1_2, KANJYAINFO FROM T_ORDER",
          'o', {"20240506|0001|0500|42|女性|103000|I1|S1|000001"}, true, ""},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
+{
+    for (const LinkCase& c : LinkCases()) {
         SCOPED_TRACE(c.kind);
         reset();
         c.prepare(*this);
@@ -233,6 +241,75 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         EXPECT_TRUE(logged("サイズ0のオーダファイルのため取込まない、退避 :" + (in / c.file).string()));
         fs::remove_all(dir.dataFolder() / "Quarantine");
     }
+}
+
+// Every link's order file as it may lie in the folder before its writer is done: a copy that pauses
+// within the quiet time, a file a local process holds open for writing, one created empty and
+// filled later. Nothing of it is read before the writer is done; then it is stored whole, once,
+// archived and removed. A whole file whose last line has no end gives that line too.
+TEST_F(ReaderTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
+{
+    std::int64_t seconds = 0;
+    env.ready = qz::ReadyFiles::Sound();
+    env.seconds = [&seconds] { return seconds; };
+    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended };
+    std::map<Case, std::vector<std::string>> members;
+    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended})
+        for (const LinkCase& c : LinkCases()) {
+            const std::string whole = qz::ToCp932(c.content);
+            if (kind == LastLineUnended && !whole.ends_with("\r\n")) continue;  // a file of records, not lines
+            SCOPED_TRACE(std::string(c.kind) + " case " + std::to_string(kind));
+            members[kind].push_back(c.kind);
+            reset();
+            c.prepare(*this);
+            seconds = 0;
+            auto tick = [&] { readers->Read(c.kind, 1, in, "1", setup); };
+            auto nothingYet = [&] {
+                EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), std::vector<std::string>{})
+                    << "read before its writer was done";
+                EXPECT_TRUE(fs::exists(in / c.file));
+                EXPECT_EQ(archived(), 0);
+                EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
+            };
+            if (kind == LastLineUnended) {
+                ASSERT_TRUE(qz::WriteFileAtomic(in / c.file, whole.substr(0, whole.size() - 2)));
+                for (; seconds < 3; ++seconds) tick();
+                nothingYet();
+                for (; seconds <= 8; ++seconds) tick();
+                EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), c.expected);
+                EXPECT_FALSE(fs::exists(in / c.file));
+                continue;
+            }
+            const std::string first = kind == EmptyFirst ? std::string() : whole.substr(0, whole.size() / 2);
+            qz::test::UnfinishedFile writing(in / c.file, first, kind == HeldOpen);
+            ASSERT_TRUE(writing.Laid());
+            // The pause: 3 s of ticks a second apart; held open: far longer than the quiet time;
+            // empty: within the while a file of no bytes is given.
+            const std::int64_t step = kind == Paused ? 1 : kind == HeldOpen ? 9 : 3;
+            for (int n = 0; n < (kind == Paused ? 4 : kind == HeldOpen ? 6 : 3); ++n, seconds += step) tick();
+            nothingYet();
+            ASSERT_TRUE(writing.Finish(whole.substr(first.size())));
+            for (const std::int64_t end = seconds + 12; seconds <= end; ++seconds) tick();
+            EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), c.expected);
+            EXPECT_FALSE(fs::exists(in / c.file));
+            EXPECT_EQ(archived(), c.copies);
+            if (c.copies > 0) {
+                std::error_code ec;
+                for (fs::recursive_directory_iterator it(dir.dataFolder() / "OLog", ec), end; !ec && it != end;
+                     it.increment(ec)) {
+                    std::string copied;
+                    if (it->is_regular_file() && qz::ReadFileBytes(it->path(), copied)) {
+                        EXPECT_EQ(copied, whole) << "a copy in part was archived";
+                    }
+                }
+            }
+            EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
+        }
+    const std::vector<std::string> every = {"1", "2", "3", "5", "6", "7", "8", "9", "10", "11"};
+    EXPECT_EQ(members[Paused], every);
+    EXPECT_EQ(members[HeldOpen], every);
+    EXPECT_EQ(members[EmptyFirst], every);
+    EXPECT_EQ(members[LastLineUnended], (std::vector<std::string>{"1", "2", "3", "5", "6", "8", "9", "10", "11"}));
 }
 
 TEST_F(ReaderTest, EveryIppoFileIsArchivedAndRemovedWhateverItNames)

@@ -5,10 +5,12 @@
 #include "base/foundation/TextCodec.h"
 #include "base/orders/OrderReaders.h"
 #include "tests/capture2/orders/Capture2OrderFixture.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -220,6 +222,65 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
         // The pass says it is done whatever the file held.
         EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:" + now.LogText());
     }
+}
+
+// An order file as it may lie in the folder before its writer is done: a copy that pauses within
+// the slot's quiet time, a file a local process holds open for writing, one created empty and
+// filled later. Nothing of it is read before the writer is done; then its orders go in whole, once.
+// A whole file whose last line has no end gives that line too. Every member of the import, each
+// with a test of its analyser's table.
+TEST_F(OrderImportTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
+{
+    ctx.settings.quietSeconds = 5;
+    const std::map<std::string, std::pair<std::string, std::string>> testOf = {
+        {"1650", {"PT", "040"}}, {"1190", {"WBC", "1190010"}}, {"0980", {"HbA1c", "0980010"}},
+        {"1660", {"FERR", "4290"}}, {"1730", {"TSH", "1"}}};
+    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended };
+    std::map<Case, std::vector<std::string>> members;
+    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended})
+        for (const OrderImportMember& member : kOrderImports) {
+            SCOPED_TRACE(std::string(member.routine) + " case " + std::to_string(kind));
+            members[kind].emplace_back(member.routine);
+            const std::string code(member.code);
+            const auto& [name, testCode] = testOf.at(code);
+            ctx.mcd = code;
+            import = std::make_unique<OrderImport>(ctx, [this]() -> qz::sql::Database& { return orders; });
+            std::string head = kHead;
+            head.replace(head.find(",1650,"), 6, "," + code + ",");
+            const std::string whole = qz::ToCp932(
+                Line(head, {name}) + "\r\n" + Line("20261217,2,0931,S002," + code + ",B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {name}) +
+                "\r\n");
+            orders.exec("DELETE FROM T_ORDER");
+            fs::remove_all(in);
+            fs::create_directories(in);
+            now.second = 0;
+            const fs::path file = in / (code + "a.csv");
+            auto pass = [&] {
+                if (OrderFileFind(1, in) == 1) import->Run(member, in);
+            };
+            const std::string first = kind == EmptyFirst        ? std::string()
+                                      : kind == LastLineUnended ? whole.substr(0, whole.size() - 2)
+                                                                : whole.substr(0, whole.size() / 2);
+            qz::test::UnfinishedFile writing(file, first, kind == HeldOpen);
+            ASSERT_TRUE(writing.Laid());
+            if (kind != LastLineUnended) {
+                // The pause: 3 s of passes a second apart; held open: longer than the quiet time;
+                // empty: within the while a file of no bytes is given.
+                const int step = kind == Paused ? 1 : 3;
+                for (int n = 0; n < (kind == Paused ? 4 : kind == HeldOpen ? 6 : 3); ++n, now.second += step) pass();
+                EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER"), std::vector<std::string>{})
+                    << "read before its writer was done";
+                EXPECT_TRUE(fs::exists(file));
+                EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
+                ASSERT_TRUE(writing.Finish(whole.substr(first.size())));
+            }
+            for (const int end = now.second + 12; now.second <= end; ++now.second) pass();
+            EXPECT_EQ(orderRows("SELECT ORDERCD, KENSACNT, KENSA1 FROM T_ORDER ORDER BY ORDERCD"),
+                      (std::vector<std::string>{"S001|1|" + testCode, "S002|1|" + testCode}));
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
+        }
+    for (const auto& [kind, routines] : members) EXPECT_EQ(routines.size(), std::size(kOrderImports)) << kind;
 }
 
 TEST_F(OrderImportTest, APassThatFoundOnlyAnEmptyFileStillSaysItIsDone)

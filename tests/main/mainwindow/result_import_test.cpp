@@ -8,6 +8,7 @@
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -683,6 +684,71 @@ TEST_F(ImportFixture, AFileWrittenInTwoPiecesIsStoredWholeOnce)
     config.now = 80;
     importer.Run(config);
     EXPECT_TRUE(fs::exists(data / "QZ_CommOutNG" / left.filename()));
+}
+
+// Every way a hand-over file can lie in the folder before its writer is done: a copy that pauses
+// within the quiet time, a file a local process holds open for writing, one created empty and
+// filled later, and one whose last line never gets its end. Nothing of it is stored before the
+// writer is done; then it is stored whole, once. The capture programs end every line, so a last
+// line left without its end is a cut file: it waits, and after the while goes aside whole.
+TEST_F(ImportFixture, AHandOverFileIsStoredWholeOnceItsWriterIsDone)
+{
+    config.ready = ImportConfig::HandOverRules();
+    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended };
+    int patient = 0;
+    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended}) {
+        SCOPED_TRACE(kind);
+        // Each case a patient of its own, so that no case's result is another's resend.
+        const std::string pid = std::to_string(++patient);
+        const fs::path file = in / ("1900-1-0000000000000000001" + pid + "~QZB.csv");
+        const std::string whole = qz::ToCp932(Line(pid) + "\r\n" + Line(pid, "1900", "PLT") + "\r\n");
+        const std::string firstLine = qz::ToCp932(Line(pid) + "\r\n");
+        const std::string first = kind == EmptyFirst        ? std::string()
+                                  : kind == LastLineUnended ? whole.substr(0, whole.size() - 2)
+                                                            : firstLine;
+        qz::test::UnfinishedFile writing(file, first, kind == HeldOpen);
+        ASSERT_TRUE(writing.Laid());
+        ResultImporter importer(db, Hooks());
+        const std::size_t keysBefore = Keys().size();
+        // The pause: 3 s of scans a second apart; the others far longer than the quiet time, within
+        // the while a file of no bytes or a cut one is given.
+        std::int64_t t = 0;
+        const int scans = kind == Paused ? 4 : kind == EmptyFirst ? 3 : 6;
+        for (int scan = 0; scan < scans; ++scan, t += kind == Paused ? 1 : kind == EmptyFirst ? 3 : 9) {
+            config.now = t;
+            const ImportSummary r = importer.Run(config);
+            EXPECT_EQ(r.stored, 0) << t;
+            EXPECT_EQ(r.dropped, 0) << t;
+            EXPECT_EQ(r.movedAside, 0) << t;
+        }
+        EXPECT_EQ(Keys().size(), keysBefore) << "stored before its writer was done";
+        EXPECT_TRUE(fs::exists(file));
+        if (kind == LastLineUnended) {
+            // Never ended: taken as it is once the while is over, and set aside whole as cut.
+            for (; t <= 70; t += 5) {
+                config.now = t;
+                EXPECT_EQ(importer.Run(config).stored, 0) << t;
+            }
+            EXPECT_EQ(Keys().size(), keysBefore);
+            EXPECT_FALSE(fs::exists(file));
+            std::string aside;
+            ASSERT_TRUE(qz::ReadFileBytes(data / "QZ_CommOutNG" / file.filename(), aside));
+            EXPECT_EQ(aside, first);
+            continue;
+        }
+        ASSERT_TRUE(writing.Finish(whole.substr(first.size())));
+        int stored = 0;
+        for (const std::int64_t end = t + 12; t <= end; ++t) {
+            config.now = t;
+            stored += importer.Run(config).stored;
+        }
+        EXPECT_EQ(stored, 1);
+        ASSERT_EQ(Keys().size(), keysBefore + 1);
+        EXPECT_EQ(Items(Keys().back()), 2);
+        EXPECT_EQ(Column(Keys().back(), "KANJYAID"), pid);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
+    }
 }
 
 TEST_F(ImportFixture, EveryLineOfALongFileIsStored)

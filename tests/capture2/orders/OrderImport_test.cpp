@@ -212,7 +212,9 @@ TEST_F(OrderImportTest, WhatIsNotAnOrderIsLoggedAndKeptWhileTheGoodLinesGoIn)
         std::string kept;
         const bool isKept = qz::ReadFileBytes(dir.dataFolder() / "Quarantine" / "Order" / "1650a.csv", kept);
         EXPECT_EQ(isKept, c.content.empty() || !c.kept.empty());
-        if (!c.kept.empty()) EXPECT_EQ(kept, c.kept);
+        if (!c.kept.empty()) {
+            EXPECT_EQ(kept, c.kept);
+        }
         int said = 0;
         const auto lines = paneLines();
         for (std::size_t n = before; n < lines.size(); ++n)

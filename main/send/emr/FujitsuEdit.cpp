@@ -33,7 +33,6 @@ SendResultCode FujitsuEdit(SendContext& ctx)
 {
     const std::string time20 = LocalTime(ctx.env, "%Y%m%d%H%M%S") + std::string(6, ' ');
     WriterFrame f(ctx, {"FujitsuEdit", "FUJITSU", 'F'});
-    const std::string record = PadField(f.Setting("Record").empty() ? "A1" : f.Setting("Record"), 2, " ");
     std::string format = f.Setting("Format");
     if (format.empty()) format = "0";
     const std::string filePt = f.Setting("FilePT");
@@ -45,6 +44,8 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     if (auto c = f.Fit(idKey, "患者ID", h.kanjyaId, outPtn ? 20 : 10, Align::Right, '0')) return c;
     std::string kensa;
     if (auto c = f.FitKensa(kensa)) return c;
+    std::string record;
+    if (auto c = f.FitRecordKind(record)) return c;
 
     // Where the records are written, and where they go afterwards.
     const std::string file = f.Setting("File");

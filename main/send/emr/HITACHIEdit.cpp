@@ -42,18 +42,19 @@ SendResultCode HITACHIEdit(SendContext& ctx)
     if (auto c = f.Fit(order20, "オーダ番号", order, 20, Align::Left)) return c;
     std::string kensa;
     if (auto c = f.FitKensa(kensa)) return c;
+    std::string record;
+    if (auto c = f.FitRecordKind(record)) return c;
     GeneratedName name(ctx.env);
     if (f.Setting("File").empty())
         name.Fixed("KEKKA").Clock().Fixed("_").Counter(ctx.env.counters.exportFileCounter, 8).Fixed(".dat");
     auto path = f.OutputFile(name);
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string record = f.Setting("Record");
     const std::string lead = kensa + order20 + std::string(20, ' ') +
                              f.FitWord("患者カナ", f.patient().kana, 20);
     const std::string date = PadFieldB(h.kensaYmd, 8, " ") + "  ";
     FiveItemRecords records(
-        32, [&] { return PadFieldB(record.empty() ? "A1" : record, 2, " ") + lead + "E" + std::string(9, ' '); },
+        32, [&] { return record + lead + "E" + std::string(9, ' '); },
         [&](const std::vector<std::string>& marks) { return date + AbnormalAndSlotMarks(marks); });
     records.WithPair(37, [&] { return "S1" + lead; }, [](const std::vector<std::string>&) { return std::string(" "); })
         .NumberedWithoutLineEnds();

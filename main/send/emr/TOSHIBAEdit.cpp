@@ -63,11 +63,12 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     if (auto c = f.Fit(order20, "オーダ番号", order, 20, Align::Left)) return c;
     std::string kensa;
     if (auto c = f.FitKensa(kensa)) return c;
+    std::string record;
+    if (auto c = f.FitRecordKind(record)) return c;
     auto path = f.FileInFolder("KEKKA" + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".dat");
     if (!path) return f.Fail(code::NoFolder);
 
-    std::string record = f.Setting("Record");
-    const std::string head = PadField(record.empty() ? "A1" : record, 2, " ") + kensa +
+    const std::string head = record + kensa +
                              order20 + std::string(20, ' ') + f.FitWord("患者カナ", f.patient().kana, 20) +
                              std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; },

@@ -172,6 +172,13 @@ public:
     // The installation's examination code (the section's "Kensa") in its six-byte field: an
     // identifier, so a longer one refuses as Fit refuses it, never cut into another code.
     SendResultCode FitKensa(std::string& out) { return Fit(out, "検査コード", Setting("Kensa"), 6, Align::Left); }
+    // The record kind (the section's "Record", "A1" when unset) in its two-byte field: an
+    // identifier too, refused when longer.
+    SendResultCode FitRecordKind(std::string& out)
+    {
+        const std::string kind = Setting("Record");
+        return Fit(out, "レコード区分", kind.empty() ? "A1" : kind, 2, Align::Left);
+    }
 
     // Gives a finished document (written under a temporary name) its final name. A file of that
     // name is never replaced: 17, kFileWaiting and the name logged before the code's line, and the document stays

@@ -326,6 +326,43 @@ TEST(FixedRecordFields, AnExaminationCodeWiderThanItsFieldIsRefused)
         }
 }
 
+TEST(FixedRecordFields, ARecordKindWiderThanItsFieldIsRefused)
+{
+    // The record kind heads every record in two bytes ("A1" unset): a longer one would be another
+    // kind once cut, so the send is refused and named in the log; one of two goes as it is.
+    const struct {
+        const char* section;
+        std::vector<std::pair<std::string, std::string>> settings;
+    } writers[] = {{"FUJITSU", {{"FilePT", "5"}}}, {"TOSHIBA", {{"Format", "1"}}}, {"HITACHI", {}}};
+    for (const auto& w : writers)
+        for (const std::string kind : {"B2", "B23"}) {
+            const bool wide = kind.size() > 2;
+            SendFixture f;
+            const auto out = f.EnableTarget(w.section);
+            for (const auto& [key, value] : w.settings) f.settings.Set(w.section, key, value);
+            f.settings.Set(w.section, "Record", kind);
+            f.AddPatient("123", "名", "ｶﾅ", "1");
+            f.AddHeader("00000001", "0120", "123", "20240105");
+            f.SetHeader("00000001", "KOMOKU04", "ORD1");
+            f.AddItems("00000001", {{"C1", "A", "1"}});
+            EXPECT_EQ(DataSend(f.env, "00000001", "1"), wide ? 16 : 0) << w.section << " " << kind;
+            const auto files = f.FilesIn(out);
+            EXPECT_EQ(files.empty(), wide) << w.section << " " << kind;
+            if (!wide) {
+                // The records' file (beside it a writer may leave its control file).
+                bool headed = false;
+                for (const auto& file : files) {
+                    std::string bytes;
+                    headed |= qz::ReadFileBytes(file, bytes) && bytes.rfind("B2", 0) == 0;
+                }
+                EXPECT_TRUE(headed) << w.section;
+                continue;
+            }
+            ASSERT_FALSE(f.log.empty()) << w.section;
+            EXPECT_NE(f.log.back().find("桁数指定エラー(U16) レコード区分 B23 -- "), std::string::npos) << f.log.back();
+        }
+}
+
 TEST_F(EmrFixedTest, FujitsuPlacements)
 {
     auto out = Target("FUJITSU");

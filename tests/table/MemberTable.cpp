@@ -307,7 +307,10 @@ bool Carries(Wire w, Mutation m)
     case Mutation::ControlAmongPatients:
     case Mutation::PatientlessAmongPatients:
     case Mutation::OwnDates:
-        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrLfText;
+        // An E1381 transmission, on a link or on the port, carries several messages between its
+        // ENQ and its EOT.
+        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrLfText ||
+               w == Wire::Serial || w == Wire::Blocks;
     case Mutation::LastLineUnended:
         return w == Wire::Folder;
     case Mutation::TwoFramesInOneRead:
@@ -342,6 +345,17 @@ const std::vector<Awaiting>& AwaitingMend()
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
+        // These receivers store a transmission at its end, not each message at its terminator: the
+        // later message's reading starts from the earlier one's patient, date and time.
+        {"Ostrel", {"2500", "2030", "1620", "1540", "1530"}, {M::PatientlessAmongPatients}, "unassigned"},
+        {"Ostrel", {"1540", "1530"}, {M::OwnDates}, "unassigned"},
+        // Read alone, the later message is six blocks, which this family's reading passes over
+        // without a trace (it reads receptions of seven blocks or more); what was acknowledged must
+        // still go over.
+        {"Ostrel", {"1220", "1280", "3040"}, {M::PatientlessAmongPatients}, "unassigned"},
+        // Their readings give a result before any patient record an empty patient, the frame's
+        // default "0", or the order's ID: which one their own reading gives is still to be checked.
+        {"Ostrel", {"2320", "0860", "2350", "2000", "1610", "1190"}, {M::PatientlessAmongPatients}, "unassigned"},
     };
     return kAwaitingMend;
 }

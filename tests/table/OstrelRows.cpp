@@ -243,6 +243,10 @@ const std::vector<Fixture>& OstrelFixtures()
         {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
          {"5:000001:20261216:000000:2.0"}, {"6:000002:20261217:000000:3.0"}, "20261218"},
         };
+        // A control run between the two patients: a header whose processing ID is "Q".
+        std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; })->control = {
+            "H|\\^&|||MEK-1303|||||||Q|1", "P|1|||00555", "O|1||14|^^^WBC" + kBars18 + "20261216132000",
+            "R|1|^^^WBC|5.5|10*3/uL^x|3.5-9.0|", "L|1|N"};
         // The other MEK haematology code reads the same records the same way.
         all.push_back(*std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; }));
         all.back().code = "2850";
@@ -399,6 +403,23 @@ const std::vector<Row>& OstrelRows()
          "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
         {"1160", M::LaterWithoutOrder, L::Whole, {"11::20261217:102030:1.5", "11::20261217:102030:2.5"}, 0,
          "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
+        // A message without its patient record among others of one transmission, read as if it had
+        // come alone: what the member's reading gives a result before any patient record.
+        {"2510", M::PatientlessAmongPatients, L::Listed, {":000013:20240106:134512:7.77"}, 0,
+         "the reading context starts empty: a result before any patient record has no patient ID",
+         "piece-10.md:1838"},
+        {"1240", M::PatientlessAmongPatients, L::Listed, {":000456:20240106:134512:4.7"}, 0,
+         "the reading context starts empty: an order before any patient record has no patient ID",
+         "piece-10.md:408"},
+        {"2580", M::PatientlessAmongPatients, L::Listed, {":000013:20261217:131600:9.9"}, 0,
+         "the running values start empty: a result before any patient record has no patient ID",
+         "piece-10.md:2712"},
+        {"1960", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0, "the order names the patient"},
+        {"1440", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
+         "the order names the patient; the patient record plays no part"},
+        {"2320@9001", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
+         "the command line's patient replaces every patient, and names one where none was read"},
+        {"1220", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0, "the patient record plays no part"},
         // A record the reading passes over changes nothing.
         {"1220", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
         {"0700", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},

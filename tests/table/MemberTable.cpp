@@ -355,7 +355,7 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel", {"1220", "1280", "3040"}, {M::PatientlessAmongPatients}, "unassigned"},
         // Their readings give a result before any patient record an empty patient, the frame's
         // default "0", or the order's ID: which one their own reading gives is still to be checked.
-        {"Ostrel", {"2320", "0860", "2350", "2000", "1610", "1190"}, {M::PatientlessAmongPatients}, "unassigned"},
+        {"Ostrel", {"2320", "0860", "2350", "2000"}, {M::PatientlessAmongPatients}, "unassigned"},
     };
     return kAwaitingMend;
 }

@@ -353,9 +353,9 @@ const std::vector<Awaiting>& AwaitingMend()
         // without a trace (it reads receptions of seven blocks or more); what was acknowledged must
         // still go over.
         {"Ostrel", {"1220", "1280", "3040"}, {M::PatientlessAmongPatients}, "unassigned"},
-        // Their readings give a result before any patient record an empty patient, the frame's
-        // default "0", or the order's ID: which one their own reading gives is still to be checked.
-        {"Ostrel", {"2320", "0860", "2350", "2000"}, {M::PatientlessAmongPatients}, "unassigned"},
+        // Their readings name no start value for the patient of a result before any patient record
+        // (the frame's default would be "0"); they give an empty one: still to be decided.
+        {"Ostrel", {"2320", "2000"}, {M::PatientlessAmongPatients}, "unassigned"},
     };
     return kAwaitingMend;
 }

@@ -345,10 +345,6 @@ const std::vector<Awaiting>& AwaitingMend()
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
-        // These receivers store a transmission at its end, not each message at its terminator: the
-        // later message's reading starts from the earlier one's patient, date and time.
-        {"Ostrel", {"2500", "2030", "1620", "1540", "1530"}, {M::PatientlessAmongPatients}, "unassigned"},
-        {"Ostrel", {"1540", "1530"}, {M::OwnDates}, "unassigned"},
         // Read alone, the later message is six blocks, which this family's reading passes over
         // without a trace (it reads receptions of seven blocks or more); what was acknowledged must
         // still go over.

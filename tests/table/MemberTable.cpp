@@ -345,10 +345,6 @@ const std::vector<Awaiting>& AwaitingMend()
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
-        // Read alone, the later message is six blocks, which this family's reading passes over
-        // without a trace (it reads receptions of seven blocks or more); what was acknowledged must
-        // still go over.
-        {"Ostrel", {"1220", "1280", "3040"}, {M::PatientlessAmongPatients}, "unassigned"},
         // Their readings name no start value for the patient of a result before any patient record
         // (the frame's default would be "0"); they give an empty one: still to be decided.
         {"Ostrel", {"2320", "2000"}, {M::PatientlessAmongPatients}, "unassigned"},

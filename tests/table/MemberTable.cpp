@@ -345,9 +345,9 @@ const std::vector<Awaiting>& AwaitingMend()
         // Their protocols carry no identity of a message: only the import's identity by content
         // takes the second copy as a resend.
         {"Ostrel3", {"3130", "3140"}, {M::ResentAfterLostAnswer}, "unassigned"},
-        // Their readings name no start value for the patient of a result before any patient record
-        // (the frame's default would be "0"); they give an empty one: still to be decided.
-        {"Ostrel", {"2320", "2000"}, {M::PatientlessAmongPatients}, "unassigned"},
+        // Its reading names no start value for the patient of a result before any patient record
+        // (the frame's default would be "0"); it gives an empty one: still to be decided.
+        {"Ostrel", {"2000"}, {M::PatientlessAmongPatients}, "unassigned"},
     };
     return kAwaitingMend;
 }

@@ -435,8 +435,10 @@ const std::vector<Row>& OstrelRows()
          "the order names the patient; the message's first result record dates it", "piece-04.md:2476"},
         {"1440", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
          "the order names the patient; the patient record plays no part"},
-        {"2320@9001", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
-         "the command line's patient replaces every patient, and names one where none was read"},
+        {"2320", M::PatientlessAmongPatients, L::Listed, {":000043:20240601:101500:77.7"}, 0,
+         "the patient ID starts empty", "piece-11.md:2358"},
+        {"2320@9001", M::PatientlessAmongPatients, L::Listed, {":000043:20240601:101500:77.7"}, 0,
+         "the command line's patient replaces the patient of a patient record only", "piece-11.md:2360"},
         {"1220", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0, "the patient record plays no part"},
         // A record the reading passes over changes nothing.
         {"1220", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},

@@ -243,6 +243,9 @@ const std::vector<Fixture>& OstrelFixtures()
         {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
          {"5:000001:20261216:000000:2.0"}, {"6:000002:20261217:000000:3.0"}, "20261218"},
         };
+        // A control run between the two patients: an order whose sample kind is a control's.
+        std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2510"; })->control = {
+            "H|\\^&", "P|1||555", "O|1|14|QC1", "R|1|^^^pH|7.500|||N|||||20240105135000", "L|1"};
         // A control run between the two patients: a header whose processing ID is "Q".
         std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; })->control = {
             "H|\\^&|||MEK-1303|||||||Q|1", "P|1|||00555", "O|1||14|^^^WBC" + kBars18 + "20261216132000",

@@ -166,6 +166,22 @@ private:
         return call_.keep && row_.checkFrames && Answers() && !row_.lastAck && !row_.enqFollowUp &&
                !row_.eotContinues && !idleRow && (row_.ends & (kEndFirstEot | kEndThirdEot | kEndLastEot));
     }
+    // Rows of ASTM frames that store their transmission only at its end (an answer after the
+    // storing, a quiet line): a header after a terminator record opens a further message, which is
+    // read on its own, as if it had come alone.
+    bool StoresAtEnd() const { return call_.keep && row_.checkFrames && !KeepsAtLastFrame(); }
+    // The message before a further one in the same transmission, stored now, counted as if its EOT
+    // followed. Its frames were answered as they came; one that cannot be stored is kept raw where
+    // the storing says so, and the next message goes on.
+    void KeepEndedMessage()
+    {
+        ++n_;
+        Put(std::string(1, '\x04'));
+        call_.out.blockCount = n_;
+        call_.out.frameFault = fault_;
+        AcceptMessageOnce(call_, &store_);
+        fault_.clear();
+    }
     // The frame just stored ends the message. The EOT that follows is taken as come (a block of its
     // own, as when it arrives), so that blocks and count are those of the whole transmission, and
     // the results are stored (once). False when they could not be kept: the frame and the EOT are
@@ -411,6 +427,7 @@ Outcome BlockSession::Run()
 
         // Frames; a `break` gives the message up and waits for the next one.
         last_.Reset();  // the message is stored at its terminator frame where KeepsAtLastFrame
+        bool ended = false;  // the last frame held a terminator record
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
@@ -502,6 +519,12 @@ Outcome BlockSession::Run()
             }
             if (row_.dropEarlyEot && n_ == row_.firstBlock && !text.empty() && text[0] == '\x04')
                 continue;
+            if (ended && OpensAstmMessage(line.bytes) && StoresAtEnd()) {
+                KeepEndedMessage();
+                n_ = OpenFollowingMessage(call_.out, store_, row_.firstBlock, first[0] == '\x05');
+                undecodedBefore = 0;
+            }
+            ended = EndsAstmMessage(line.bytes);
             ++n_;
             Put(line.bytes);
             if (row_.gate == AckGate::StoredOnly && Ack() == WaitResult::Stopped)

@@ -307,7 +307,10 @@ bool Carries(Wire w, Mutation m)
     case Mutation::ControlAmongPatients:
     case Mutation::PatientlessAmongPatients:
     case Mutation::OwnDates:
-        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrLfText;
+        // An E1381 transmission, on a link or on the port, carries several messages between its
+        // ENQ and its EOT.
+        return w == Wire::Mllp || w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrLfText ||
+               w == Wire::Serial || w == Wire::Blocks;
     case Mutation::LastLineUnended:
         return w == Wire::Folder;
     case Mutation::TwoFramesInOneRead:

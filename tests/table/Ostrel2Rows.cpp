@@ -37,6 +37,16 @@ struct LoopRoad : capture2::test::LoopTest {
         const std::string enq = capture2::test::kEnq, eot = capture2::test::kEot;
         std::vector<std::string> steps{enq};
         switch (m) {
+        case Mutation::ControlAmongPatients:
+        case Mutation::PatientlessAmongPatients:
+        case Mutation::OwnDates: {
+            // The messages one after another in one transmission, their frames numbered on.
+            bool changed = false;
+            const std::vector<std::string> block = frames(Mutate(f, m, changed));
+            steps.insert(steps.end(), block.begin(), block.end());
+            steps.push_back(eot);
+            break;
+        }
         case Mutation::StopAfterAnswer:
         case Mutation::DropAfterAnswer:
         case Mutation::PauseBeforeEnd:
@@ -76,7 +86,10 @@ struct LoopRoad : capture2::test::LoopTest {
 
 HandedOver RunOstrel2(const Fixture& f, Mutation m)
 {
-    if (IsDelivery(m)) return LoopRoad().Run(f, m);
+    // Several messages in one transmission: the loop, which reads each message as it ends.
+    if (IsDelivery(m) || m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients ||
+        m == Mutation::OwnDates)
+        return LoopRoad().Run(f, m);
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
     parsers::test::Harness h(f.code);
@@ -127,6 +140,8 @@ const std::vector<Row>& Ostrel2Rows()
         {"1160", M::LaterWithoutOrder, L::Listed, {"7::20240502:111111:1.5"}, 0,
          "the order names the patient: a result belongs to the order before it", "piece-09.md:2611"},
         {"1160", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+        {"1160", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
+         "the order names the patient: a message without a patient record still has it"},
         // The loop program's own parser keeps one date, the last first result's, for every line.
         {"0980", M::LaterWithoutOrder, L::Whole, {"111:000005:20261217:101000:5.6", "111:000005:20261217:101000:6.1"}, 0,
          "a result belongs to the order before it; every line the date of the last result of sequence 1",

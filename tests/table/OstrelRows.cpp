@@ -243,6 +243,13 @@ const std::vector<Fixture>& OstrelFixtures()
         {"9030", Wire::Folder, {}, {"20261216,1,5,,,,,,,,,102,,2.0"}, {"20261217,2,6,,,,,,,,,102,,3.0"}, {},
          {"5:000001:20261216:000000:2.0"}, {"6:000002:20261217:000000:3.0"}, "20261218"},
         };
+        // A control run between the two patients: an order whose sample kind is a control's.
+        std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2510"; })->control = {
+            "H|\\^&", "P|1||555", "O|1|14|QC1", "R|1|^^^pH|7.500|||N|||||20240105135000", "L|1"};
+        // A control run between the two patients: a header whose processing ID is "Q".
+        std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; })->control = {
+            "H|\\^&|||MEK-1303|||||||Q|1", "P|1|||00555", "O|1||14|^^^WBC" + kBars18 + "20261216132000",
+            "R|1|^^^WBC|5.5|10*3/uL^x|3.5-9.0|", "L|1|N"};
         // The other MEK haematology code reads the same records the same way.
         all.push_back(*std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; }));
         all.back().code = "2850";
@@ -399,6 +406,47 @@ const std::vector<Row>& OstrelRows()
          "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
         {"1160", M::LaterWithoutOrder, L::Whole, {"11::20261217:102030:1.5", "11::20261217:102030:2.5"}, 0,
          "a result belongs to the order before it; every line the last first result's date", "piece-09.md:2622"},
+        // A message without its patient record among others of one transmission, read as if it had
+        // come alone: what the member's reading gives a result before any patient record.
+        {"2000", M::PatientlessAmongPatients, L::Listed, {":000013:20240601:091500:0", ":000013:20240601:091500:0.70"}, 0,
+         "read alone, its items carry the current patient ID, which only a patient record sets, and each "
+         "result line takes its item's patient ID: none before any patient record",
+         "piece-11.md:2162, :2169, :2182"},
+        {"2510", M::PatientlessAmongPatients, L::Listed, {":000013:20240106:134512:7.77"}, 0,
+         "the reading context starts empty: a result before any patient record has no patient ID",
+         "piece-10.md:1838"},
+        {"1240", M::PatientlessAmongPatients, L::Listed, {":000456:20240106:134512:4.7"}, 0,
+         "the reading context starts empty: an order before any patient record has no patient ID",
+         "piece-10.md:408"},
+        {"2580", M::PatientlessAmongPatients, L::Listed, {":000013:20261217:131600:9.9"}, 0,
+         "the running values start empty: a result before any patient record has no patient ID",
+         "piece-10.md:2712"},
+        {"0860", M::PatientlessAmongPatients, L::Listed, {":000000:20261217:093000:7.201"}, 0,
+         "the patient ID stays empty when no patient record was read", "piece-10.md:2247"},
+        {"2350", M::PatientlessAmongPatients, L::Listed, {":000000:20261217:093000:7.30"}, 0,
+         "a result's patient ID is the last patient record's, empty at the start of each reception",
+         "piece-10.md:2007"},
+        {"1190", M::PatientlessAmongPatients, L::Listed, {"43:000000:20261217:103000:7.50"}, 0,
+         "without a patient ID the order's sample number becomes it", "piece-04.md:2314"},
+        {"1610", M::PatientlessAmongPatients, L::Listed, {"42:000000:20261217:102030:7"}, 0,
+         "the patient ID comes from the patient record, failing that from the order record", "piece-09.md:933"},
+        {"1960", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0, "the order names the patient"},
+        {"2500", M::PatientlessAmongPatients, L::Listed, {":000000:20261217:093000:7.77"}, 0,
+         "the current patient ID is empty at the start of a reception", "piece-10.md:2316"},
+        {"1620", M::PatientlessAmongPatients, L::Listed, {":000000:20261216:102030:60"}, 0,
+         "the current patient ID starts empty", "piece-09.md:1087"},
+        // Read alone, the later message's own first result dates it.
+        {"1530", M::OwnDates, L::Listed, {"0000456:000000:20261217:120000:14.2"}, 0,
+         "the first result record's completion time dates the message", "piece-04.md:2476"},
+        {"1530", M::PatientlessAmongPatients, L::Listed, {"0000456:000000:20261217:120000:14.2"}, 0,
+         "the order names the patient; the message's first result record dates it", "piece-04.md:2476"},
+        {"1440", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
+         "the order names the patient; the patient record plays no part"},
+        {"2320", M::PatientlessAmongPatients, L::Listed, {":000043:20240601:101500:77.7"}, 0,
+         "the patient ID starts empty", "piece-11.md:2358"},
+        {"2320@9001", M::PatientlessAmongPatients, L::Listed, {":000043:20240601:101500:77.7"}, 0,
+         "the command line's patient replaces the patient of a patient record only", "piece-11.md:2360"},
+        {"1220", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0, "the patient record plays no part"},
         // A record the reading passes over changes nothing.
         {"1220", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},
         {"0700", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record does nothing"},

@@ -109,9 +109,10 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool nor
         run.line.Tani = it.unit;
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;
-        // As sent, leading zeros and "-" too; on the TCP link "0" for none and numbers shortest,
-        // and results before any P record name no patient, not even the command line's.
-        if (normalPatient && !it.patientRecord) {
+        // As sent, leading zeros and "-" too; on the TCP link "0" for none and numbers shortest.
+        // Results before any P record name no patient, not even the command line's: it replaces
+        // the patient of a P record only.
+        if (!it.patientRecord) {
             run.line.KanjyaId.clear();
         } else {
             run.line.KanjyaId = normalPatient ? NormalPatientId(it.patient) : it.patient;

@@ -1,11 +1,16 @@
 // Banalyst family over ASTM (1220 Banalyst ACE, 1280 SI-3610/3620, 3040 Yumizen M100): item codes
 // built from the running instrument code; each line keeps its own record's date and time, and the
 // patient and sample of the order record before it. Each sample goes over in a file of its own.
+#include "base/foundation/AtomicFile.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace qz::parsers::chemistry {
 
@@ -29,6 +34,27 @@ std::string ItemCode(const std::string& code, const std::string& name)
     return name;
 }
 
+// Whether one of the block files 0 to `count` holds a result record (after its frame's STX and
+// number, at a line's start). Only read, not saved: a reception too short to read leaves no copy.
+bool HoldsResultRecord(const ParseInput& in, int count)
+{
+    for (int n = 0; n <= count; ++n) {
+        std::string block;
+        if (!qz::ReadFileBytes(BlockFileIn(in.folder, n), block))
+            continue;  // a block not written holds nothing
+        for (std::size_t at = 0; at < block.size();) {
+            std::size_t end = block.find_first_of("\r\n", at);
+            if (end == std::string::npos) end = block.size();
+            std::string_view line(block.data() + at, end - at);
+            if (!line.empty() && line.front() == '\x02') line.remove_prefix(1);
+            if (!line.empty() && line.front() >= '0' && line.front() <= '7') line.remove_prefix(1);
+            if (line.starts_with("R|")) return true;
+            at = end + 1;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void BanalystEdit(ParseRun& run)
@@ -38,8 +64,10 @@ void BanalystEdit(ParseRun& run)
     const int count = run.Input().blockCount;
     // Fewer than seven blocks (ENQ, header, patient, order, result, terminator, EOT) is not a whole
     // transmission: nothing written, nothing logged. The acknowledged samples of a transmission cut
-    // short come without the terminator record the instrument never sent: it is counted in.
-    if (count + (run.Input().cutShort ? 1 : 0) < 6)
+    // short come without the terminator record the instrument never sent: it is counted in. A
+    // message without its patient record is whole in six, as its order names the patient: one that
+    // holds a result was acknowledged for it, and is read.
+    if (count + (run.Input().cutShort ? 1 : 0) < 6 && !HoldsResultRecord(run.Input(), count))
         return;
     run.OpenResultFile();
     std::vector<Item> items;

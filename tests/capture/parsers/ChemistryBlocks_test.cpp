@@ -306,9 +306,14 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
         EXPECT_EQ(f[1], "112500");
     }
     Harness h("1280");
-    ParseReport r = h.RunBlocks({"\x05", "H|", "O|1|1|1", "R|1|^^^CRP|1", "L|1", "\x04"}, 5);
+    // A reception too short to be a transmission writes and logs nothing; a message without its
+    // patient record (the order names the patient) is whole in six blocks, and its result goes over.
+    ParseReport r = h.RunBlocks({"\x05", "H|", "O|1|1|1", "L|1", "\x04"}, 4);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(h.pane.empty());
+    r = h.RunBlocks({"\x05", "H|", "O|1|7|1", "R|1|^^^CRP|1", "L|1", "\x04"}, 5);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(Cells(h.Fields(0), {4, 7, 14}), (std::vector<std::string>{"7", "000001", "1"}));
 
     // A test ID of fewer than four components names no item: that record alone is refused, kept
     // raw with an error line in a file of its own; the other result goes over.

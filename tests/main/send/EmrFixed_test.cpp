@@ -294,73 +294,62 @@ TEST(FixedRecordFields, IdentifiersAndBoundsWiderThanTheirFieldsAreRefused)
     EXPECT_NE(s.f.log[0].find("項目 C1 項目名を32バイトで切りました 一二三四五六七八九十一二三四五六七"), std::string::npos);
 }
 
-TEST(FixedRecordFields, AnExaminationCodeWiderThanItsFieldIsRefused)
+TEST(FixedRecordFields, AnIdentifierSettingWiderThanItsFieldIsRefused)
 {
-    // The installation's code heads the records in six bytes: a longer one would be another code
-    // once cut, so the send is refused and named in the log; one of six goes.
-    const struct {
+    // The installation's examination code (six bytes) and the record kind (two bytes, "A1" unset)
+    // head the records: a longer one would be another code once cut, so the send is refused and
+    // named in the log; one that fits goes as it is.
+    struct Writer {
         const char* section;
         std::vector<std::pair<std::string, std::string>> settings;
-    } writers[] = {
+    };
+    const std::vector<Writer> kensaWriters{
         {"FUJITSU", {{"FilePT", "5"}}}, {"TOSHIBA", {{"Format", "1"}}}, {"WISEMAN", {}},  {"MindTalk", {}},
         {"RACCO", {}},                  {"HITACHI", {}},                {"PlanetNext", {}}, {"TAK", {}},
         {"Labotec", {}},                {"YUYAMA", {{"Format", "1"}}},  {"SimaChart", {}}, {"NDSoft", {}},
         {"FALCO", {}},                  {"AICLINIC", {}},
     };
-    for (const auto& w : writers)
-        for (const std::string kensa : {"KENSA1", "KENSA12"}) {
-            const bool wide = kensa.size() > 6;
-            SendFixture f;
-            const auto out = f.EnableTarget(w.section);
-            for (const auto& [key, value] : w.settings) f.settings.Set(w.section, key, value);
-            f.settings.Set(w.section, "Kensa", kensa);
-            f.AddPatient("123", "名", "ｶﾅ", "1");
-            f.AddHeader("00000001", "0120", "123", "20240105");
-            f.SetHeader("00000001", "KOMOKU04", "ORD1");
-            f.AddItems("00000001", {{"C1", "A", "1"}});
-            EXPECT_EQ(DataSend(f.env, "00000001", "1"), wide ? 16 : 0) << w.section << " " << kensa;
-            EXPECT_EQ(f.FilesIn(out).empty(), wide) << w.section << " " << kensa;
-            if (!wide) continue;
-            ASSERT_FALSE(f.log.empty()) << w.section;
-            EXPECT_NE(f.log.back().find("桁数指定エラー(U16) 検査コード KENSA12 -- "), std::string::npos) << f.log.back();
-        }
-}
-
-TEST(FixedRecordFields, ARecordKindWiderThanItsFieldIsRefused)
-{
-    // The record kind heads every record in two bytes ("A1" unset): a longer one would be another
-    // kind once cut, so the send is refused and named in the log; one of two goes as it is.
+    const std::vector<Writer> recordWriters{{"FUJITSU", {{"FilePT", "5"}}}, {"TOSHIBA", {{"Format", "1"}}}, {"HITACHI", {}}};
     const struct {
-        const char* section;
-        std::vector<std::pair<std::string, std::string>> settings;
-    } writers[] = {{"FUJITSU", {{"FilePT", "5"}}}, {"TOSHIBA", {{"Format", "1"}}}, {"HITACHI", {}}};
-    for (const auto& w : writers)
-        for (const std::string kind : {"B2", "B23"}) {
-            const bool wide = kind.size() > 2;
-            SendFixture f;
-            const auto out = f.EnableTarget(w.section);
-            for (const auto& [key, value] : w.settings) f.settings.Set(w.section, key, value);
-            f.settings.Set(w.section, "Record", kind);
-            f.AddPatient("123", "名", "ｶﾅ", "1");
-            f.AddHeader("00000001", "0120", "123", "20240105");
-            f.SetHeader("00000001", "KOMOKU04", "ORD1");
-            f.AddItems("00000001", {{"C1", "A", "1"}});
-            EXPECT_EQ(DataSend(f.env, "00000001", "1"), wide ? 16 : 0) << w.section << " " << kind;
-            const auto files = f.FilesIn(out);
-            EXPECT_EQ(files.empty(), wide) << w.section << " " << kind;
-            if (!wide) {
-                // The records' file (beside it a writer may leave its control file).
-                bool headed = false;
-                for (const auto& file : files) {
-                    std::string bytes;
-                    headed |= qz::ReadFileBytes(file, bytes) && bytes.rfind("B2", 0) == 0;
+        const char* key;
+        std::string fits, wide, name;
+        bool heads;  // the fitting value starts the records' file
+        const std::vector<Writer>* writers;
+    } cases[] = {
+        {"Kensa", "KENSA1", "KENSA12", "検査コード", false, &kensaWriters},
+        {"Record", "B2", "B23", "レコード区分", true, &recordWriters},
+    };
+    for (const auto& c : cases)
+        for (const Writer& w : *c.writers)
+            for (const std::string& value : {c.fits, c.wide}) {
+                SCOPED_TRACE(std::string(w.section) + " " + c.key + "=" + value);
+                const bool wide = value == c.wide;
+                SendFixture f;
+                const auto out = f.EnableTarget(w.section);
+                for (const auto& [key, setting] : w.settings) f.settings.Set(w.section, key, setting);
+                f.settings.Set(w.section, c.key, value);
+                f.AddPatient("123", "名", "ｶﾅ", "1");
+                f.AddHeader("00000001", "0120", "123", "20240105");
+                f.SetHeader("00000001", "KOMOKU04", "ORD1");
+                f.AddItems("00000001", {{"C1", "A", "1"}});
+                EXPECT_EQ(DataSend(f.env, "00000001", "1"), wide ? 16 : 0);
+                const auto files = f.FilesIn(out);
+                EXPECT_EQ(files.empty(), wide);
+                if (!wide) {
+                    // The records' file (beside it a writer may leave its control file).
+                    bool found = false;
+                    for (const auto& file : files) {
+                        std::string bytes;
+                        if (!qz::ReadFileBytes(file, bytes)) continue;
+                        found |= c.heads ? bytes.rfind(c.fits, 0) == 0 : bytes.find(c.fits) != std::string::npos;
+                    }
+                    EXPECT_TRUE(found);
+                    continue;
                 }
-                EXPECT_TRUE(headed) << w.section;
-                continue;
+                ASSERT_FALSE(f.log.empty());
+                EXPECT_NE(f.log.back().find("桁数指定エラー(U16) " + c.name + " " + c.wide + " -- "), std::string::npos)
+                    << f.log.back();
             }
-            ASSERT_FALSE(f.log.empty()) << w.section;
-            EXPECT_NE(f.log.back().find("桁数指定エラー(U16) レコード区分 B23 -- "), std::string::npos) << f.log.back();
-        }
 }
 
 TEST_F(EmrFixedTest, FujitsuPlacements)

@@ -299,8 +299,8 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         case qz::FileClaim::Gone: // or another reader took it first
             continue;
         case qz::FileClaim::Claimed:
-            if (claim.LockError() != 0 && claim.Renamed())
-                SayNoLock(file, claim.LockError());
+            if (claim.LockError() != 0)
+                SayNoLock(file, claim.LockError(), claim.Renamed());
             if (!SameFile(claim.Identity(), seen))
                 continue; // changed since the listing: not still (back under its name)
             claims_.emplace(key, std::move(claim));
@@ -379,13 +379,16 @@ fs::path ImportCycle::OnDisk(const fs::path& file) const
     return file;
 }
 
-void ImportCycle::SayNoLock(const fs::path& file, int error)
+void ImportCycle::SayNoLock(const fs::path& file, int error, bool renamed)
 {
     const fs::path folder = file.parent_path();
     if (memory_ && !memory_->FirstSaying(folder, ImportMemory::Saying::NoLock))
         return;
-    run_.LogLine("ファイルをロックできないため名前を変えて取り込みます Folder=" + folder.string() + ": " +
-                 std::error_code(error, std::generic_category()).message() + " -- ");
+    // A file its writer keeps appending to is never moved: without the lock nothing holds it.
+    run_.LogLine(std::string(renamed ? "ファイルをロックできないため名前を変えて取り込みます"
+                                     : "ファイルをロックできないためロックなしで取り込みます") +
+                 " Folder=" + folder.string() + ": " + std::error_code(error, std::generic_category()).message() +
+                 " -- ");
 }
 
 void ImportCycle::KeepClaimed(const capture::HandOverNote& note)

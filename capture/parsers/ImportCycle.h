@@ -290,7 +290,7 @@ private:
     // Whether the run's cycle around this one holds the file under that claimed name.
     bool HeldAround(const std::filesystem::path& claimed) const;
     // The files whose lock could not be had: said once per folder, the claim by name holds them.
-    void SayNoLock(const std::filesystem::path& file, int error);
+    void SayNoLock(const std::filesystem::path& file, int error, bool renamed);
     // `found`: the files of the pattern, in name order; `all`: every plain file.
     void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found,
               std::vector<std::filesystem::path>& all, int depth);

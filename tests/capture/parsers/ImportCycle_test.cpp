@@ -287,7 +287,7 @@ TEST(ImportNames, PatternsCompareInLowerCase)
         {"RT0001.CSV", "rt*.csv", true}, {"xRT1.csv", "rt*.csv", false}, {"a.xml", "*.xml", true},
         {"a.xml.bak", "*.xml", false},   {"R7.csv", "r#.csv", true},     {"Rx.csv", "r#.csv", false},
         {"b.csv", "[a-c].csv", true},    {"b.csv", "[!a-c].csv", false}, {"ab", "a?", true},
-        {"a", "a?", false},
+        {"a", "a?", false},              {"A.TXT", "*.*", true},         {"README", "*.*", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NameLike(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
@@ -610,6 +610,30 @@ TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoing
         EXPECT_EQ(LinesHolding(a.pane, kCannotLock), c.said ? 1u : 0u);
         EXPECT_EQ(LinesHolding(b.pane, kCannotLock), c.said ? 1u : 0u);
     }
+}
+
+// A meter's file that the meter keeps appending to is never moved, so its lock is its only claim:
+// where the share's lock cannot be had, the reader says so once and reads the file where it lies.
+TEST(TwoReaders, AGrowingFileWhoseLockCannotBeHadIsSaidOnce)
+{
+    Harness h{"1570"};
+    const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.ctx.settings.outPtn = "0";
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    h.ctx.Process().fileLock = [](int) { return ENOLCK; };
+    const std::string head = "Date,Time,No,ID,x,Na,unit,flag\r\n2026/12/15,9:10,13,00124,x,139,mmol/L,\r\n";
+    ASSERT_TRUE(WriteFileAtomic(in / "m.csv", head));
+    h.Tick();
+    h.Tick();
+    LinkFolder::Append(in / "m.csv", "2026/12/15,9:20,14,00125,x,140,mmol/L,\r\n");
+    for (int tick = 0; tick < 3; ++tick)
+        h.Tick();
+    EXPECT_EQ(LinesHolding(h.pane, "ファイルをロックできないためロックなしで取り込みます"), 1u)
+        << ::testing::PrintToString(h.pane);
+    EXPECT_EQ(LinesHolding(h.pane, "登録完了(QZ_Base) -- 1570:"), 2u) << ::testing::PrintToString(h.pane);
+    EXPECT_TRUE(fs::exists(in / "m.csv"));
 }
 
 // An input a tick claims and does not take (its importer leaves it for later, or its read cannot

@@ -127,6 +127,9 @@ std::string Idexx(const std::string& value)
 
 void OutPtn0(Harness& h) { h.ctx.settings.outPtn = "0"; }
 
+// An image with the marks a JPEG begins and ends with, so that a copy cut before its end is seen.
+std::string Jpeg(const std::string& body) { return "\xFF\xD8\xFF\xE0" + body + "\xFF\xD9"; }
+
 // Importers of every family the import cycle serves: result lines, a report or image as the input
 // itself, an input with the report or image it names.
 const Importer kImporters[] = {
@@ -145,8 +148,8 @@ const Importer kImporters[] = {
     {"1410", {{{"r.xml", Idexx("5.2")}}, "5.2"}, {{{"r.xml", Idexx("6.4")}}, "6.4"}},
     {"2800", {{{"0000000401.pdf", "%PDF-401\n%%EOF\n"}}, "%PDF-401\n%%EOF\n"}, {{{"0000000401.pdf", "%PDF-402\n%%EOF\n"}}, "%PDF-402\n%%EOF\n"}},
     {"1722", {{{"A000000001202405021200.pdf", "%PDF-1\n%%EOF\n"}}, "%PDF-1\n%%EOF\n"}, {{{"A000000001202405021200.pdf", "%PDF-2\n%%EOF\n"}}, "%PDF-2\n%%EOF\n"}},
-    {"2920", {{{"501_20261216_093000_x_x_R.jpg", "JPEG-501"}}, "JPEG-501"},
-     {{{"501_20261216_093000_x_x_R.jpg", "JPEG-502"}}, "JPEG-502"}, nullptr, eye::HandyRefKImageEdit},
+    {"2920", {{{"501_20261216_093000_x_x_R.jpg", Jpeg("501")}}, Jpeg("501")},
+     {{{"501_20261216_093000_x_x_R.jpg", Jpeg("502")}}, Jpeg("502")}, nullptr, eye::HandyRefKImageEdit},
     {"1490", {{{"00123_20120508103015.JPG", "JPEG-123"}}, "JPEG-123"}, {{{"00123_20120508103015.JPG", "JPEG-124"}}, "JPEG-124"},
      OutPtn0},
     {"9070", {{{"FX_01_20261216_093000_ID00123.ECG", "ECG-123"}}, "ECG-123"},
@@ -156,9 +159,16 @@ const Importer kImporters[] = {
      OutPtn0},
     {"2675", {{{"a.csv", ToCp932(CrLf({"[PT_ID],7", "[FILE],i.jpg,1,Image"}))}, {"i.jpg", "JPEG-7"}}, "JPEG-7"},
      {{{"a.csv", ToCp932(CrLf({"[PT_ID],8", "[FILE],j.jpg,1,Image"}))}, {"j.jpg", "JPEG-8"}}, "JPEG-8"}, OutPtn0},
-    {"3020", {{{"a.txt", ToCp932(CrLf({"777", "20240115", "x", "x", "T"}))}, {"a.jpg", "JPEG-777"}}, "JPEG-777"},
-     {{{"a.txt", ToCp932(CrLf({"778", "20240115", "x", "x", "T"}))}, {"a.jpg", "JPEG-778"}}, "JPEG-778"}},
+    {"3020", {{{"a.txt", ToCp932(CrLf({"777", "20240115", "x", "x", "T"}))}, {"a.jpg", Jpeg("777")}}, Jpeg("777")},
+     {{{"a.txt", ToCp932(CrLf({"778", "20240115", "x", "x", "T"}))}, {"a.jpg", Jpeg("778")}}, Jpeg("778")}},
 };
+
+// The importers whose input lists its images by name, beside those above: the image is what goes over.
+std::vector<Importer> ImageListers()
+{
+    return {{"2690", {{{"a.csv", ToCp932(CrLf({"[PT_ID],9", "[FILE],k.jpg,1,R"}))}, {"k.jpg", Jpeg("OF-9")}}, Jpeg("OF-9")}, {}},
+            {"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", Jpeg("UVOL")}}, Jpeg("UVOL")}, {}}};
+}
 
 // The importers whose examination names a report or image beside its input.
 bool HasAttachment(const Importer& row) { return row.a.files.size() > 1; }
@@ -253,7 +263,10 @@ TEST(TakenOnce, TwoReadersOfOneFolderHandEachFileOverOnce)
 // that stays empty goes aside after the while, said "Size=0".
 TEST(TakenOnce, AFileCreatedEmptyAndFilledLaterGoesOverWhole)
 {
-    for (const Importer& row : kImporters) {
+    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
+    for (const Importer& row : ImageListers())
+        rows.push_back(row);
+    for (const Importer& row : rows) {
         SCOPED_TRACE(row.code);
         Harness h(row.code);
         const fs::path in = LinkFolder(Prepared(h, row));
@@ -365,8 +378,8 @@ TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
     for (const Importer& row : kImporters)
         if (HasAttachment(row))
             rows.push_back(row);
-    rows.push_back({"2690", {{{"a.csv", ToCp932(CrLf({"[PT_ID],9", "[FILE],k.jpg,1,R"}))}, {"k.jpg", "JPEG-OF-9"}}, "JPEG-OF-9"}, {}});
-    rows.push_back({"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", "JPEG-UVOL"}}, "JPEG-UVOL"}, {}});
+    for (const Importer& row : ImageListers())
+        rows.push_back(row);
     for (const Importer& row : rows) {
         SCOPED_TRACE(row.code);
         Harness h(row.code);
@@ -404,8 +417,8 @@ TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
 TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
 {
     std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
-    rows.push_back({"2690", {{{"a.csv", ToCp932(CrLf({"[PT_ID],9", "[FILE],k.jpg,1,R"}))}, {"k.jpg", "JPEG-OF-9"}}, "JPEG-OF-9"}, {}});
-    rows.push_back({"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", "JPEG-UVOL"}}, "JPEG-UVOL"}, {}});
+    for (const Importer& row : ImageListers())
+        rows.push_back(row);
     enum Case { Paused, HeldOpen, Unended };
     std::map<Case, std::vector<std::string>> members;
     for (Case kind : {Paused, HeldOpen, Unended})
@@ -466,7 +479,8 @@ TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
     // Every importer for the pause and the writer; the importers of a format with an end for the cut.
     EXPECT_EQ(members[Paused].size(), rows.size());
     EXPECT_EQ(members[HeldOpen].size(), rows.size());
-    EXPECT_EQ(members[Unended], (std::vector<std::string>{"1410", "2800", "1722", "1020"}));
+    EXPECT_EQ(members[Unended],
+              (std::vector<std::string>{"1410", "2800", "1722", "2920", "1020", "3020", "2690", "1340"}));
 
     // A whole input of lines whose last line has no end: the line goes over.
     int lineRows = 0;

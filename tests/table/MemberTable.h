@@ -133,6 +133,20 @@ const std::vector<Fixture>& Ostrel3Fixtures();
 const std::vector<Row>& Ostrel3Rows();
 const std::vector<Fixture>& OstrelFixtures();
 const std::vector<Row>& OstrelRows();
+// Ostrel's serial members by family of receive routines, a file each; OstrelFixtures() and
+// OstrelRows() hold them with the rest.
+struct Family {
+    std::vector<Fixture> fixtures;
+    std::vector<Row> rows;
+};
+const Family& OstrelQuietTimeFamily();
+const Family& OstrelQuietLinesFamily();
+const Family& OstrelFramesFamily();
+const Family& OstrelStandardFamily();
+const Family& OstrelRoutinesFamily();
+const Family& OstrelSpirometersFamily();
+const Family& OstrelStagesFamily();
+const Family& OstrelWindowsFamily();
 const std::vector<Fixture>& Ostrel2Fixtures();
 const std::vector<Row>& Ostrel2Rows();
 const std::vector<Fixture>& OstrelSFixtures();

@@ -53,6 +53,21 @@ std::vector<std::string> Spirometry(const std::string& date, const std::string& 
             "\x04"};
 }
 
+const std::vector<const Family*>& Families()
+{
+    static const std::vector<const Family*> families{
+        &OstrelQuietTimeFamily(),
+        &OstrelQuietLinesFamily(),
+        &OstrelFramesFamily(),
+        &OstrelStandardFamily(),
+        &OstrelRoutinesFamily(),
+        &OstrelSpirometersFamily(),
+        &OstrelStagesFamily(),
+        &OstrelWindowsFamily(),
+    };
+    return families;
+}
+
 } // namespace
 
 const std::vector<Fixture>& OstrelFixtures()
@@ -253,6 +268,8 @@ const std::vector<Fixture>& OstrelFixtures()
         // The other MEK haematology code reads the same records the same way.
         all.push_back(*std::find_if(all.begin(), all.end(), [](const Fixture& f) { return f.code == "2580"; }));
         all.back().code = "2850";
+        for (const Family* family : Families())
+            all.insert(all.end(), family->fixtures.begin(), family->fixtures.end());
         return all;
     }();
     return fixtures;
@@ -557,6 +574,8 @@ const std::vector<Row>& OstrelRows()
                     all.back().code = code;
                 }
         }
+        for (const Family* family : Families())
+            all.insert(all.end(), family->rows.begin(), family->rows.end());
         return all;
     }();
     return rows;

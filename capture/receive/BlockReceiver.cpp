@@ -416,7 +416,9 @@ Outcome BlockSession::Run()
                 return Outcome::Complete;
             continue;
         }
-        if (row_.firstPurge)
+        // A sender that gets no answer does not wait for one: what is queued behind block 0 is the
+        // rest of its message (its end too), never taken away.
+        if (row_.firstPurge && Answers())
             PurgeInput(ec_, ctx_);
         if (row_.gate == AckGate::StoredOnly && Ack() == WaitResult::Stopped)
             return Outcome::Stopped;

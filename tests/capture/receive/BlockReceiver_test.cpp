@@ -314,6 +314,18 @@ TEST_F(BlockReceiver, Code1210AnswersOnlyWhenTheSlotAsksAndEndsOnComDot)
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_TRUE(port.Writes().empty());
     EXPECT_EQ(File("c1210_1", "c1210_2.txt"), "R3 COM.\r\n");
+
+    // Unanswered, the analyser sends its report at its own pace: what came behind the first text
+    // before it was read is the report's own, its end too, and stays for the blocks after it.
+    const std::int64_t t = clock.NowMs();
+    port.At(t + 10, "H1\x03L1\x03\x04H2\x03L2\x03\x04");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(File("c1210_1", "c1210_1.txt"), "L1\r\n");
+    EXPECT_FALSE(PaneHas("電文外の受信データ"));
+    ASSERT_EQ(Run(), Outcome::Complete) << "the next report opens with the text that waited behind the EOT";
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(File("c1210_1", "c1210_0.txt"), "H2\r\n");
 }
 
 TEST_F(BlockReceiver, BlockThatCannotBeSavedFailsTheReceptionVisibly)

@@ -546,6 +546,10 @@ Outcome BlockSession::Run()
                     return EndAnswered();
                 if (!Finish())
                     break;
+                // Every frame was answered as it came, so the instrument takes the message as
+                // delivered: the same message sent again after an answer it did not get adds nothing.
+                if (row_.checkFrames && call_.keep && Answers() && !ec_.waiter().StopRequested())
+                    call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

@@ -667,6 +667,29 @@ TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKept
     EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 
+// A row that answers every frame and nothing after the EOT (0320): the instrument took the message
+// as delivered at its last frame's answer; when that answer went missing it sends the whole message
+// again, which adds nothing; another message after it is kept.
+TEST_F(BlockReceiver, AMessageWhoseFramesWereEachAnsweredIsKeptOnceWhenSentAgain)
+{
+    using serial::test::AstmFrame;
+    Code("0320", "CRLF");
+    int calls = 0;
+    keep = [&](const Reception&) {
+        ++calls;
+        return Stored::Kept;
+    };
+    for (const char* sample : {"P|1|12|20261215101500|000045", "P|1|12|20261215101500|000045",
+                               "P|1|13|20261215103000|000046"}) {
+        Play({{10, ENQ}, {20, AstmFrame(1, "H|\\^&||PSWD|SIEMENS CLINITEK")}, {20, AstmFrame(2, sample)},
+              {20, AstmFrame(3, "R|1|x|GLU|x|<100")}, {20, AstmFrame(4, "L|1")}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.stored, Stored::Kept);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+}
+
 TEST_F(BlockReceiver, AnEndAnswerRefusesAMessageWhoseBlocksCouldNotBeWritten)
 {
     // The answer after the end acknowledges the whole message: with its blocks unwritten it is NAK,

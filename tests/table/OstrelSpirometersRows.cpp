@@ -91,44 +91,37 @@ const Family& OstrelSpirometersFamily()
                               "\x02" "x\x03", "0", 1000,
                               Hi101("A,x,2026,12,16,11,00,," + kZeros12 + ",3.10", "B,x,3.30,82.5")});
 
-        f.rows = {
-            // Block-list spirometers: each examination under its own keyword block.
-            {"0150", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own keyword block"},
-            {"0150", M::Listed, L::Listed, VcLines("0:000000:20261216:110000:", "3.30", "82.5"), 0,
-             "a keyword block with an empty ID gives \"0\", never the examination's before it", "piece-12.md:1789"},
-            {"0150", M::PassedOver, L::AsWellFormed, {}, 0, "a record before the control block that is not ENQ is dropped"},
-            {"1150", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own keyword block"},
-            {"1150", M::Listed, L::Listed, VcLines("0:000000:20261216:110000:", "3.30", "82.5"), 0,
-             "a keyword block with an empty ID gives \"0\", never the examination's before it", "piece-18.md:942"},
-            {"1150", M::PassedOver, L::AsWellFormed, {}, 0, "a record before the control block that is not ENQ is dropped"},
-            {"3120", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own header block"},
-            {"3120", M::Listed, L::Listed, VcLines("0:000000:20261216:110000:", "3.30", "82.5"), 0,
-             "a header block with an empty ID gives \"0\", never the examination's before it", "piece-19.md:1199"},
-            {"3120", M::PassedOver, L::AsWellFormed, {}, 0, "a record before the control block that is not ENQ is dropped"},
-            // Fixed series: each examination under its own header block.
-            {"0720", M::AsSent, L::AsWellFormed, {}, 0, "each series' items under its own header block"},
-            {"0720", M::Listed, L::Listed, VcLines("0:000000:20261216:110000:", "3.30", "82.5"), 0,
-             "a header block with an empty patient field gives \"0\", never the series' before it", "piece-18.md:1746"},
-            {"0720", M::PassedOver, L::AsWellFormed, {}, 0, "an empty record is not counted as a block"},
-            // The waveform block has no end mark and no length: it is every byte queued once the line
-            // is quiet, so a series read in one piece behind it goes into it (kept raw with the
-            // first's blocks) and what is left of it has no header: nothing of it goes over.
-            {"0720", M::JoinedThreeToARead, L::None, {}, 0,
-             "the waveform block is every byte queued: the next series' first blocks in the same read go into it",
-             "piece-03.md:2557"},
-            {"2250", M::AsSent, L::AsWellFormed, {}, 0, "each series' items under its own header block"},
-            {"2250", M::Listed, L::Listed, VcLines("0:000000:20261216:110000:", "3.30", "82.5"), 0,
-             "a header block with an empty patient field gives \"0\", never the series' before it", "piece-19.md:358"},
-            {"2250", M::PassedOver, L::AsWellFormed, {}, 0, "an empty record is not counted as a block"},
-            {"2250", M::JoinedThreeToARead, L::None, {}, 0,
-             "the waveform block is every byte queued: the next series' first blocks in the same read go into it",
-             "piece-03.md:2557"},
-            {"0230", M::AsSent, L::AsWellFormed, {}, 0, "each series' items under its own measurement record"},
-            {"0230", M::Listed, L::Listed, {"0:000000:20261216:110000:3.10", "0:000000:20261216:110000:3.30"}, 0,
-             "a measurement record with an empty patient field gives \"0\", never the series' before it",
-             "piece-12.md:2130"},
-            {"0230", M::PassedOver, L::AsWellFormed, {}, 0, "a burst of fewer than 10 bytes is dropped"},
+        // Each examination under its own keyword or header block; the later one, sent with an empty
+        // patient ID, under "0", never the examination's before it.
+        struct Reading {
+            const char* code;
+            const char* cite;    // where an empty patient ID gives "0"
+            const char* passed;  // what the routine passes over
         };
+        const std::vector<std::string> noPatient = VcLines("0:000000:20261216:110000:", "3.30", "82.5");
+        for (const Reading& r : {Reading{"0150", "piece-12.md:1789", "a record before the control block that is not ENQ is dropped"},
+                                 Reading{"1150", "piece-18.md:942", "a record before the control block that is not ENQ is dropped"},
+                                 Reading{"3120", "piece-19.md:1199", "a record before the control block that is not ENQ is dropped"},
+                                 Reading{"0720", "piece-18.md:1746", "an empty record is not counted as a block"},
+                                 Reading{"2250", "piece-19.md:358", "an empty record is not counted as a block"},
+                                 Reading{"0230", "piece-12.md:2130", "a burst of fewer than 10 bytes is dropped"}}) {
+            const bool hi101 = std::string(r.code) == "0230";
+            f.rows.push_back({r.code, M::AsSent, L::AsWellFormed, {}, 0, "each examination under its own header"});
+            f.rows.push_back({r.code, M::Listed, L::Listed,
+                              hi101 ? std::vector<std::string>{"0:000000:20261216:110000:3.10", "0:000000:20261216:110000:3.30"}
+                                    : noPatient,
+                              0, "a header with an empty patient ID gives \"0\", never the examination's before it", r.cite});
+            f.rows.push_back({r.code, M::PassedOver, L::AsWellFormed, {}, 0, r.passed});
+        }
+        // The waveform block has no end mark and no length: it is every byte queued once the line is
+        // quiet, so a series read in one piece behind it goes into it (kept raw with the first's
+        // blocks), and what is left of that series has no header: nothing of it goes over. (The
+        // HI-101's three blocks a series keep each series to a read of its own.)
+        for (const char* code : {"0720", "2250"})
+            f.rows.push_back({code, M::JoinedThreeToARead, L::None, {}, 0,
+                              "the waveform block is every byte queued: the next series' first blocks in the same read go "
+                              "into it",
+                              "piece-03.md:2557"});
         return f;
     }();
     return family;

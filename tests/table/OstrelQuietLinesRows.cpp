@@ -121,7 +121,7 @@ const Family& OstrelQuietLinesFamily()
             f.rows.push_back({c, M::Listed, L::Listed,
                               {"0:000013:20261217:101545:6.1", "0:000013:20261217:101545:43"}, 0,
                               "a report without its patient ID has the patient \"0\", never the report's before it",
-                              "piece-11.md:249"});
+                              "piece-11.md:1406, :249"});
         }
         // Haematology analyser: a sample text and its result text, each acknowledged before the next
         // comes; the sample text's values hold for the result texts after it.
@@ -152,7 +152,7 @@ const Family& OstrelQuietLinesFamily()
                           {"0:000000:20261217:104500:左踵", "0:000000:20261217:104500:1498", "0:000000:20261217:104500:-0.5",
                            "0:000000:20261217:104500:98", "0:000000:20261217:104500:-1.5", "0:000000:20261217:104500:85"}, 0,
                           "a record whose patient line holds no ID has the patient \"0\", never the record's before it",
-                          "piece-21.md:222"});
+                          "piece-21.md:1903, :222"});
         // Chemistry analyser: a printout a reception.
         f.fixtures.push_back(
             {"1780", Wire::AckedBlocks, {},

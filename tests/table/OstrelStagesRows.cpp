@@ -119,6 +119,13 @@ std::vector<std::string> Xp300(const std::string& date, const std::string& patie
             "\x02" "D3U" + std::string(40, '0') + "\x03"};
 }
 
+// The RION RS-41's record of one ear: the sweep code at 17, the pressure step at 20, the ear at 24,
+// the ear-canal volume at 38, then static compliance, peak pressure and the compliance samples.
+std::string Rs41(const std::string& ear, const std::string& samples)
+{
+    return Columns(41, {{17, "270"}, {20, "1000"}, {24, ear}, {38, "0500"}}) + ",0750,-10," + samples + "\r\n";
+}
+
 Family Make()
 {
     Family f;
@@ -230,6 +237,23 @@ Family Make()
                           "each result record's cells under its own patient and date"});
         f.rows.push_back({"1260", Mutation::Listed, Later::Listed, Lines("0:000000:20261217:000000:", second), 0,
                           "a blank patient ID field gives \"0\", never the record's before it", "piece-04.md:229"});
+    }
+    // RION RS-41 tympanometer, both ears: a record an ear, the two merged into the side file. The
+    // records name neither patient nor date: the carrier line takes the command line's patient
+    // ("0" without one) and today's date.
+    {
+        Fixture x{"1310", Wire::Chunks, {}, {Rs41("R", "0850,0900,0950"), Rs41("L", "0800,0820,0840")},
+                  {Rs41("R", "0700,0750,0800"), Rs41("L", "0650,0700,0720")}, {},
+                  {"0:000000:20261215:000000:"}, {"0:000000:20261215:000000:"}};
+        x.delimiter = "2";
+        // The later examination's two records of one ear: no curve of the other ear to merge.
+        x.mutant = {Rs41("R", "0700,0750,0800"), Rs41("R", "0650,0700,0720")};
+        f.fixtures.push_back(x);
+        f.rows.push_back({"1310", Mutation::AsSent, Later::AsWellFormed, {}, 0,
+                          "each examination's two ears a carrier line of its own"});
+        f.rows.push_back({"1310", Mutation::Listed, Later::Listed, {}, 1,
+                          "two records of one ear leave the other ear's curve missing: the left-right error line",
+                          "piece-20.md:1811"});
     }
     return f;
 }

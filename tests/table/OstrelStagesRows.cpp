@@ -126,6 +126,22 @@ std::string Rs41(const std::string& ear, const std::string& samples)
     return Columns(41, {{17, "270"}, {20, "1000"}, {24, ear}, {38, "0500"}}) + ",0750,-10," + samples + "\r\n";
 }
 
+// The member's fixture, its row as sent, and its row of the later sample as the fixture's mutant
+// sends it.
+struct LaterAsSent {
+    std::vector<std::string> lines;
+    int errors;
+    const char* why;
+    const char* cite;
+};
+
+void Add(Family& f, const Fixture& x, const char* asSent, const LaterAsSent& listed)
+{
+    f.fixtures.push_back(x);
+    f.rows.push_back({x.code, Mutation::AsSent, Later::AsWellFormed, {}, 0, asSent});
+    f.rows.push_back({x.code, Mutation::Listed, Later::Listed, listed.lines, listed.errors, listed.why, listed.cite});
+}
+
 Family Make()
 {
     Family f;
@@ -135,36 +151,33 @@ Family Make()
         const std::vector<Cell> first = WithCrp(WithWbc(BloodCount(" 56.0"), "56.0"), {" 0.30", "0.30"});
         const std::vector<Cell> second = WithCrp(WithWbc(BloodCount(" 71.5"), "71.5"), {" 1.25", "1.25"});
         Fixture x{"0210", Wire::Chunks, {},
-                  {FukudaResult(280, "26/12/16", "101530", "            0012", first, 266) + "\x03", kFukudaNext + "\x03"},
+                  {FukudaResult(280, "26/12/16", "101530", "            0012", first, 266) + "\x03",
+                   kFukudaNext + "\x03"},
                   {FukudaResult(280, "26/12/17", "111645", "            0013", second, 266) + "\x03",
                    kFukudaNext + "\x03"},
                   {}, Lines("0:000012:20261216:101530:", first), Lines("0:000013:20261217:111645:", second)};
         x.mutant = {FukudaResult(280, "26/12/17", "111645", std::string(16, ' '), second, 266) + "\x03",
                     kFukudaNext + "\x03"};
-        f.fixtures.push_back(x);
-        f.rows.push_back({"0210", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each RESULT record's items under its own sample number, date and time"});
-        f.rows.push_back({"0210", Mutation::Listed, Later::Listed,
-                          Lines("0:" + std::string(16, ' ') + ":20261217:111645:", second), 0,
-                          "a blank sample number is written as its 16 blanks, never the sample's before it",
-                          "piece-04.md:1313"});
+        Add(f, x, "each RESULT record's items under its own sample number, date and time",
+            {Lines("0:" + std::string(16, ' ') + ":20261217:111645:", second), 0,
+             "a blank sample number is written as its 16 blanks, never the sample's before it",
+             "piece-04.md:1313"});
     }
     {
         const std::vector<Cell> first = Fl278(" 56.0", "56.0", {" 0.30", "0.30"});
         const std::vector<Cell> second = Fl278(" 71.5", "71.5", {" 1.25", "1.25"});
         Fixture x{"0220", Wire::Chunks, {},
-                  {FukudaResult(190, "26/12/16", "101530", "            0012", first, 176) + "\x03", kFukudaNext + "\x03"},
+                  {FukudaResult(190, "26/12/16", "101530", "            0012", first, 176) + "\x03",
+                   kFukudaNext + "\x03"},
                   {FukudaResult(190, "26/12/17", "111645", "            0013", second, 176) + "\x03",
                    kFukudaNext + "\x03"},
                   {}, Lines("0:000012:20261216:101530:", first), Lines("0:000013:20261217:111645:", second)};
         // The later sample's record of another type: refused whole, nothing of it under the first.
         x.mutant = {Columns(190, {{9, "QC-RES"}, {23, "26/12/17"}}) + "\x03", kFukudaNext + "\x03"};
-        f.fixtures.push_back(x);
-        f.rows.push_back({"0220", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each RESULT record's items under its own sample number, date and time"});
-        f.rows.push_back({"0220", Mutation::Listed, Later::Listed, {}, 1,
-                          "a record whose columns 9 to 14 are not RESULT gives the wrong-instrument error line alone",
-                          "piece-04.md:1269"});
+        Add(f, x, "each RESULT record's items under its own sample number, date and time",
+            {{}, 1,
+             "a record whose columns 9 to 14 are not RESULT gives the wrong-instrument error line alone",
+             "piece-04.md:1269"});
     }
     {
         // The LC-550 reads four records a reception, and no sample number: every line "000000".
@@ -180,12 +193,10 @@ Family Make()
         noRbc[1].sent = "00.00";
         x.mutant = {FukudaResult(270, "26/12/17", "111645", "            0013", noRbc) + "\x03", kFukudaNext + "\x03",
                     kFukudaNext + "\x03", kFukudaNext + "\x03"};
-        f.fixtures.push_back(x);
-        f.rows.push_back({"0200", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each RESULT record's items under its own date and time"});
-        f.rows.push_back({"0200", Mutation::Listed, Later::Listed, {"0:000000:20261217:111645:71.5"}, 1,
-                          "an RBC of 00.00 ends the items after WBC with the no-data error line",
-                          "piece-04.md:1291"});
+        Add(f, x, "each RESULT record's items under its own date and time",
+            {{"0:000000:20261217:111645:71.5"}, 1,
+             "an RBC of 00.00 ends the items after WBC with the no-data error line",
+             "piece-04.md:1291"});
     }
     // TOPCON CT-90A tonometer: the long record names the patient; the short one holds no ID.
     {
@@ -202,14 +213,12 @@ Family Make()
                                  {34, "   18.0"}, {42, "L"}, {43, "   17.5"}}) +
                         "\r\n",
                     "CT-90A END\r\n"};
-        f.fixtures.push_back(x);
-        f.rows.push_back({"0560", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each record's pressures under its own patient, date and time"});
-        f.rows.push_back({"0560", Mutation::Listed, Later::Listed,
-                          {"0:000000:20261217:094000:18.0", "0:000000:20261217:094000:17.5", "0:000000:20261217:094000:",
-                           "0:000000:20261217:094000:"},
-                          0, "the short record holds no patient ID: \"0\", never the record's before it",
-                          "piece-22.md:432"});
+        Add(f, x, "each record's pressures under its own patient, date and time",
+            {{"0:000000:20261217:094000:18.0", "0:000000:20261217:094000:17.5", "0:000000:20261217:094000:",
+              "0:000000:20261217:094000:"},
+             0,
+             "the short record holds no patient ID: \"0\", never the record's before it",
+             "piece-22.md:432"});
     }
     // Hemochron Signature Elite in its resend form: the printout in two records.
     {
@@ -218,12 +227,10 @@ Family Make()
                   {"00123:000000:20261216:090507:1.20"}, {"00456:000000:20261217:102030:2.05"}};
         x.delimiter = "2";
         x.mutant = Hemochron("~00456~", "12/17/26", "", "2.05");
-        f.fixtures.push_back(x);
-        f.rows.push_back({"1551", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each printout's INR under its own patient, date and time"});
-        f.rows.push_back({"1551", Mutation::Listed, Later::Listed, {"00456:000000:20261217:000000:2.05"}, 0,
-                          "a printout without its time label is timed 000000, never as the printout before it",
-                          "piece-10.md:1060"});
+        Add(f, x, "each printout's INR under its own patient, date and time",
+            {{"00456:000000:20261217:000000:2.05"}, 0,
+             "a printout without its time label is timed 000000, never as the printout before it",
+             "piece-10.md:1060"});
     }
     // Sysmex XP-300: three records a reception, the first read; its date and patient ID, no time.
     {
@@ -232,11 +239,10 @@ Family Make()
                   Xp300("20261217", "000000000000456", second), {}, Lines("123:000000:20261216:000000:", first),
                   Lines("456:000000:20261217:000000:", second)};
         x.mutant = Xp300("20261217", "", second);
-        f.fixtures.push_back(x);
-        f.rows.push_back({"1260", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each result record's cells under its own patient and date"});
-        f.rows.push_back({"1260", Mutation::Listed, Later::Listed, Lines("0:000000:20261217:000000:", second), 0,
-                          "a blank patient ID field gives \"0\", never the record's before it", "piece-04.md:229"});
+        Add(f, x, "each result record's cells under its own patient and date",
+            {Lines("0:000000:20261217:000000:", second), 0,
+             "a blank patient ID field gives \"0\", never the record's before it",
+             "piece-04.md:229"});
     }
     // RION RS-41 tympanometer, both ears: a record an ear, the two merged into the side file. The
     // records name neither patient nor date: the carrier line takes the command line's patient
@@ -248,12 +254,10 @@ Family Make()
         x.delimiter = "2";
         // The later examination's two records of one ear: no curve of the other ear to merge.
         x.mutant = {Rs41("R", "0700,0750,0800"), Rs41("R", "0650,0700,0720")};
-        f.fixtures.push_back(x);
-        f.rows.push_back({"1310", Mutation::AsSent, Later::AsWellFormed, {}, 0,
-                          "each examination's two ears a carrier line of its own"});
-        f.rows.push_back({"1310", Mutation::Listed, Later::Listed, {}, 1,
-                          "two records of one ear leave the other ear's curve missing: the left-right error line",
-                          "piece-20.md:1811"});
+        Add(f, x, "each examination's two ears a carrier line of its own",
+            {{}, 1,
+             "two records of one ear leave the other ear's curve missing: the left-right error line",
+             "piece-20.md:1811"});
     }
     return f;
 }

@@ -47,6 +47,30 @@ std::string FukudaResult(std::size_t length, const std::string& date, const std:
 // The counter's record behind its RESULT record, which the reading does not use.
 const std::string kFukudaNext = Columns(40, {{9, "HISTGM"}});
 
+// A counter's reception: its RESULT record and the records behind it that the reading does not
+// use, each ended by ETX.
+std::vector<std::string> FukudaReception(const std::string& result, int records)
+{
+    std::vector<std::string> out{result + "\x03"};
+    for (int i = 1; i < records; ++i) out.push_back(kFukudaNext + "\x03");
+    return out;
+}
+
+// Two samples of a counter, sample numbers 12 and 13 (read unless the counter reads none), no CRP
+// marker where `crpMarker` is 0.
+Fixture Fukuda(const char* code, std::size_t length, std::size_t crpMarker, bool numbered, int records,
+               const std::vector<Cell>& first, const std::vector<Cell>& second)
+{
+    return {code,
+            Wire::Chunks,
+            {},
+            FukudaReception(FukudaResult(length, "26/12/16", "101530", "            0012", first, crpMarker), records),
+            FukudaReception(FukudaResult(length, "26/12/17", "111645", "            0013", second, crpMarker), records),
+            {},
+            Lines(numbered ? "0:000012:20261216:101530:" : "0:000000:20261216:101530:", first),
+            Lines(numbered ? "0:000013:20261217:111645:" : "0:000000:20261217:111645:", second)};
+}
+
 // The 18 blood count items of the LC-178CRP and the LC-550, and the LC-178CRP's CRP.
 std::vector<Cell> BloodCount(const std::string& wbc)
 {
@@ -148,32 +172,20 @@ Family Make()
     // Fukuda Denshi blood counters: no patient ID in the record (the command line's, else "0"), the
     // sample number from its own columns, every item the date and time of its record.
     {
-        const std::vector<Cell> first = WithCrp(WithWbc(BloodCount(" 56.0"), "56.0"), {" 0.30", "0.30"});
         const std::vector<Cell> second = WithCrp(WithWbc(BloodCount(" 71.5"), "71.5"), {" 1.25", "1.25"});
-        Fixture x{"0210", Wire::Chunks, {},
-                  {FukudaResult(280, "26/12/16", "101530", "            0012", first, 266) + "\x03",
-                   kFukudaNext + "\x03"},
-                  {FukudaResult(280, "26/12/17", "111645", "            0013", second, 266) + "\x03",
-                   kFukudaNext + "\x03"},
-                  {}, Lines("0:000012:20261216:101530:", first), Lines("0:000013:20261217:111645:", second)};
-        x.mutant = {FukudaResult(280, "26/12/17", "111645", std::string(16, ' '), second, 266) + "\x03",
-                    kFukudaNext + "\x03"};
+        Fixture x = Fukuda("0210", 280, 266, true, 2, WithCrp(WithWbc(BloodCount(" 56.0"), "56.0"), {" 0.30", "0.30"}),
+                           second);
+        x.mutant = FukudaReception(FukudaResult(280, "26/12/17", "111645", std::string(16, ' '), second, 266), 2);
         Add(f, x, "each RESULT record's items under its own sample number, date and time",
             {Lines("0:" + std::string(16, ' ') + ":20261217:111645:", second), 0,
              "a blank sample number is written as its 16 blanks, never the sample's before it",
              "piece-04.md:1313"});
     }
     {
-        const std::vector<Cell> first = Fl278(" 56.0", "56.0", {" 0.30", "0.30"});
-        const std::vector<Cell> second = Fl278(" 71.5", "71.5", {" 1.25", "1.25"});
-        Fixture x{"0220", Wire::Chunks, {},
-                  {FukudaResult(190, "26/12/16", "101530", "            0012", first, 176) + "\x03",
-                   kFukudaNext + "\x03"},
-                  {FukudaResult(190, "26/12/17", "111645", "            0013", second, 176) + "\x03",
-                   kFukudaNext + "\x03"},
-                  {}, Lines("0:000012:20261216:101530:", first), Lines("0:000013:20261217:111645:", second)};
+        Fixture x = Fukuda("0220", 190, 176, true, 2, Fl278(" 56.0", "56.0", {" 0.30", "0.30"}),
+                           Fl278(" 71.5", "71.5", {" 1.25", "1.25"}));
         // The later sample's record of another type: refused whole, nothing of it under the first.
-        x.mutant = {Columns(190, {{9, "QC-RES"}, {23, "26/12/17"}}) + "\x03", kFukudaNext + "\x03"};
+        x.mutant = FukudaReception(Columns(190, {{9, "QC-RES"}, {23, "26/12/17"}}), 2);
         Add(f, x, "each RESULT record's items under its own sample number, date and time",
             {{}, 1,
              "a record whose columns 9 to 14 are not RESULT gives the wrong-instrument error line alone",
@@ -181,18 +193,11 @@ Family Make()
     }
     {
         // The LC-550 reads four records a reception, and no sample number: every line "000000".
-        const std::vector<Cell> first = WithWbc(BloodCount(" 56.0"), "56.0");
         const std::vector<Cell> second = WithWbc(BloodCount(" 71.5"), "71.5");
-        Fixture x{"0200", Wire::Chunks, {},
-                  {FukudaResult(270, "26/12/16", "101530", "            0012", first) + "\x03", kFukudaNext + "\x03",
-                   kFukudaNext + "\x03", kFukudaNext + "\x03"},
-                  {FukudaResult(270, "26/12/17", "111645", "            0013", second) + "\x03", kFukudaNext + "\x03",
-                   kFukudaNext + "\x03", kFukudaNext + "\x03"},
-                  {}, Lines("0:000000:20261216:101530:", first), Lines("0:000000:20261217:111645:", second)};
+        Fixture x = Fukuda("0200", 270, 0, false, 4, WithWbc(BloodCount(" 56.0"), "56.0"), second);
         std::vector<Cell> noRbc = second;
         noRbc[1].sent = "00.00";
-        x.mutant = {FukudaResult(270, "26/12/17", "111645", "            0013", noRbc) + "\x03", kFukudaNext + "\x03",
-                    kFukudaNext + "\x03", kFukudaNext + "\x03"};
+        x.mutant = FukudaReception(FukudaResult(270, "26/12/17", "111645", "            0013", noRbc), 4);
         Add(f, x, "each RESULT record's items under its own date and time",
             {{"0:000000:20261217:111645:71.5"}, 1,
              "an RBC of 00.00 ends the items after WBC with the no-data error line",

@@ -39,6 +39,27 @@ std::string KeyedEntry(const std::string& patient, const std::string& sample, co
            time + "|\x1eqn" + result + "\x1d";
 }
 
+// A clinical chemistry system's result message up to its ETX: fields behind the field separator,
+// the type letter "R" ending field 0, patient ID, sample number, the date and time as seconds,
+// minutes, hour, day, month and year, then one group of one glucose test.
+std::string DimensionMessage(const std::string& type, const std::string& patient, const std::string& sample,
+                             const std::string& ssmmhhDDMMYY, const std::string& glucose)
+{
+    return "\x02" + type + "\x1c" "0\x1c" + patient + "\x1c" + sample + "\x1c\x1c\x1c\x1c" + ssmmhhDDMMYY +
+           "\x1c" "1\x1c" "A\x1c" "1\x1c" "GLU\x1c" + glucose + "\x1c" "mg/dL\x1c" "0\x1c" "AB\x03";
+}
+
+// A blood counter's sample in its line format: the date and time line, the sample number, the
+// patient ID, and the WBC result (value in columns 3-7, no flags), each line ended by CR LF.
+std::vector<std::string> AbxSample(const std::string& when, const std::string& sample, const std::string& patient,
+                                   const std::string& wbc)
+{
+    std::vector<std::string> lines{"q " + when + "\r\n", "s " + sample + "\r\n"};
+    if (!patient.empty()) lines.push_back("u " + patient + "\r\n");
+    lines.push_back("! " + wbc + "  \r\n");
+    return lines;
+}
+
 } // namespace
 
 const Family& OstrelStandardFamily()
@@ -72,6 +93,20 @@ const Family& OstrelStandardFamily()
                               {KeyedEntry("000789", "8", "17/12/26", "11:40", "3.50 mg/dL")}, {"\x04"},
                               {"456:000007:20261216:102500:2.50"}, {"789:000008:20261217:114000:3.50"},
                               "\x02\x1epnx|\x1esiy\x1d", "0", 2000});
+        // Clinical chemistry system: a message up to ETX, answered, is one reception; the two
+        // samples are two receptions one after the other.
+        f.fixtures.push_back({"1270", Wire::AckedBlocks, {},
+                              {DimensionMessage("R", "000456", "12", "301510161226", "98")},
+                              {DimensionMessage("R", "000789", "13", "101411171226", "120")}, {},
+                              {"456:000012:20261216:101530:98"}, {"789:000013:20261217:111410:120"},
+                              DimensionMessage("P", "000999", "14", "101411171226", "77"), "0", 3000});
+        // Blood counter: its lines until the line stays quiet for three seconds are one reception,
+        // both samples in it, each from its date and time line on.
+        f.fixtures.push_back({"0601", Wire::Chunks, {"\x02p 1\r\n"},
+                              AbxSample("26/12/16 10h15mn30s", "12", "000456", "  6.5"),
+                              AbxSample("26/12/17 11h14mn10s", "13", "000789", "  7.2"), {"\x03"},
+                              {"456:000012:20261216:101530:6.5"}, {"789:000013:20261217:111410:7.2"}, "p 2\r\n",
+                              "0", 1000, AbxSample("26/12/17 11h14mn10s", "13", "", "  7.2")});
 
         using M = Mutation;
         using L = Later;
@@ -82,6 +117,14 @@ const Family& OstrelStandardFamily()
             {"1695", M::PassedOver, L::AsWellFormed, {}, 0, "a record of another type is read past"},
             {"3070", M::AsSent, L::AsWellFormed, {}, 0, "each result entry a result file under its own patient and date"},
             {"3070", M::PassedOver, L::AsWellFormed, {}, 0, "an entry without a result writes nothing"},
+            {"1270", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, sample, date and time"},
+            {"1270", M::PassedOver, L::AsWellFormed, {}, 0, "a message that is not a result is logged and gives no file"},
+            {"0601", M::AsSent, L::AsWellFormed, {}, 0, "each sample of the reception under its own header lines"},
+            {"0601", M::PassedOver, L::AsWellFormed, {}, 0, "a line of the format that is not read"},
+            // The reading carries the last header lines of the reception over every result line;
+            // a sample's results never take the patient of the sample before it.
+            {"0601", M::Listed, L::Listed, {":000013:20261217:111410:7.2"}, 0,
+             "a sample without its patient line has none, never the patient of the sample before it", "piece-04.md:1928"},
         };
         return f;
     }();

@@ -60,6 +60,21 @@ std::vector<std::string> AbxSample(const std::string& when, const std::string& s
     return lines;
 }
 
+// A tympanometer's record of one ear: the head up to its first comma (type mark "J" at position 3,
+// the date as YYMMDD at 8, sweep length, pressure step and ear from 17, the ear-canal volume at 38),
+// then static compliance, peak pressure and the curve's samples; ended by CR LF.
+std::string Rs33Ear(const std::string& yymmdd, char ear, const std::string& rest)
+{
+    return Columns(41, {{1, "01J0001" + yymmdd}, {17, std::string("2700150") + ear}, {38, "1200"}}) + rest + "\r\n";
+}
+
+// The same for the model whose head carries the patient ID at position 5 and the date at 18.
+std::string Rsm1Ear(const std::string& patient, const std::string& yymmdd, char ear, const std::string& rest)
+{
+    return Columns(71, {{1, "01J0" + patient}, {18, yymmdd}, {27, "2700150"}, {34, std::string(1, ear)}, {68, "1200"}}) +
+           rest + "\r\n";
+}
+
 } // namespace
 
 const Family& OstrelStandardFamily()
@@ -107,6 +122,21 @@ const Family& OstrelStandardFamily()
                               AbxSample("26/12/17 11h14mn10s", "13", "000789", "  7.2"), {"\x03"},
                               {"456:000012:20261216:101530:6.5"}, {"789:000013:20261217:111410:7.2"}, "p 2\r\n",
                               "0", 1000, AbxSample("26/12/17 11h14mn10s", "13", "", "  7.2")});
+        // Tympanometers: an examination is one reception of a record per ear; the two examinations
+        // are two receptions one after the other. The result file carries one line that names the
+        // tympanogram's side file, under the examination's date.
+        f.fixtures.push_back({"0070", Wire::Chunks, {},
+                              {Rs33Ear("261216", 'R', ",0.5,-10,1200,1300,1400"),
+                               Rs33Ear("261216", 'L', ",0.4,-15,1100,1200,1300")},
+                              {Rs33Ear("261217", 'R', ",0.6,-20,1250,1350,1450"),
+                               Rs33Ear("261217", 'L', ",0.3,-25,1150,1250,1350")}, {},
+                              {"0:000000:20261216:000000:"}, {"0:000000:20261217:000000:"}, {}, "2", 1000});
+        f.fixtures.push_back({"1670", Wire::Chunks, {},
+                              {Rsm1Ear("0000012345", "261216", 'R', ",0.5,-10,2,1200,1300,1400"),
+                               Rsm1Ear("0000012345", "261216", 'L', ",0.4,-15,3,1100,1200,1300")},
+                              {Rsm1Ear("0000067890", "261217", 'R', ",0.6,-20,2,1250,1350,1450"),
+                               Rsm1Ear("0000067890", "261217", 'L', ",0.3,-25,3,1150,1250,1350")}, {},
+                              {"12345:000000:20261216:000000:"}, {"67890:000000:20261217:000000:"}, {}, "2", 1000});
 
         using M = Mutation;
         using L = Later;
@@ -125,6 +155,8 @@ const Family& OstrelStandardFamily()
             // a sample's results never take the patient of the sample before it.
             {"0601", M::Listed, L::Listed, {":000013:20261217:111410:7.2"}, 0,
              "a sample without its patient line has none, never the patient of the sample before it", "piece-04.md:1928"},
+            {"0070", M::AsSent, L::AsWellFormed, {}, 0, "each examination's tympanogram under its own date"},
+            {"1670", M::AsSent, L::AsWellFormed, {}, 0, "each examination's tympanogram under its own patient and date"},
         };
         return f;
     }();

@@ -75,6 +75,13 @@ std::string Rsm1Ear(const std::string& patient, const std::string& yymmdd, char 
            rest + "\r\n";
 }
 
+// An audiometer's pure-tone record (data type "@" at position 3): patient ID at 5, the date as
+// YYMMDD at 18, the first air-conduction block's right and left thresholds at 29; ended by CR LF.
+std::string PureTone(const std::string& patient, const std::string& yymmdd)
+{
+    return Columns(470, {{1, "17@"}, {5, patient}, {18, yymmdd}, {29, " 10 15"}}) + "\r\n";
+}
+
 } // namespace
 
 const Family& OstrelStandardFamily()
@@ -137,6 +144,14 @@ const Family& OstrelStandardFamily()
                               {Rsm1Ear("0000067890", "261217", 'R', ",0.6,-20,2,1250,1350,1450"),
                                Rsm1Ear("0000067890", "261217", 'L', ",0.3,-25,3,1150,1250,1350")}, {},
                               {"12345:000000:20261216:000000:"}, {"67890:000000:20261217:000000:"}, {}, "2", 1000});
+        f.fixtures.back().mutant = {Rsm1Ear("          ", "261217", 'R', ",0.6,-20,2,1250,1350,1450"),
+                                    Rsm1Ear("          ", "261217", 'L', ",0.3,-25,3,1150,1250,1350")};
+        // Audiometer: a pure-tone examination is one record, one reception; the two examinations
+        // are two receptions one after the other. The result file carries one line that names the
+        // audiogram's side file.
+        f.fixtures.push_back({"1680", Wire::Chunks, {}, {PureTone("0000012345", "261216")},
+                              {PureTone("0000067890", "261217")}, {}, {"12345:000000:20261216:000000:"},
+                              {"67890:000000:20261217:000000:"}, {}, "2", 1000, {PureTone("          ", "261217")}});
 
         using M = Mutation;
         using L = Later;
@@ -157,6 +172,11 @@ const Family& OstrelStandardFamily()
              "a sample without its patient line has none, never the patient of the sample before it", "piece-04.md:1928"},
             {"0070", M::AsSent, L::AsWellFormed, {}, 0, "each examination's tympanogram under its own date"},
             {"1670", M::AsSent, L::AsWellFormed, {}, 0, "each examination's tympanogram under its own patient and date"},
+            {"1670", M::Listed, L::Listed, {"0:000000:20261217:000000:"}, 0,
+             "an examination without its patient ID has \"0\", never the examination's before it", "piece-20.md:1929"},
+            {"1680", M::AsSent, L::AsWellFormed, {}, 0, "each examination's audiogram under its own patient and date"},
+            {"1680", M::Listed, L::Listed, {"0:000000:20261217:000000:"}, 0,
+             "an examination without its patient ID has \"0\", never the examination's before it", "piece-20.md:1539"},
         };
         return f;
     }();

@@ -96,17 +96,19 @@ const Family& OstrelStandardFamily()
                               {BloodGasLine("2026/12/16", "10:15:30", "12", "000456", "7.40 ")},
                               {BloodGasLine("2026/12/17", "11:45:10", "13", "000789", "7.21 ")}, {"\x04"},
                               {"456:000012:20261216:101530:7.40"}, {"789:000013:20261217:114510:7.21"},
-                              "\x02" "short\r", "0", 2000});
-        // Glycohaemoglobin analyser: only the first sample of a reception is read, so the two
-        // samples are two receptions one after the other, each opened by its first line and ended
-        // by EOT.
+                              "\x02" "short\r", "0", 2000,
+                              {BloodGasLine("2026/12/17", "11:45:10", "13", "", "7.21 ")}});
+        // Glycohaemoglobin analyser: its lines from the first one on, each answered, until EOT; each
+        // sample (its "01", "02" and "03" records) a result file of its own.
+        f.fixtures.push_back({"1695", Wire::AckedBlocks, {},
+                              HbA1cSample("000456", "20261216", "1030", "  12", "   6.5"),
+                              HbA1cSample("000789", "20261217", "1145", "  13", "   5.9"), {"\x04"},
+                              {"456:000012:20261216:103000:6.5"}, {"789:000013:20261217:114500:5.9"},
+                              "\x02" "04" + std::string(40, ' ') + "\r\n", "0", 2000});
         {
-            std::vector<std::string> first = HbA1cSample("000456", "20261216", "1030", "  12", "   6.5");
-            first.push_back("\x04");
-            f.fixtures.push_back({"1695", Wire::AckedBlocks, {}, first,
-                                  HbA1cSample("000789", "20261217", "1145", "  13", "   5.9"), {"\x04"},
-                                  {"456:000012:20261216:103000:6.5"}, {"789:000013:20261217:114500:5.9"},
-                                  "\x02" "04" + std::string(40, ' ') + "\r\n", "0", 2000});
+            // The later sample without its "01" record.
+            const std::vector<std::string> later = HbA1cSample("000789", "20261217", "1145", "  13", "   5.9");
+            f.fixtures.back().mutant = {later[1], later[2]};
         }
         // Fluorescence immunoassay analyser: ENQ, a GS-ended entry for each result, EOT; each
         // entry a result file of its own.
@@ -114,14 +116,16 @@ const Family& OstrelStandardFamily()
                               {KeyedEntry("000456", "7", "16/12/26", "10:25", "2.50 mg/dL")},
                               {KeyedEntry("000789", "8", "17/12/26", "11:40", "3.50 mg/dL")}, {"\x04"},
                               {"456:000007:20261216:102500:2.50"}, {"789:000008:20261217:114000:3.50"},
-                              "\x02\x1epnx|\x1esiy\x1d", "0", 2000});
+                              "\x02\x1epnx|\x1esiy\x1d", "0", 2000,
+                              {"\x02\x1emtrsl|\x1e" "ci8|\x1ertCRP|\x1ernCRP|\x1etd17/12/26|\x1eqn3.50 mg/dL\x1d"}});
         // Clinical chemistry system: a message up to ETX, answered, is one reception; the two
         // samples are two receptions one after the other.
         f.fixtures.push_back({"1270", Wire::AckedBlocks, {},
                               {DimensionMessage("R", "000456", "12", "301510161226", "98")},
                               {DimensionMessage("R", "000789", "13", "101411171226", "120")}, {},
                               {"456:000012:20261216:101530:98"}, {"789:000013:20261217:111410:120"},
-                              DimensionMessage("P", "000999", "14", "101411171226", "77"), "0", 3000});
+                              DimensionMessage("P", "000999", "14", "101411171226", "77"), "0", 3000,
+                              {DimensionMessage("R", "", "13", "101411171226", "120")}});
         // Blood counter: its lines until the line stays quiet for three seconds are one reception,
         // both samples in it, each from its date and time line on.
         f.fixtures.push_back({"0601", Wire::Chunks, {"\x02p 1\r\n"},
@@ -158,10 +162,22 @@ const Family& OstrelStandardFamily()
         f.rows = {
             {"2870", M::AsSent, L::AsWellFormed, {}, 0, "each result line a result file under its own patient and date"},
             {"2870", M::PassedOver, L::AsWellFormed, {}, 0, "a line shorter than ten characters is skipped"},
-            {"1695", M::AsSent, L::AsWellFormed, {}, 0, "each reception's first sample under its own patient and date"},
+            {"1695", M::AsSent, L::AsWellFormed, {}, 0, "every sample of the reception under its own patient and date"},
             {"1695", M::PassedOver, L::AsWellFormed, {}, 0, "a record of another type is read past"},
             {"3070", M::AsSent, L::AsWellFormed, {}, 0, "each result entry a result file under its own patient and date"},
             {"3070", M::PassedOver, L::AsWellFormed, {}, 0, "an entry without a result writes nothing"},
+            // Later samples without their patient ID (and, for 3070, without its time) have none of
+            // the sample's before them.
+            {"2870", M::Listed, L::Listed, {"0:000013:20261217:114510:7.21"}, 0,
+             "a line without its patient ID has \"0\"", "piece-10.md:244"},
+            {"1695", M::Listed, L::Listed, {"0:000013::000000:5.9"}, 0,
+             "a sample without its \"01\" record has an empty date, the time 000000 and the patient \"0\", never the sample's before it",
+             "piece-11.md:1184"},
+            {"3070", M::Listed, L::Listed, {"0:000008:20261217::3.50"}, 0,
+             "an entry without \"pi\" and \"tt\" has the patient \"0\" and an empty time: each entry starts afresh",
+             "piece-11.md:2777"},
+            {"1270", M::Listed, L::Listed, {"0:000013:20261217:111410:120"}, 0,
+             "a message with an empty patient field has the patient \"0\"", "piece-09.md:1337"},
             {"1270", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, sample, date and time"},
             {"1270", M::PassedOver, L::AsWellFormed, {}, 0, "a message that is not a result is logged and gives no file"},
             {"0601", M::AsSent, L::AsWellFormed, {}, 0, "each sample of the reception under its own header lines"},

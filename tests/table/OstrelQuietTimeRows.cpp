@@ -92,7 +92,9 @@ const Family& OstrelQuietTimeFamily()
             // Height and weight meters and scales send one measurement per reception: the two samples
             // are two receptions one after the other, each measurement one arrival, and the pause
             // between them longer than the routine's quiet time (20 s after a later line for 1560,
-            // 5 s for 1800 and 1930, the slot's 15 s for 1980, 5 s for 2400).
+            // 5 s for 1800 and 1930, the slot's 15 s for 1980, 5 s for 2400). The two measurements
+            // are of one length, so the reception cut in its middle falls between them: a measurement
+            // cut by a pause past the quiet time is two receptions by the routine's own rule.
             {"1560", Wire::Chunks, {}, {Ad6351("000123", "2026/12/15,09:30:00", "+0065.40", "+0170.5")},
              {Ad6351("000456", "2026/12/16,10:15:00", "+0071.20", "+0165.0")}, {},
              {"000123:000000:20261215:093000:65.40", "000123:000000:20261215:093000:170.5"},
@@ -125,7 +127,7 @@ const Family& OstrelQuietTimeFamily()
             {"2430", Wire::Chunks, {}, {Advia("12", "000123", "2026/12/15", "09:30", "6.50", "17.2")},
              {Advia("13", "000456", "2026/12/16", "10:15", "7.10", "12.5")}, {},
              {"123:000012:2026/12/15:09:30:6.50", "123:000012:2026/12/15:09:30:17.2"},
-             {"456:000013:2026/12/16:10:15:7.10", "456:000013:2026/12/16:10:15:12.5"}, {}, "2", 1000,
+             {"456:000013:2026/12/16:10:15:7.10", "456:000013:2026/12/16:10:15:12.5"}, "XYZ\t\t1\tx\r\n", "2", 1000,
              {Advia("13", "", "2026/12/16", "10:15", "7.10", "12.5")}},
         };
         f.rows = {
@@ -154,6 +156,7 @@ const Family& OstrelQuietTimeFamily()
             {"2400", M::AsSent, L::AsWellFormed, {}, 0, "each reception's readings under the day of the parse"},
             {"2400", M::Listed, L::AsWellFormed, {}, 0, "a frame of another key sets nothing and writes nothing"},
             {"2430", M::AsSent, L::AsWellFormed, {}, 0, "each sample a result file of its own"},
+            {"2430", M::PassedOver, L::AsWellFormed, {}, 0, "a line that names no item writes nothing"},
             {"2430", M::Listed, L::Listed, {"0:000013:2026/12/16:10:15:7.10", "0:000013:2026/12/16:10:15:12.5"}, 0,
              "a sample without its ID line has none, as a transmission without one keeps \"0\"",
              "piece-10.md:2688"},

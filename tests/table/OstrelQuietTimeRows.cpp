@@ -105,11 +105,6 @@ const Family& OstrelQuietTimeFamily()
              {"000123:000000:20261215:093000:65.40", "000123:000000:20261215:093000:170.5"},
              {"000456:000000:20261216:101500:71.20", "000456:000000:20261216:101500:165.0"}, {}, "2", 6000,
              {Ad6209("000456", "", "00071.20", "0165.0")}},
-            {"1930", Wire::Chunks, {}, {Ad6209("000123", "2026/12/15,09:30:00", "00065.40", "0170.5")},
-             {Ad6209("000456", "2026/12/16,10:15:00", "00071.20", "0165.0")}, {},
-             {"000123:000000:20261215:093000:65.40", "000123:000000:20261215:093000:170.5"},
-             {"000456:000000:20261216:101500:71.20", "000456:000000:20261216:101500:165.0"}, {}, "2", 6000,
-             {Ad6209("000456", "", "00071.20", "0165.0")}},
             // The seca meter sends no patient ID: both measurements go under "0".
             {"1980", Wire::Chunks, {}, {Seca("261215093000", "+065.40", "+170.5 ")},
              {Seca("261216101500", "+071.20", "+165.0 ")}, {},
@@ -141,9 +136,6 @@ const Family& OstrelQuietTimeFamily()
             {"1800", M::AsSent, L::AsWellFormed, {}, 0, "each reception its own ID, date and time"},
             {"1800", M::Listed, L::Listed, {"000456:000000:20261215::71.20", "000456:000000:20261215::165.0"}, 0,
              "without a TM line the date is today's and the time empty", "piece-20.md:496"},
-            {"1930", M::AsSent, L::AsWellFormed, {}, 0, "each reception its own ID, date and time"},
-            {"1930", M::Listed, L::Listed, {"000456:000000:20261215::71.20", "000456:000000:20261215::165.0"}, 0,
-             "without a TM line the date is today's and the time empty", "piece-20.md:496"},
             {"1980", M::AsSent, L::AsWellFormed, {}, 0, "each reception its own date and time"},
             {"1980", M::Listed, L::Listed, {"0:000000:20261215:000000:71.20", "0:000000:20261215:000000:165.0"}, 0,
              "without a date line the date is today's and the time 000000", "piece-20.md:2425"},
@@ -161,6 +153,17 @@ const Family& OstrelQuietTimeFamily()
              "a sample without its ID line has none, as a transmission without one keeps \"0\"",
              "piece-10.md:2688"},
         };
+        // The fully automatic meter (1930) is read by the same routine and parser as the scale (1800).
+        for (std::size_t i = 0, n = f.fixtures.size(); i < n; ++i)
+            if (f.fixtures[i].code == "1800") {
+                f.fixtures.push_back(f.fixtures[i]);
+                f.fixtures.back().code = "1930";
+            }
+        for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
+            if (f.rows[i].code == "1800") {
+                f.rows.push_back(f.rows[i]);
+                f.rows.back().code = "1930";
+            }
         return f;
     }();
     return family;

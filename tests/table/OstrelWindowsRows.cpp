@@ -4,12 +4,108 @@
 // each row a mutant with what the member's reading makes of it.
 #include "tests/table/MemberTable.h"
 
+#include "tests/capture/shell/ReceiveSeam.h"
+
 namespace qz::table {
+
+namespace {
+
+// A glycohaemoglobin analyser's reception: the header names the model, each order its sample and
+// position, each result its measurement date and time in field 12.
+Fixture Glycohaemoglobin(const std::string& code, const std::string& model)
+{
+    return {code, Wire::Serial, {"H|\\^&|||" + model + "^01"},
+            {"P|1", "O|1|00-0123^1-1", "R|1|^^^HbA1cValue|5.6|%||||F|||202612161020"},
+            {"P|2", "O|1|00-0456^1-2", "R|1|^^^HbA1cValue|6.6|%||||F|||202612171030"}, {"L|1"},
+            {"123:000000:20261216:102000:5.6"}, {"456:000000:20261217:103000:6.6"}, "R|2|^^^ADCount1|5|"};
+}
+
+// A densitometry analyser's reception, one measurement: ENQ, the message's frames (its start at
+// the internal-information event, the measurement section with date, time and ID, one item), EOT.
+std::vector<std::string> Densitometry(const std::string& date, const std::string& time, const std::string& id,
+                                      const std::string& item, const std::string& result)
+{
+    std::vector<std::string> out{"\x05"};
+    int n = 1;
+    for (const std::string& r : {std::string("H|\\^&|||SL-4720^1|"), std::string("X|1|INTERNAL_INFO|"),
+                                 std::string("Y|1|MEAS_INFO|"), "Z|1|S_DATE^" + date + "|", "Z|2|S_TIME^" + time + "|",
+                                 "Z|3|ID^" + id + "|", std::string("Y|2|ITEM_INFO|"), "Z|1|ITEM_NAME^" + item + "|",
+                                 "Z|2|RSLT^" + result + "|", std::string("L|1|N")})
+        out.push_back(shell::seam::WithChecksum("\x02" + std::to_string(n++ % 8) + r + "\r\x03"));
+    out.push_back("\x04");
+    return out;
+}
+
+} // namespace
 
 const Family& OstrelWindowsFamily()
 {
     static const Family family = [] {
+        using M = Mutation;
+        using L = Later;
         Family f;
+        f.fixtures = {
+            // Glycohaemoglobin analysers: each order's results a file of their own.
+            Glycohaemoglobin("0980", "HA-8180"),
+            Glycohaemoglobin("1120", "AH-8280"),
+            Glycohaemoglobin("2010", "HA-8380"),
+            // Blood gas analyser: the patient record names the patient, the order the sample and date.
+            {"1200", Wire::Serial, {"H|\\^&|||IRMA^A1234"},
+             {"P|1||000777", "O|1||101||||20261216093000", "R|1|^^^pH|7.40|||N"},
+             {"P|2||000888", "O|1||102||||20261217101500", "R|1|^^^pH|7.30|||N"}, {"L|1"},
+             {"000777:000101:20261216:093000:7.40"}, {"000888:000102:20261217:101500:7.30"}, "C|1|I|note|G"},
+            // Densitometry analyser: a reception carries one measurement, so the two samples are two
+            // receptions one after the other on the port.
+            {"1180", Wire::Chunks, {}, Densitometry("2026-12-16", "09:41", " 00123 ", "ITEM01-A", "0.5"),
+             Densitometry("2026-12-17", "10:05", " 00456 ", "ITEM02-A", "+"), {},
+             {"00123:000000:20261216:094100:0.5"}, {"00456:000000:20261217:100500:+"}, {}, "2", 200,
+             Densitometry("2026-12-17", "10:05", "", "ITEM02-A", "+")},
+        };
+        f.rows = {
+            {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results a file under its own sample and date"},
+            {"0980", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
+            {"0980", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
+             "the order names the sample; the patient record plays no part"},
+            {"0980", M::PassedOver, L::AsWellFormed, {}, 0, "an AD count result is skipped"},
+            {"0980", M::LaterWithoutDate, L::Listed, {"456:000000::00:6.6"}, 0,
+             "a first result without field 12 gives an empty date, and a time of no hour and minute, then 00",
+             "piece-11.md:364"},
+            {"0980", M::LaterWithEmptyDate, L::Listed, {"456:000000::00:6.6"}, 0,
+             "an empty field 12 gives an empty date, and a time of no hour and minute, then 00", "piece-11.md:364"},
+            {"0980", M::LaterWithoutOrder, L::Listed, {}, 1,
+             "a result under a patient record without its own order would take the sample ID of the order "
+             "before it, another patient's: refused with what hangs on it", "piece-11.md:320"},
+            {"0980", M::PlainLines, L::Whole, {}, 0,
+             "records are read up to their ETX: lines without one never make the message", "piece-03.md:459"},
+            {"0980", M::TwoFramesInOneRead, L::AsWellFormed, {}, 0, "a frame right behind another is a record of its own"},
+            {"1200", M::AsSent, L::AsWellFormed, {}, 0, "each sample's results a file under its own patient and date"},
+            {"1200", M::PassedOver, L::AsWellFormed, {}, 0, "a comment record gives nothing"},
+            {"1200", M::PatientlessAmongPatients, L::Listed, {":000102:20261217:101500:7.30"}, 0,
+             "the current patient ID is empty at the start, and no \"0\" stands in for it", "piece-10.md:1904"},
+            {"1200", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a record without a field leaves the value before it",
+             "piece-10.md:406"},
+            {"1200", M::LaterWithEmptyDate, L::Listed, {"000888:000102:::7.30"}, 0,
+             "an order's empty field 8 gives an empty date and time", "piece-10.md:1942"},
+            {"1200", M::LaterWithoutOrder, L::Listed, {}, 1,
+             "a patient without its own order would take another sample's number, date and time: refused with "
+             "what hangs on it", "piece-10.md:1912"},
+            {"1200", M::LaterWithoutPatient, L::Listed, {"000777:000102:20261217:101500:7.30"}, 0,
+             "an order belongs to the patient record before it", "piece-10.md:1941"},
+            {"1200", M::PlainLines, L::Whole, {}, 0,
+             "a record before the ENQ is logged and passed over: without their ENQ no record opens the message",
+             "piece-03.md:442"},
+            {"1200", M::TwoFramesInOneRead, L::AsWellFormed, {}, 0, "a frame right behind another is a record of its own"},
+            {"1180", M::AsSent, L::AsWellFormed, {}, 0, "each reception's items under its own ID, date and time"},
+            {"1180", M::Listed, L::Listed, {":000000:20261217:100500:+"}, 0,
+             "a measurement without its ID has none: the ID as received, never the reception's before it",
+             "piece-24.md:296"},
+        };
+        for (const char* code : {"1120", "2010"})
+            for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
+                if (f.rows[i].code == "0980") {
+                    f.rows.push_back(f.rows[i]);
+                    f.rows.back().code = code;
+                }
         return f;
     }();
     return family;

@@ -36,6 +36,16 @@ std::vector<std::string> Densitometry(const std::string& date, const std::string
     return out;
 }
 
+// A dry-chemistry analyser's printed report, one measurement: the date line, the ID line, one item
+// line, then the line that ends with ETX.
+std::vector<std::string> PrintedReport(const std::string& date, const std::string& time, const std::string& id,
+                                       const std::string& item, const std::string& value)
+{
+    using shell::seam::Columns;
+    return {Columns(20, {{1, "\x02"}, {2, date}, {15, time}}) + "\r\n", Columns(20, {{1, "ID: " + id}}) + "\r\n",
+            Columns(20, {{1, item}, {8, value}, {14, "mg/dL"}}) + "\r\n", "\x03\r\n"};
+}
+
 } // namespace
 
 const Family& OstrelWindowsFamily()
@@ -60,6 +70,12 @@ const Family& OstrelWindowsFamily()
              Densitometry("2026-12-17", "10:05", " 00456 ", "ITEM02-A", "+"), {},
              {"00123:000000:20261216:094100:0.5"}, {"00456:000000:20261217:100500:+"}, {}, "2", 200,
              Densitometry("2026-12-17", "10:05", "", "ITEM02-A", "+")},
+            // Dry-chemistry analyser that prints its report: a reception carries one measurement, so the
+            // two samples are two receptions one after the other on the port.
+            {"0670", Wire::Chunks, {}, PrintedReport("26/12/16", "10:30", "0000012345", "GLU", "   98"),
+             PrintedReport("26/12/17", "11:45", "0000067890", "BUN", " 15.2"), {},
+             {"12345::20261216:103000:98"}, {"67890::20261217:114500:15.2"}, {}, "2", 500,
+             PrintedReport("26/12/17", "11:45", "", "BUN", " 15.2")},
         };
         f.rows = {
             {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results a file under its own sample and date"},
@@ -99,6 +115,9 @@ const Family& OstrelWindowsFamily()
             {"1180", M::Listed, L::Listed, {":000000:20261217:100500:+"}, 0,
              "a measurement without its ID has none: the ID as received, never the reception's before it",
              "piece-24.md:296"},
+            {"0670", M::AsSent, L::AsWellFormed, {}, 0, "each report's items under its own patient, date and time"},
+            {"0670", M::Listed, L::Listed, {"0::20261217:114500:15.2"}, 0,
+             "a report with a blank patient ID gives \"0\", never the reception's before it", "piece-09.md:830"},
         };
         for (const char* code : {"1120", "2010"})
             for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)

@@ -46,6 +46,27 @@ std::vector<std::string> PrintedReport(const std::string& date, const std::strin
             Columns(20, {{1, item}, {8, value}, {14, "mg/dL"}}) + "\r\n", "\x03\r\n"};
 }
 
+// A glucose analyser's reception, one measurement: the header record (model, date, time, sample
+// number, patient ID by column) and the result record behind its "#2," mark, each ended by ETX.
+std::vector<std::string> Glucose(const std::string& model, const std::string& date, const std::string& time,
+                                 const std::string& sample, const std::string& id, const std::string& result)
+{
+    using shell::seam::Columns;
+    return {Columns(100, {{1, model}, {26, date}, {36, time}, {43, sample}, {65, id}}) + "\x03", "#2," + result + "\x03"};
+}
+
+// A urine analyser's report, one measurement: the header (model, patient ID, date, time, sample
+// number by column), one item line (name, mark, qualitative and quantitative value, unit), and the
+// closing "COM." line.
+std::vector<std::string> UrineReport(const std::string& id, const std::string& date, const std::string& time,
+                                     const std::string& sample, const std::string& item, const std::string& grade,
+                                     const std::string& value)
+{
+    using shell::seam::Columns;
+    return {Columns(60, {{2, "VPU-4210"}, {20, id}, {34, date}, {45, time}, {54, sample}}) + "\r\n",
+            Columns(30, {{1, item}, {8, grade}, {14, value}, {20, "mg/dL"}}) + "\r\n", "COM. END  \r\n"};
+}
+
 } // namespace
 
 const Family& OstrelWindowsFamily()
@@ -76,6 +97,27 @@ const Family& OstrelWindowsFamily()
              PrintedReport("26/12/17", "11:45", "0000067890", "BUN", " 15.2"), {},
              {"12345::20261216:103000:98"}, {"67890::20261217:114500:15.2"}, {}, "2", 500,
              PrintedReport("26/12/17", "11:45", "", "BUN", " 15.2")},
+            // Glucose analysers: a reception carries one measurement, so the two samples are two
+            // receptions one after the other on the port.
+            {"0870", Wire::Chunks, {}, Glucose("GA-1160", "26-12-16", "10:20", "000012", "00123", "0098mg/dL 0 "),
+             Glucose("GA-1160", "26-12-17", "11:30", "000013", "00456", "0120mg/dL 2 "), {},
+             {"123:000012:20261216:102000:98"}, {"456:000013:20261217:113000:120"}, {}, "0", 500,
+             Glucose("GA-1160", "26-12-17", "11:30", "000013", "", "0120mg/dL 2 ")},
+            {"0900", Wire::Chunks, {}, Glucose("GA-1170", "26-12-16", "10:20", "000012", "00123", "0098mg/dL 0 "),
+             Glucose("GA-1170", "26-12-17", "11:30", "000013", "00456", "0120mg/dL 2 "), {},
+             {"123:000012:20261216:102000:98"}, {"456:000013:20261217:113000:120"}, {}, "0", 500,
+             Glucose("GA-1170", "26-12-17", "11:30", "000013", "", "0120mg/dL 2 ")},
+            {"1300", Wire::Chunks, {}, Glucose("GA-1171", "26-12-16", "10:20", "000012", "00123", "0098mg/dL 0 "),
+             Glucose("GA-1171", "26-12-17", "11:30", "000013", "00456", "0120mg/dL 2 "), {},
+             {"123:000012:20261216:102000:98"}, {"456:000013:20261217:113000:120"}, {}, "0", 500,
+             Glucose("GA-1171", "26-12-17", "11:30", "000013", "", "0120mg/dL 2 ")},
+            // Urine analyser: a report a reception, so the two samples are two receptions one after
+            // the other on the port.
+            {"0850", Wire::Chunks, {}, UrineReport("00123", "2026/12/16", "10:20", "0012", "GLU", "  1+", "  100"),
+             UrineReport("00456", "2026/12/17", "11:30", "0013", "PRO", "  2+", "   30"), {},
+             {"123:000012:20261216:102000:100", "123:000012:20261216:102000:+"},
+             {"456:000013:20261217:113000:30", "456:000013:20261217:113000:++"}, {}, "2", 500,
+             UrineReport("", "2026/12/17", "11:30", "0013", "PRO", "  2+", "   30")},
         };
         f.rows = {
             {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results a file under its own sample and date"},
@@ -118,7 +160,19 @@ const Family& OstrelWindowsFamily()
             {"0670", M::AsSent, L::AsWellFormed, {}, 0, "each report's items under its own patient, date and time"},
             {"0670", M::Listed, L::Listed, {"0::20261217:114500:15.2"}, 0,
              "a report with a blank patient ID gives \"0\", never the reception's before it", "piece-09.md:830"},
+            {"0870", M::AsSent, L::AsWellFormed, {}, 0, "each measurement under its own patient, sample and date"},
+            {"0870", M::Listed, L::Listed, {"0:000013:20261217:113000:120"}, 0,
+             "an ID field of blanks gives \"0\", never the reception's before it", "piece-11.md:913"},
+            {"0850", M::AsSent, L::AsWellFormed, {}, 0, "each report's items under its own patient, sample and date"},
+            {"0850", M::Listed, L::Listed, {"0:000013:20261217:113000:30", "0:000013:20261217:113000:++"}, 0,
+             "a report without its patient ID gives \"0\", never the reception's before it", "piece-12.md:592"},
         };
+        for (const char* code : {"0900", "1300"})
+            for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
+                if (f.rows[i].code == "0870") {
+                    f.rows.push_back(f.rows[i]);
+                    f.rows.back().code = code;
+                }
         for (const char* code : {"1120", "2010"})
             for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
                 if (f.rows[i].code == "0980") {

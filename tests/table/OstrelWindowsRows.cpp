@@ -67,6 +67,25 @@ std::vector<std::string> UrineReport(const std::string& id, const std::string& d
             Columns(30, {{1, item}, {8, grade}, {14, value}, {20, "mg/dL"}}) + "\r\n", "COM. END  \r\n"};
 }
 
+// A blood ammonia analyser's report, one measurement: the header (model, patient ID, date, time,
+// mode, sample number by column), the value line and the closing "COM." line, each ended by ETX.
+std::vector<std::string> AmmoniaReport(const std::string& id, const std::string& date, const std::string& time,
+                                       const std::string& sample, const std::string& value)
+{
+    using shell::seam::Columns;
+    return {Columns(60, {{2, "VPA-4140"}, {20, id}, {34, date}, {45, time}, {51, "01"}, {54, sample}}) + "\x03",
+            Columns(50, {{31, value}, {37, "ug/dL"}}) + "\x03", "COM. END  \x03"};
+}
+
+// One measurement of a spot reader's report: each label's value padded to its width, a line each.
+std::vector<std::string> SpotMeasurement(const std::string& id, const std::string& date, const std::string& time,
+                                         const std::string& result)
+{
+    auto padded = [](std::string text, std::size_t width) { return text.append(width - text.size(), ' '); };
+    return {"ID: " + padded(id, 20) + "\r\n", "DATE: " + date + "\r\n", "TIME: " + time + "     \r\n",
+            "RESULT: " + padded("BNP " + result + " pg/mL", 20) + "\r\n"};
+}
+
 } // namespace
 
 const Family& OstrelWindowsFamily()
@@ -118,6 +137,17 @@ const Family& OstrelWindowsFamily()
              {"123:000012:20261216:102000:100", "123:000012:20261216:102000:+"},
              {"456:000013:20261217:113000:30", "456:000013:20261217:113000:++"}, {}, "2", 500,
              UrineReport("", "2026/12/17", "11:30", "0013", "PRO", "  2+", "   30")},
+            // Blood ammonia analyser: a report a reception, so the two samples are two receptions one
+            // after the other on the port.
+            {"1940", Wire::Chunks, {}, AmmoniaReport("00123", "2026/12/16", "10:20", "0023", "  45.0"),
+             AmmoniaReport("00456", "2026/12/17", "11:30", "0024", "  60.5"), {},
+             {"123:010023:20261216:102000:45.0"}, {"456:010024:20261217:113000:60.5"}, {}, "0", 500,
+             AmmoniaReport("", "2026/12/17", "11:30", "0024", "  60.5")},
+            // Spot reader: one report of several measurements, each opened by its ID label.
+            {"0290", Wire::Chunks, {"SPOT READER REPORT\r\n"}, SpotMeasurement("00123", "16 Dec 2026", "10:20", "18.4"),
+             SpotMeasurement("00456", "17 Dec 2026", "11:30", "25.0"), {"END OF DATA\r\n"},
+             {"123:000000:20261216:102000:18.4"}, {"456:000000:20261217:113000:25.0"}, "OPERATOR: SUZUKI    \r\n", "2", 500,
+             SpotMeasurement("", "17 Dec 2026", "11:30", "25.0")},
         };
         f.rows = {
             {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results a file under its own sample and date"},
@@ -166,6 +196,13 @@ const Family& OstrelWindowsFamily()
             {"0850", M::AsSent, L::AsWellFormed, {}, 0, "each report's items under its own patient, sample and date"},
             {"0850", M::Listed, L::Listed, {"0:000013:20261217:113000:30", "0:000013:20261217:113000:++"}, 0,
              "a report without its patient ID gives \"0\", never the reception's before it", "piece-12.md:592"},
+            {"1940", M::AsSent, L::AsWellFormed, {}, 0, "each report's value under its own patient, sample and date"},
+            {"1940", M::Listed, L::Listed, {"0:010024:20261217:113000:60.5"}, 0,
+             "a report without its patient ID gives \"0\", never the reception's before it", "piece-11.md:1919"},
+            {"0290", M::AsSent, L::AsWellFormed, {}, 0, "each measurement a file under its own patient and date"},
+            {"0290", M::PassedOver, L::AsWellFormed, {}, 0, "a line without a label the reading takes gives nothing"},
+            {"0290", M::Listed, L::Listed, {"0:000000:20261217:113000:25.0"}, 0,
+             "a measurement with a blank ID gives \"0\", never the measurement's before it", "piece-09.md:183"},
         };
         for (const char* code : {"0900", "1300"})
             for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)

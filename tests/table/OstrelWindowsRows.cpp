@@ -86,6 +86,14 @@ std::vector<std::string> SpotMeasurement(const std::string& id, const std::strin
             "RESULT: " + padded("BNP " + result + " pg/mL", 20) + "\r\n"};
 }
 
+// A spirometer's examination, one a reception: the identification, patient and measurement blocks,
+// each ended by ETX, then the waveform bytes.
+std::vector<std::string> Spirometry(const std::string& patientBlock, const std::string& vc, const std::string& percent)
+{
+    return {"\x02" "A,05\x03", "\x02" "B," + patientBlock + "\x03", "\x02" "C,1,0,0,0," + vc + ",4.00," + percent + "\x03",
+            std::string(64, '\x01')};
+}
+
 } // namespace
 
 const Family& OstrelWindowsFamily()
@@ -148,6 +156,13 @@ const Family& OstrelWindowsFamily()
              SpotMeasurement("00456", "17 Dec 2026", "11:30", "25.0"), {"END OF DATA\r\n"},
              {"123:000000:20261216:102000:18.4"}, {"456:000000:20261217:113000:25.0"}, "OPERATOR: SUZUKI    \r\n", "2", 500,
              SpotMeasurement("", "17 Dec 2026", "11:30", "25.0")},
+            // Spirometer: an examination a reception, so the two samples are two receptions one after
+            // the other on the port.
+            {"0260", Wire::Chunks, {}, Spirometry("2026,12,16,10,30,00123", "3.50", "87.5"),
+             Spirometry("2026,12,17,11,00,00456", "3.30", "82.5"), {},
+             {"123:000000:20261216:103000:3.50", "123:000000:20261216:103000:4.00", "123:000000:20261216:103000:87.5"},
+             {"456:000000:20261217:110000:3.30", "456:000000:20261217:110000:4.00", "456:000000:20261217:110000:82.5"},
+             {}, "0", 1000, Spirometry("2026,12,17,11,00", "3.30", "82.5")},
         };
         f.rows = {
             {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results a file under its own sample and date"},
@@ -203,6 +218,10 @@ const Family& OstrelWindowsFamily()
             {"0290", M::PassedOver, L::AsWellFormed, {}, 0, "a line without a label the reading takes gives nothing"},
             {"0290", M::Listed, L::Listed, {"0:000000:20261217:113000:25.0"}, 0,
              "a measurement with a blank ID gives \"0\", never the measurement's before it", "piece-09.md:183"},
+            {"0260", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own patient and date"},
+            {"0260", M::Listed, L::Listed,
+             {"0:000000:20261217:110000:3.30", "0:000000:20261217:110000:4.00", "0:000000:20261217:110000:82.5"}, 0,
+             "a patient block without its ID gives \"0\", never the examination's before it", "piece-13.md:271"},
         };
         for (const char* code : {"0900", "1300"})
             for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)

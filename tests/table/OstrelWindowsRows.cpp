@@ -111,7 +111,10 @@ const Family& OstrelWindowsFamily()
             {"1200", Wire::Serial, {"H|\\^&|||IRMA^A1234"},
              {"P|1||000777", "O|1||101||||20261216093000", "R|1|^^^pH|7.40|||N"},
              {"P|2||000888", "O|1||102||||20261217101500", "R|1|^^^pH|7.30|||N"}, {"L|1"},
-             {"000777:000101:20261216:093000:7.40"}, {"000888:000102:20261217:101500:7.30"}, "C|1|I|note|G"},
+             {"000777:000101:20261216:093000:7.40"}, {"000888:000102:20261217:101500:7.30"}, "C|1|I|note|G", "0", 1000,
+             {}, nullptr,
+             // A quality-control run between the two patients: its patient record names the run.
+             {"H|\\^&|||IRMA^A1234", "P|1||Q.C. Test", "O|1||QC1||||20261216095000", "R|1|^^^pH|7.00|||N", "L|1"}},
             // Densitometry analyser: a reception carries one measurement, so the two samples are two
             // receptions one after the other on the port.
             {"1180", Wire::Chunks, {}, Densitometry("2026-12-16", "09:41", " 00123 ", "ITEM01-A", "0.5"),

@@ -224,7 +224,7 @@ const Family& OstrelWindowsFamily()
             {"0260", M::AsSent, L::AsWellFormed, {}, 0, "each examination's items under its own patient and date"},
             {"0260", M::Listed, L::Listed,
              {"0:000000:20261217:110000:3.30", "0:000000:20261217:110000:4.00", "0:000000:20261217:110000:82.5"}, 0,
-             "a patient block without its ID gives \"0\", never the examination's before it", "piece-13.md:271"},
+             "a patient block without its ID gives \"0\", never the examination's before it", "piece-13.md:281"},
         };
         for (const char* code : {"0900", "1300"})
             for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)

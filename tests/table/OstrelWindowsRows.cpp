@@ -4,6 +4,8 @@
 // each row a mutant with what the member's reading makes of it.
 #include "tests/table/MemberTable.h"
 
+#include <utility>
+
 #include "tests/capture/shell/ReceiveSeam.h"
 
 namespace qz::table {
@@ -226,18 +228,16 @@ const Family& OstrelWindowsFamily()
              {"0:000000:20261217:110000:3.30", "0:000000:20261217:110000:4.00", "0:000000:20261217:110000:82.5"}, 0,
              "a patient block without its ID gives \"0\", never the examination's before it", "piece-13.md:281"},
         };
-        for (const char* code : {"0900", "1300"})
-            for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
-                if (f.rows[i].code == "0870") {
-                    f.rows.push_back(f.rows[i]);
-                    f.rows.back().code = code;
-                }
-        for (const char* code : {"1120", "2010"})
-            for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
-                if (f.rows[i].code == "0980") {
-                    f.rows.push_back(f.rows[i]);
-                    f.rows.back().code = code;
-                }
+        // The codes of one reader read the same records the same way: they take its rows.
+        const std::pair<const char*, std::vector<const char*>> readers[] = {{"0870", {"0900", "1300"}},
+                                                                            {"0980", {"1120", "2010"}}};
+        for (const auto& [reader, codes] : readers)
+            for (const char* code : codes)
+                for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
+                    if (f.rows[i].code == reader) {
+                        f.rows.push_back(f.rows[i]);
+                        f.rows.back().code = code;
+                    }
         return f;
     }();
     return family;

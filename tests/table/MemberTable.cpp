@@ -338,6 +338,24 @@ const std::vector<Mutation>& DerivedMutants()
     return derived;
 }
 
+const std::vector<Mutation>& DerivedRecordMutants()
+{
+    static const std::vector<Mutation> derived{
+        Mutation::TwoMessagesInOneBlock, Mutation::BatchInOneBlock,    Mutation::LastLineUnended,
+        Mutation::TwoFramesInOneRead,    Mutation::PassedOver,         Mutation::LaterWithoutDate,
+        Mutation::LaterWithEmptyDate,    Mutation::LaterWithoutOrder,  Mutation::LaterWithoutPatient,
+    };
+    // The records as plain lines are a mutant only of the members whose reading takes any chunk
+    // for a record (the others keep unframed bytes raw): each of those names it in a row.
+    return derived;
+}
+
+bool SettledByRule(Mutation m)
+{
+    return m == Mutation::TwoMessagesInOneBlock || m == Mutation::BatchInOneBlock || m == Mutation::LastLineUnended ||
+           m == Mutation::TwoFramesInOneRead || m == Mutation::PassedOver;
+}
+
 const std::vector<Awaiting>& AwaitingMend()
 {
     // Every row holds today; a member added later whose mend is still to come is listed here.

@@ -70,6 +70,13 @@ bool Carries(Wire w, Mutation m);
 // The mutants every member whose road carries them gets with its as-sent expectation, unless a
 // row of its own says otherwise (the cut or the repetition changes nothing the member gives).
 const std::vector<Mutation>& DerivedMutants();
+// The record mutants every member whose road carries them gets where no row of its own names
+// them: those a rule of the whole system settles are held to the plain expectation (a block's
+// messages each read alone, a whole file's last line, a frame right behind another, a record the
+// reading passes over); the others change what the later sample gives as its member reads it, and
+// hold the untouched first sample to going over once as sent.
+const std::vector<Mutation>& DerivedRecordMutants();
+bool SettledByRule(Mutation m);
 
 // A member's own reception: a head (header records or segments), two samples, a tail.
 struct Fixture {
@@ -97,6 +104,8 @@ enum class Later {
     Whole,         // the lines the row lists are every line of the reception, the first sample's too (the
                    // mutant changes how the first sample goes over as well)
     None,          // nothing of it (the exchange was cut before it)
+    Unchecked,     // whatever its member's reading gives, which a row of its own checks where there is one:
+                   // only the first sample, untouched, is held to going over once as sent
 };
 
 struct Row {

@@ -89,6 +89,8 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     case Later::Whole:
         wanted = row.lines;
         break;
+    case Later::Unchecked:
+        break;
     }
     std::sort(wanted.begin(), wanted.end());
     const HandedOver got = road(f, row.mutation);
@@ -98,6 +100,16 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
         for (const std::string& l : lines) t += "  " + l + "\n";
         return t;
     };
+    if (row.later == Later::Unchecked) {
+        // Each of the first sample's lines once, whatever else the later sample gave.
+        for (const std::string& l : wanted)
+            if (std::ranges::count(got.lines, l) != std::ranges::count(wanted, l)) {
+                fault += "the first sample's line " + l + " went over " +
+                         std::to_string(std::ranges::count(got.lines, l)) + " times; handed over:\n" + list(got.lines);
+                break;
+            }
+        return fault.empty() ? fault : fault + got.log;
+    }
     if (got.lines != wanted) fault += "handed over:\n" + list(got.lines) + "wanted:\n" + list(wanted);
     if (got.errors != row.errors)
         fault += "error files: " + std::to_string(got.errors) + ", wanted " + std::to_string(row.errors) + "\n";
@@ -165,6 +177,22 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
                 derived.lines.clear();
                 for (const std::string& l : f.secondLines) derived.lines.push_back("0" + l.substr(l.find(':')));
                 derived.why = "a message without its patient read as if it had come alone: no patient";
+            }
+            Check(program, f, derived, road);
+        }
+        if (delivery) continue;
+        for (Mutation m : DerivedRecordMutants()) {
+            if (!Carries(f.wire, m) || listed.count({key(f), m})) continue;
+            bool changed = false;
+            Mutate(f, m, changed);
+            if (!changed) continue;
+            Row derived = *asSent->second;
+            derived.mutation = m;
+            if (SettledByRule(m)) {
+                derived.why = "settled for every member: each message, line, frame or record read as its own";
+            } else {
+                derived.later = Later::Unchecked;
+                derived.why = "the untouched first sample goes over once as sent, whatever the later gives";
             }
             Check(program, f, derived, road);
         }

@@ -86,6 +86,36 @@ TEST_F(EmrFixedTest, OmlValueWiderThanItsFieldIsRefused)
     EXPECT_TRUE(fx.FilesIn(out).empty());
 }
 
+// A reference range is a number: one wider than its eight bytes refuses the record, male or
+// female bound alike, and the range of eight goes.
+TEST_F(EmrFixedTest, OmlReferenceRangeWiderThanItsFieldIsRefused)
+{
+    for (int bound = 0; bound < 4; ++bound) {
+        SCOPED_TRACE(bound);
+        SendFixture f;
+        const auto out = f.EnableTarget("OML", "Path");
+        f.AddPatient("123", "山田", "ﾔﾏﾀﾞ ﾀﾛｳ", "1");
+        f.AddHeader("00000001", "0120", "123", "20240105");
+        TableRow row = MasterRow("K1", "GLU", "70", "110");
+        const std::size_t columns[4] = {kijyun::MaleFrom, kijyun::MaleTo, kijyun::FemaleFrom, kijyun::FemaleTo};
+        row[columns[bound]] = "123456789";
+        f.tables.kijyun = {row};
+        f.AddItems("00000001", {{"C1", "GLU", "98"}});
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 16);
+        EXPECT_TRUE(f.FilesIn(out).empty());
+        ASSERT_EQ(f.log.size(), 1u);
+        EXPECT_NE(f.log[0].find("桁数指定エラー(U16) 項目 K1 基準値 123456789"), std::string::npos) << f.log[0];
+    }
+    SendFixture f;
+    const auto out = f.EnableTarget("OML", "Path");
+    f.AddPatient("123", "山田", "ﾔﾏﾀﾞ ﾀﾛｳ", "1");
+    f.AddHeader("00000001", "0120", "123", "20240105");
+    f.tables.kijyun = {MasterRow("K1", "GLU", "12345678", "1")};
+    f.AddItems("00000001", {{"C1", "GLU", "98"}});
+    EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0);
+    EXPECT_EQ(f.FilesIn(out).size(), 2u);
+}
+
 TEST_F(EmrFixedTest, LongPatientIdIsRefusedNotCut)
 {
     for (const char* section : {"OML", "DSKARTE", "MindTalk", "FUJITSU"}) {

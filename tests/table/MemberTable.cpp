@@ -359,11 +359,7 @@ bool SettledByRule(Mutation m)
 const std::vector<Awaiting>& AwaitingMend()
 {
     // Every row holds today; a member added later whose mend is still to come is listed here.
-    static const std::vector<Awaiting> kAwaitingMend{
-        // The spirometer's waveform block is every byte queued once its third text block is in: an
-        // examination sent right behind the one before ends inside that one's waveform block.
-        {"Ostrel", {"0260"}, {Mutation::SplitInTwo, Mutation::JoinedThreeToARead}, "tbl-windows"},
-    };
+    static const std::vector<Awaiting> kAwaitingMend{};
     return kAwaitingMend;
 }
 

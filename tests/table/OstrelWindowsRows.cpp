@@ -227,6 +227,13 @@ const Family& OstrelWindowsFamily()
             {"0260", M::Listed, L::Listed,
              {"0:000000:20261217:110000:3.30", "0:000000:20261217:110000:4.00", "0:000000:20261217:110000:82.5"}, 0,
              "a patient block without its ID gives \"0\", never the examination's before it", "piece-13.md:281"},
+            // The binary block has no end mark and no length: it is every byte queued once the
+            // third text block is in, so an examination that comes in the same read goes into it
+            // (kept raw with the first's blocks) and nothing of it goes over.
+            {"0260", M::SplitInTwo, L::None, {}, 0,
+             "the binary block is every queued byte: the next examination in the same read goes into it", "piece-03.md:473"},
+            {"0260", M::JoinedThreeToARead, L::None, {}, 0,
+             "the binary block is every queued byte: the next examination in the same read goes into it", "piece-03.md:473"},
         };
         // The codes of one reader read the same records the same way: they take its rows.
         const std::pair<const char*, std::vector<const char*>> readers[] = {{"0870", {"0900", "1300"}},

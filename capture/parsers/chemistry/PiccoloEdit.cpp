@@ -13,6 +13,7 @@ namespace {
 
 struct Row {
     std::string name, value, flag, low, high, unit, ymd, hm, patient;
+    int report = 0;  // which report of the reception the row belongs to
 };
 
 // "Patient ID:" of the printed report: a number in its shortest form; any other text is "0".
@@ -59,6 +60,8 @@ void WriteRows(ParseRun& run, const std::vector<Row>& rows, const char* const* n
         if (xpress && (value.empty() || r.name == "QC" || r.name.rfind("HEM", 0) == 0))
             continue;
         run.line.KensaDt = FullWidthSigns(value);
+        // Each report is a sample of its own, also two of one patient and day.
+        run.Sample(std::to_string(r.report));
         run.WriteItem();
     }
     run.HandOver();
@@ -76,6 +79,7 @@ void PiccoloXpressEdit(ParseRun& run)
     std::vector<Row> rows;
     std::string ymd, hm, patient;
     bool items = false;
+    int report = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         run.RawSave(line, static_cast<int>(n));
@@ -89,6 +93,14 @@ void PiccoloXpressEdit(ParseRun& run)
             return;
         }
         const std::string month = capture::MonthToNumber(c.Mid(4, 3));
+        if (!Trim(month).empty() && items) {
+            // A date line after the results is the head of the next report, sent within the quiet
+            // time that ends a reception: no item line, and its results are its own, under the
+            // patient its own patient line names (none before it).
+            items = false;
+            patient.clear();
+            ++report;
+        }
         if (!Trim(month).empty()) {
             ymd = capture::ZeroPad(Trim(c.Mid(8, 4)), 4) + month + capture::ZeroPad(Trim(c.Mid(1, 2)), 2);
             hm = ReportTime(c.Mid(23, 2), c.Mid(29, 2), c.Mid(26, 2));
@@ -99,7 +111,7 @@ void PiccoloXpressEdit(ParseRun& run)
             items = true;
         if (items && line.rfind("....", 0) != 0)
             rows.push_back({Trim(c.Mid(1, 6)), Trim(c.Mid(7, 5)), Trim(c.Mid(12, 2)), Trim(c.Mid(14, 5)),
-                            Trim(c.Mid(20, 5)), Trim(c.Mid(26, 5)), ymd, hm, patient});
+                            Trim(c.Mid(20, 5)), Trim(c.Mid(26, 5)), ymd, hm, patient, report});
     }
     WriteRows(run, rows, kNames, std::size(kNames), "1330", true);
 }

@@ -39,12 +39,19 @@ void HA8180Edit(ParseRun& run)
     bool sampleSeen = false;
     SampleMarks marks;
     bool orderRefused = false; // the results that follow hang on a refused order record
+    // A result under a patient record without an order of its own would take the sample ID of the
+    // order before it, another patient's: it is refused with what hangs on it. A command-line
+    // patient names every item of the reception, so nothing of another sample is taken then.
+    RefusedRecords refused;
+    HeldSince held;
     AstmAssembler frames(run);
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         AstmRecord r;
         if (entries[k].find('|') == std::string::npos || !frames.Feed(entries[k], r))
+            continue;
+        if (refused.Takes(r))
             continue;
         if (r.type == 'H') {
             const std::string model = Left(r.Field(5), 7);
@@ -66,15 +73,22 @@ void HA8180Edit(ParseRun& run)
             }
             orderRefused = false;
             marks.Order();
+            held.Ordered();
             sample = IsNumber(Trim(c[0])) ? ShortestNumber(Trim(c[0])) : c[0];
             sampleSeen = true;
             position = c[1];
         } else if (r.type == 'P' || r.type == 'L') {
-            if (r.type == 'P')
+            if (r.type == 'P') {
                 marks.Patient();
+                held.Patient();
+            }
             orderRefused = false;
         } else if (r.type == 'R') {
             if (orderRefused)
+                continue;
+            const bool givesItem = Left(RemoveAll(RemoveAll(r.Field(3), "^"), "Value"), 7) != "ADCount";
+            if (refused.RefuseIfItWouldTake(run, r, sampleSeen && held.OrderedBefore() && !run.CommandLinePatientApplies(),
+                                            givesItem, "オーダーレコードのない結果レコード"))
                 continue;
             if (r.Field(2) == "1") {
                 const std::string when = Trim(r.Field(12));

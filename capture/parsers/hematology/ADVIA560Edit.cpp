@@ -39,6 +39,8 @@ void ADVIA560Edit(ParseRun& run)
     // A transmission of several samples: each goes over in a result file of its own, as the main
     // program files a result file under its first line's patient and sample.
     const auto& lines = run.Input().records;
+    // Whether a result line went over under the patient of the last ID line.
+    bool written = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         run.RawSave(line, static_cast<int>(n));
@@ -48,10 +50,20 @@ void ADVIA560Edit(ParseRun& run)
         auto has = [&](std::string_view label) { return line.find(label) != std::string::npos; };
         if (has("RecNo")) {
             run.line.KentaiNo = !tab ? "000000" : IsNumber(f[1]) ? SampleNo6(f[1]) : f[1];
+            // A record number after results begins the next sample: it has no patient until an ID
+            // line of its own names one, as a transmission without one has "0", and never takes the
+            // sample's before it.
+            if (written) {
+                run.line.KanjyaId = "0";
+                run.ApplyCommandLinePatient();
+                written = false;
+            }
         } else if (has("Sample ID:")) {
+            written = false;
             run.line.KanjyaId = f[1].empty() ? "0" : IdAsSent(f[1]);
             run.ApplyCommandLinePatient();
         } else if (has("Patient ID:")) {
+            written = false;
             if (!f[1].empty())
                 run.line.KanjyaId = IdAsSent(f[1]);
             if (run.line.KanjyaId.empty())
@@ -82,6 +94,7 @@ void ADVIA560Edit(ParseRun& run)
             run.line.More.assign(7, std::string());
             run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo);
             run.WriteItem();
+            written = true;
         }
     }
     run.HandOver();

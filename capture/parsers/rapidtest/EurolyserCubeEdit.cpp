@@ -1,4 +1,5 @@
-// Eurolyser CUBE (2900): "key:value" lines of one reception; one CRP result with its range.
+// Eurolyser CUBE (2900): "key:value" lines of one reception; a CRP result with its range (one a
+// reception, as a rule).
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 
@@ -15,19 +16,16 @@ std::string Date(const std::string& value)
     return FormatNumber(Trim(p[2]), "0000") + FormatNumber(Trim(p[0]), "00") + FormatNumber(Trim(p[1]), "00");
 }
 
-} // namespace
-
-void EurolyserCubeEdit(ParseRun& run)
+// One result of the reception: its key lines, the last of each key holding.
+void CubeResult(ParseRun& run, const std::vector<std::string>& lines, std::size_t from, std::size_t to, int mark)
 {
     run.Defaults();
     run.line.KensaHm.clear();
     run.line.Tani.clear();
     std::string value, date, time, sentDate;
     bool badDate = false;
-    const std::vector<std::string>& lines = run.Input().records;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (std::size_t k = from; k < to; ++k) {
         const std::string& line = lines[k];
-        run.RawSaveWithRunStamp(line, static_cast<int>(k));
         if (line.find(':') == std::string::npos)
             continue;
         const std::vector<std::string> f = Split(line, ':');
@@ -49,12 +47,12 @@ void EurolyserCubeEdit(ParseRun& run)
             sentDate = part;
         }
     }
-    // A date line that is no month-day-year is no result of a day: the reception is kept raw and
+    // A date line that is no month-day-year is no result of a day: the result is kept raw and
     // logged, never filed under the day it arrived.
     if (badDate) {
         std::string raw;
-        for (const std::string& l : lines)
-            raw += l + "\r\n";
+        for (std::size_t k = from; k < to; ++k)
+            raw += lines[k] + "\r\n";
         run.Malformed(raw, "日付を読めません(Date): " + sentDate, false);
         return;
     }
@@ -65,7 +63,8 @@ void EurolyserCubeEdit(ParseRun& run)
     }
     run.line.KensaYmd = date;
     run.line.KensaHm = time;
-    run.OpenResultFile();
+    if (!run.IsOpen())
+        run.OpenResultFile();
     if (IsNumber(value))
         value = FormatKeepDecimals(value); // the mask counts the blanks as sent
     // A CRP line whose value part holds only blanks still goes over, with an empty result.
@@ -74,9 +73,39 @@ void EurolyserCubeEdit(ParseRun& run)
         run.line.KensaName = "CRP";
         run.line.Tani = "mg/dL";
         run.line.KensaDt = FullWidthSigns(value);
+        run.Sample(std::to_string(mark));
         run.WriteItem();
     }
-    run.HandOver();
+}
+
+} // namespace
+
+void EurolyserCubeEdit(ParseRun& run)
+{
+    const std::vector<std::string>& lines = run.Input().records;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        run.RawSaveWithRunStamp(lines[k], static_cast<int>(k));
+    // A reception normally holds one result. One sent within the quiet time after another begins
+    // at its "ID" line: the result before it is whole once its "CRP" line came, and neither takes
+    // the other's patient, date or value.
+    std::size_t from = 0;
+    int mark = 0;
+    bool crp = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].find(':') == std::string::npos)
+            continue;
+        const std::string key = lines[k].substr(0, lines[k].find(':'));
+        if (key == "ID" && crp) {
+            CubeResult(run, lines, from, k, mark++);
+            from = k;
+            crp = false;
+        }
+        if (key == "CRP")
+            crp = true;
+    }
+    CubeResult(run, lines, from, lines.size(), mark);
+    if (run.IsOpen())
+        run.HandOver();
 }
 
 std::string CleanId(const std::string& id)

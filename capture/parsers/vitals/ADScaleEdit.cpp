@@ -76,10 +76,28 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
     run.OpenResultFile();
     std::vector<Row> rows;
     bool idSeen = false;
+    int measurement = 0;
+    // The rows read so far go over under the ID and TM lines read so far.
+    auto writeRows = [&] {
+        if (todayWhenUndated && run.line.KensaYmd.empty())
+            run.line.KensaYmd = run.Ctx().Now().Ymd();
+        RowLines(run, rows);
+        rows.clear();
+    };
     ForEachBlockLine(run, [&](const std::string& text) {
         const Columns c(text);
         const std::string head = c.Mid(1, 2);
         if (head == "ID") {
+            // A reception is one measurement, its ID line before its readings; a second ID line after
+            // readings begins the next measurement (two sent within the quiet time): the readings
+            // before it keep their own ID, date and time, and the next starts undated, as if it had
+            // come alone, instead of all going under the last ID and TM lines.
+            if (idSeen && !rows.empty()) {
+                writeRows();
+                run.Sample(std::to_string(++measurement));
+                run.line.KensaYmd.clear();
+                run.line.KensaHm.clear();
+            }
             idSeen = true;
             // The ID as the scale holds it: its leading zeros belong to it.
             const std::string id = Trim(c.Mid(4, 16));
@@ -102,9 +120,7 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
     });
     if (!idSeen)
         run.ApplyCommandLinePatient();
-    if (todayWhenUndated && run.line.KensaYmd.empty())
-        run.line.KensaYmd = run.Ctx().Now().Ymd();
-    RowLines(run, rows);
+    writeRows();
     run.HandOver(EmptyFile::Delete);
 }
 

@@ -347,6 +347,49 @@ TEST(Piccolo, XpressReportFlagsOnlyMarkedNumbers)
     EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- ", 0), 0u);
 }
 
+// Two reports within the quiet time that ends a reception: the second one's date and patient lines
+// are its head, never item lines of the first, and each report goes over on its own, under its own
+// patient and date; one without a patient line has none, never the report's before it.
+TEST(Piccolo, XpressReportsOfOneReceptionEachUnderTheirOwnHead)
+{
+    auto report = [](const std::string& date, const std::string& time, const std::string& patient,
+                     const std::string& item, const std::string& value) {
+        std::vector<std::string> lines{Record().At(1, date).At(23, time).str()};
+        if (!patient.empty())
+            lines.push_back(Record().At(1, "Patient ID:").At(12, patient).str());
+        lines.push_back("..........");
+        lines.push_back(Record().At(1, item).At(7, value).At(14, "3.3").At(20, "8.5").At(26, "g/dL").str());
+        return lines;
+    };
+    Harness h("1330");
+    struct Case {
+        const char* name;
+        std::vector<std::string> second;
+        std::vector<std::string> wanted;  // date, time, patient, item code, value of the second file
+    } cases[] = {
+        {"another patient", report("17 Dec 2026", "03:15 PM", "000456", "TP", "7.2"),
+         {"20261217", "151500", "456", "1330010", "7.2"}},
+        {"the same patient and day", report("16 Dec 2026", "10:45 AM", "000123", "TP", "7.2"),
+         {"20261216", "104500", "123", "1330010", "7.2"}},
+        {"no patient line", report("17 Dec 2026", "03:15 PM", "", "TP", "7.2"),
+         {"20261217", "151500", "", "1330010", "7.2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = report("16 Dec 2026", "10:30 AM", "000123", "ALB", "4.0");
+        lines.insert(lines.end(), c.second.begin(), c.second.end());
+        h.Run(lines);
+        const auto files = h.Files();
+        ASSERT_EQ(files.size(), 2u);
+        ASSERT_EQ(files[0].size(), 1u);
+        ASSERT_EQ(files[1].size(), 1u);
+        const auto first = qz::Split(files[0][0], ','), second = qz::Split(files[1][0], ',');
+        EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[3], first[7], first[13]}),
+                  (std::vector<std::string>{"20261216", "103000", "123", "1330020", "4.0"}));
+        EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[3], second[7], second[13]}), c.wanted);
+    }
+}
+
 TEST(Piccolo, ClassicReadsTheLastLineReceived)
 {
     Harness h("1780");

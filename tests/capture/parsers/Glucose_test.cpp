@@ -157,6 +157,41 @@ TEST(HA8180, RefusedModelsOrdersAndEmptyReceptions)
     EXPECT_TRUE(PaneHas(h, "Size=0のため出力なし -- 2010"));
 }
 
+// A result under a later patient record without an order of its own would take the sample ID of
+// the order before it, another patient's: it is refused with an error file of its own, and the
+// first sample goes over. Under the operator's patient nothing of another sample is taken.
+TEST(HA8180, AResultWithoutItsOwnOrderTakesNoOtherSample)
+{
+    Harness h("0980");
+    const std::vector<std::string> reception{"\x05", "\x02" "1H|\\^&|||HA-8180^01", "\x02" "2P|1",
+                                             "\x02" "3O|1|00-0123^1-1",
+                                             "\x02" "4R|1|^^^HbA1cValue|5.6|%||||F|||202612161020",
+                                             "\x02" "5P|2", "\x02" "6R|1|^^^HbA1cValue|6.6|%||||F|||202612171030",
+                                             "\x02" "7R|2|^^^ADCount1|5|", "\x02" "0L|1", "\x04"};
+    h.Run(reception);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> values, errors;
+    for (const auto& file : files)
+        for (const std::string& line : file)
+            if (line.rfind("ERROR:", 0) == 0)
+                errors.push_back(line);
+            else
+                values.push_back(FieldsOf(line)[3] + "=" + FieldsOf(line)[13]);
+    EXPECT_EQ(values, std::vector<std::string>{"123=5.6"});
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_NE(RawKept(h).find("R|1|^^^HbA1cValue|6.6"), std::string::npos);
+
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    h.Run(reception);
+    values.clear();
+    for (const auto& file : h.Files())
+        for (const std::string& line : file)
+            values.push_back(FieldsOf(line)[3] + "=" + FieldsOf(line)[13]);
+    EXPECT_EQ(values, (std::vector<std::string>{"P1=5.6", "P1=6.6"}));
+}
+
 TEST(HLC723G7, NineFractionsAndTheDerivedJdsValue)
 {
     struct Case {

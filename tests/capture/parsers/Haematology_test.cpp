@@ -212,6 +212,27 @@ TEST(ADVIA560, EachSampleOfATransmissionInItsOwnFile)
     EXPECT_EQ(Cells(Split(files[1].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"P-78", "000013", "7.00"}));
 }
 
+// A sample of the transmission without an ID line of its own has none: it never goes over under the
+// patient of the sample before it, whatever order the analyser gives its record number and ID lines.
+TEST(ADVIA560, ASampleWithoutItsIdLineTakesNoOtherPatient)
+{
+    Harness h("2430");
+    h.Run({"RecNo\t12", "Sample ID:\t000123", "WBC\t\t6.50\t", "RecNo\t13", "WBC\t\t7.00\t", "Sample ID:\t000789",
+           "RecNo\t14", "WBC\t\t8.00\t"});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(Cells(Split(files[0].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"123", "000012", "6.50"}));
+    EXPECT_EQ(Cells(Split(files[1].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"0", "000013", "7.00"}));
+    // An ID line before its record number still names its sample.
+    EXPECT_EQ(Cells(Split(files[2].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"789", "000014", "8.00"}));
+    // Under the command line's patient every sample is that patient's.
+    h.ctx.patientId = "9";
+    h.Run({"RecNo\t12", "Sample ID:\t000123", "WBC\t\t6.50\t", "RecNo\t13", "WBC\t\t7.00\t"});
+    files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Split(files[1].at(0), ',')[3], "9");
+}
+
 TEST(MEK1303, FilePerPatientCommentsAndProcessingId)
 {
     Harness h("2580");

@@ -2,6 +2,8 @@
 // Eurolyser CUBE and the rapid-test reader.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "base/foundation/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -45,6 +47,33 @@ TEST(EurolyserCube, KeyLinesGiveOneCrpLine)
     EXPECT_EQ(h.Fields(0)[13], "");
     ParseReport r = h.Run({"ID:1", "CRP:mg/dl"});
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+// Two results within the quiet time that ends a reception: the second begins at its "ID" line and
+// neither is lost or takes the other's patient, date or range; without an "ID" line between them
+// the later lines replace the earlier ones, as in a reception of one result.
+TEST(EurolyserCube, ResultsOfOneReceptionEachGoOverOnTheirOwn)
+{
+    Harness h("2900");
+    h.Run({"Name:x", "ID:000123", "Date:12-16-2026", "Time:10:30", "Range:0.0 - 0.5", "CRP:0.3mg/dl", "Sex:M",
+           "Name:y", "ID:000456", "Date:12-17-2026", "Time:11:15", "CRP:1.2mg/dl"});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 1u);
+    ASSERT_EQ(files[1].size(), 1u);
+    auto f = qz::Split(files[0][0], ',');
+    EXPECT_EQ((Lines{f[0], f[1], f[3], f[10], f[11], f[13]}), (Lines{"20261216", "103000", "123", "0.0", "0.5", "0.3"}));
+    f = qz::Split(files[1][0], ',');
+    EXPECT_EQ((Lines{f[0], f[1], f[3], f[10], f[11], f[13]}), (Lines{"20261217", "111500", "456", "", "", "1.2"}));
+
+    // The same patient and day twice: still two results, each in its own file.
+    h.Run({"ID:000123", "Date:12-16-2026", "Time:10:30", "CRP:0.3mg/dl", "ID:000123", "Date:12-16-2026",
+           "Time:10:40", "CRP:0.4mg/dl"});
+    ASSERT_EQ(h.Files().size(), 2u);
+
+    h.Run({"ID:000123", "Date:12-16-2026", "CRP:0.3mg/dl", "Date:12-17-2026", "CRP:0.4mg/dl"});
+    f = h.Fields(0);
+    EXPECT_EQ((Lines{f[0], f[3], f[13]}), (Lines{"20261217", "123", "0.4"}));
 }
 
 TEST(GA09, LayoutsFlagsAndTheSampleFilter)

@@ -1,6 +1,8 @@
 // Blood-pressure meters of the TM series.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "base/foundation/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::parsers::test {
@@ -197,6 +199,27 @@ TEST(HeightWeight, AdScaleSigns)
     d.RunBlocks({"ID, 000123  ", "WT  0060.5 kg"}, 1);
     ASSERT_EQ(d.Lines().size(), 1u);
     EXPECT_EQ(d.Fields(0)[3], "000123");
+
+    // Two measurements within the quiet time are one reception: each goes over under its own ID, date
+    // and time, the later one undated when it has no TM line, never all under the last ID and TM lines.
+    Harness e("1800");
+    e.RunBlocks({"ID,000123", "TM,2026/12/14,09:30:00", "WT,+00065.40 kg", "ID,000456", "WT,+00071.20 kg"}, 4);
+    auto files = e.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Cells(Split(files[0].at(0), ','), {1, 2, 4, 14}),
+              (std::vector<std::string>{"20261214", "093000", "000123", "65.40"}));
+    EXPECT_EQ(Cells(Split(files[1].at(0), ','), {1, 2, 4, 14}),
+              (std::vector<std::string>{"20261216", "", "000456", "71.20"}));
+    // One ID line and two TM lines are one measurement: the later TM line dates every line.
+    Harness g("1560");
+    g.RunBlocks({"TM,2026/12/14,09:30:00", Record(18).At(1, "ST,G,").At(7, "+0065.40").At(17, "kg"), "ID,000123",
+                 "TM,2026/12/15,10:00:00", Record(18).At(1, "ST,H,").At(7, "+0170.5").At(17, "cm")},
+                4);
+    files = g.Files();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files[0].size(), 2u);
+    for (const std::string& line : files[0])
+        EXPECT_EQ(Cells(Split(line, ','), {1, 2, 4}), (std::vector<std::string>{"20261215", "100000", "000123"}));
 
     Harness c("1930");
     std::vector<std::string> blocks;

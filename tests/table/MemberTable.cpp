@@ -359,12 +359,7 @@ bool SettledByRule(Mutation m)
 const std::vector<Awaiting>& AwaitingMend()
 {
     // Every row holds today; a member added later whose mend is still to come is listed here.
-    static const std::vector<Awaiting> kAwaitingMend{
-        // The US-2200's frame is STX, its comma-separated record and ETX, with no frame number and
-        // no checksum: the receiver checks it as an E1381 frame and answers NAK, so a record it
-        // should take is lost.
-        {"Ostrel", {"1840", "2040"}, {Mutation::AsSent, Mutation::SplitInTwo}, "tbl-frames"},
-    };
+    static const std::vector<Awaiting> kAwaitingMend{};
     return kAwaitingMend;
 }
 

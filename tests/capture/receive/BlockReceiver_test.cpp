@@ -487,7 +487,7 @@ TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
         const std::vector<std::string>& answers;
     } cases[] = {
         {"2320", "ETX", "c2320_1", "", etx, answers},   {"1580", "ETX", "c1580_1", "", etx, answers},
-        {"1840", "ETX", "c1840_1", "", etx, answers},   {"1210", "ETX", "c1210_1", "2", etx, answers},
+        {"2060", "ETX", "c2060_1", "", etx, answers},   {"1210", "ETX", "c1210_1", "2", etx, answers},
         {"1380", "CRLF", "c1380_1", "", etb, withLast}, {"1440", "CRLF", "c1440_1", "", etb, withLast},
         {"1530", "CRLF", "c1530_1", "", etb, withLast}, {"1540", "CRLF", "c1540_1", "", etb, withLast},
     };
@@ -514,6 +514,31 @@ TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(port.Writes().size(), before);
     EXPECT_EQ(got.frameFault, "チェックサム不一致");
+}
+
+TEST_F(BlockReceiver, UrineStripFramesCarryNoFrameNumberAndAreTakenAsTheyCome)
+{
+    // The record stands right behind the STX and the ETX ends the frame: no frame number, no
+    // checksum. Each frame is answered and stored; the EOT ends the reception unanswered.
+    const std::string first = "\x02" "000123,x,x,S00000012,0,x,2026/12/15,10:15,0 1+      0.50\x03",
+                      second = "\x02" "000456,x,x,S00000013,0,x,2026/12/16,11:20,0 2+      1.00\x03";
+    for (const char* code : {"1840", "2040"}) {
+        SCOPED_TRACE(code);
+        Code(code, "ETX");
+        const std::size_t before = port.Writes().size();
+        Play({{10, first}, {20, second}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                  (std::vector<std::string>{ACK, ACK}));
+        const std::string folder = std::string("c") + code + "_1";
+        std::string stored;
+        for (const std::string& name : Files(folder))
+            stored += File(folder, name);
+        EXPECT_NE(stored.find("000123,x,x,S00000012"), std::string::npos);
+        EXPECT_NE(stored.find("000456,x,x,S00000013"), std::string::npos);
+        EXPECT_TRUE(got.frameFault.empty()) << got.frameFault;
+    }
 }
 
 TEST_F(BlockReceiver, ConverterThatIsNeverAnsweredHasItsDamagedFrameKeptAndTheReceptionMarked)

@@ -96,9 +96,10 @@ void PiccoloXpressEdit(ParseRun& run)
         if (!Trim(month).empty() && items) {
             // A date line after the results is the head of the next report, sent within the quiet
             // time that ends a reception: no item line, and its results are its own, under the
-            // patient its own patient line names (none before it).
+            // patient its own patient line names (none before it). The command line's patient, where
+            // it applies, names every report of the reception, as a patient line would give it.
             items = false;
-            patient.clear();
+            patient = run.CommandLinePatientApplies() ? run.Ctx().patientId : std::string();
             ++report;
         }
         if (!Trim(month).empty()) {

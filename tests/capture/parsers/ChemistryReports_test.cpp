@@ -388,6 +388,17 @@ TEST(Piccolo, XpressReportsOfOneReceptionEachUnderTheirOwnHead)
                   (std::vector<std::string>{"20261216", "103000", "123", "1330020", "4.0"}));
         EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[3], second[7], second[13]}), c.wanted);
     }
+    // Under the command line's patient both reports are that patient's, the second without a patient
+    // line of its own too.
+    h.ctx.patientId = "9";
+    std::vector<std::string> lines = report("16 Dec 2026", "10:30 AM", "000123", "ALB", "4.0");
+    for (const std::string& l : report("17 Dec 2026", "03:15 PM", "", "TP", "7.2"))
+        lines.push_back(l);
+    h.Run(lines);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files)
+        EXPECT_EQ(qz::Split(file.at(0), ',')[3], "9");
 }
 
 TEST(Piccolo, ClassicReadsTheLastLineReceived)

@@ -34,7 +34,7 @@ std::string ReportTime(const std::string& hour, const std::string& marker, const
 
 // The rows as lines: the H/L flag only for a "*"-marked measured value.
 void WriteRows(ParseRun& run, const std::vector<Row>& rows, const char* const* names, std::size_t count,
-               std::string_view prefix, bool xpress)
+               std::string_view prefix, bool xpress, bool handOver = true)
 {
     run.Defaults();
     run.OpenResultFile();
@@ -64,7 +64,8 @@ void WriteRows(ParseRun& run, const std::vector<Row>& rows, const char* const* n
         run.Sample(std::to_string(r.report));
         run.WriteItem();
     }
-    run.HandOver();
+    if (handOver)
+        run.HandOver();
 }
 
 } // namespace
@@ -85,9 +86,17 @@ void PiccoloXpressEdit(ParseRun& run)
         run.RawSave(line, static_cast<int>(n));
         Columns c(line);
         if (n + 1 == lines.size() && IsNumber(c.Mid(1, 4)) && CharLen(c.Mid(1, 4)) == 4) {
-            // The instrument's error report ends the reception.
+            // The instrument's error report ends the reception. Its own rows are dropped; a report
+            // before it, ended by the error report's date line, is whole and goes over.
+            std::vector<Row> before;
+            for (const Row& r : rows)
+                if (r.report < report)
+                    before.push_back(r);
+            if (!before.empty())
+                WriteRows(run, before, kNames, std::size(kNames), "1330", true, false);
             run.Defaults();
-            run.OpenResultFile();
+            if (!run.IsOpen())
+                run.OpenResultFile();
             run.WriteErrorLine("データエラー。ErrorCode= " + c.Mid(1, 4) + ":" + Trim(c.Mid(6, 25)));
             run.HandOver();
             return;
@@ -96,9 +105,10 @@ void PiccoloXpressEdit(ParseRun& run)
         if (!Trim(month).empty() && items) {
             // A date line after the results is the head of the next report, sent within the quiet
             // time that ends a reception: no item line, and its results are its own, under the
-            // patient its own patient line names (none before it).
+            // patient its own patient line names (none before it). The command line's patient, where
+            // it applies, names every report of the reception, as a patient line would give it.
             items = false;
-            patient.clear();
+            patient = run.CommandLinePatientApplies() ? run.Ctx().patientId : std::string();
             ++report;
         }
         if (!Trim(month).empty()) {

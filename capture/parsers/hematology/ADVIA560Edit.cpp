@@ -39,7 +39,8 @@ void ADVIA560Edit(ParseRun& run)
     // A transmission of several samples: each goes over in a result file of its own, as the main
     // program files a result file under its first line's patient and sample.
     const auto& lines = run.Input().records;
-    // Whether a result line went over under the patient of the last ID line.
+    // Whether a result line of an item came under the patient of the last ID line, with a value or
+    // without one (a sample whose results all came as dashes is a sample too).
     bool written = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -80,9 +81,12 @@ void ADVIA560Edit(ParseRun& run)
                     item = &i;
                     break;
                 }
+            if (!item)
+                continue; // no item
+            written = true;
             const std::string value = RemoveAll(f[2], "-");
-            if (!item || value.empty())
-                continue; // no item, or no value of its own
+            if (value.empty())
+                continue; // no value of its own
             const std::string flag = RemoveAll(f[1], "*");
             run.line.KensaName = item->name;
             run.line.KensaCd = item->code;
@@ -94,7 +98,6 @@ void ADVIA560Edit(ParseRun& run)
             run.line.More.assign(7, std::string());
             run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo);
             run.WriteItem();
-            written = true;
         }
     }
     run.HandOver();

@@ -86,20 +86,23 @@ void EurolyserCubeEdit(ParseRun& run)
     for (std::size_t k = 0; k < lines.size(); ++k)
         run.RawSaveWithRunStamp(lines[k], static_cast<int>(k));
     // A reception normally holds one result. One sent within the quiet time after another begins
-    // at its "ID" line: the result before it is whole once its "CRP" line came, and neither takes
-    // the other's patient, date or value.
+    // at its "ID" line: the result before it is whole once its own "ID" and "CRP" lines came, and
+    // neither takes the other's patient, date or value. A reception of one result is one result
+    // in whatever order its lines come, its "ID" line after its "CRP" line too.
     std::size_t from = 0;
     int mark = 0;
-    bool crp = false;
+    bool crp = false, id = false;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (lines[k].find(':') == std::string::npos)
             continue;
         const std::string key = lines[k].substr(0, lines[k].find(':'));
-        if (key == "ID" && crp) {
+        if (key == "ID" && crp && id) {
             CubeResult(run, lines, from, k, mark++);
             from = k;
             crp = false;
         }
+        if (key == "ID")
+            id = true;
         if (key == "CRP")
             crp = true;
     }

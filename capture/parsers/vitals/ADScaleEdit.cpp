@@ -77,6 +77,9 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
     std::vector<Row> rows;
     bool idSeen = false;
     int measurement = 0;
+    // The date and time in force at the last reading, and whether a TM line came after it.
+    std::string rowYmd, rowHm;
+    bool tmAfterRow = false;
     // The rows read so far go over under the ID and TM lines read so far.
     auto writeRows = [&] {
         if (todayWhenUndated && run.line.KensaYmd.empty())
@@ -88,15 +91,20 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
         const Columns c(text);
         const std::string head = c.Mid(1, 2);
         if (head == "ID") {
-            // A reception is one measurement, its ID line before its readings; a second ID line after
-            // readings begins the next measurement (two sent within the quiet time): the readings
-            // before it keep their own ID, date and time, and the next starts undated, as if it had
-            // come alone, instead of all going under the last ID and TM lines.
+            // A reception is one measurement, its ID and TM lines before its readings; a second ID
+            // line after readings begins the next measurement (two sent within the quiet time). The
+            // ID and TM lines after the last reading are the next one's head, in whichever order
+            // the two come: the readings before them keep their own ID and the date and time in
+            // force when they were read; the next keeps a TM line of its head and otherwise starts
+            // undated, as if it had come alone, instead of all going under the last ID and TM lines.
             if (idSeen && !rows.empty()) {
+                const std::string headYmd = run.line.KensaYmd, headHm = run.line.KensaHm;
+                run.line.KensaYmd = rowYmd;
+                run.line.KensaHm = rowHm;
                 writeRows();
                 run.Sample(std::to_string(++measurement));
-                run.line.KensaYmd.clear();
-                run.line.KensaHm.clear();
+                run.line.KensaYmd = tmAfterRow ? headYmd : std::string();
+                run.line.KensaHm = tmAfterRow ? headHm : std::string();
             }
             idSeen = true;
             // The ID as the scale holds it: its leading zeros belong to it.
@@ -106,6 +114,7 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
         } else if (head == "TM") {
             run.line.KensaYmd = RemoveAll(c.Mid(4, 10), "/");
             run.line.KensaHm = RemoveAll(c.Mid(15, 8), ":");
+            tmAfterRow = true;
         } else {
             if (byKind && head != "ST")
                 return;
@@ -114,6 +123,9 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
                 if (key == k.key) {
                     rows.push_back({run.Code() + k.number, k.name, Trim(c.Mid(k.valueCol, k.valueWidth)),
                                     k.unitCol ? Trim(c.Mid(k.unitCol, 2)) : ""});
+                    rowYmd = run.line.KensaYmd;
+                    rowHm = run.line.KensaHm;
+                    tmAfterRow = false;
                     break;
                 }
         }

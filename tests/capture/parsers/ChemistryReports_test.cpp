@@ -388,6 +388,31 @@ TEST(Piccolo, XpressReportsOfOneReceptionEachUnderTheirOwnHead)
                   (std::vector<std::string>{"20261216", "103000", "123", "1330020", "4.0"}));
         EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[3], second[7], second[13]}), c.wanted);
     }
+    // An error report after a whole report drops only its own lines: the report before it goes over.
+    std::vector<std::string> lines = report("16 Dec 2026", "10:30 AM", "000123", "ALB", "4.0");
+    for (const std::string& l : report("17 Dec 2026", "03:15 PM", "000456", "TP", "7.2"))
+        lines.push_back(l);
+    lines.push_back("0012 SAMPLE ERROR");
+    h.Run(lines);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 1u);
+    const auto kept = qz::Split(files[0][0], ',');
+    EXPECT_EQ((std::vector<std::string>{kept[0], kept[3], kept[7], kept[13]}),
+              (std::vector<std::string>{"20261216", "123", "1330020", "4.0"}));
+    EXPECT_EQ(files[1], std::vector<std::string>{"ERROR:データエラー。ErrorCode= 0012:SAMPLE ERROR,1330,Analyser"});
+
+    // Under the command line's patient both reports are that patient's, the second without a patient
+    // line of its own too.
+    h.ctx.patientId = "9";
+    lines = report("16 Dec 2026", "10:30 AM", "000123", "ALB", "4.0");
+    for (const std::string& l : report("17 Dec 2026", "03:15 PM", "", "TP", "7.2"))
+        lines.push_back(l);
+    h.Run(lines);
+    files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files)
+        EXPECT_EQ(qz::Split(file.at(0), ',')[3], "9");
 }
 
 TEST(Piccolo, ClassicReadsTheLastLineReceived)

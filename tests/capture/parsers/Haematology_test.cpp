@@ -225,6 +225,12 @@ TEST(ADVIA560, ASampleWithoutItsIdLineTakesNoOtherPatient)
     EXPECT_EQ(Cells(Split(files[1].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"0", "000013", "7.00"}));
     // An ID line before its record number still names its sample.
     EXPECT_EQ(Cells(Split(files[2].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"789", "000014", "8.00"}));
+    // A sample whose result lines came without values is a sample all the same: the one after it
+    // without an ID line of its own does not take its patient.
+    h.Run({"RecNo\t12", "Sample ID:\t000123", "WBC\t\t---\t", "HGB\t\t----\t", "RecNo\t13", "WBC\t\t7.00\t"});
+    files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Cells(Split(files[0].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"0", "000013", "7.00"}));
     // Under the command line's patient every sample is that patient's.
     h.ctx.patientId = "9";
     h.Run({"RecNo\t12", "Sample ID:\t000123", "WBC\t\t6.50\t", "RecNo\t13", "WBC\t\t7.00\t"});

@@ -74,6 +74,12 @@ TEST(EurolyserCube, ResultsOfOneReceptionEachGoOverOnTheirOwn)
     h.Run({"ID:000123", "Date:12-16-2026", "CRP:0.3mg/dl", "Date:12-17-2026", "CRP:0.4mg/dl"});
     f = h.Fields(0);
     EXPECT_EQ((Lines{f[0], f[3], f[13]}), (Lines{"20261217", "123", "0.4"}));
+
+    // A reception of one result whose "ID" line comes after its "CRP" line is that one result.
+    h.Run({"Date:12-16-2026", "Time:10:30", "CRP:0.3mg/dl", "ID:000123"});
+    ASSERT_EQ(h.Files().size(), 1u);
+    f = h.Fields(0);
+    EXPECT_EQ((Lines{f[0], f[1], f[3], f[13]}), (Lines{"20261216", "103000", "123", "0.3"}));
 }
 
 TEST(GA09, LayoutsFlagsAndTheSampleFilter)

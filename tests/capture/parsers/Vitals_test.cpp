@@ -210,6 +210,18 @@ TEST(HeightWeight, AdScaleSigns)
               (std::vector<std::string>{"20261214", "093000", "000123", "65.40"}));
     EXPECT_EQ(Cells(Split(files[1].at(0), ','), {1, 2, 4, 14}),
               (std::vector<std::string>{"20261216", "", "000456", "71.20"}));
+    // A TM line after the readings and before the next ID line heads the next measurement, whichever
+    // of its ID and TM lines comes first: each measurement keeps its own date and time.
+    Harness t("1800");
+    t.RunBlocks({"TM,2026/12/14,09:30:00", "ID,000123", "WT,+00065.40 kg", "TM,2026/12/15,10:00:00", "ID,000456",
+                 "WT,+00071.20 kg"},
+                5);
+    files = t.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Cells(Split(files[0].at(0), ','), {1, 2, 4, 14}),
+              (std::vector<std::string>{"20261214", "093000", "000123", "65.40"}));
+    EXPECT_EQ(Cells(Split(files[1].at(0), ','), {1, 2, 4, 14}),
+              (std::vector<std::string>{"20261215", "100000", "000456", "71.20"}));
     // One ID line and two TM lines are one measurement: the later TM line dates every line.
     Harness g("1560");
     g.RunBlocks({"TM,2026/12/14,09:30:00", Record(18).At(1, "ST,G,").At(7, "+0065.40").At(17, "kg"), "ID,000123",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace qz::receive::test {
 namespace {
@@ -713,6 +714,52 @@ TEST_F(BlockReceiver, AMessageWhoseFramesWereEachAnsweredIsKeptOnceWhenSentAgain
     }
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+}
+
+// The same holds where the frames carry an instrument's own text instead of ASTM records, so that
+// no terminator record stores the message at its frame: the message ends at its end record (EOT;
+// "COM." for the AX-4280 on a slot that answers), every frame of it answered; sent again it adds
+// nothing, and another message after it is kept.
+TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
+{
+    const auto hlc = [](const std::string& sample) {
+        return std::vector<Step>{{10, " HLC-723 1215 " + sample + "  6.5\r\n\x03"}, {20, EOT}};
+    };
+    const auto ocSensor = [](const std::string& sample) {
+        return std::vector<Step>{{10, ENQ}, {20, "     2026/12/15 08:05      " + sample + " 000789  012 ++\r\n\x03"},
+                                 {20, EOT}};
+    };
+    const auto ax4280 = [](const std::string& sample) {
+        return std::vector<Step>{{10, " VAX-4280  R12 " + sample + " 2026/12/15 10:15\x03"}, {20, " GLU  -  COM.\x03"}};
+    };
+    struct Case {
+        const char *code, *tusin;
+        std::function<std::vector<Step>(const std::string&)> script;
+    } cases[] = {{"1580", "", hlc}, {"2060", "", ocSensor}, {"1210", "2", ax4280}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, "ETX");
+        ctx.settings.tusin = c.tusin;
+        int calls = 0;
+        keep = [&](const Reception&) {
+            ++calls;
+            return Stored::Kept;
+        };
+        const auto resent = [this] {
+            return std::count_if(pane.begin(), pane.end(), [](const std::string& l) {
+                return l.find(std::string(capture::kResentLine)) != std::string::npos;
+            });
+        };
+        const auto resentBefore = resent();
+        for (const char* sample : {"0012", "0012", "0013"}) {
+            Play(c.script(sample));
+            ASSERT_EQ(Run(), Outcome::Complete);
+            EXPECT_EQ(got.stored, Stored::Kept);
+        }
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(resent() - resentBefore, 1);
+    }
+    keep = nullptr;
 }
 
 TEST_F(BlockReceiver, AnEndAnswerRefusesAMessageWhoseBlocksCouldNotBeWritten)

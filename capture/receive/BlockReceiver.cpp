@@ -274,7 +274,7 @@ private:
     bool Refuse(int pauseMs, WaitResult& answer)
     {
         answer = WaitResult::Ok;
-        if (!row_.checkFrames)
+        if (!row_.checkFrames || row_.unnumberedFrames)
             return false;
         const FrameVerdict v = frames_.Check(ec_);
         if (!Answers()) {  // never, or not on this slot (1210 without Tusin "2")

@@ -129,14 +129,14 @@ const BlockRow kRows[] = {
              r.checkFrames = true;
          }),
     With(QuickFrame("Jyusin1730", "1730", "ETX", false), FramedRecords),
-    // The urine strip analysers' frames hold their record right behind the STX, with no frame
-    // number and no checksum: they are taken as they come, never NAKed for a check they do not carry.
-    With(QuickFrame("Jyusin1840", "1840 2040", "ETX", false), [](BlockRow& r) { r.innerLineEnds = true; }),
-    // 2060 sends one sample per line, several lines to a frame.
-    With(QuickFrame("Jyusin1840", "2060", "ETX", false),
+    // The urine strip and fecal blood analysers' frames hold their text right behind the STX, with
+    // no frame number and no checksum: they are taken as they come, never NAKed for a check they do
+    // not carry. 2060 sends one sample per line, several lines to a frame.
+    With(QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
          [](BlockRow& r) {
              r.innerLineEnds = true;
              r.checkFrames = true;
+             r.unnumberedFrames = true;
          }),
 
     // ENQ-started receivers.

@@ -488,7 +488,7 @@ TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
         const std::vector<std::string>& answers;
     } cases[] = {
         {"2320", "ETX", "c2320_1", "", etx, answers},   {"1580", "ETX", "c1580_1", "", etx, answers},
-        {"2060", "ETX", "c2060_1", "", etx, answers},   {"1210", "ETX", "c1210_1", "2", etx, answers},
+        {"1210", "ETX", "c1210_1", "2", etx, answers},
         {"1380", "CRLF", "c1380_1", "", etb, withLast}, {"1440", "CRLF", "c1440_1", "", etb, withLast},
         {"1530", "CRLF", "c1530_1", "", etb, withLast}, {"1540", "CRLF", "c1540_1", "", etb, withLast},
     };
@@ -517,13 +517,13 @@ TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
     EXPECT_EQ(got.frameFault, "チェックサム不一致");
 }
 
-TEST_F(BlockReceiver, UrineStripFramesCarryNoFrameNumberAndAreTakenAsTheyCome)
+TEST_F(BlockReceiver, UrineStripAndFecalBloodFramesCarryNoFrameNumberAndAreTakenAsTheyCome)
 {
-    // The record stands right behind the STX and the ETX ends the frame: no frame number, no
+    // The text stands right behind the STX and the ETX ends the frame: no frame number, no
     // checksum. Each frame is answered and stored; the EOT ends the reception unanswered.
     const std::string first = "\x02" "000123,x,x,S00000012,0,x,2026/12/15,10:15,0 1+      0.50\x03",
                       second = "\x02" "000456,x,x,S00000013,0,x,2026/12/16,11:20,0 2+      1.00\x03";
-    for (const char* code : {"1840", "2040"}) {
+    for (const char* code : {"1840", "2040", "2060"}) {
         SCOPED_TRACE(code);
         Code(code, "ETX");
         const std::size_t before = port.Writes().size();
@@ -729,13 +729,17 @@ TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
         return std::vector<Step>{{10, ENQ}, {20, "     2026/12/15 08:05      " + sample + " 000789  012 ++\r\n\x03"},
                                  {20, EOT}};
     };
+    const auto us2200 = [](const std::string& sample) {
+        return std::vector<Step>{{10, "\x02" "000123,x,x,S0000" + sample + ",0,x,2026/12/15,10:15,0 1+      0.50\x03"},
+                                 {20, EOT}};
+    };
     const auto ax4280 = [](const std::string& sample) {
         return std::vector<Step>{{10, " VAX-4280  R12 " + sample + " 2026/12/15 10:15\x03"}, {20, " GLU  -  COM.\x03"}};
     };
     struct Case {
         const char *code, *tusin;
         std::function<std::vector<Step>(const std::string&)> script;
-    } cases[] = {{"1580", "", hlc}, {"2060", "", ocSensor}, {"1210", "2", ax4280}};
+    } cases[] = {{"1580", "", hlc}, {"2060", "", ocSensor}, {"1840", "", us2200}, {"1210", "2", ax4280}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Code(c.code, "ETX");

@@ -1,6 +1,7 @@
 // The result import on a real database file: the input's first byte picks the slot's settings,
-// the rest is the bytes of one result file. Whatever the bytes, the file leaves the hand-over folder
-// (stored, set aside or dropped) and a file stored once is never stored again.
+// the rest is the bytes of one result file. Whatever the bytes, a scan two minutes after the first
+// has taken the file out of the hand-over folder (stored, set aside or dropped), and a file stored
+// once is never stored again.
 #include "base/foundation/AtomicFile.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/fuzz/FuzzDatabase.h"
@@ -49,12 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks.log = [](const std::string&) {};
     ResultImporter importer(w.db, hooks);
     if (!qz::WriteFileAtomic(file, bytes)) return 0;
-    importer.Run(w.config);  // the first scan sees the file, the next takes it
+    // The first scan sees the file; one two minutes later takes it, by then even a file whose
+    // format's end never came.
+    w.config.now = 1000;
+    importer.Run(w.config);
+    w.config.now += 120;
     ImportSummary first = importer.Run(w.config);
     if (fs::exists(file) || first.waiting != 0) std::abort();  // nothing may stay behind
     if (first.stored == 1) {
         qz::WriteFileAtomic(file, bytes);
+        w.config.now += 120;
         importer.Run(w.config);
+        w.config.now += 120;
         ImportSummary again = importer.Run(w.config);
         if (again.stored != 0 || fs::exists(file)) std::abort();  // stored twice
     }

@@ -114,9 +114,8 @@ struct Row {
     Later later;
     std::vector<std::string> lines;  // Listed: "patient:sample:date:time:value" of the later sample
     int errors;                      // error files handed over
-    const char* why;                 // what the member's reading says of the mutant
-    const char* cite = nullptr;      // where the member's reading says it ("piece-11.md:620"), when
-                                     // the expectation is not the plain one
+    const char* why;                 // what the member's reading says of the mutant: for an expectation
+                                     // other than the plain one, the rule of its reading that gives it
 };
 
 // Rows that fail against today's code and wait for their members' mends: the test holds each to

@@ -146,8 +146,8 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
     for (const Row& row : rows) {
         const auto it = byCode.find(row.code);
         ASSERT_NE(it, byCode.end()) << row.code;
-        EXPECT_TRUE((row.later == Later::AsWellFormed && row.errors == 0) || row.cite)
-            << row.code << ": " << Name(row.mutation) << " gives other than the plain expectation without its line";
+        EXPECT_TRUE((row.later == Later::AsWellFormed && row.errors == 0) || (row.why && *row.why))
+            << row.code << ": " << Name(row.mutation) << " gives other than the plain expectation without its reason";
         listed[{row.code, row.mutation}] = &row;
         if (IsDelivery(row.mutation) == delivery) Check(program, *it->second, row, road);
     }

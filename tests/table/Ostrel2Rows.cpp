@@ -133,21 +133,17 @@ const std::vector<Row>& Ostrel2Rows()
         {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1660", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         // A result record of sequence 1 dates what follows by its field 12, an empty one by nothing.
-        {"1160", M::LaterWithoutDate, L::Listed, {"8::::1.5"}, 0, "a result without its field 12 gives no date",
-         "piece-09.md:2595"},
-        {"1160", M::LaterWithEmptyDate, L::Listed, {"8::::1.5"}, 0, "a result with an empty field 12 gives no date",
-         "piece-09.md:2595"},
+        {"1160", M::LaterWithoutDate, L::Listed, {"8::::1.5"}, 0, "a result without its field 12 gives no date"},
+        {"1160", M::LaterWithEmptyDate, L::Listed, {"8::::1.5"}, 0, "a result with an empty field 12 gives no date"},
         {"1160", M::LaterWithoutOrder, L::Listed, {"7::20240502:111111:1.5"}, 0,
-         "the order names the patient: a result belongs to the order before it", "piece-09.md:2611"},
+         "the order names the patient: a result belongs to the order before it"},
         {"1160", M::LaterWithoutPatient, L::AsWellFormed, {}, 0, "the patient record plays no part"},
         {"1160", M::PatientlessAmongPatients, L::AsWellFormed, {}, 0,
          "the order names the patient: a message without a patient record still has it"},
         // The loop program's own parser keeps one date, the last first result's, for every line.
         {"0980", M::LaterWithoutOrder, L::Whole, {"111:000005:20261217:101000:5.6", "111:000005:20261217:101000:6.1"}, 0,
-         "a result belongs to the order before it; every line the date of the last result of sequence 1",
-         "piece-16.md:535"},
-        {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed",
-         "piece-14.md:150"},
+         "a result belongs to the order before it; every line the date of the last result of sequence 1"},
+        {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed"},
     };
     return rows;
 }

@@ -120,8 +120,7 @@ const Family& OstrelQuietLinesFamily()
             f.rows.push_back({c, M::AsSent, L::AsWellFormed, {}, 0, "each report a reception, under its own lines 1 to 3"});
             f.rows.push_back({c, M::Listed, L::Listed,
                               {"0:000013:20261217:101545:6.1", "0:000013:20261217:101545:43"}, 0,
-                              "a report without its patient ID has the patient \"0\", never the report's before it",
-                              "piece-11.md:1406, :249"});
+                              "a report without its patient ID has the patient \"0\", never the report's before it"});
         }
         // Haematology analyser: a sample text and its result text, each acknowledged before the next
         // comes; the sample text's values hold for the result texts after it.
@@ -136,7 +135,7 @@ const Family& OstrelQuietLinesFamily()
         // A sample's results may come as several result texts: one without a sample text of its own
         // in front of it is the sample's before it, as its reading has it.
         f.rows.push_back({"1900", M::Listed, L::Listed, {"456:000012:20261216:093000:72", "456:000012:20261216:093000:480"},
-                          0, "a result text belongs to the sample text before it", "piece-10.md:2471"});
+                          0, "a result text belongs to the sample text before it"});
         f.rows.push_back({"1900", M::PassedOver, L::AsWellFormed, {}, 0, "a text of another kind ends only its own block"});
         // Bone densitometer: a record a reception, every non-empty line a block from block 1.
         f.fixtures.push_back(
@@ -151,8 +150,7 @@ const Family& OstrelQuietLinesFamily()
         f.rows.push_back({"1920", M::Listed, L::Listed,
                           {"0:000000:20261217:104500:左踵", "0:000000:20261217:104500:1498", "0:000000:20261217:104500:-0.5",
                            "0:000000:20261217:104500:98", "0:000000:20261217:104500:-1.5", "0:000000:20261217:104500:85"}, 0,
-                          "a record whose patient line holds no ID has the patient \"0\", never the record's before it",
-                          "piece-21.md:1903, :222"});
+                          "a record whose patient line holds no ID has the patient \"0\", never the record's before it"});
         // Chemistry analyser: a printout a reception.
         f.fixtures.push_back(
             {"1780", Wire::AckedBlocks, {},
@@ -163,7 +161,7 @@ const Family& OstrelQuietLinesFamily()
              {PiccoloReport("26/12/17", "02", "15", "PM", "", {{"ALB", "3.9", "3.3-5.5", "g/dL"}, {"GLU", "105", "73-118", "mg/dL"}})}});
         f.rows.push_back({"1780", M::AsSent, L::AsWellFormed, {}, 0, "each printout a reception, under its own date and patient lines"});
         f.rows.push_back({"1780", M::Listed, L::Listed, {"0:000000:20261217:141500:3.9", "0:000000:20261217:141500:105"}, 0,
-                          "an empty patient ID gives \"0\", never the printout's before it", "piece-09.md:1862"});
+                          "an empty patient ID gives \"0\", never the printout's before it"});
         // Lipid analyser: a printout a reception.
         f.fixtures.push_back(
             {"2680", Wire::AckedBlocks, {}, {LipidPrintout(" 16 Dec 2026    09:05 A.M.", "000456", {"TC=185 mg/dL", "HDL=42 mg/dL"})},
@@ -173,7 +171,7 @@ const Family& OstrelQuietLinesFamily()
              {LipidPrintout(" 17 Dec 2026    03:20 P.M.", "", {"TC=210 mg/dL", "HDL=55 mg/dL"})}});
         f.rows.push_back({"2680", M::AsSent, L::AsWellFormed, {}, 0, "each printout a reception, under its own date and Name/ID lines"});
         f.rows.push_back({"2680", M::Listed, L::Listed, {"0:000000:20261217:152000:210", "0:000000:20261217:152000:55"}, 0,
-                          "an empty Name/ID line gives the patient \"0\", never the printout's before it", "piece-24.md:524"});
+                          "an empty Name/ID line gives the patient \"0\", never the printout's before it"});
         // Flare meter: a transmission a reception, ended by its end line, not by a pause; each line an
         // arrival. The later transmission's end line is the reception's tail, so that a line the
         // reading leaves can stand in the later sample, before it.
@@ -186,7 +184,7 @@ const Family& OstrelQuietLinesFamily()
         f.rows.push_back({"2440", M::PassedOver, L::AsWellFormed, {}, 0,
                           "a summary's lines after its standard deviation are not read"});
         f.rows.push_back({"2440", M::Listed, L::Listed, {"0:000000:20261217:104500:8.7", "0:000000:20261217:104500:0.9"}, 0,
-                          "a start line without its patient ID leaves the patient \"0\" of the call's start", "piece-23.md:1287"});
+                          "a start line without its patient ID leaves the patient \"0\" of the call's start"});
         return f;
     }();
     return family;

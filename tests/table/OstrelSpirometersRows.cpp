@@ -95,22 +95,21 @@ const Family& OstrelSpirometersFamily()
         // patient ID, under "0", never the examination's before it.
         struct Reading {
             const char* code;
-            const char* cite;    // where an empty patient ID gives "0"
             const char* passed;  // what the routine passes over
         };
         const std::vector<std::string> noPatient = VcLines("0:000000:20261216:110000:", "3.30", "82.5");
-        for (const Reading& r : {Reading{"0150", "piece-12.md:1789", "a record before the control block that is not ENQ is dropped"},
-                                 Reading{"1150", "piece-18.md:942", "a record before the control block that is not ENQ is dropped"},
-                                 Reading{"3120", "piece-19.md:1199", "a record before the control block that is not ENQ is dropped"},
-                                 Reading{"0720", "piece-18.md:1746", "an empty record is not counted as a block"},
-                                 Reading{"2250", "piece-19.md:358", "an empty record is not counted as a block"},
-                                 Reading{"0230", "piece-12.md:2130", "a burst of fewer than 10 bytes is dropped"}}) {
+        for (const Reading& r : {Reading{"0150", "a record before the control block that is not ENQ is dropped"},
+                                 Reading{"1150", "a record before the control block that is not ENQ is dropped"},
+                                 Reading{"3120", "a record before the control block that is not ENQ is dropped"},
+                                 Reading{"0720", "an empty record is not counted as a block"},
+                                 Reading{"2250", "an empty record is not counted as a block"},
+                                 Reading{"0230", "a burst of fewer than 10 bytes is dropped"}}) {
             const bool hi101 = std::string(r.code) == "0230";
             f.rows.push_back({r.code, M::AsSent, L::AsWellFormed, {}, 0, "each examination under its own header"});
             f.rows.push_back({r.code, M::Listed, L::Listed,
                               hi101 ? std::vector<std::string>{"0:000000:20261216:110000:3.10", "0:000000:20261216:110000:3.30"}
                                     : noPatient,
-                              0, "a header with an empty patient ID gives \"0\", never the examination's before it", r.cite});
+                              0, "a header with an empty patient ID gives \"0\", never the examination's before it"});
             f.rows.push_back({r.code, M::PassedOver, L::AsWellFormed, {}, 0, r.passed});
         }
         // The waveform block has no end mark and no length: it is every byte queued once the line is
@@ -120,8 +119,7 @@ const Family& OstrelSpirometersFamily()
         for (const char* code : {"0720", "2250"})
             f.rows.push_back({code, M::JoinedThreeToARead, L::None, {}, 0,
                               "the waveform block is every byte queued: the next series' first blocks in the same read go "
-                              "into it",
-                              "piece-03.md:2557"});
+                              "into it"});
         return f;
     }();
     return family;

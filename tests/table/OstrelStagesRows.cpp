@@ -156,14 +156,13 @@ struct LaterAsSent {
     std::vector<std::string> lines;
     int errors;
     const char* why;
-    const char* cite;
 };
 
 void Add(Family& f, const Fixture& x, const char* asSent, const LaterAsSent& listed)
 {
     f.fixtures.push_back(x);
     f.rows.push_back({x.code, Mutation::AsSent, Later::AsWellFormed, {}, 0, asSent});
-    f.rows.push_back({x.code, Mutation::Listed, Later::Listed, listed.lines, listed.errors, listed.why, listed.cite});
+    f.rows.push_back({x.code, Mutation::Listed, Later::Listed, listed.lines, listed.errors, listed.why});
 }
 
 Family Make()
@@ -178,8 +177,7 @@ Family Make()
         x.mutant = FukudaReception(FukudaResult(280, "26/12/17", "111645", std::string(16, ' '), second, 266), 2);
         Add(f, x, "each RESULT record's items under its own sample number, date and time",
             {Lines("0:" + std::string(16, ' ') + ":20261217:111645:", second), 0,
-             "a blank sample number is written as its 16 blanks, never the sample's before it",
-             "piece-04.md:1313"});
+             "a blank sample number is written as its 16 blanks, never the sample's before it"});
     }
     {
         Fixture x = Fukuda("0220", 190, 176, true, 2, Fl278(" 56.0", "56.0", {" 0.30", "0.30"}),
@@ -188,8 +186,7 @@ Family Make()
         x.mutant = FukudaReception(Columns(190, {{9, "QC-RES"}, {23, "26/12/17"}}), 2);
         Add(f, x, "each RESULT record's items under its own sample number, date and time",
             {{}, 1,
-             "a record whose columns 9 to 14 are not RESULT gives the wrong-instrument error line alone",
-             "piece-04.md:1269"});
+             "a record whose columns 9 to 14 are not RESULT gives the wrong-instrument error line alone"});
     }
     {
         // The LC-550 reads four records a reception, and no sample number: every line "000000".
@@ -200,8 +197,7 @@ Family Make()
         x.mutant = FukudaReception(FukudaResult(270, "26/12/17", "111645", "            0013", noRbc), 4);
         Add(f, x, "each RESULT record's items under its own date and time",
             {{"0:000000:20261217:111645:71.5"}, 1,
-             "an RBC of 00.00 ends the items after WBC with the no-data error line",
-             "piece-04.md:1291"});
+             "an RBC of 00.00 ends the items after WBC with the no-data error line"});
     }
     // TOPCON CT-90A tonometer: the long record names the patient; the short one holds no ID.
     {
@@ -222,8 +218,7 @@ Family Make()
             {{"0:000000:20261217:094000:18.0", "0:000000:20261217:094000:17.5", "0:000000:20261217:094000:",
               "0:000000:20261217:094000:"},
              0,
-             "the short record holds no patient ID: \"0\", never the record's before it",
-             "piece-22.md:432"});
+             "the short record holds no patient ID: \"0\", never the record's before it"});
     }
     // Hemochron Signature Elite in its resend form: the printout in two records.
     {
@@ -234,8 +229,7 @@ Family Make()
         x.mutant = Hemochron("~00456~", "12/17/26", "", "2.05");
         Add(f, x, "each printout's INR under its own patient, date and time",
             {{"00456:000000:20261217:000000:2.05"}, 0,
-             "a printout without its time label is timed 000000, never as the printout before it",
-             "piece-10.md:1060"});
+             "a printout without its time label is timed 000000, never as the printout before it"});
     }
     // Sysmex XP-300: three records a reception, the first read; its date and patient ID, no time.
     {
@@ -246,8 +240,7 @@ Family Make()
         x.mutant = Xp300("20261217", "", second);
         Add(f, x, "each result record's cells under its own patient and date",
             {Lines("0:000000:20261217:000000:", second), 0,
-             "a blank patient ID field gives \"0\", never the record's before it",
-             "piece-04.md:229"});
+             "a blank patient ID field gives \"0\", never the record's before it"});
     }
     // RION RS-41 tympanometer, both ears: a record an ear, the two merged into the side file. The
     // records name neither patient nor date: the carrier line takes the command line's patient
@@ -261,8 +254,7 @@ Family Make()
         x.mutant = {Rs41("R", "0700,0750,0800"), Rs41("R", "0650,0700,0720")};
         Add(f, x, "each examination's two ears a carrier line of its own",
             {{}, 1,
-             "two records of one ear leave the other ear's curve missing: the left-right error line",
-             "piece-20.md:1811"});
+             "two records of one ear leave the other ear's curve missing: the left-right error line"});
     }
     return f;
 }

@@ -302,7 +302,8 @@ const std::vector<Row>& OstrelRows()
          "a patient without its own order keeps the order's date and time held"},
         // Urine analyser: orders without patient records.
         {"1090", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
-        {"1090", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
+        {"1090", M::LaterWithoutDate, L::Listed, {}, 1,
+         "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
         // Osmometer.
         {"2730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"2730", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a result without its time takes the time held"},
@@ -313,7 +314,8 @@ const std::vector<Row>& OstrelRows()
          "an order names the sample only while no patient record named the patient"},
         // Immunoassay analyser: the reception's first date is kept for a result without its own.
         {"1960", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
-        {"1960", M::LaterWithoutDate, L::Listed, {}, 1, "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
+        {"1960", M::LaterWithoutDate, L::Listed, {}, 1,
+         "a record cut before a field the reading takes is malformed: refused with what hangs on it"},
         {"1960", M::LaterWithEmptyDate, L::FirstsDate, {}, 0, "a result without its dates keeps the reception's first"},
         // Chemistry analyser whose records are read up to their ETB.
         {"1620", M::AsSent, L::AsWellFormed, {}, 0, "each patient's results under their own patient"},
@@ -358,7 +360,8 @@ const std::vector<Row>& OstrelRows()
         {"1240", M::LaterWithoutDate, L::FirstsDate, {}, 0, "a record without a field leaves the value before it"},
         {"1440", M::LaterWithoutOrder, L::Listed, {"0000123:000000:20261216:101112:7.5"}, 0,
          "the patient record plays no part: a result belongs to the order before it"},
-        {"2810", M::AsSent, L::AsWellFormed, {}, 0, "a result file a sample record, its values under its own patient and date"},
+        {"2810", M::AsSent, L::AsWellFormed, {}, 0,
+         "a result file a sample record, its values under its own patient and date"},
         {"2910", M::AsSent, L::AsWellFormed, {}, 0, "each order's HbA1c under its own patient and date"},
         // The reading expects one sample a reception; a second patient's sample is a file of its own,
         // dated by its own first dated result.

@@ -163,7 +163,8 @@ const Family& OstrelStandardFamily()
         f.rows = {
             // Each result line, entry or sample a result file of its own; a later one without its
             // patient ID (for 3070 without its time too) has none of the one's before it.
-            {"2870", M::AsSent, L::AsWellFormed, {}, 0, "each result line a result file under its own patient and date"},
+            {"2870", M::AsSent, L::AsWellFormed, {}, 0,
+             "each result line a result file under its own patient and date"},
             {"2870", M::PassedOver, L::AsWellFormed, {}, 0, "a line shorter than ten characters is skipped"},
             {"2870", M::Listed, L::Listed, {"0:000013:20261217:114510:7.21"}, 0,
              "a line without its patient ID has \"0\""},
@@ -172,12 +173,14 @@ const Family& OstrelStandardFamily()
             {"1695", M::Listed, L::Listed, {"0:000013::000000:5.9"}, 0,
              "a sample without its \"01\" record has an empty date, the time 000000 and the patient \"0\", "
              "never the sample's before it"},
-            {"3070", M::AsSent, L::AsWellFormed, {}, 0, "each result entry a result file under its own patient and date"},
+            {"3070", M::AsSent, L::AsWellFormed, {}, 0,
+             "each result entry a result file under its own patient and date"},
             {"3070", M::PassedOver, L::AsWellFormed, {}, 0, "an entry without a result writes nothing"},
             {"3070", M::Listed, L::Listed, {"0:000008:20261217::3.50"}, 0,
              "an entry without \"pi\" and \"tt\" has the patient \"0\" and an empty time: each entry starts afresh"},
             {"1270", M::AsSent, L::AsWellFormed, {}, 0, "each message under its own patient, sample, date and time"},
-            {"1270", M::PassedOver, L::AsWellFormed, {}, 0, "a message that is not a result is logged and gives no file"},
+            {"1270", M::PassedOver, L::AsWellFormed, {}, 0,
+             "a message that is not a result is logged and gives no file"},
             {"1270", M::Listed, L::Listed, {"0:000013:20261217:111410:120"}, 0,
              "a message with an empty patient field has the patient \"0\""},
             // The reading carries the last header lines of the reception over every result line;
@@ -189,7 +192,8 @@ const Family& OstrelStandardFamily()
             // Tympanometers and audiometer: an examination without its patient ID has none of the
             // examination's before it.
             {"0070", M::AsSent, L::AsWellFormed, {}, 0, "each examination's tympanogram under its own date"},
-            {"1670", M::AsSent, L::AsWellFormed, {}, 0, "each examination's tympanogram under its own patient and date"},
+            {"1670", M::AsSent, L::AsWellFormed, {}, 0,
+             "each examination's tympanogram under its own patient and date"},
             {"1670", M::Listed, L::Listed, {"0:000000:20261217:000000:"}, 0,
              "an examination without its patient ID has \"0\", never the examination's before it"},
             {"1680", M::AsSent, L::AsWellFormed, {}, 0, "each examination's audiogram under its own patient and date"},

@@ -16,7 +16,7 @@ namespace {
 
 // The attributes in line order: item-table column and width. `exact`: the target reads the field
 // by its byte width, so it never grows: a wider number is refused, a wider word cut with a log
-// line; the others are cut to their width in characters.
+// line; the others are filled or cut to their width in bytes (PadFieldB) without a log line.
 struct Attribute {
     size_t column, width;
     bool exact;

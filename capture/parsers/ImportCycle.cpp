@@ -296,6 +296,12 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
                                           : claim.Take(file, capture::ClaimedName(file, seen ? seen->inode : 0, owner_));
         switch (outcome) {
         case qz::FileClaim::Held: // its writer, or another reader of the folder, has it
+            // Or the share cannot lock it and its name leaves no room for a claimed one: nothing
+            // would keep a second reader off, so it waits, said once while it is there.
+            if (claim.LockError() != 0 && memory.FirstSaying(file, ImportMemory::Saying::Unreadable))
+                Error("ロックも名前の変更もできないため取り込めません " + file.string() + ": " +
+                      std::error_code(claim.LockError(), std::generic_category()).message());
+            continue;
         case qz::FileClaim::Gone: // or another reader took it first
             continue;
         case qz::FileClaim::Claimed:

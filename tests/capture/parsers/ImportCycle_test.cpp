@@ -636,6 +636,35 @@ TEST(TwoReaders, AGrowingFileWhoseLockCannotBeHadIsSaidOnce)
     EXPECT_TRUE(fs::exists(in / "m.csv"));
 }
 
+// A file whose name leaves no room for a claimed name beside it is held by its lock alone: where
+// the share's lock cannot be had either, nothing would keep a second reader off, so it waits, and
+// that is said once while it is there, never passed over without a word.
+TEST_F(LinkFolder, AFileThatCanBeNeitherLockedNorRenamedWaitsAndIsSaidOnce)
+{
+    const struct {
+        const char* what;
+        FileLock lock;
+        std::size_t taken, said;
+    } cases[] = {
+        {"flock", {}, 1, 0},
+        {"ENOLCK", [](int) { return ENOLCK; }, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.pane.clear();
+        h.ctx.Process().fileLock = c.lock;
+        const fs::path file = in / ("RT" + std::string(240, 'x') + ".csv");
+        Append(file, "1");
+        std::size_t taken = 0;
+        for (int tick = 0; tick < 3; ++tick)
+            taken += Tick().handedOver.size();
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(fs::exists(file), c.taken == 0);
+        EXPECT_EQ(LinesHolding(h.pane, "取り込めません"), c.said) << ::testing::PrintToString(h.pane);
+        fs::remove(file);
+    }
+}
+
 // An input a tick claims and does not take (its importer leaves it for later, or its read cannot
 // go on) goes back under its own name, with its bytes, and is read again at the next tick.
 TEST_F(LinkFolder, AClaimedInputNotTakenGoesBackUnderItsName)

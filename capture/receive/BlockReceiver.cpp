@@ -442,9 +442,11 @@ Outcome BlockSession::Run()
                 waited = ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_));
             } catch (const serial::PortFatal&) {
                 // The port went away for good in the quiet time: the message ends as the quiet
-                // time would have ended it, before the program ends.
-                if (inQuiet)
-                    QuietEnd(idleRow, false);
+                // time would have ended it, and goes over before the program ends (the loop that
+                // takes a complete message is not reached again).
+                if (inQuiet && QuietEnd(idleRow, false) == Outcome::Complete && call_.keep &&
+                    call_.out.stored == Stored::Later)
+                    call_.out.stored = call_.keep(call_.out);
                 throw;
             }
             Step s = Check(waited);

@@ -245,6 +245,28 @@ TEST_F(BlockReceiver, AStopInTheQuietTimeEndsTheMessageAsTheQuietTimeWould)
     EXPECT_EQ(Run(), Outcome::Stopped);
 }
 
+TEST_F(BlockReceiver, APortLostInTheQuietTimeEndsTheMessageAsTheQuietTimeWouldBeforeTheProgramEnds)
+{
+    // Every line of the message came whole (1070 answered each, 1350 answers none): the port going
+    // away 2 s into the 5 s of quiet ends the program, and the message goes over first, with the
+    // lines it has, as at the quiet end, not only as a raw copy.
+    for (const char* code : {"1070", "1350"}) {
+        SCOPED_TRACE(code);
+        Code(code);
+        std::vector<std::vector<std::string>> stored;
+        keep = [&](const Reception& r) {
+            stored.push_back(r.records);
+            return Stored::Kept;
+        };
+        const std::int64_t t = clock.NowMs();
+        port.At(t + 10, "L1\x03").At(t + 2000, "L2\x03").LoseAt(t + 4000);
+        EXPECT_THROW(Run(), serial::PortFatal);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0], (std::vector<std::string>{"L1", "L2"}));
+    }
+    keep = nullptr;
+}
+
 TEST_F(BlockReceiver, AStopInTheQuietTimeOfAMessageAnsweredAtItsEndSendsNothingAndStoresNothing)
 {
     // 2430 answers its message with one ACK when the line has stayed quiet for 1.2 s; a stop sends

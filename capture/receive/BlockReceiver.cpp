@@ -102,7 +102,9 @@ private:
         call_.out.frameFault = fault_;
         // E1381 frames: the same message again after an end answer that went missing is kept once.
         const bool accepted = row_.checkFrames ? AcceptMessageOnce(call_, &store_) : AcceptMessage(call_, &store_);
-        return AnswerMessage(ec_, accepted) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
+        // The answer stands for the whole transmission: an earlier message of it that could not be
+        // kept has the instrument send it all again.
+        return AnswerMessage(ec_, accepted && !earlierRefused_) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
     }
     WaitResult PauseAck(int pauseMs)
     {
@@ -179,7 +181,7 @@ private:
         Put(std::string(1, '\x04'));
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        AcceptMessageOnce(call_, &store_);
+        earlierRefused_ = !AcceptMessageOnce(call_, &store_) || earlierRefused_;
         fault_.clear();
     }
     // The frame just stored ends the message. The EOT that follows is taken as come (a block of its
@@ -335,6 +337,7 @@ private:
     BlockStore store_;
     std::string fault_;  // the first damaged frame of the message, for rows that never answer
     int n_ = 0;
+    bool earlierRefused_ = false;  // a message before the last one of the transmission was not kept
     QuietTimer quiet_;  // the quiet line that ends the message
     RecordFrameCheck frames_;
     LastFrameKeep last_;
@@ -430,6 +433,7 @@ Outcome BlockSession::Run()
         // Frames; a `break` gives the message up and waits for the next one.
         last_.Reset();  // the message is stored at its terminator frame where KeepsAtLastFrame
         bool ended = false;  // the last frame held a terminator record
+        earlierRefused_ = false;
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
@@ -442,9 +446,11 @@ Outcome BlockSession::Run()
                 waited = ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_));
             } catch (const serial::PortFatal&) {
                 // The port went away for good in the quiet time: the message ends as the quiet
-                // time would have ended it, before the program ends.
-                if (inQuiet)
-                    QuietEnd(idleRow, false);
+                // time would have ended it, and goes over before the program ends (the loop that
+                // takes a complete message is not reached again).
+                if (inQuiet && QuietEnd(idleRow, false) == Outcome::Complete && call_.keep &&
+                    call_.out.stored == Stored::Later)
+                    call_.out.stored = call_.keep(call_.out);
                 throw;
             }
             Step s = Check(waited);

@@ -245,6 +245,28 @@ TEST_F(BlockReceiver, AStopInTheQuietTimeEndsTheMessageAsTheQuietTimeWould)
     EXPECT_EQ(Run(), Outcome::Stopped);
 }
 
+TEST_F(BlockReceiver, APortLostInTheQuietTimeEndsTheMessageAsTheQuietTimeWouldBeforeTheProgramEnds)
+{
+    // Every line of the message came whole (1070 answered each, 1350 answers none): the port going
+    // away 2 s into the 5 s of quiet ends the program, and the message goes over first, with the
+    // lines it has, as at the quiet end, not only as a raw copy.
+    for (const char* code : {"1070", "1350"}) {
+        SCOPED_TRACE(code);
+        Code(code);
+        std::vector<std::vector<std::string>> stored;
+        keep = [&](const Reception& r) {
+            stored.push_back(r.records);
+            return Stored::Kept;
+        };
+        const std::int64_t t = clock.NowMs();
+        port.At(t + 10, "L1\x03").At(t + 2000, "L2\x03").LoseAt(t + 4000);
+        EXPECT_THROW(Run(), serial::PortFatal);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0], (std::vector<std::string>{"L1", "L2"}));
+    }
+    keep = nullptr;
+}
+
 TEST_F(BlockReceiver, AStopInTheQuietTimeOfAMessageAnsweredAtItsEndSendsNothingAndStoresNothing)
 {
     // 2430 answers its message with one ACK when the line has stayed quiet for 1.2 s; a stop sends
@@ -763,6 +785,47 @@ TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
         EXPECT_EQ(calls, 2);
         EXPECT_EQ(resent() - resentBefore, 1);
     }
+    keep = nullptr;
+}
+
+// 2030 answers its transmission once, after storing it; two messages in it are each kept on their
+// own. That answer stands for both: an earlier message that could not be kept has it refuse the
+// transmission, which the analyser sends again, and the message kept the first time adds nothing.
+TEST_F(BlockReceiver, AnEndAnswerRefusesATransmissionWhoseEarlierMessageCouldNotBeKept)
+{
+    using serial::test::AstmFrame;
+    Code("2030", "ETX");
+    std::vector<std::string> stored;
+    int refusals = 1;
+    keep = [&](const Reception& r) {
+        if (refusals > 0) {
+            --refusals;
+            return Stored::Refused;
+        }
+        for (const std::string& rec : r.records)
+            if (rec.find("P|1|") != std::string::npos) stored.push_back(rec.substr(rec.find("P|1|")));
+        return Stored::Kept;
+    };
+    const std::vector<Step> transmission{{10, ENQ},
+                                         {20, AstmFrame(1, "H|\\^&")},
+                                         {20, AstmFrame(2, "P|1|0012")},
+                                         {20, AstmFrame(3, "R|1|^^^GLU|98")},
+                                         {20, AstmFrame(4, "L|1")},
+                                         {20, AstmFrame(5, "H|\\^&")},
+                                         {20, AstmFrame(6, "P|1|0013")},
+                                         {20, AstmFrame(7, "R|1|^^^GLU|105")},
+                                         {20, AstmFrame(0, "L|1")},
+                                         {20, EOT}};
+    Play(transmission);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    ASSERT_FALSE(Writes().empty());
+    EXPECT_EQ(Writes().back(), "\x15") << "the transmission is refused: its first message was not kept";
+    EXPECT_EQ(stored, (std::vector<std::string>{"P|1|0013"}));
+
+    Play(transmission);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes().back(), ACK);
+    EXPECT_EQ(stored, (std::vector<std::string>{"P|1|0013", "P|1|0012"})) << "each sample once";
     keep = nullptr;
 }
 

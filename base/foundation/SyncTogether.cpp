@@ -48,6 +48,14 @@ void SyncTogether::File(const fs::path& file)
     Folder(FolderOf(file));
 }
 
+void SyncTogether::File(int fd, const fs::path& file)
+{
+    // Only a start: Sync still waits for every byte. Where the file system cannot start it here
+    // (a share, an old kernel) the flush does it all, as before.
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    File(file);
+}
+
 void SyncTogether::Folder(const fs::path& folder)
 {
     for (const Held& held : folders_)

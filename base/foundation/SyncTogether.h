@@ -35,6 +35,9 @@ public:
 
     // A file written and not flushed yet; its folder is flushed with it.
     void File(const std::filesystem::path& file);
+    // The same for a file still open as `fd`: the disk starts on its bytes at once, so that
+    // it works while the next files are written instead of all waiting for the flush.
+    void File(int fd, const std::filesystem::path& file);
     // A folder whose names changed (a file renamed into it).
     void Folder(const std::filesystem::path& folder);
     bool Empty() const { return files_.empty() && folders_.empty(); }

@@ -319,4 +319,4 @@ BENCHMARK(BM_CaptureStartOnHugeIni)
     ->Args({1000, 0})->Args({40, 0})->Args({1000, 1})->Args({40, 1})
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CaptureEndDuringImport)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_CaptureImportPeakMemory)->Args({20, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CaptureImportPeakMemory)->Args({20, 0})->Args({20, 1})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -136,9 +136,9 @@ int WriteNewFile(const fs::path& path, const WorkFileWriter& write, qz::SyncToge
     errno = 0;
     int err = write(fd) ? 0 : (errno ? errno : EIO);
     if (!err && !together && ::fsync(fd) != 0) err = errno;
-    if (!err && together) together->File(fd, path);
     ::close(fd);
     if (err) ::unlink(path.c_str());
+    else if (together) together->File(path);
     return err;
 }
 

@@ -57,7 +57,96 @@ std::size_t LiteralSectionEnd(std::string_view text, std::size_t at)
     return std::string_view::npos;
 }
 
+constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+    {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+
+bool IsNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == ':' || (static_cast<unsigned char>(c) & 0x80) != 0;
+}
+
+// The name of the entity reference "&name;" at `at`; empty when none begins there.
+std::string_view EntityName(std::string_view text, std::size_t at)
+{
+    std::size_t end = at + 1;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    if (end == at + 1 || end >= text.size() || text[end] != ';') return {};
+    return text.substr(at + 1, end - at - 1);
+}
+
+std::optional<std::string_view> Standard(std::string_view name)
+{
+    for (const auto& [entity, text] : kEntities)
+        if (name == entity) return text;
+    return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, unsigned long c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 } // namespace
+
+std::string XmlReferenceFault(std::string_view utf8)
+{
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        if (utf8[at] == '<')
+            if (const std::size_t end = LiteralSectionEnd(utf8, at); end != std::string_view::npos) {
+                at = end - 1;
+                continue;
+            }
+        if (utf8[at] != '&') continue;
+        const std::string_view name = EntityName(utf8, at);
+        if (!name.empty() && !Standard(name))
+            return "未定義の実体参照 &" + std::string(name) + "; があります (" + std::to_string(at + 1) + " バイト目)";
+    }
+    return {};
+}
+
+std::optional<std::string> XmlDecodedText(std::string_view written)
+{
+    std::string out;
+    out.reserve(written.size());
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        if (written[at] != '&') {
+            out += written[at];
+            continue;
+        }
+        if (written.substr(at + 1, 1) == "#") {
+            const std::optional<unsigned long> c = Referenced(written, at);
+            if (!c || IsControl(*c) || (*c >= 0xD800 && *c <= 0xDFFF)) return std::nullopt;
+            AppendUtf8(out, *c);
+            at = written.find(';', at);
+            continue;
+        }
+        const std::string_view name = EntityName(written, at);
+        if (name.empty()) {
+            out += '&';  // no reference: a reader takes it as it stands
+            continue;
+        }
+        const std::optional<std::string_view> text = Standard(name);
+        if (!text) return std::nullopt;
+        out += *text;
+        at += name.size() + 1;
+    }
+    return out;
+}
 
 std::string XmlControlFault(std::string_view utf8)
 {
@@ -79,6 +168,7 @@ std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned
 {
     doc.reset();
     if (std::string fault = XmlControlFault(utf8); !fault.empty()) return fault;
+    if (std::string fault = XmlReferenceFault(utf8); !fault.empty()) return fault;
     const pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
     if (!parsed) {
         doc.reset();

@@ -9,6 +9,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/XmlTree.h"
 
 namespace qz::socketcap {
 
@@ -62,7 +63,9 @@ std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext
         std::string date = obstm.substr(0, 10), time = obstm.size() >= 8 ? obstm.substr(obstm.size() - 8) : obstm;
         std::erase(date, '/');
         std::erase(time, ':');
-        r.kensaYmd = date;
+        // A result without its measurement time goes over dated "00000000", as results without a
+        // date do: an empty date is none the import takes, and the analyser was told it was kept.
+        r.kensaYmd = date.empty() ? "00000000" : date;
         r.kensaHm = time;
         r.timeAsGiven = true; // a result without its measurement time has an empty time
         r.kensaCd = "1740010";
@@ -88,6 +91,13 @@ void GlucoseResults(parsers::ParseRun& run) {
         run.Refused("測定結果メッセージの入れ子が深すぎます");
         return;
     }
+    // A reference XML does not define ("&xx;"), or one to a control character, makes the message
+    // no XML: refused as a whole, never stored with the reference as it stands.
+    for (const std::string& fault : {qz::XmlControlFault(text), qz::XmlReferenceFault(text)})
+        if (!fault.empty()) {
+            run.Refused("XML不正: " + fault);
+            return;
+        }
     const auto records = ParseObsMessage(run.Ctx(), text);
     if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
         // A result document cut off before its end tag: nothing of it is read, it is kept raw.

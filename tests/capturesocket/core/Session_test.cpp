@@ -118,6 +118,7 @@ TEST(HorSession, ResultFieldsFromTheDocument) {
         {"<VAL V=\"<10\"/>", ",＜10,"},
         {"<VAL V=\">1000\"/>", ",＞1000,"},
         {"<VAL V=\"0\"/><ERR V=\"Z99\"/>", ",血糖,,,,,0,,HVM,,,\r\n"},
+        {Pid("A&amp;B&#x31;"), ",A&B1,"},
     };
     for (const auto& c : cases) {
         const auto records = ParseObsMessage(l.ctx, Obs(c.elements));
@@ -126,9 +127,9 @@ TEST(HorSession, ResultFieldsFromTheDocument) {
                   std::string::npos)
             << c.elements;
     }
-    // A document without its measurement time: date and time are empty, as cut from an empty text.
-    EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs("<VAL V=\"98.0\"/>"))[0]).substr(0, 12),
-              ",,K1,0,1740,");
+    // A document without its measurement time: dated "00000000", a date the import takes, and no time.
+    EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs("<VAL V=\"98.0\"/>"))[0]).substr(0, 20),
+              "00000000,,K1,0,1740,");
     // The command line's patient ID rules whatever the document holds.
     l.ctx.patientId = "P9";
     EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs(Pid("5")))[0]).substr(0, 26),
@@ -364,6 +365,20 @@ TEST(HorSession, APatientIdWiderThanTheDatabaseHoldsGoesToTheErrorLine) {
     EXPECT_NE(results[1].find(",8,1740,"), std::string::npos);
     EXPECT_LT(ReadText(qz::capture::CaptureLogPath(l.ctx)).size(), 10000u);
     EXPECT_EQ(l.sent.back(), hor01::AckFrame("2026/12/15 14:05:33"));  // the error line was kept
+}
+
+TEST(HorSession, AReferenceXmlDoesNotDefineRefusesItsResult) {
+    for (const std::string& bad : {Obs(Pid("&xx;")), Obs(Pid("7") + "<VAL V=\"1&j;\"/>")}) {
+        SCOPED_TRACE(bad);
+        Link l;
+        l.session->OnStream(bad + Obs(Pid("8")) + kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+        EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
+        EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("未定義の実体参照"), std::string::npos);
+    }
 }
 
 TEST(HorSession, AResultNotShiftJisIsRefusedAloneKeptRawAndTheNextStored) {

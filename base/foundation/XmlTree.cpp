@@ -1,5 +1,7 @@
 #include "base/foundation/XmlTree.h"
 
+#include "base/foundation/Text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -82,24 +84,6 @@ std::optional<std::string_view> Standard(std::string_view name)
     return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, unsigned long c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -131,7 +115,7 @@ std::optional<std::string> XmlDecodedText(std::string_view written)
         if (written.substr(at + 1, 1) == "#") {
             const std::optional<unsigned long> c = Referenced(written, at);
             if (!c || IsControl(*c) || (*c >= 0xD800 && *c <= 0xDFFF)) return std::nullopt;
-            AppendUtf8(out, *c);
+            AppendUtf8(static_cast<char32_t>(*c), out);
             at = written.find(';', at);
             continue;
         }

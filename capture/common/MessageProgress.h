@@ -26,8 +26,9 @@ public:
     // has run for kRateAfterMs.
     static constexpr std::int64_t kLineBytesPerSecond = 60;
     static constexpr std::int64_t kRateAfterMs = 5000;
-    // No message of an instrument takes longer at its line's rate.
-    static constexpr std::int64_t kLongestMs = 120000;
+    // No message of an instrument takes longer at its line's rate, an image over a busy network
+    // included: beyond it a connection that talks on gives way all the same.
+    static constexpr std::int64_t kLongestMs = 300000;
 
     void Heard(std::int64_t now, std::uint64_t bytes)
     {

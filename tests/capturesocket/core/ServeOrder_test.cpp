@@ -234,16 +234,20 @@ TEST(ServeOrder, ATricklingPeerGivesWayToTheAnalyserWithinAMinute) {
 // rate, though the other has spoken and waits: its message is read whole. A link whose line
 // stops in the middle of the message gives way to the waiting one.
 TEST(ServeOrder, AnAnalyserSendingAtItsLinesRateKeepsTheLink) {
-    Served r;
-    r.Request(1, kAnalyser, 0);
-    for (std::int64_t t = 100; t <= 35000; t += 100) {
-        r.order.Heard(1, t, 12);
-        if (t == 5000) {
-            r.Request(2, Other(2), t);
-            r.Spoke(2, t);
+    // The analyser (1) sends at 1,200 baud until `until`; the other (2) speaks and waits from 5 s.
+    const auto sends = [](Served& r, std::int64_t until) {
+        r.Request(1, kAnalyser, 0);
+        for (std::int64_t t = 100; t <= until; t += 100) {
+            r.order.Heard(1, t, 12);
+            if (t == 5000) {
+                r.Request(2, Other(2), t);
+                r.Spoke(2, t);
+            }
+            r.RunTo(t);
         }
-        r.RunTo(t);
-    }
+    };
+    Served r;
+    sends(r, 35000);
     EXPECT_FALSE(r.WasClosed(1));
     r.order.Exchanged(1, 35000);
     r.Ended(1, 35100);
@@ -251,15 +255,7 @@ TEST(ServeOrder, AnAnalyserSendingAtItsLinesRateKeepsTheLink) {
 
     // Its line stops at 20 s: it gives way once the stall is plain.
     Served s;
-    s.Request(1, kAnalyser, 0);
-    for (std::int64_t t = 100; t <= 20000; t += 100) {
-        s.order.Heard(1, t, 12);
-        if (t == 5000) {
-            s.Request(2, Other(2), t);
-            s.Spoke(2, t);
-        }
-        s.RunTo(t);
-    }
+    sends(s, 20000);
     EXPECT_FALSE(s.WasClosed(1));
     s.RunTo(20000 + qz::capture::MessageProgress::kStallMs);
     EXPECT_TRUE(s.Closed(1, Why::NoExchange));

@@ -1,5 +1,7 @@
 #include "capture3/server/LinkServer.h"
 
+#include <sys/ioctl.h>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -192,10 +194,18 @@ void LinkServer::Gone(QTcpSocket* socket, ConnectionRoom::Id id)
 
 void LinkServer::NoteUnread()
 {
-    // A served connection whose bytes wait unread (the loop has not come to them yet) is not
-    // silent: the room learns of them before it picks one to make room.
-    for (const auto& [socket, conn] : conns_)
-        if (socket->bytesAvailable() > 0) room_.Heard(conn.id, NowMs(), 0);
+    // A served connection whose bytes wait unread (in the socket's buffer, or still in the
+    // system's while the loop has not come to them) is not silent: it is in the middle of a
+    // message, and the room learns so before it picks one to make room.
+    for (const auto& [socket, conn] : conns_) {
+        int pending = 0;
+        const qintptr fd = socket->socketDescriptor();
+        const bool inSystem = fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &pending) == 0 && pending > 0;
+        if (socket->bytesAvailable() > 0 || inSystem) {
+            room_.Heard(conn.id, NowMs(), 0);
+            room_.Holding(conn.id, true, NowMs());
+        }
+    }
 }
 
 void LinkServer::Unserved(QTcpSocket* socket)

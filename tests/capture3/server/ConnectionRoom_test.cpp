@@ -3,6 +3,8 @@
 // rate is cut for the count, the newcomer waits instead; a waiting one is not served past its peer's own time-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "capture3/server/ConnectionRoom.h"
 
 using qz::capture3::ConnectionRoom;
@@ -233,4 +235,28 @@ TEST(ConnectionRoom, ANewConnectionOfAPeerReplacesItsOldOnesAndWaitingIsBounded)
     EXPECT_EQ(t.closed[0].id, 11u);
     EXPECT_EQ(t.closed[0].why, Why::SamePeer);
     EXPECT_EQ(room.Waiting(), ConnectionRoom::kMaxWaiting);
+}
+
+// Clients that each send 900 kB and never end their message hold every place, and more of them
+// wait: a new peer is served within seconds, once their lines have stopped, not at its patience.
+TEST(ConnectionRoom, ANewPeerIsServedSoonBehindClientsThatFloodAndHold)
+{
+    ConnectionRoom room(kPatience);
+    ConnectionRoom::Id next = 1;
+    for (; next <= 8; ++next) room.Request(next, "10.0.1." + std::to_string(next), 0);
+    for (std::int64_t t = 100; t <= 500; t += 100)
+        for (ConnectionRoom::Id id = 1; id <= 8; ++id) {
+            room.Heard(id, t, 180 * 1024);
+            room.Holding(id, true, t);
+        }
+    for (; next <= 8 + ConnectionRoom::kMaxWaiting; ++next) room.Request(next, "10.0.2." + std::to_string(next), 600);
+    const ConnectionRoom::Id peer = 99;
+    room.Request(peer, "10.0.0.1", 1000);
+    bool served = false;
+    for (std::int64_t at = room.WakeAt(); at >= 0 && at <= 3000 && !served; at = room.WakeAt()) {
+        const ConnectionRoom::Turn t = room.Tick(at);
+        served = std::find(t.served.begin(), t.served.end(), peer) != t.served.end();
+    }
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(room.IsServed(peer));
 }

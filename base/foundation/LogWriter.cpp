@@ -45,9 +45,12 @@ bool StillNamed(int fd, const std::filesystem::path& path)
 
 std::string LogLineText(std::string_view text)
 {
+    // Line ends a program puts at the end of its own line (an empty line after it) stay.
+    std::size_t end = text.size();
+    while (end >= 2 && text.substr(end - 2, 2) == "\r\n") end -= 2;
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (const char c : text.substr(0, end)) {
         const unsigned char u = static_cast<unsigned char>(c);
         if ((u >= 0x20 && u != 0x7F) || c == '\t') {
             out += c;
@@ -57,6 +60,7 @@ std::string LogLineText(std::string_view text)
         std::snprintf(code, sizeof code, "\\x%02X", u);
         out += code;
     }
+    out.append(text.substr(end));
     return out;
 }
 

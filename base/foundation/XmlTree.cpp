@@ -114,7 +114,8 @@ std::optional<std::string> XmlDecodedText(std::string_view written)
         }
         if (written.substr(at + 1, 1) == "#") {
             const std::optional<unsigned long> c = Referenced(written, at);
-            if (!c || IsControl(*c) || (*c >= 0xD800 && *c <= 0xDFFF)) return std::nullopt;
+            // A value is one line: a reference to a line end or a tab is no character of it.
+            if (!c || *c < 0x20 || (*c >= 0xD800 && *c <= 0xDFFF)) return std::nullopt;
             AppendUtf8(static_cast<char32_t>(*c), out);
             at = written.find(';', at);
             continue;
@@ -152,7 +153,6 @@ std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned
 {
     doc.reset();
     if (std::string fault = XmlControlFault(utf8); !fault.empty()) return fault;
-    if (std::string fault = XmlReferenceFault(utf8); !fault.empty()) return fault;
     const pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
     if (!parsed) {
         doc.reset();
@@ -167,8 +167,18 @@ std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned
             return deepest <= kXmlDepthLimit;
         },
         [&](const pugi::xml_node&) { --depth; });
-    if (deepest <= kXmlDepthLimit)
+    if (deepest <= kXmlDepthLimit) {
+        // A document that declares its type may define entities: its reader, which asked for the
+        // declaration, decides on it (none expands them).
+        if ((options & pugi::parse_doctype) != 0 &&
+            doc.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; }))
+            return {};
+        if (std::string fault = XmlReferenceFault(utf8); !fault.empty()) {
+            doc.reset();
+            return fault;
+        }
         return {};
+    }
     doc.reset();
     return "要素の入れ子が " + std::to_string(kXmlDepthLimit) + " 段を超えています";
 }

@@ -34,10 +34,10 @@ std::string XmlControlFault(std::string_view utf8);
 // at all is left to the reader.
 std::string XmlReferenceFault(std::string_view utf8);
 
-// An attribute value or text as written (between its quotes, or between two tags) with its
-// references read: the five standard entities and the character references as UTF-8. nullopt when
-// a reference is none XML defines (XmlReferenceFault) or stands for a control character
-// (XmlControlFault).
+// A one-line value as written (between its quotes, or between two tags) with its references read:
+// the five standard entities and the character references as UTF-8. nullopt when a reference is
+// none XML defines (XmlReferenceFault) or stands for a control character, a line end or a tab
+// ("64&#10;65" is no patient's ID, and without its line end it would be another's).
 std::optional<std::string> XmlDecodedText(std::string_view written);
 
 // The elements below `root` in document order, without recursion. `enter` says whether to go

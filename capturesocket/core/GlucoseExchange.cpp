@@ -98,6 +98,12 @@ void GlucoseResults(parsers::ParseRun& run) {
             run.Refused("XML不正: " + fault);
             return;
         }
+    // A reference to a line end in a value ("64&#10;65") would give another patient's ID once the
+    // record drops it.
+    if (!qz::XmlDecodedText(text)) {
+        run.Refused("XML不正: 値に改行などの文字参照があります");
+        return;
+    }
     const auto records = ParseObsMessage(run.Ctx(), text);
     if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
         // A result document cut off before its end tag: nothing of it is read, it is kept raw.

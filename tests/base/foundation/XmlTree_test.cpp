@@ -73,7 +73,8 @@ TEST(XmlTree, AReferenceXmlDoesNotDefineRefusesTheDocument)
     }
 }
 
-// A value as written, its references read; nothing when one is undefined or names a control.
+// A value as written, its references read; nothing when one is undefined or names a control or a
+// line end.
 TEST(XmlTree, AWrittenValueIsReadWithItsReferences)
 {
     const struct {
@@ -86,7 +87,8 @@ TEST(XmlTree, AWrittenValueIsReadWithItsReferences)
         {"A & B", "A & B"},
         {"&xx;", std::nullopt},
         {"1&j;", std::nullopt},
-        {"&#10;", "\n"},
+        {"64&#10;65", std::nullopt},
+        {"&#9;", std::nullopt},
         {"&#0;", std::nullopt},
         {"&#xD800;", std::nullopt},
     };

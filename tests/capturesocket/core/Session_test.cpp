@@ -377,6 +377,7 @@ TEST(HorSession, AResultThatCannotBeReadIsRefusedAloneKeptRawAndTheNextStored) {
         {Obs(Pid("45\x81\x20" "45")), "文字コード不正", "45\x81\x20" "45"},
         {Obs(Pid("&xx;")), "未定義の実体参照", "&xx;"},
         {Obs(Pid("7") + "<VAL V=\"1&j;\"/>"), "未定義の実体参照", "1&j;"},
+        {Obs(Pid("64&#10;65")), "値に改行などの文字参照があります", "64&#10;65"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);

@@ -92,6 +92,24 @@ std::string Mllp(const std::vector<std::string>& segments)
     return t + "\x1c\r";
 }
 
+// Where the reception is cut in two: in its middle, or where the middle falls between two arrivals
+// (two measurements of one length), in the middle of the arrival that begins there, so that the cut
+// always falls inside an arrival.
+std::size_t CutPoint(const std::vector<std::string>& arrivals)
+{
+    std::size_t total = 0;
+    for (const std::string& a : arrivals) total += a.size();
+    const std::size_t middle = total / 2;
+    std::size_t start = 0, before = 0;  // where the arrival begins, and the size of the one before it
+    for (const std::string& a : arrivals) {
+        if (start == middle && middle > 0) return a.size() >= before ? start + a.size() / 2 : start - (before + 1) / 2;
+        if (start + a.size() > middle) return middle;
+        start += a.size();
+        before = a.size();
+    }
+    return middle;
+}
+
 // The arrivals that carry `records` on the member's wire.
 std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::string>& records, Mutation m)
 {
@@ -156,7 +174,8 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
         if (m == Mutation::SplitInTwo) {
             std::string all;
             for (const std::string& a : out) all += a;
-            cut = {all.substr(0, all.size() / 2), all.substr(all.size() / 2)};
+            const std::size_t at = CutPoint(out);
+            cut = {all.substr(0, at), all.substr(at)};
         } else {
             for (std::size_t i = 0; i < out.size(); ++i) {
                 if (i % 3 == 0) cut.emplace_back();
@@ -299,8 +318,9 @@ bool Carries(Wire w, Mutation m)
     case Mutation::SplitInTwo:
         return link || w == Wire::Serial || w == Wire::Chunks || w == Wire::AckedBlocks;
     case Mutation::JoinedThreeToARead:
-        // An E1381 sender on the port waits for each answer: its frames never come three to a read.
-        return link || w == Wire::Chunks;
+        // An E1381 sender on the port waits for each answer: its frames never come three to a read;
+        // an HL7 frame is one arrival already.
+        return (link && w != Wire::Mllp) || w == Wire::Chunks;
     case Mutation::TwoMessagesInOneBlock:
     case Mutation::BatchInOneBlock:
         return w == Wire::Mllp;
@@ -515,10 +535,20 @@ void Recut(std::vector<shell::seam::Chunk>& wire, Mutation m, std::int64_t gapMs
             cut.push_back({k.atMs + 10, k.bytes.substr(k.bytes.size() / 2)});
         }
     } else if (m == Mutation::SplitInTwo) {
-        std::string all;
-        for (const auto& k : wire) all += k.bytes;
-        cut = {{wire.front().atMs, all.substr(0, all.size() / 2)},
-               {wire.front().atMs + gapMs, all.substr(all.size() / 2)}};
+        // The arrival that holds the cut comes in two reads, its tail right behind; the others as they
+        // came (a quiet-time member's pause between two receptions stays a pause).
+        std::vector<std::string> bytes;
+        for (const auto& k : wire) bytes.push_back(k.bytes);
+        std::size_t at = CutPoint(bytes);
+        for (const auto& k : wire) {
+            if (at > 0 && at < k.bytes.size()) {
+                cut.push_back({k.atMs, k.bytes.substr(0, at)});
+                cut.push_back({k.atMs + 10, k.bytes.substr(at)});
+            } else {
+                cut.push_back(k);
+            }
+            at = at >= k.bytes.size() ? at - k.bytes.size() : 0;
+        }
     } else {
         for (std::size_t i = 0; i < wire.size(); ++i) {
             if (i % 3 == 0) cut.push_back({wire[i].atMs, {}});
@@ -546,13 +576,14 @@ std::vector<shell::seam::Chunk> Transmission(const Fixture& f, const std::vector
 
 } // namespace
 
-HandedOver RunOstrel(const Fixture& f, Mutation m)
+namespace {
+
+// What Ostrel's port receives for the mutant, with the times of the stop and of the port's loss.
+std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, std::int64_t& stopAt, std::int64_t& loseAt)
 {
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
-    if (f.wire == Wire::Folder) return RunFolder(f, records, m);
     std::vector<shell::seam::Chunk> wire;
-    std::int64_t stopAt = -1, loseAt = -1;
     if (f.wire == Wire::Chunks || f.wire == Wire::AckedBlocks || m == Mutation::PlainLines) {
         std::int64_t t = 100;
         for (const std::string& r : records) {
@@ -583,6 +614,19 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
             for (const auto& k : Transmission(f, records, last + f.gapMs)) wire.push_back(k);
     }
     Recut(wire, m, f.gapMs, (f.wire == Wire::Serial && m != Mutation::PlainLines) || f.wire == Wire::AckedBlocks);
+    return wire;
+}
+
+} // namespace
+
+HandedOver RunOstrel(const Fixture& f, Mutation m)
+{
+    if (f.wire == Wire::Folder) {
+        bool changed = false;
+        return RunFolder(f, Mutate(f, m, changed), m);
+    }
+    std::int64_t stopAt = -1, loseAt = -1;
+    const std::vector<shell::seam::Chunk> wire = SerialWire(f, m, stopAt, loseAt);
     HandedOver out;
     std::vector<std::string> files;
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, stopAt, {}, loseAt, "0",
@@ -590,6 +634,30 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;
+}
+
+std::vector<std::string> Fed(const Fixture& f, Mutation m)
+{
+    bool changed = false;
+    std::vector<std::string> records = Mutate(f, m, changed);
+    switch (f.wire) {
+    case Wire::Serial:
+    case Wire::Chunks:
+    case Wire::AckedBlocks: {
+        std::int64_t stopAt = -1, loseAt = -1;
+        std::vector<std::string> out;
+        for (const auto& k : SerialWire(f, m, stopAt, loseAt)) out.push_back(std::to_string(k.atMs) + ":" + k.bytes);
+        return out;
+    }
+    case Wire::Folder:
+        if (m == Mutation::LastLineUnended) records.emplace_back("(unended)");
+        if (!f.filePerSample.empty() && m == Mutation::Listed) records = f.mutant;
+        return records;
+    case Wire::Blocks:
+        return records;
+    default:
+        return Arrivals(f, records, m);
+    }
 }
 
 } // namespace qz::table

@@ -171,6 +171,10 @@ bool CutsAfterFirst(Mutation m);
 // Whether the mutant is one of the delivery mutants.
 bool IsDelivery(Mutation m);
 
+// What the member's road is fed for a record or wire mutant (its arrivals, their times, a file's
+// lines): a mutant whose input equals the well-formed reception's tests nothing.
+std::vector<std::string> Fed(const Fixture& f, Mutation m);
+
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);
 HandedOver RunOstrel(const Fixture& f, Mutation m);  // Serial, Chunks and Folder

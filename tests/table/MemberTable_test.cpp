@@ -38,6 +38,9 @@ const char* Name(Mutation m)
     case Mutation::ResentAfterLostAnswer: return "a resend after a lost answer";
     case Mutation::PauseBeforeEnd: return "a pause past every time-out before the exchange's end";
     case Mutation::HelloMidExchange: return "a new hello mid-exchange";
+    case Mutation::KillAfterAnswer: return "a kill after the first sample's answer, the next start and the resend";
+    case Mutation::KillBeforeEnd: return "a kill after the last answer before the exchange's end, and the next start";
+    case Mutation::HonestTwin: return "the same reception again as a second exchange that ended normally";
     }
     return "?";
 }
@@ -116,7 +119,7 @@ std::string LaterFault(const Fixture& f, Mutation m, const HandedOver& got)
 }
 
 // What the row finds wrong in what its road handed over; empty when it holds.
-std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation))
+std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation), bool derived = false)
 {
     if (!Carries(f.wire, row.mutation)) return "the member's road cannot carry this mutant";
     bool changed = false;
@@ -148,8 +151,16 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     case Later::Unchecked:
         break;
     }
+    // Two exchanges that each ended normally are two measurements, as the import stores them (a row
+    // of its own spells what a member whose Part says otherwise gives).
+    if (row.mutation == Mutation::HonestTwin && derived) {
+        const std::vector<std::string> once = wanted;
+        wanted.insert(wanted.end(), once.begin(), once.end());
+    }
     std::sort(wanted.begin(), wanted.end());
     const HandedOver got = road(f, row.mutation);
+    // A member that answers nothing there is no answering member: the kill is no mutant of it.
+    if (got.unanswered) return derived ? "" : "the member answered nothing after the bytes sent: no answer to kill it after";
     std::string fault;
     auto list = [](const std::vector<std::string>& lines) {
         std::string t;
@@ -174,10 +185,11 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     return fault.empty() ? fault : fault + got.log;
 }
 
-void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation))
+void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation),
+           bool derived = false)
 {
     SCOPED_TRACE(row.code + ": " + Name(row.mutation) + " (" + row.why + ")");
-    const std::string fault = Fault(f, row, road);
+    const std::string fault = Fault(f, row, road, derived);
     if (const Awaiting* a = Awaited(program, row))
         EXPECT_FALSE(fault.empty()) << "holds now: take it off the list of rows awaiting " << a->owner << "'s mend";
     else
@@ -224,6 +236,14 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
             derived.mutation = m;
             derived.why = "the cut or the repetition changes nothing the member gives: each answered result once";
             if (CutsAfterFirst(m)) derived.later = Later::None;
+            if (Kills(m)) derived.why = "what was answered is durable at its answer: each answered result once";
+            if (m == Mutation::KillAfterAnswer && f.wire == Wire::Mllp) {
+                // The HL7 sender's next message after the restart is a message of its own.
+                derived.later = Later::AsWellFormed;
+                derived.why = "what was answered is durable at its answer; the next message read as its own";
+            }
+            if (m == Mutation::HonestTwin)
+                derived.why = "two exchanges that each ended normally are two measurements: the results twice";
             if (m == Mutation::OwnDates || m == Mutation::ControlAmongPatients) {
                 // Each message is read as if it had come alone, a control run ends only itself.
                 derived.later = Later::AsWellFormed;
@@ -236,7 +256,7 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
                 for (const std::string& l : f.secondLines) derived.lines.push_back("0" + l.substr(l.find(':')));
                 derived.why = "a message without its patient read as if it had come alone: no patient";
             }
-            Check(program, f, derived, road);
+            Check(program, f, derived, road, true);
         }
         if (delivery) continue;
         for (Mutation m : DerivedRecordMutants()) {
@@ -252,7 +272,7 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
                 derived.later = Later::Unchecked;
                 derived.why = "the untouched first sample goes over once as sent, whatever the later gives";
             }
-            Check(program, f, derived, road);
+            Check(program, f, derived, road, true);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capture2/parsers/Capture2Parsers.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 #include "tests/capture2/loops/LoopFixture.h"
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
@@ -36,6 +37,7 @@ struct LoopRoad : capture2::test::LoopTest {
         const std::vector<std::string> part = frames(Concat({&f.head, &f.first}));
         const std::string enq = capture2::test::kEnq, eot = capture2::test::kEot;
         std::vector<std::string> steps{enq};
+        bool unanswered = false;
         switch (m) {
         case Mutation::ControlAmongPatients:
         case Mutation::PatientlessAmongPatients:
@@ -53,13 +55,49 @@ struct LoopRoad : capture2::test::LoopTest {
             steps.insert(steps.end(), part.begin(), part.end());
             break;
         case Mutation::ResentAfterLostAnswer:
-            // The last answer lost: after its 15 s the analyser ends, and sends it all again.
+            // The last answer lost: the analyser ends only after its 15 s, and sends it all again.
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.emplace_back();
             steps.insert(steps.end(), whole.begin(), whole.end());
             steps.push_back(eot);
-            steps.insert(steps.end(), whole.begin(), whole.end());
-            steps.push_back(eot);
+            port.At(20000, eot);
             port.At(40000, enq);
             break;
+        case Mutation::HonestTwin:
+            // The exchange ends as it should; a minute later the same transmission again.
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            port.At(60000, enq);
+            break;
+        case Mutation::KillAfterAnswer:
+        case Mutation::KillBeforeEnd: {
+            // Killed right after the answer to the last frame sent; the next start takes the same
+            // folders, and the analyser, cut before its end, sends the whole transmission again
+            // after its time-out where it was not told all of it was kept.
+            const std::vector<std::string>& sent = m == Mutation::KillAfterAnswer ? part : whole;
+            steps.insert(steps.end(), sent.begin(), sent.end());
+            unanswered = !shell::seam::DiesAfter([&] {
+                Play(steps);
+                std::size_t writes = 0;
+                port.OnWrite = [play = port.OnWrite, &writes, n = steps.size()](serial::test::FakePort& p, std::string_view b) {
+                    play(p, b);
+                    if (++writes == n) ::kill(::getpid(), SIGKILL);
+                };
+                LoopTest::Run(f.code.c_str());
+                ::_exit(shell::seam::kNotKilledAfterAnswer);
+            });
+            NextStart(ctx);
+            steps = {enq};
+            if (m == Mutation::KillAfterAnswer) {
+                steps.insert(steps.end(), whole.begin(), whole.end());
+                steps.push_back(eot);
+            } else {
+                steps.clear();
+            }
+            break;
+        }
         default:  // a new ENQ, and the whole message again
             steps.insert(steps.end(), part.begin(), part.end());
             steps.push_back(enq);
@@ -67,7 +105,7 @@ struct LoopRoad : capture2::test::LoopTest {
             steps.push_back(eot);
             break;
         }
-        Play(steps);
+        if (!steps.empty()) Play(steps);
         if (m == Mutation::StopAfterAnswer) waiter.StopAt(1000);
         if (m == Mutation::DropAfterAnswer) port.LoseAt(1000);
         LoopTest::Run(f.code.c_str());
@@ -77,6 +115,7 @@ struct LoopRoad : capture2::test::LoopTest {
             ReadFile(capture::test::CaptureFixture::ReadText(file), out);
         std::sort(out.lines.begin(), out.lines.end());
         for (const std::string& l : paneLines()) out.log += l + "\n";
+        out.unanswered = unanswered;
         TearDown();
         return out;
     }

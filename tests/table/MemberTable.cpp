@@ -168,6 +168,7 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
     case Wire::AckedBlocks:
     case Wire::Folder:
     case Wire::Blocks:
+    case Wire::FrameLoop:
         break;
     }
     if (m == Mutation::SplitInTwo || m == Mutation::JoinedThreeToARead) {
@@ -298,7 +299,8 @@ void ReadFile(const std::string& text, HandedOver& out)
 
 bool Carries(Wire w, Mutation m)
 {
-    const bool records = w != Wire::Chunks && w != Wire::AckedBlocks && w != Wire::Raw;  // the pieces are records
+    const bool records = w != Wire::Chunks && w != Wire::AckedBlocks && w != Wire::Raw &&
+                         w != Wire::FrameLoop;  // the pieces are records
     const bool link = w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrText || w == Wire::Mllp ||
                       w == Wire::CrLfText || w == Wire::Raw;
     // The quiet-time text members answer nothing: nothing they were told is kept.
@@ -317,7 +319,7 @@ bool Carries(Wire w, Mutation m)
     case Mutation::PlainLines:
         return records && w != Wire::Folder && w != Wire::Blocks && w != Wire::CrText && w != Wire::CrLfText;
     case Mutation::SplitInTwo:
-        return link || w == Wire::Serial || w == Wire::Chunks || w == Wire::AckedBlocks;
+        return link || w == Wire::Serial || w == Wire::Chunks || w == Wire::AckedBlocks || w == Wire::FrameLoop;
     case Mutation::JoinedThreeToARead:
         // An E1381 sender on the port waits for each answer: its frames never come three to a read;
         // an HL7 frame is one arrival already.
@@ -347,8 +349,9 @@ bool Carries(Wire w, Mutation m)
     case Mutation::KillAfterAnswer:
         return acknowledges;
     case Mutation::KillBeforeEnd:
-        // A block sender that waits for each answer is told each block was kept.
-        return acknowledges || w == Wire::AckedBlocks;
+        // A block sender that waits for each answer is told each block was kept (a member that
+        // answers nothing there gives no answer to kill it after, and the road says so).
+        return acknowledges || w == Wire::AckedBlocks || w == Wire::FrameLoop;
     case Mutation::HonestTwin:
         return true;
     }
@@ -408,6 +411,7 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel2", {"0980", "1160", "1660", "1730"}, {Mutation::HonestTwin}, kByBytes},
         {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
+        {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",
          {"0150", "0310", "0320", "0980", "1090", "1120", "1150", "1380", "1440", "1530", "1540", "1541", "1580",
           "1620", "1690", "1695", "1840", "1900", "1960", "2010", "2030", "2040", "2060", "2220", "2570", "2870",
@@ -694,12 +698,7 @@ std::vector<shell::seam::Chunk> Transmission(const Fixture& f, const std::vector
 namespace {
 
 // What Ostrel's port receives for the mutant, with the times of the stop and of the port's loss.
-// How Ostrel's run goes besides its bytes: when the stop is pressed, the port is lost, the
-// program is killed (and what the next start receives).
-struct SerialRun {
-    std::int64_t stopAt = -1, loseAt = -1;
-    std::optional<shell::seam::KillRun> kill;
-};
+} // namespace
 
 std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialRun& run)
 {
@@ -714,7 +713,7 @@ std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialR
         for (std::size_t i = 0; i < n; ++i) wire.push_back({wire[i].atMs + shift, wire[i].bytes});
         return wire;
     }
-    if (f.wire == Wire::Chunks || f.wire == Wire::AckedBlocks || m == Mutation::PlainLines) {
+    if (f.wire == Wire::Chunks || f.wire == Wire::AckedBlocks || f.wire == Wire::FrameLoop || m == Mutation::PlainLines) {
         std::int64_t t = 100;
         for (const std::string& r : records) {
             wire.push_back({t, qz::ToCp932(m == Mutation::PlainLines ? r + "\r\n" : r)});
@@ -723,7 +722,8 @@ std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialR
         if (m == Mutation::PlainLines) wire.push_back({t, "\x04"});
         if (m == Mutation::KillBeforeEnd) {
             // Killed right after the answer to the last block, before the EOT that ends it.
-            if (wire.size() > 1 && wire.back().bytes == "\x04") wire.pop_back();
+            const std::string& last = wire.back().bytes;
+            if (wire.size() > 1 && last.size() <= 6 && last.find('\x04') != std::string::npos) wire.pop_back();
             run.kill = shell::seam::KillRun{wire.back().atMs, {}};
         }
     } else if (Kills(m)) {
@@ -756,11 +756,10 @@ std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialR
         if (m == Mutation::HelloMidExchange)
             for (const auto& k : Transmission(f, records, last + f.gapMs)) wire.push_back(k);
     }
-    Recut(wire, m, f.gapMs, (f.wire == Wire::Serial && m != Mutation::PlainLines) || f.wire == Wire::AckedBlocks);
+    Recut(wire, m, f.gapMs,
+          (f.wire == Wire::Serial && m != Mutation::PlainLines) || f.wire == Wire::AckedBlocks || f.wire == Wire::FrameLoop);
     return wire;
 }
-
-} // namespace
 
 HandedOver RunOstrel(const Fixture& f, Mutation m)
 {
@@ -788,7 +787,8 @@ std::vector<std::string> Fed(const Fixture& f, Mutation m)
     switch (f.wire) {
     case Wire::Serial:
     case Wire::Chunks:
-    case Wire::AckedBlocks: {
+    case Wire::AckedBlocks:
+    case Wire::FrameLoop: {
         SerialRun run;
         std::vector<std::string> out;
         for (const auto& k : SerialWire(f, m, run)) out.push_back(std::to_string(k.atMs) + ":" + k.bytes);

@@ -13,9 +13,11 @@
 // its first line's patient and date.
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ enum class Wire {
                // each sample a file of its own, `filePerSample`)
     Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT;
                // the delivery mutants through the code's protocol loop on the port
+    FrameLoop, // Ostrel2: each record the bytes of one arrival (in the analyser's own framing), `gapMs`
+               // apart, through the code's own loop on the port, which answers each as its protocol has it
 };
 
 enum class Mutation {
@@ -165,6 +169,7 @@ const Family& OstrelRoutinesFamily();
 const Family& OstrelSpirometersFamily();
 const Family& OstrelStagesFamily();
 const Family& OstrelWindowsFamily();
+const Family& Ostrel2FrameLoopsFamily();
 const std::vector<Fixture>& Ostrel2Fixtures();
 const std::vector<Row>& Ostrel2Rows();
 const std::vector<Fixture>& OstrelSFixtures();
@@ -194,6 +199,15 @@ void NextStart(const capture::CaptureContext& ctx);
 // What the member's road is fed for a record or wire mutant (its arrivals, their times, a file's
 // lines): a mutant whose input equals the well-formed reception's tests nothing.
 std::vector<std::string> Fed(const Fixture& f, Mutation m);
+
+// How a run on a port goes besides its bytes: when the stop is pressed, the port is lost, the
+// program is killed (and what the next start receives).
+struct SerialRun {
+    std::int64_t stopAt = -1, loseAt = -1;
+    std::optional<shell::seam::KillRun> kill;
+};
+// What the port receives for the mutant (Ostrel's receivers, Ostrel2's frame loops).
+std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialRun& run);
 
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);

@@ -119,12 +119,53 @@ struct LoopRoad : capture2::test::LoopTest {
         TearDown();
         return out;
     }
+
+    // The analyser's arrivals at their times through the code's own loop; the kill mutant in a
+    // child process, killed right after the loop's first answer at or after the last arrival.
+    HandedOver RunTimed(const Fixture& f, Mutation m)
+    {
+        SetUp();
+        // The side-file folder, where a carrier line's file goes (a tympanogram's curve).
+        if (ctx.jyusinDataPath2.empty()) ctx.jyusinDataPath2 = ctx.baseFolder + "/QZ_CommOut2";
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        SerialRun run;
+        const std::vector<shell::seam::Chunk> wire = SerialWire(f, m, run);
+        auto play = [this](const std::vector<shell::seam::Chunk>& chunks) {
+            for (const auto& k : chunks) port.At(k.atMs, k.bytes);
+        };
+        bool unanswered = false;
+        if (run.kill) {
+            unanswered = !shell::seam::DiesAfter([&] {
+                play(wire);
+                port.OnWrite = [this, at = run.kill->afterMs](serial::test::FakePort&, std::string_view) {
+                    if (clock.NowMs() >= at) ::kill(::getpid(), SIGKILL);
+                };
+                LoopTest::Run(f.code.c_str());
+                ::_exit(shell::seam::kNotKilledAfterAnswer);
+            });
+            NextStart(ctx);
+            play(run.kill->afterRestart);
+        } else {
+            play(wire);
+        }
+        LoopTest::Run(f.code.c_str());
+        if (IsDelivery(m)) capture::RecoverWorkFolder(ctx);
+        HandedOver out;
+        for (const auto& file : capture::test::CaptureFixture::Files(ctx.jyusinDataPath))
+            ReadFile(capture::test::CaptureFixture::ReadText(file), out);
+        std::sort(out.lines.begin(), out.lines.end());
+        for (const std::string& l : paneLines()) out.log += l + "\n";
+        out.unanswered = unanswered;
+        TearDown();
+        return out;
+    }
 };
 
 } // namespace
 
 HandedOver RunOstrel2(const Fixture& f, Mutation m)
 {
+    if (f.wire == Wire::FrameLoop) return LoopRoad().RunTimed(f, m);
     // Several messages in one transmission: the loop, which reads each message as it ends.
     if (IsDelivery(m) || m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients ||
         m == Mutation::OwnDates)
@@ -144,7 +185,8 @@ HandedOver RunOstrel2(const Fixture& f, Mutation m)
 const std::vector<Fixture>& Ostrel2Fixtures()
 {
     using namespace capture2;
-    static const std::vector<Fixture> fixtures{
+    static const std::vector<Fixture> fixtures = [] {
+        std::vector<Fixture> all{
         {"1160", Wire::Blocks, {"H|\\^&|||AIA-900"}, {"P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509"},
          {"P|2", "O|1|8", "R|1|^^^033|1.5|U/mL||N||||||20240502111111"}, {"L|1|N"},
          {"7::20240501:101509:3.25"}, {"8::20240502:111111:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
@@ -158,7 +200,11 @@ const std::vector<Fixture>& Ostrel2Fixtures()
          {"O|1|111|5" + std::string(19, '|') + "20261216101010", "R|1|^^^4211/|4.1|g/dL||N"},
          {"O|2|222|6" + std::string(19, '|') + "20261217101010", "R|1|^^^4211/|5.1|g/dL||N"}, {"L|1|N"},
          {"111:000005:20261216:101010:4.1"}, {"222:000006:20261217:101010:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
-    };
+        };
+        const Family& loops = Ostrel2FrameLoopsFamily();
+        all.insert(all.end(), loops.fixtures.begin(), loops.fixtures.end());
+        return all;
+    }();
     return fixtures;
 }
 
@@ -166,7 +212,8 @@ const std::vector<Row>& Ostrel2Rows()
 {
     using M = Mutation;
     using L = Later;
-    static const std::vector<Row> rows{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all{
         {"1160", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own patient and date"},
         {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
@@ -183,7 +230,11 @@ const std::vector<Row>& Ostrel2Rows()
         {"0980", M::LaterWithoutOrder, L::Whole, {"111:000005:20261217:101000:5.6", "111:000005:20261217:101000:6.1"}, 0,
          "a result belongs to the order before it; every line the date of the last result of sequence 1"},
         {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed"},
-    };
+        };
+        const Family& loops = Ostrel2FrameLoopsFamily();
+        all.insert(all.end(), loops.rows.begin(), loops.rows.end());
+        return all;
+    }();
     return rows;
 }
 

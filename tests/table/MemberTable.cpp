@@ -565,6 +565,13 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
                 feed(std::vector<std::string>(whole.begin(), whole.end() - 1));
                 settle(16);
                 feed({whole.back()});
+            } else if (f.wire == Wire::Raw) {
+                // A conversation cut before its end was answered: the connection drops, and the
+                // sender begins it again on its next one.
+                feed(std::vector<std::string>(whole.begin(), whole.end() - 1));
+                rig.Advance(100);
+                end();
+                UseProgramParser(rig);
             } else {
                 feed(whole);
             }

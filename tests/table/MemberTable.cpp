@@ -422,6 +422,20 @@ const std::vector<Awaiting>& AwaitingMend()
     return kAwaitingMend;
 }
 
+void TakeRowsOf(Family& family, const std::string& code, const std::string& as)
+{
+    for (std::size_t i = 0, n = family.fixtures.size(); i < n; ++i)
+        if (family.fixtures[i].code == code) {
+            family.fixtures.push_back(family.fixtures[i]);
+            family.fixtures.back().code = as;
+        }
+    for (std::size_t i = 0, n = family.rows.size(); i < n; ++i)
+        if (family.rows[i].code == code) {
+            family.rows.push_back(family.rows[i]);
+            family.rows.back().code = as;
+        }
+}
+
 bool CutsAfterFirst(Mutation m)
 {
     return m == Mutation::StopAfterAnswer || m == Mutation::DropAfterAnswer || m == Mutation::PauseBeforeEnd;

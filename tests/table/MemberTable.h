@@ -161,6 +161,8 @@ struct Family {
     std::vector<Fixture> fixtures;
     std::vector<Row> rows;
 };
+// A code read by the same routine and parser as `code` takes its fixtures and rows.
+void TakeRowsOf(Family& family, const std::string& code, const std::string& as);
 const Family& OstrelQuietTimeFamily();
 const Family& OstrelQuietLinesFamily();
 const Family& OstrelFramesFamily();

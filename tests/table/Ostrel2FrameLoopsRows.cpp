@@ -124,16 +124,7 @@ const Family& Ostrel2FrameLoopsFamily()
             {"2140", M::AsSent, L::AsWellFormed, {}, 0, "each result frame a sample of its own, under its own patient"},
         };
         // The clinical chemistry analyser (2990) speaks the same frames, through the same loop.
-        for (std::size_t i = 0, n = f.fixtures.size(); i < n; ++i)
-            if (f.fixtures[i].code == "2140") {
-                f.fixtures.push_back(f.fixtures[i]);
-                f.fixtures.back().code = "2990";
-            }
-        for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
-            if (f.rows[i].code == "2140") {
-                f.rows.push_back(f.rows[i]);
-                f.rows.back().code = "2990";
-            }
+        TakeRowsOf(f, "2140", "2990");
         return f;
     }();
     return family;

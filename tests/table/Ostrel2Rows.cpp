@@ -110,6 +110,12 @@ struct LoopRoad : capture2::test::LoopTest {
         if (m == Mutation::DropAfterAnswer) port.LoseAt(1000);
         LoopTest::Run(f.code.c_str());
         capture::RecoverWorkFolder(ctx);
+        return HandedOverThen(unanswered);
+    }
+
+    // What the runs handed over, and the fixture's folders gone.
+    HandedOver HandedOverThen(bool unanswered)
+    {
         HandedOver out;
         for (const auto& file : capture::test::CaptureFixture::Files(ctx.jyusinDataPath))
             ReadFile(capture::test::CaptureFixture::ReadText(file), out);
@@ -150,14 +156,7 @@ struct LoopRoad : capture2::test::LoopTest {
         }
         LoopTest::Run(f.code.c_str());
         if (IsDelivery(m)) capture::RecoverWorkFolder(ctx);
-        HandedOver out;
-        for (const auto& file : capture::test::CaptureFixture::Files(ctx.jyusinDataPath))
-            ReadFile(capture::test::CaptureFixture::ReadText(file), out);
-        std::sort(out.lines.begin(), out.lines.end());
-        for (const std::string& l : paneLines()) out.log += l + "\n";
-        out.unanswered = unanswered;
-        TearDown();
-        return out;
+        return HandedOverThen(unanswered);
     }
 };
 

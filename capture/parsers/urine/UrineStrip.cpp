@@ -1,5 +1,6 @@
 #include "capture/parsers/urine/UrineStrip.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
@@ -30,6 +31,22 @@ std::string MapText(const std::string& value, std::span<const TextRow> rows)
 {
     const TextRow* row = FindText(value, rows);
     return row ? row->to : value;
+}
+
+std::string UroGrade(ParseRun& run, const std::string& result, std::span<const TextRow> grades)
+{
+    if (const TextRow* row = FindText(result, grades))
+        return row->to;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string value = Trim(result);
+    const std::size_t start = value.find_first_not_of("<>= ");
+    const bool reading = start != std::string::npos &&
+                         (digit(value[start]) ||
+                          (value[start] == '.' && start + 1 < value.size() && digit(value[start + 1])));
+    if (reading)
+        return "-";
+    capture::ReportFailure(run.Ctx(), "ウロビリノーゲンの結果として読めないため受信値のまま出力: " + result);
+    return result;
 }
 
 std::string QuantText(const std::string& value) { return FullWidthSigns(FormatKeepDecimals(Trim(value))); }

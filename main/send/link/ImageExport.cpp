@@ -3,47 +3,14 @@
 // the linked product's attachment folder under the product's naming rule.
 #include <filesystem>
 
-#include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
-#include "main/database/PendingSends.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LinkWriters.h"
+#include "main/send/link/PartsGiven.h"
 #include "main/send/link/QZBFileCopy.h"
 #include "main/send/values/VbText.h"
 
 namespace qz::send {
-
-namespace {
-
-// A send that failed at one file (missing, or the copy failed) is made again by hand once the
-// cause is mended; each copy already made went to the product under a name of its own, so a file
-// the product has is marked with the record and given once. The marks go with the record's other
-// delivered marks: once the whole send went through, or when its values change.
-class CopiesMade {
-public:
-    explicit CopiesMade(SendContext& ctx) : ctx_(ctx) {}
-    bool Has(const ResultItem& item) const
-    {
-        try {
-            return qz::db::TargetDelivered(ctx_.env.db, ctx_.keyNo, Key(item));
-        } catch (const qz::sql::SqliteError&) {
-            return false; // no marks kept: the file is given again rather than not at all
-        }
-    }
-    void Made(const ResultItem& item) const
-    {
-        try {
-            qz::db::MarkTargetDelivered(ctx_.env.db, ctx_.keyNo, Key(item));
-        } catch (const qz::sql::SqliteError&) {
-        }
-    }
-
-private:
-    static std::string Key(const ResultItem& item) { return "QZ_BASE(2675)EDIT#" + item.renban + "#" + item.value; }
-    SendContext& ctx_;
-};
-
-} // namespace
 
 SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
 {
@@ -70,11 +37,14 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
         f.FailBecause(c, why);
         if (result == code::Ok) result = c;
     };
-    const CopiesMade made(ctx);
+    // Each copy the product has is given once: a send made again after a missing file gives it
+    // only the files it lacks.
+    const PartsGiven made(ctx, "QZ_BASE(2675)EDIT");
     for (const ResultItem& item : f.items()) {
         const std::string name = StripCrLf(item.value);
         if (name.empty()) continue;
-        if (made.Has(item)) {
+        const std::string part = item.renban + "#" + item.value;
+        if (made.Has(part)) {
             PlaySlotSound(ctx, slot);
             continue;
         }
@@ -87,9 +57,9 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
             FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", typeOf(name));
             if (out.code) failed(out.code, out.problem);
             else if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- QZ_BASE(2675)EDIT ");
-            // A copy that reached the product's folder is the product's, whether or not its page
-            // answered this time: the page takes every file there when it is called next.
-            if (!out.destination.empty()) made.Made(item);
+            // Given once copied and taken in; a copy whose page did not answer is made again with
+            // its page call, as the product may not have taken it.
+            if (!out.code && !out.destination.empty()) made.Made(part);
         }
         // The slot's sound follows every named file, as the staff count the files by it.
         PlaySlotSound(ctx, slot);

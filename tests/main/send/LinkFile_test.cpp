@@ -176,6 +176,33 @@ TEST_F(LinkFileTest, AttachmentOnlyInstrumentCopiesTheSideFile)
     EXPECT_EQ(Send(), 17);   // a copy that fails is reported
 }
 
+// A link file whose record's picture could not be copied: the send made again once the picture is
+// there copies it, and gives the product neither a second link file nor a second page call.
+TEST_F(LinkFileTest, ASendMadeAgainAfterItsPictureGivesOnlyThePicture)
+{
+    qz::db::CreatePendingSendsTable(fx.db);
+    fs::path gazou = fx.Folder("gazou");
+    fx.settings.Set("QZ_Base", "PathGazou", gazou.string());
+    fx.settings.Set("MC1", "Mcd", "0150");
+    fs::path src = fx.Folder("in") / "flow.csv";
+    fx.AddHeader("00000001", "0150", "123", "20260304");
+    fx.SetHeader("00000001", "GAZOUFILE", src.string());
+    fx.AddItems("00000001", {{"C1", "VC", "3.50"}});
+    EXPECT_EQ(Send(), 17);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 1u);
+    EXPECT_TRUE(fx.FilesIn(gazou).empty());
+    const std::size_t calls = pages.calls.size();
+    ASSERT_TRUE(qz::WriteFileAtomic(src, "data"));
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 1u);
+    EXPECT_EQ(fx.FilesIn(gazou).size(), 1u);
+    EXPECT_EQ(pages.calls.size(), calls);
+    // Sent whole, the record goes whole when it is sent again.
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 2u);
+    EXPECT_EQ(fx.FilesIn(gazou).size(), 2u);
+}
+
 TEST(AttachmentNames, RulesByInstrumentAndSourceName)
 {
     struct Case { const char* k; const char* file; const char* ext; bool ok; const char* sep; const char* suffix; } cases[] = {

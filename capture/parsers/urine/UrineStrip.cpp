@@ -1,6 +1,5 @@
 #include "capture/parsers/urine/UrineStrip.h"
 
-#include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
@@ -45,7 +44,7 @@ std::string UroGrade(ParseRun& run, const std::string& result, std::span<const T
                           (value[start] == '.' && start + 1 < value.size() && digit(value[start + 1])));
     if (reading)
         return "-";
-    capture::ReportFailure(run.Ctx(), "ウロビリノーゲンの結果として読めないため受信値のまま出力: " + result);
+    run.LogLine("ウロビリノーゲンの結果として読めないため受信値のまま出力 " + result + " -- ");
     return result;
 }
 

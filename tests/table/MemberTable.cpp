@@ -579,6 +579,13 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
                 feed(std::vector<std::string>(whole.begin(), whole.end() - 1));
                 settle(16);
                 feed({whole.back()});
+            } else if (f.wire == Wire::StxLines) {
+                // Lines framed by their numbers: the sender repeats the last line under its number.
+                feed(whole);
+                settle(16);
+                feed({whole.back()});
+                settle(4);
+                break;
             } else if (f.wire == Wire::Raw) {
                 // A conversation cut before its end was answered: the connection drops, and the
                 // sender begins it again on its next one.

@@ -8,9 +8,12 @@
 // the later sample's as the member's reading gives them, and an error file only where the mutant
 // took away what keeps the later sample's values from the first sample's patient, number or date.
 // Delivery mutants cut the exchange short (a stop, a dropped connection, a pause past every
-// time-out, a new hello) or send it again after a lost answer: every result the member answered
-// goes over once. A result line is summarised as the import files it: every line of a file under
-// its first line's patient and date.
+// time-out, a new hello, a kill -9 after the answer and the next start) or send it again after a
+// lost answer, as the protocol marks a resend: every result the member answered goes over once.
+// The honest twin sends the same reception again as a second exchange that ended normally: its
+// results go over twice. A mutant whose input equals the well-formed reception fails its row. A
+// result line is summarised as the import files it: every line of a file under its first line's
+// patient and date.
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
 #include "tests/capture/shell/ReceiveSeam.h"

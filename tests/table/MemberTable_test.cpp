@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "tests/table/MemberTable.h"
 
@@ -337,6 +338,32 @@ TEST(MemberTable, ALaterSampleUnderAnotherPatientOrLostFailsEveryDerivedRow)
     EXPECT_NE(Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
         return Giving({"123:000042:20240531:091500:0.012"});
     }).find("did not go over"), std::string::npos);
+}
+
+// The kill is a kill: what the program wrote stays, nothing after it runs (no destructor, no stop),
+// and this process's memory is as it was.
+TEST(MemberTable, AKilledRunLeavesWhatItWroteAndRunsNothingAfter)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qz-kill-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    struct WritesAtItsEnd {
+        std::filesystem::path at;
+        ~WritesAtItsEnd() { qz::WriteFileAtomic(at, "stopped"); }
+    };
+    int touched = 0;
+    EXPECT_TRUE(shell::seam::DiesAfter([&] {
+        WritesAtItsEnd end{folder / "end"};
+        qz::WriteFileAtomic(folder / "kept", "answered");
+        touched = 1;
+        ::kill(::getpid(), SIGKILL);
+    }));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept", error));
+    EXPECT_FALSE(std::filesystem::exists(folder / "end", error));
+    EXPECT_EQ(touched, 0);
+    // A run that ends by itself before its kill was due says so.
+    EXPECT_FALSE(shell::seam::DiesAfter([] { ::_exit(shell::seam::kNotKilledAfterAnswer); }));
+    std::filesystem::remove_all(folder, error);
 }
 
 TEST(MemberTable, EveryOstrel3MemberKeepsEachSamplesValuesUnderItsOwnPatient)

@@ -315,6 +315,7 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
             if (!SameFile(claim.Identity(), seen))
                 continue; // changed since the listing: not still (back under its name)
             claims_.emplace(key, std::move(claim));
+            KillPointForTests("input-claimed");
             break;
         case qz::FileClaim::NoOpen:
             break; // its read says why it cannot be taken

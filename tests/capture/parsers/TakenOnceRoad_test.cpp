@@ -251,4 +251,43 @@ TEST(TakenOnceRoad, TwoInstallationsOfOneHostNameOnAShareWhoseLockFailsTakeEachI
               std::string::npos);
 }
 
+// An installation killed for good while it held an input under its claimed name: the other
+// installation reading the share's folder says once that a claim waits on another reader, takes
+// the claim back once its lock has stayed free for a minute, says so, and hands the input over
+// once.
+TEST(TakenOnceRoad, AClaimOfAKilledInstallationIsTakenBackAndSaid)
+{
+    Road gone("Lab");
+    Road other("Lab", 1, std::nullopt, gone.in);
+    qz::WriteFileAtomic(gone.in / "r1.csv", qz::ToCp932("20240305,7001,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"
+                                                       "20240305,7002,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"));
+    setenv("XDG_DATA_HOME", gone.dir.root().c_str(), 1);
+    setenv("QZ_TEST_KILL_AT", "input-claimed", 1);
+    const pid_t killed = qz::test::StartOstrel({"9012", "0", "1", gone.data.string(), "", "0", ""});
+    unsetenv("QZ_TEST_KILL_AT");
+    ASSERT_NE(killed, -1);
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(killed, &status, WNOHANG) == killed; }));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at its claim";
+    ASSERT_FALSE(fs::exists(gone.in / "r1.csv")) << "held under its claimed name";
+
+    setenv("XDG_DATA_HOME", other.dir.root().c_str(), 1);
+    other.Start("9012");
+    ASSERT_TRUE(WaitFor([&] { return other.Lines().size() == 2 && FilesIn(gone.in).empty(); },
+                        std::chrono::seconds(150)))
+        << other.Log("9012");
+    EXPECT_TRUE(other.Over("7001"));
+    EXPECT_TRUE(other.Over("7002"));
+    EXPECT_TRUE(gone.Lines().empty());
+    const std::string log = other.Log("9012");
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("が取込中のファイルがあるため、その取込を待ちます"), 1u) << log;
+    EXPECT_EQ(count("取込中のまま残されたファイルを戻して取り込みます"), 1u) << log;
+}
+
 } // namespace

@@ -209,7 +209,7 @@ struct Migration {
 // result by its content alone and left rows of an empty name, which the import forgets). The order
 // readers know their files by name, folder entry and time on purpose (an order file rewritten in
 // place with the same text is read again), and those names always carry "|".
-void FileIdentitiesByContent(Database& db)
+void FileIdentitiesWithoutRowId(Database& db)
 {
     std::string shape;
     {
@@ -230,7 +230,7 @@ void FileIdentitiesByContent(Database& db)
 
 // Both databases share one history: a step finds the tables it changes or has nothing to do.
 constexpr Migration kMigrations[] = {
-    {1, FileIdentitiesByContent},
+    {1, FileIdentitiesWithoutRowId},
 };
 
 int UserVersion(Database& db)

@@ -302,10 +302,12 @@ void ResultImporter::ForgetIdentities(std::vector<qz::db::FileIdentity> gone)
         qz::sql::Transaction tx(db_);
         for (const qz::db::FileIdentity& id : gone) qz::db::ForgetImported(db_, id);
         tx.commit();
+        forgetDeferredSaid_ = false;
     } catch (const qz::sql::SqliteError& e) {
         // Kept until a later scan can: meanwhile the same file put back would be taken for one
-        // found after a crash.
-        if (forgetLater_.empty()) Log(std::string("取込済みファイルの記録を消せないため次回に消去 -- ") + e.what());
+        // found after a crash. Said once until they are forgotten.
+        if (!forgetDeferredSaid_) Log(std::string("取込済みファイルの記録を消せないため次回に消去 -- ") + e.what());
+        forgetDeferredSaid_ = true;
         forgetLater_.insert(forgetLater_.end(), gone.begin(), gone.end());
     }
 }

@@ -135,6 +135,7 @@ private:
     std::set<std::filesystem::path> storedUndeleted_;
     // Identities of files that are gone, which the database could not forget yet.
     std::vector<qz::db::FileIdentity> forgetLater_;
+    bool forgetDeferredSaid_ = false;
     bool goneIdentitiesForgotten_ = false;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan

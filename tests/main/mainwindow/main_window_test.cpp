@@ -139,6 +139,19 @@ struct WindowFixture : ::testing::Test {
     }
     std::string Log() { return ReadText(data / "QZ_Varnet.log"); }
     std::int64_t clockSeconds = 0;
+    // A start that is to be refused: the window ends the program with no timer left running. How
+    // many times it ended it.
+    int RefusedStart()
+    {
+        prompt = RecordingPrompter{};
+        int ends = 0;
+        MainWindowOptions o = Options();
+        o.endProgram = [&](int) { ++ends; };
+        MainWindow w(o);
+        EXPECT_FALSE(w.startUp());
+        EXPECT_FALSE(w.timerActive());
+        return ends;
+    }
     // A configured installation: slot 1 connects by itself with code 1900.
     void Configure(const std::string& extra = "")
     {
@@ -431,16 +444,7 @@ TEST_F(WindowFixture, AnEmptiedOrNewerDatabaseEndsTheStartAndIsLeftAsItWas)
         else newer(data / c.file);
         std::string before;
         ASSERT_TRUE(qz::ReadFileBytes(data / c.file, before));
-        prompt = RecordingPrompter{};
-        int ends = 0;
-        MainWindowOptions o = Options();
-        o.endProgram = [&](int) { ++ends; };
-        {
-            MainWindow w(o);
-            EXPECT_FALSE(w.startUp());
-            EXPECT_FALSE(w.timerActive());
-        }
-        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(RefusedStart(), 1);
         ASSERT_EQ(prompt.errors.size(), 1u);
         EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("データベースを使用できません。終了します。\n") +
                                                 QString::fromUtf8(c.reason)))
@@ -481,14 +485,7 @@ TEST_F(WindowFixture, ADatabaseFolderWithoutItsFilesEndsTheStart)
             made.startUp();
         }
         for (const char* f : c.present) fs::copy_file(data / f, dbFolder / f, fs::copy_options::overwrite_existing);
-        prompt = RecordingPrompter{};
-        int ends = 0;
-        MainWindowOptions o = Options();
-        o.endProgram = [&](int) { ++ends; };
-        MainWindow w(o);
-        EXPECT_FALSE(w.startUp());
-        EXPECT_EQ(ends, 1);
-        EXPECT_FALSE(w.timerActive());
+        EXPECT_EQ(RefusedStart(), 1);
         ASSERT_EQ(prompt.errors.size(), 1u);
         EXPECT_EQ(prompt.errors[0], QString::fromUtf8(c.message));
         // Nothing was made in the database folder.

@@ -700,7 +700,8 @@ TEST_F(LinkFolder, AClaimedInputNotTakenGoesBackUnderItsName)
 }
 
 // A file a killed run of this slot left under its claimed name goes back under its name at the
-// first tick of the next run and over once; another reader's claimed file is never touched.
+// first tick of the next run and over once; another reader's claimed file stays while its reader
+// may still be reading (see AClaimOfAGoneInstallationIsTakenBackAndSaid).
 TEST_F(LinkFolder, AClaimAKilledRunLeftGoesBackAndAnotherReadersStays)
 {
     const fs::path mine = capture::ClaimedName(in / "RT5.csv", 77, capture::ClaimOwner(h.ctx));

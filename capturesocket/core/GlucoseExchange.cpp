@@ -51,6 +51,9 @@ std::string_view HeaderOf(std::string_view message) {
     return to == std::string_view::npos ? std::string_view{} : message.substr(from + 5, to - from - 5);
 }
 
+// The value elements a result's record takes.
+constexpr std::string_view kReadElements[] = {"PID", "OBSTM", "VAL", "UNIT", "ERR"};
+
 } // namespace
 
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message) {
@@ -98,12 +101,15 @@ void GlucoseResults(parsers::ParseRun& run) {
             run.Refused("XML不正: " + fault);
             return;
         }
-    // A reference to a line end in a value ("64&#10;65") would give another patient's ID once the
-    // record drops it.
-    if (!qz::XmlDecodedText(text)) {
-        run.Refused("XML不正: 値に改行などの文字参照があります");
-        return;
-    }
+    // A reference to a line end in a value that is read ("64&#10;65") would give another patient's
+    // ID once the record drops it. Elements the record does not take, comments and the like hold
+    // what they will.
+    for (const std::string& doc : hor01::SplitDocuments(text, "OBS.HOR01"))
+        for (const std::string_view name : kReadElements)
+            if (const auto written = hor01::WrittenValueElement(doc, name); written && !qz::XmlDecodedText(*written)) {
+                run.Refused("XML不正: 値に改行などの文字参照があります");
+                return;
+            }
     const auto records = ParseObsMessage(run.Ctx(), text);
     if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
         // A result document cut off before its end tag: nothing of it is read, it is kept raw.

@@ -61,6 +61,9 @@ void SF5510Edit(ParseRun& run)
 {
     run.Defaults();
     run.line.KensaHm.clear();
+    // The files are handed over when the reception is read: every closing line names the patient
+    // and entry key as the reading left them.
+    run.NameClosingLinesAtEnd();
     std::string ymd, hm, section;
     std::vector<Test> tests;
     bool stop = false;
@@ -126,10 +129,8 @@ void SF5510Edit(ParseRun& run)
                 section.clear();
                 endedYmd = ymd;
                 endedHm = hm;
-                // The next message names its own patient: one without an ID datum carries "0" only
-                // while no message before it named one, or the command line's patient.
-                if (!run.CommandLinePatientApplies())
-                    run.line.KanjyaId = "0";
+                // The patient stays for the log lines; a next message without an ID datum is
+                // refused above rather than going over under it.
                 break;
             }
             unfinished = unfinished || line.find_first_not_of(kEnq) != std::string::npos;

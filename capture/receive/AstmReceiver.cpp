@@ -321,8 +321,10 @@ Outcome AstmSession::Run()
                 break;
             }
             if (unit.kind == AstmUnit::Kind::Eot) {
-                if (settled_ != Stored::Later)
+                if (settled_ != Stored::Later) {
+                    last_.Ended(call_.ctx, ec_.NowMs());
                     return Settled();  // the EOT was taken when the message was stored
+                }
                 ++n_;
                 Store(unit.bytes);
                 if (!pending_.empty()) {  // the record cut short is kept as raw data, not parsed
@@ -334,8 +336,8 @@ Outcome AstmSession::Run()
                 if (KeepsAtEot()) {
                     // Kept once: the same message again after an end answer that went missing is
                     // answered as kept.
-                    call_.out.stored =
-                        KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); });
+                    call_.out.stored = KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); },
+                                                Ending::Open, AstmMessagePatient(call_.out.records));
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;
@@ -355,8 +357,10 @@ Outcome AstmSession::Run()
                     // The last frame again (its ACK was lost): stored already, acknowledged again.
                     if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
                         return Outcome::Stopped;
+                    last_.Answered(ec_.NowMs());
                     continue;
                 }
+                last_.Followed(call_.ctx);  // the sender went on: it had the last answer
                 // A further message in the same transmission: a reception of its own, from an ENQ
                 // on, its frame numbers going on.
                 const FrameSequence going = seq_;
@@ -369,7 +373,7 @@ Outcome AstmSession::Run()
             const FrameSequence before = seq_;
             const std::string pendingBefore = pending_;
             const FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : FrameVerdict::BadChecksum;
-            if (FrameRefused(call_.ctx, verdict)) {
+            if (FrameRefused(call_.ctx, verdict, call_.out.records)) {
                 if (Nak(o_.ackPauseMs) == WaitResult::Stopped)
                     return Outcome::Stopped;
                 continue;
@@ -399,6 +403,7 @@ Outcome AstmSession::Run()
                         // Stored: its answer goes even when a stop comes meanwhile.
                         if (AnswerMessage(ec_, true, o_.ackPauseMs) == WaitResult::Stopped)
                             return Outcome::Stopped;
+                        last_.Answered(ec_.NowMs());
                         continue;
                     }
                 }

@@ -123,6 +123,9 @@ private:
                                                          : read;
         const bool first = n_ == row_.firstBlock;
         store_.Write(n_, bytes);
+        const std::int64_t now = ec_.NowMs();
+        gapMs_ = now - lastBlockMs_;
+        lastBlockMs_ = now;
         store_.Log(n_, first ? row_.marker0 : row_.markerLater, first ? row_.lead0 : row_.leadLater);
         KeepRecord(call_.out, n_, bytes);
         if (row_.rawSave)
@@ -181,7 +184,8 @@ private:
         Put(std::string(1, '\x04'));
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        earlierRefused_ = !AcceptMessageOnce(call_, &store_) || earlierRefused_;
+        // Its frames were answered and the sender went on to the next message: it had every answer.
+        earlierRefused_ = !AcceptMessageOnce(call_, &store_, Ending::Normal) || earlierRefused_;
         fault_.clear();
     }
     // The frame just stored ends the message. The EOT that follows is taken as come (a block of its
@@ -286,7 +290,7 @@ private:
             }
             return false;
         }
-        if (FrameRefused(ctx_, v)) {
+        if (FrameRefused(ctx_, v, call_.out.records)) {
             answer = pauseMs > 0 ? ec_.WaitMs(pauseMs) : WaitResult::Ok;
             if (answer == WaitResult::Ok)
                 answer = ec_.SendBytes(kNak);
@@ -294,6 +298,7 @@ private:
         }
         if (v == FrameVerdict::Repeat) {
             answer = PauseAck(pauseMs);
+            if (last_.Settled()) last_.Answered(ec_.NowMs());  // the last frame's answer, again
             return true;
         }
         return false;
@@ -318,8 +323,12 @@ private:
             // gives each sample once; so does the same message arriving twice where the row
             // answers nothing.
             // (A stop in the quiet time leaves the message to the loop, as it did.)
+            // The quiet time passed without a frame sent again: the sender had its answers (a row
+            // that answers nothing gives it none to miss), and the same bytes later are another
+            // measurement.
             if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested())
-                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
+                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
+                                            Ending::Normal, &store_);
             return Outcome::Complete;
         }
         KeepCut(call_, &store_);  // the samples it acknowledged go over
@@ -341,6 +350,8 @@ private:
     QuietTimer quiet_;  // the quiet line that ends the message
     RecordFrameCheck frames_;
     LastFrameKeep last_;
+    std::int64_t lastBlockMs_ = 0;  // when the latest block came (the port's clock)
+    std::int64_t gapMs_ = 0;        // and how long after the one before it
 };
 
 Outcome BlockSession::Run()
@@ -509,7 +520,9 @@ Outcome BlockSession::Run()
             if (last_.Settled()) {
                 if (OpensAstmMessage(line.bytes)) {
                     // A further message in the same transmission: a reception of its own, kept at
-                    // its own terminator frame as the one before it was.
+                    // its own terminator frame as the one before it was. The sender went on: it had
+                    // the answer of the one before.
+                    last_.Followed(ctx_);
                     n_ = OpenFollowingMessage(call_.out, store_, row_.firstBlock, first[0] == '\x05');
                     undecodedBefore = 0;
                     last_.Reset();
@@ -520,6 +533,8 @@ Outcome BlockSession::Run()
                         Reception after;
                         KeepReceived(ctx_, after, line.bytes);
                         LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                    } else {
+                        last_.Ended(ctx_, ec_.NowMs());
                     }
                     call_.out.stored = Stored::Kept;
                     return Outcome::Complete;
@@ -554,8 +569,11 @@ Outcome BlockSession::Run()
                     break;
                 // Every frame was answered as it came, so the instrument takes the message as
                 // delivered: the same message sent again after an answer it did not get adds nothing.
+                // Its EOT within its wait for the last answer shows it had that answer: the same
+                // bytes later are another measurement.
                 if (row_.checkFrames && call_.keep && Answers() && !ec_.waiter().StopRequested())
-                    call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
+                    call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
+                                                gapMs_ < kSenderAnswerWaitMs ? Ending::Normal : Ending::Open, &store_);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {
@@ -569,6 +587,7 @@ Outcome BlockSession::Run()
                 }
                 if (AnswerMessage(ec_, true, row_.ackPause) == WaitResult::Stopped)
                     return Outcome::Stopped;
+                last_.Answered(ec_.NowMs());
                 continue;
             }
             if (row_.gate != AckGate::StoredOnly || row_.ackPause > 0) {

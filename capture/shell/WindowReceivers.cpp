@@ -107,17 +107,19 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // A frame that fails the check is answered with NAK and not kept; a repeated one is acknowledged
     // and not kept. `refused` tells the caller to read the next record; false on a stop.
     receive::RecordFrameCheck frames;
+    bool repeated = false;  // the frame just read was the one before again, acknowledged again
     auto checked = [&](int pauseMs, bool& refused) -> bool {
         refused = false;
+        repeated = false;
         if (!x.checkFrames) return true;
         const receive::FrameVerdict v = frames.Check(ec);
-        if (receive::FrameRefused(ctx, v)) {
+        if (receive::FrameRefused(ctx, v, call.out.records)) {
             refused = true;
             if (pauseMs > 0 && ec.WaitMs(pauseMs) == WaitResult::Stopped) return false;
             return ec.SendBytes(receive::kNak) != WaitResult::Stopped;
         }
         if (v == receive::FrameVerdict::Repeat) {
-            refused = true;
+            refused = repeated = true;
             return ack(pauseMs);
         }
         return true;
@@ -215,10 +217,14 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         bool refused = false;
         const receive::RecordFrameCheck framesBefore = frames;
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
-        if (refused) continue;
+        if (refused) {
+            if (repeated && last.Settled()) last.Answered(ec.NowMs());  // the last frame's answer, again
+            continue;
+        }
         if (last.Settled() && !bytes.empty() && receive::OpensAstmMessage(bytes)) {
             // A further message in the same transmission: a reception of its own, kept at its own
-            // terminator frame as the one before it was.
+            // terminator frame as the one before it was. The sender went on: it had the answer.
+            last.Followed(ctx);
             block = receive::OpenFollowingMessage(call.out, store, x.firstBlock, openedWithEnq);
             last.Reset();
         } else if (last.Settled() && !bytes.empty()) {
@@ -228,6 +234,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
                 receive::Reception after;
                 receive::KeepReceived(ctx, after, bytes);
                 receive::LogLine(ctx, "受信エラー：EOTの前に次のデータを受信しました -- ");
+            } else {
+                last.Ended(ctx, ec.NowMs());
             }
             call.out.stored = receive::Stored::Kept;
             return Outcome::Complete;
@@ -248,6 +256,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             });
             if (call.out.stored != receive::Stored::Refused) {
                 if (receive::AnswerMessage(ec, true, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
+                last.Answered(ec.NowMs());
                 continue;
             }
             // Refused: the frame and the EOT are taken back; the frame sent again after the NAK tries

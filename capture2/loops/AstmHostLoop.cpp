@@ -205,6 +205,7 @@ private:
     // the results are stored before that frame is answered.
     enum class Early { No, Kept, Refused } early_ = Early::No;
     receive::LastFrameKeep last_;
+    std::int64_t lastAnswerMs_ = 0;      // when the latest frame was answered (the port's clock)
 };
 
 LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
@@ -350,13 +351,15 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     const receive::FrameSequence before = seq_;
     const std::string pendingBefore = pending_;
     const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
-    if (receive::FrameRefused(ctx_, verdict)) {
+    if (receive::FrameRefused(ctx_, verdict, blocks_)) {
         KeepStray(ctx_, "", {unit.bytes});  // no block: the analyser sends the frame again
         return Send(receive::kNak);
     }
     if (verdict == receive::FrameVerdict::New) {
         if (early_ == Early::Kept) {
-            // A further message in the same transmission: a message of its own, from an ENQ on.
+            // A further message in the same transmission: a message of its own, from an ENQ on. The
+            // analyser went on: it had the answer of the one before.
+            last_.Followed(ctx_);
             const receive::FrameSequence going = seq_;
             AstmUnit enq;
             enq.kind = AstmUnit::Kind::Enq;
@@ -377,7 +380,10 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
                 return StoreAtLastFrame(before, pendingBefore);
         }
     }
-    return Send(std::string(1, kAck));
+    const Step s = Send(std::string(1, kAck));
+    lastAnswerMs_ = link_.NowMs();
+    if (early_ == Early::Kept) last_.Answered(lastAnswerMs_);  // the last frame again, answered again
+    return s;
 }
 
 HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
@@ -423,7 +429,9 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     });
     if (stored != receive::Stored::Refused) {
         early_ = Early::Kept;
-        return Send(std::string(1, kAck));
+        const Step s = Send(std::string(1, kAck));
+        last_.Answered(link_.NowMs());
+        return s;
     }
     // Refused: the frame and the EOT are taken back; the frame sent again tries the whole message.
     early_ = Early::Refused;
@@ -443,18 +451,24 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     inMessage_ = false;
     afterEot_ = true;
     const Early early = std::exchange(early_, Early::No);
-    if (early == Early::Kept)
+    if (early == Early::Kept) {
+        last_.Ended(ctx_, link_.NowMs());
         return AnswerQueries();  // stored with its last frame, this EOT taken then
+    }
     if (early == Early::Refused)
         return Step::Go;  // the analyser gave up on the refused message (its raw data is kept)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
     // A message kept already (sent again after an answer the analyser did not get) is answered as
-    // usual and not kept twice.
-    const bool kept = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(blocks_), [this] {
+    // usual and not kept twice; where a stop or a cut handed its samples over already, only what
+    // was not kept goes over. Its EOT within the analyser's wait for the last frame's answer shows
+    // it had every answer: the same bytes later are another measurement.
+    const receive::Ending ending =
+        link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs ? receive::Ending::Normal : receive::Ending::Open;
+    const bool kept = receive::KeepOnce(ctx_, blocks_, [this] {
                           return StoreMessage(row_.ackAfterEot) ? receive::Stored::Kept : receive::Stored::Refused;
-                      }) != receive::Stored::Refused;
+                      }, ending) != receive::Stored::Refused;
     if (!kept)
         return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message

@@ -158,7 +158,7 @@ private:
             if (unit.kind == Kind::Other) return;
             skipTail_ = false;
         }
-        if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
+        if (awaitEot_ && !OnUnitAfterLastFrame(unit, nowMs, out)) return;
         if (framed && unit.kind == Kind::Other) {
             // Bytes outside the frames that hold no record are noise: kept raw with what else came
             // outside them, never parsed (nor refused) as one, and they open no transmission. A
@@ -273,7 +273,7 @@ private:
         if (!receive::FrameDamaged(v)) return true;
         skipTail_ = true;
         if (m_.answer == Answer::AllButLast) {
-            receive::FrameRefused(ctx_, v);
+            receive::FrameRefused(ctx_, v, units_);
             out.reply += kNak;
             return false;
         }
@@ -316,6 +316,7 @@ private:
             return;
         }
         ackOwed_ = true;  // sent unless the EOT came with the frame
+        last_.Answered(lastAt_);
     }
 
     std::int64_t NextWake() const
@@ -336,12 +337,13 @@ private:
     }
 
     // A unit after a message completed at its last frame: false when it is used up here.
-    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, LinkOutput& out)
+    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;
         if (unit.kind == Kind::Eot) {
             // The transmission's end, taken already; after a refused message the instrument gave up
-            // (its raw data is kept).
+            // (its raw data is kept). In time after the last answer: the instrument had it.
+            if (retryFrame_.empty()) last_.Ended(ctx_, nowMs);
             awaitEot_ = false;
             retryUnits_.clear();
             retryFrame_.clear();
@@ -364,8 +366,10 @@ private:
         retryFrame_.clear();
         if (receive::LastFrameKeep::IsRepeat(frames_, unit)) {
             out.reply += kAck;  // the last frame again, its ACK lost: the message is stored already
+            last_.Answered(nowMs);
             return false;
         }
+        last_.Followed(ctx_);  // the instrument went on: it had the answer
         if (unit.kind == Kind::Frame && m_.start == Start::Enq) {
             // A further message in the same transmission: it gets the blocks of a transmission of
             // its own, from an ENQ on.
@@ -387,10 +391,14 @@ private:
     Kept Complete(LinkOutput& out)
     {
         Kept kept = Kept::Parsed;
+        // A member that answers nothing gives the instrument no answer to miss: the same bytes again
+        // are another message. One that answers the end cannot tell its answer reached.
+        const receive::Ending ending = m_.answer == Answer::None && m_.afterEnd.empty() ? receive::Ending::Normal
+                                                                                        : receive::Ending::Open;
         const receive::Stored stored = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(units_), [&] {
             kept = CompleteNow(out);
             return kept == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
-        });
+        }, ending, receive::AstmMessagePatient(units_));
         Reset();
         return stored == receive::Stored::Refused ? Kept::NotKept : kept;
     }
@@ -589,7 +597,8 @@ public:
             ended = true;
             // Kept once: the same message again after an answer the instrument did not get, or
             // the samples a cut transmission handed over, add nothing.
-            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); });
+            // It answers nothing: the same bytes again in a transmission of their own are another message.
+            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); }, receive::Ending::Normal);
             DropLineEnds();
         }
         if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");

@@ -716,8 +716,9 @@ TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKept
 }
 
 // A row that answers every frame and nothing after the EOT (0320): the instrument took the message
-// as delivered at its last frame's answer; when that answer went missing it sends the whole message
-// again, which adds nothing; another message after it is kept.
+// as delivered at its last frame's answer. When that answer went missing, its EOT comes only after
+// its 15 s wait, and it sends the whole message again, which adds nothing. The same bytes again
+// after an exchange that ended normally (the EOT in time) are another measurement: kept.
 TEST_F(BlockReceiver, AMessageWhoseFramesWereEachAnsweredIsKeptOnceWhenSentAgain)
 {
     using serial::test::AstmFrame;
@@ -727,40 +728,49 @@ TEST_F(BlockReceiver, AMessageWhoseFramesWereEachAnsweredIsKeptOnceWhenSentAgain
         ++calls;
         return Stored::Kept;
     };
-    for (const char* sample : {"P|1|12|20261215101500|000045", "P|1|12|20261215101500|000045",
-                               "P|1|13|20261215103000|000046"}) {
-        Play({{10, ENQ}, {20, AstmFrame(1, "H|\\^&||PSWD|SIEMENS CLINITEK")}, {20, AstmFrame(2, sample)},
-              {20, AstmFrame(3, "R|1|x|GLU|x|<100")}, {20, AstmFrame(4, "L|1")}, {20, EOT}});
+    const struct {
+        const char* sample;
+        int eotAfterMs;
+    } sends[] = {{"P|1|12|20261215101500|000045", 15000},  // the last ACK lost
+                 {"P|1|12|20261215101500|000045", 20},     // its resend
+                 {"P|1|12|20261215101500|000045", 20},     // the same strip measured again
+                 {"P|1|13|20261215103000|000046", 20}};
+    for (const auto& send : sends) {
+        Play({{10, ENQ}, {20, AstmFrame(1, "H|\\^&||PSWD|SIEMENS CLINITEK")}, {20, AstmFrame(2, send.sample)},
+              {20, AstmFrame(3, "R|1|x|GLU|x|<100")}, {20, AstmFrame(4, "L|1")}, {send.eotAfterMs, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(got.stored, Stored::Kept);
     }
-    EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(std::count_if(pane.begin(), pane.end(),
+                            [](const std::string& l) { return l.find(std::string(capture::kResentLine)) != std::string::npos; }),
+              1);
 }
 
 // The same holds where the frames carry an instrument's own text instead of ASTM records, so that
 // no terminator record stores the message at its frame: the message ends at its end record (EOT;
-// "COM." for the AX-4280 on a slot that answers), every frame of it answered; sent again it adds
-// nothing, and another message after it is kept.
+// "COM." for the AX-4280 on a slot that answers), every frame of it answered; sent again after its
+// last answer went missing (the end after the sender's 15 s wait) it adds nothing, and the same
+// again after an exchange that ended in time, or another message, is kept.
 TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
 {
-    const auto hlc = [](const std::string& sample) {
-        return std::vector<Step>{{10, " HLC-723 1215 " + sample + "  6.5\r\n\x03"}, {20, EOT}};
+    const auto hlc = [](const std::string& sample, int endMs) {
+        return std::vector<Step>{{10, " HLC-723 1215 " + sample + "  6.5\r\n\x03"}, {endMs, EOT}};
     };
-    const auto ocSensor = [](const std::string& sample) {
+    const auto ocSensor = [](const std::string& sample, int endMs) {
         return std::vector<Step>{{10, ENQ}, {20, "     2026/12/15 08:05      " + sample + " 000789  012 ++\r\n\x03"},
-                                 {20, EOT}};
+                                 {endMs, EOT}};
     };
-    const auto us2200 = [](const std::string& sample) {
+    const auto us2200 = [](const std::string& sample, int endMs) {
         return std::vector<Step>{{10, "\x02" "000123,x,x,S0000" + sample + ",0,x,2026/12/15,10:15,0 1+      0.50\x03"},
-                                 {20, EOT}};
+                                 {endMs, EOT}};
     };
-    const auto ax4280 = [](const std::string& sample) {
-        return std::vector<Step>{{10, " VAX-4280  R12 " + sample + " 2026/12/15 10:15\x03"}, {20, " GLU  -  COM.\x03"}};
+    const auto ax4280 = [](const std::string& sample, int endMs) {
+        return std::vector<Step>{{10, " VAX-4280  R12 " + sample + " 2026/12/15 10:15\x03"}, {endMs, " GLU  -  COM.\x03"}};
     };
     struct Case {
         const char *code, *tusin;
-        std::function<std::vector<Step>(const std::string&)> script;
+        std::function<std::vector<Step>(const std::string&, int)> script;
     } cases[] = {{"1580", "", hlc}, {"2060", "", ocSensor}, {"1840", "", us2200}, {"1210", "2", ax4280}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -777,12 +787,13 @@ TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
             });
         };
         const auto resentBefore = resent();
-        for (const char* sample : {"0012", "0012", "0013"}) {
-            Play(c.script(sample));
+        const std::pair<const char*, int> sends[] = {{"0012", 15000}, {"0012", 20}, {"0012", 20}, {"0013", 20}};
+        for (const auto& [sample, endMs] : sends) {
+            Play(c.script(sample, endMs));
             ASSERT_EQ(Run(), Outcome::Complete);
             EXPECT_EQ(got.stored, Stored::Kept);
         }
-        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(calls, 3);
         EXPECT_EQ(resent() - resentBefore, 1);
     }
     keep = nullptr;

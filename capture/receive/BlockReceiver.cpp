@@ -126,6 +126,7 @@ private:
         const std::int64_t now = ec_.NowMs();
         gapMs_ = now - lastBlockMs_;
         lastBlockMs_ = now;
+        lastBytes_ = read;
         store_.Log(n_, first ? row_.marker0 : row_.markerLater, first ? row_.lead0 : row_.leadLater);
         KeepRecord(call_.out, n_, bytes);
         if (row_.rawSave)
@@ -299,9 +300,18 @@ private:
         if (v == FrameVerdict::Repeat) {
             answer = PauseAck(pauseMs);
             if (last_.Settled()) last_.Answered(ec_.NowMs());  // the last frame's answer, again
+            missedAnswer_ = true;
             return true;
         }
         return false;
+    }
+    // A frame without a number sent again because its ACK went missing: the frame just taken, once
+    // more, after the sender's wait for that ACK (its next frame would have come at once). It is
+    // acknowledged again and not kept twice. The same bytes sooner are kept as they come.
+    bool UnnumberedRepeat(const std::string& bytes) const
+    {
+        return row_.unnumberedFrames && row_.checkFrames && Answers() && n_ >= row_.firstBlock && bytes == lastBytes_ &&
+               ec_.NowMs() - lastBlockMs_ >= kSenderAnswerWaitMs;
     }
 
     // The line stayed quiet where the message's next block was due. A message stored at its
@@ -352,6 +362,8 @@ private:
     LastFrameKeep last_;
     std::int64_t lastBlockMs_ = 0;  // when the latest block came (the port's clock)
     std::int64_t gapMs_ = 0;        // and how long after the one before it
+    std::string lastBytes_;         // the latest block as read
+    bool missedAnswer_ = false;     // a frame of the message came again: its sender missed an answer
 };
 
 Outcome BlockSession::Run()
@@ -443,6 +455,7 @@ Outcome BlockSession::Run()
 
         // Frames; a `break` gives the message up and waits for the next one.
         last_.Reset();  // the message is stored at its terminator frame where KeepsAtLastFrame
+        missedAnswer_ = false;
         bool ended = false;  // the last frame held a terminator record
         earlierRefused_ = false;
         for (;;) {
@@ -516,6 +529,13 @@ Outcome BlockSession::Run()
                     return End(Check(answer));
                 continue;
             }
+            if (UnnumberedRepeat(line.bytes)) {
+                LogLine(ctx_, "同じフレームが再送されたため出力しません -- ");
+                missedAnswer_ = true;
+                if (PauseAck(row_.ackPause) == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
+            }
             const std::string text = DecodeRecord(line.bytes);
             if (last_.Settled()) {
                 if (OpensAstmMessage(line.bytes)) {
@@ -571,9 +591,12 @@ Outcome BlockSession::Run()
                 // delivered: the same message sent again after an answer it did not get adds nothing.
                 // Its EOT within its wait for the last answer shows it had that answer: the same
                 // bytes later are another measurement.
+                // A sender that missed an answer on the way may send it all again, too.
                 if (row_.checkFrames && call_.keep && Answers() && !ec_.waiter().StopRequested())
                     call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
-                                                gapMs_ < kSenderAnswerWaitMs ? Ending::Normal : Ending::Open, &store_);
+                                                gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ ? Ending::Normal
+                                                                                               : Ending::Open,
+                                                &store_);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

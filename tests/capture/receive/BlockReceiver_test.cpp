@@ -799,6 +799,34 @@ TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
     keep = nullptr;
 }
 
+// 1840's frames carry no number: one sent again after its ACK went missing comes after the
+// analyser's wait for that ACK, and is acknowledged again and kept once; the analyser, having
+// missed an answer, may send the whole transmission again, which adds nothing then. The same frame
+// twice at once is no resend the receiver can tell: both are kept.
+TEST_F(BlockReceiver, AnUnnumberedFrameSentAgainAfterAMissedAckIsKeptOnce)
+{
+    Code("1840", "ETX");
+    const std::string frame = "\x02" "000123,x,x,S00000012,0,x,2026/12/15,10:15,0 1+      0.50\x03";
+    std::vector<std::size_t> samples;  // the frames holding the sample in each keep
+    keep = [&](const Reception& r) {
+        samples.push_back(static_cast<std::size_t>(std::count_if(
+            r.records.begin(), r.records.end(), [](const std::string& b) { return b.find("S00000012") != std::string::npos; })));
+        return Stored::Kept;
+    };
+    Play({{10, frame}, {15000, frame}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(samples, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "each frame answered, the EOT not";
+    Play({{10, frame}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(samples, (std::vector<std::size_t>{1})) << "the whole again adds nothing";
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+    Play({{10, frame}, {20, frame}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(samples, (std::vector<std::size_t>{1, 2}));
+    keep = nullptr;
+}
+
 // 2030 answers its transmission once, after storing it; two messages in it are each kept on their
 // own. That answer stands for both: an earlier message that could not be kept has it refuse the
 // transmission, which the analyser sends again, and the message kept the first time adds nothing.

@@ -181,7 +181,8 @@ private:
         LastFrameKeep::Held held{n_ - 1, undecodedBeforeFrame_, before, pendingBefore, store_.Failed()};
         ++n_;
         Store(std::string(1, static_cast<char>(kEot)));
-        const Stored stored = last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); });
+        const Stored stored =
+            last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); }, &store_);
         if (stored == Stored::Refused) {
             const LastFrameKeep::Held& back = last_.Rollback();
             n_ = back.blocks;

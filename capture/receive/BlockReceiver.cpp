@@ -207,7 +207,7 @@ private:
                 return Stored::Refused;
             }
             return call_.keep(call_.out);
-        });
+        }, &store_);
         if (call_.out.stored != Stored::Refused)
             return true;
         const LastFrameKeep::Held& back = last_.Rollback();

@@ -53,10 +53,10 @@ Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, cons
 }
 
 Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
-                           const std::function<Stored()>& keep)
+                           const std::function<Stored()>& keep, BlockStore* store)
 {
     before_ = std::move(before);
-    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, nullptr, &identities_);
+    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, store, &identities_);
     settled_ = stored != Stored::Refused;
     answeredMs_.reset();
     return stored;

@@ -63,9 +63,10 @@ public:
     Stored Keep(const capture::CaptureContext& ctx, Held before, const std::vector<std::string>& records,
                 const std::function<Stored()>& keep);
     // The same for records that `keep` reads: the samples of the message that a transmission cut
-    // short handed over already (KeepCut) are emptied from them first.
+    // short handed over already (KeepCut) are emptied from them first, and from their block files
+    // in `store` where given (for a parser that reads those).
     Stored Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
-                const std::function<Stored()>& keep);
+                const std::function<Stored()>& keep, BlockStore* store = nullptr);
     // After a refusal: what the message held before its last frame, for the receiver to take the
     // frame and the EOT back; the message is open again.
     const Held& Rollback();

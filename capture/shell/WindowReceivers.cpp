@@ -253,7 +253,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             call.out.stored = last.Keep(ctx, std::move(held), call.out.records, [&] {
                 receive::AcceptMessage(call, &store);
                 return call.out.stored;
-            });
+            }, &store);
             if (call.out.stored != receive::Stored::Refused) {
                 if (receive::AnswerMessage(ec, true, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
                 last.Answered(ec.NowMs());

@@ -1,5 +1,6 @@
 #include "capture/receive/BlockReceiver.h"
 #include "capture/common/ResendMemory.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
@@ -824,6 +825,43 @@ TEST_F(BlockReceiver, AnUnnumberedFrameSentAgainAfterAMissedAckIsKeptOnce)
     Play({{10, frame}, {20, frame}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(samples, (std::vector<std::size_t>{1, 2}));
+    keep = nullptr;
+}
+
+// 1160 cut by its receive time-out after the first sample's frames were answered: that sample goes
+// over at the cut. The whole message the analyser sends again then adds only what was not kept,
+// also for the parser, which reads the block files.
+TEST_F(BlockReceiver, AResendAfterATimeOutCutAddsOnlyWhatWasNotKept)
+{
+    using serial::test::AstmFrame;
+    Code("1160", "CRLF");
+    std::vector<std::string> seen;  // the block files of each keep, joined
+    keep = [&](const Reception& r) {
+        std::string blocks;
+        for (const auto& e : std::filesystem::directory_iterator(r.folder)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            blocks += bytes;
+        }
+        seen.push_back(blocks);
+        return Stored::Kept;
+    };
+    const std::vector<std::string> records{"H|\\^&|||AIA^1", "P|1|0045", "O|1|0045", "R|1|^^^TSH|1.2|uIU/mL",
+                                           "P|2|0046", "O|1|0046", "R|1|^^^TSH|3.4|uIU/mL", "L|1|N"};
+    std::vector<Step> cut{{10, ENQ + "\r\n"}};
+    for (int i = 0; i < 5; ++i) cut.push_back({20, AstmFrame(i + 1, records[static_cast<std::size_t>(i)])});
+    Play(cut);  // then nothing: the receive time-out
+    Run();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("R|1|^^^TSH|1.2"), std::string::npos);
+    std::vector<Step> whole{{10, ENQ + "\r\n"}};
+    for (std::size_t i = 0; i < records.size(); ++i) whole.push_back({20, AstmFrame(static_cast<int>(i + 1), records[i])});
+    whole.push_back({20, EOT + "\r\n"});
+    Play(whole);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].find("R|1|^^^TSH|1.2"), std::string::npos) << "the first sample went over at the cut";
+    EXPECT_NE(seen[1].find("R|1|^^^TSH|3.4"), std::string::npos);
     keep = nullptr;
 }
 

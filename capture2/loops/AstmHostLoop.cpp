@@ -6,6 +6,7 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/AstmSender.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/common/KeepStep.h"
 #include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/loops/ByteConversions.h"
@@ -206,6 +207,9 @@ private:
     enum class Early { No, Kept, Refused } early_ = Early::No;
     receive::LastFrameKeep last_;
     std::int64_t lastAnswerMs_ = 0;      // when the latest frame was answered (the port's clock)
+    // The message kept at an EOT whose answer the analyser waits for, every frame answered in time:
+    // settled once the analyser goes on.
+    std::vector<std::string> answeredAtEot_;
 };
 
 LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
@@ -332,6 +336,8 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         strayRefused_ = false;
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
+        // The analyser went on to its next message: it had the answer to its EOT.
+        capture::SettleKept(ctx_, std::exchange(answeredAtEot_, {}));
         if (inMessage_ && early_ != Early::Kept)
             GiveUp("受信途中にENQを受信：前の受信を破棄しました -- ");
         OpenMessage(unit);
@@ -340,6 +346,7 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         if (inMessage_)
             return EndMessage(unit);
         afterEot_ = true;  // an EOT of no message ends nothing, and is kept as any text outside one
+        answeredAtEot_.clear();  // its EOT again: the answer to it went missing, a resend may follow
         return Stray(unit);
     case AstmUnit::Kind::Other:
         return Stray(unit);
@@ -464,11 +471,17 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     // usual and not kept twice; where a stop or a cut handed its samples over already, only what
     // was not kept goes over. Its EOT within the analyser's wait for the last frame's answer shows
     // it had every answer: the same bytes later are another measurement.
-    const receive::Ending ending =
-        link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs ? receive::Ending::Normal : receive::Ending::Open;
+    // An analyser that waits for the answer to its EOT has that answer last: whether it came shows
+    // only in what it sends next (its next ENQ, or its EOT again).
+    const receive::Ending ending = !row_.ackAfterEot && link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs
+                                       ? receive::Ending::Normal
+                                       : receive::Ending::Open;
+    std::vector<std::string> identities;
     const bool kept = receive::KeepOnce(ctx_, blocks_, [this] {
                           return StoreMessage(row_.ackAfterEot) ? receive::Stored::Kept : receive::Stored::Refused;
-                      }, ending) != receive::Stored::Refused;
+                      }, ending, nullptr, &identities) != receive::Stored::Refused;
+    if (row_.ackAfterEot && link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs)
+        answeredAtEot_ = std::move(identities);
     if (!kept)
         return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message

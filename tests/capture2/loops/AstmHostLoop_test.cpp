@@ -732,16 +732,14 @@ TEST_F(LoopAstm, TwoExchangesThatEndedNormallyAreTwoAndAResendAfterAStopAddsNoth
         if (withEot) m.push_back(kEot);
         return m;
     };
-    for (int i = 0; i < 2; ++i) {
-        Play(frames(true));
-        EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
-        waiter.ClearStop();
-    }
-    EXPECT_EQ(HandedOver(ctx), 2u) << "the same bytes in an exchange of their own";
-    Play(frames(false));  // the stop comes after the L frame's answer
+    // Twice, each exchange ended, then once more with the stop after the L frame's answer.
+    std::vector<std::string> sends = frames(true);
+    for (const bool withEot : {true, false})
+        for (const std::string& unit : frames(withEot)) sends.push_back(unit);
+    Play(sends);
     EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
     waiter.ClearStop();
-    EXPECT_EQ(HandedOver(ctx), 3u) << "what was answered goes over at the stop";
+    EXPECT_EQ(HandedOver(ctx), 3u) << "the same bytes in exchanges of their own; what was answered at the stop";
     process.resendMemories.bySlot.clear();  // the next start
     const std::size_t from = port.Writes().size();
     Play(frames(true));

@@ -433,6 +433,7 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
     // The messages are those kept above: the slot's memory of kept messages is let go, so that each
     // is a new message again and not one sent again after a lost answer.
     std::filesystem::remove_all(base / "Resend");
+    process.resendMemories.bySlot.clear();  // the program run anew
     struct Refusal {
         const char* code;
         std::string refused;  // the last answer
@@ -600,6 +601,7 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
         std::filesystem::remove_all(base / "out");
         std::filesystem::remove_all(base / "Slog");
         std::filesystem::remove_all(base / "Resend");
+        process.resendMemories.bySlot.clear();  // the program run anew
         std::filesystem::create_directories(base / "wk");
         std::filesystem::create_directories(base / "out");
         waiter.ClearStop();

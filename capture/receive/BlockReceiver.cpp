@@ -4,6 +4,7 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/common/KeepStep.h"
 
 #include <cstdio>
 #include <optional>
@@ -314,6 +315,19 @@ private:
                ec_.NowMs() - lastBlockMs_ >= kSenderAnswerWaitMs;
     }
 
+    // The first bytes after a message a quiet line ended (ReceiveMemory::settleOnNext): an EOT, late
+    // after the sender's wait for its last answer, shows that answer went missing; anything else
+    // that the sender had it.
+    void SenderGoesOn(const std::string& bytes)
+    {
+        if (!call_.memory || call_.memory->settleOnNext.empty())
+            return;
+        std::vector<std::string> identities = std::move(call_.memory->settleOnNext);
+        call_.memory->settleOnNext.clear();
+        if (bytes.find('\x04') == std::string::npos)
+            capture::SettleKept(ctx_, identities);
+    }
+
     // The line stayed quiet where the message's next block was due. A message stored at its
     // terminator frame is done (only its EOT went missing); on a row that a quiet line ends the
     // message is complete; any other message never got its end and is given up. Nothing: the
@@ -333,12 +347,15 @@ private:
             // gives each sample once; so does the same message arriving twice where the row
             // answers nothing.
             // (A stop in the quiet time leaves the message to the loop, as it did.)
-            // The quiet time passed without a frame sent again: the sender had its answers (a row
-            // that answers nothing gives it none to miss), and the same bytes later are another
-            // measurement.
-            if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested())
+            // A row that answers nothing gives the sender no answer to miss: the same bytes later
+            // are another measurement. One that answers may have ended the message while the
+            // sender still waits for its last answer: what it sends next tells (SenderGoesOn).
+            if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested()) {
+                std::vector<std::string> identities;
                 call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
-                                            Ending::Normal, &store_);
+                                            Answers() ? Ending::Open : Ending::Normal, &store_, &identities);
+                if (Answers() && call_.memory) call_.memory->settleOnNext = std::move(identities);
+            }
             return Outcome::Complete;
         }
         KeepCut(call_, &store_);  // the samples it acknowledged go over
@@ -403,6 +420,7 @@ Outcome BlockSession::Run()
                 return End(Check(line.end));
             if (line.bytes.empty())
                 continue;
+            SenderGoesOn(line.bytes);
             if (row_.start != StartOn::Enq && CutByTimeOut(line)) {
                 KeepStray(ctx_, line.bytes);  // no message opens with a record that never got its end
                 continue;

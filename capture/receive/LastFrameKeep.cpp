@@ -292,22 +292,28 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
         return Stored::Kept;
     }
     capture::ResendMemory& memory = capture::SlotMemory(ctx);
-    std::vector<bool> keptAlready(samples.identities.size(), false);
+    std::vector<bool> keptAlready(samples.identities.size(), false), inMemory(samples.identities.size(), false);
     bool any = false, all_ = !samples.identities.empty();
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
         // repeat (a transmission begun again within the reception): it goes over once.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
-        keptAlready[i] = memory.Kept(samples.identities[i]) ||
-                         std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        inMemory[i] = memory.Kept(samples.identities[i]);
+        keptAlready[i] = inMemory[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
         any = any || keptAlready[i];
         all_ = all_ && keptAlready[i];
     }
     Stored stored = Stored::Kept;
     if (all_) {
         LogLine(named, capture::kResentLine);  // every sample went over when the transmission was cut
-    } else {
-        if (any) LeaveOut(records, samples, keptAlready, store);
+    } else if (any) {
+        // What went over before leaves the block files too; a repeat within the reception only its
+        // records, since a parser that reads the blocks may take the first copy for no message (one
+        // begun again before its end is kept raw).
+        LeaveOut(records, samples, inMemory, store);
+        LeaveOut(records, samples, keptAlready, nullptr);
+    }
+    if (!all_) {
         stored = keep();
         if (stored != Stored::Kept) return stored;
     }

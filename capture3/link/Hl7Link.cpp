@@ -431,6 +431,7 @@ private:
         // its message: a patient there belongs to no message of the frame.
         const bool leadHolds = block.lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos;
         bool kept = true;
+        BeginFrame();
         for (std::size_t i = 0; i < block.messages.size(); ++i) {
             const BlockMessage& m = block.messages[i];
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
@@ -553,6 +554,7 @@ private:
         // after another before the FS) is read alone.
         ReadHeader(block.messages.front().header);
         bool kept = true;
+        BeginFrame();
         for (const BlockMessage& m : block.messages) {
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
             const auto p = SplitBar(m.header);

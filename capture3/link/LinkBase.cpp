@@ -1,5 +1,6 @@
 #include "capture3/link/LinkBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,10 +114,14 @@ LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view
     // Neither a protocol identity nor content: nothing tells a resend from another message.
     const std::string identity =
         protocolId.empty() && content.empty() ? std::string() : capture::MessageIdentity(protocolId, content);
-    if (capture::KnownResend(ctx_, identity, kResentLine)) return Kept::Resent;
+    const bool sameFrame = std::find(frameIds_.begin(), frameIds_.end(), identity) != frameIds_.end();
+    if (!sameFrame && capture::KnownResend(ctx_, identity, kResentLine)) return Kept::Resent;
     const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
     // Kept durably is kept: it is answered so whether or not its memory could be written.
-    if (kept != Kept::NotKept) capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+    if (kept != Kept::NotKept) {
+        capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+        if (inFrame_ && !identity.empty()) frameIds_.push_back(identity);
+    }
     return kept;
 }
 

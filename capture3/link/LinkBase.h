@@ -56,6 +56,13 @@ protected:
     // other is parsed, and once its results are durable its identity is remembered before it is
     // answered. Kept durably is answered as kept, also when the memory cannot be written.
     // `handedOver` as for Parse.
+    // A frame of messages begins: the messages of one frame are never resends of one another (a
+    // sender resends a frame whole, later), however their identities compare.
+    void BeginFrame()
+    {
+        frameIds_.clear();
+        inFrame_ = true;
+    }
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
                    std::string_view raw, Held held, LinkOutput& out,
                    std::vector<std::filesystem::path>* handedOver = nullptr);
@@ -108,6 +115,8 @@ private:
 
     std::int64_t lastHeardMs_ = 0;
     std::shared_ptr<LinkCarry> shared_;
+    std::vector<std::string> frameIds_;  // the identities kept from the frame in hand (BeginFrame)
+    bool inFrame_ = false;
 };
 
 // The log line of a message the slot kept before and got again (the instrument did not get its

@@ -50,6 +50,15 @@ std::size_t Accepted(const std::string& replies)
     return n;
 }
 
+// The first message of a link with the program's parser: R1, patient 42001, fed and returned.
+std::string FeedFirst(LinkRig& rig, const std::string& code)
+{
+    UseProgramParser(rig);
+    const std::string first = Message(code, "R1", "42001", "6.1", "20261216105959");
+    rig.Feed(first);
+    return first;
+}
+
 } // namespace
 
 TEST(Hl7Resend, AMessageSentAgainAfterALostAnswerIsAcceptedAndKeptOnce)
@@ -96,9 +105,7 @@ TEST(Hl7Resend, AFrameIsRefusedWhenAnyOfItsMessagesCouldNotBeKept)
     for (const std::string code : {"2590", "2360"}) {
         SCOPED_TRACE(code);
         LinkRig rig(code, nullptr);
-        UseProgramParser(rig);
-        const std::string first = Message(code, "R1", "42001", "6.1", "20261216105959");
-        rig.Feed(first);
+        const std::string first = FeedFirst(rig, code);
         ASSERT_EQ(Handed(rig), 1u);
         // Nothing can be handed over now: a file stands where the hand-over folder would be.
         const std::string handOver = rig.ctx.jyusinDataPath;
@@ -131,9 +138,7 @@ TEST(Hl7Resend, TheSameControlIdWithANewMessageTimeIsAResend)
     for (const std::string code : {"2590", "2360"}) {
         SCOPED_TRACE(code);
         LinkRig rig(code, nullptr);
-        UseProgramParser(rig);
-        const std::string first = Message(code, "R1", "42001", "6.1", "20261216105959");
-        rig.Feed(first);
+        const std::string first = FeedFirst(rig, code);
         std::string again = first;
         const std::size_t type = again.find("||OUL^R22");
         ASSERT_NE(type, std::string::npos);

@@ -39,6 +39,13 @@ void RememberKept(const CaptureContext& ctx, const std::vector<std::string>& ide
                        memory.File().filename().string() + ") -- ");
 }
 
+void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::string_view patient)
+{
+    if (identity.empty()) return;
+    if (SlotMemory(ctx).Kept(identity)) LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
+    RememberKept(ctx, {std::string(identity)}, patient);
+}
+
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities)
 {
     if (!identities.empty()) SlotMemory(ctx).Settle(identities);

@@ -33,6 +33,14 @@ void RememberKept(const CaptureContext& ctx, const std::vector<std::string>& ide
 // The exchange of `identities` ended normally: they are settled.
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities);
 
+// For a member whose exchange cannot tell a resend from another measurement (its answer comes at
+// the end and nothing in the message marks it as sent again): what it kept stays kept, and a
+// message of equal content within the sender's retry time is said with kKeptBothLine, so that the
+// doubled record can be seen and deleted. Call it once the message is kept.
+void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::string_view patient);
+inline constexpr std::string_view kKeptBothLine =
+    "受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません) -- ";
+
 // The log line of a memory that could not be written (its file name follows in brackets).
 inline constexpr std::string_view kMemoryUnwrittenLine = "再送の記録を書けません(測定結果は受け付けました)";
 

@@ -247,6 +247,7 @@ private:
     Stored settled_ = Stored::Later;  // the message was stored (or refused) at its last frame
     std::size_t undecodedBeforeFrame_ = 0;  // undecoded records before the frame last stored
     LastFrameKeep last_;
+    std::int64_t lastFrameMs_ = 0;  // when the latest frame was answered (the port's clock)
 };
 
 Outcome AstmSession::Run()
@@ -337,8 +338,11 @@ Outcome AstmSession::Run()
                 if (KeepsAtEot()) {
                     // Kept once: the same message again after an end answer that went missing is
                     // answered as kept.
+                    // Its EOT in time after the last frame's answer: the exchange ended normally (an
+                    // answer to the EOT lost on its way is no resend the receiver can tell).
+                    const Ending ending = ec_.NowMs() - lastFrameMs_ < kSenderAnswerWaitMs ? Ending::Normal : Ending::Open;
                     call_.out.stored = KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); },
-                                                Ending::Open, AstmMessagePatient(call_.out.records));
+                                                ending, AstmMessagePatient(call_.out.records));
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;
@@ -411,6 +415,7 @@ Outcome AstmSession::Run()
             }
             if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
                 return Outcome::Stopped;
+            lastFrameMs_ = ec_.NowMs();
         }
     }
 }

@@ -101,8 +101,14 @@ private:
     {
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        // E1381 frames: the same message again after an end answer that went missing is kept once.
-        const bool accepted = row_.checkFrames ? AcceptMessageOnce(call_, &store_) : AcceptMessage(call_, &store_);
+        // E1381 frames: the same message again after an answer that went missing is kept once. Its
+        // EOT in time after the last frame's answer, nothing sent again on the way and nothing of
+        // the transmission to refuse, the exchange ended normally: the same bytes later are
+        // another measurement (an end answer lost on its way is no resend the receiver can tell).
+        const Ending ending =
+            gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ && !earlierRefused_ ? Ending::Normal : Ending::Open;
+        const bool accepted =
+            row_.checkFrames ? AcceptMessageOnce(call_, &store_, ending) : AcceptMessage(call_, &store_);
         // The answer stands for the whole transmission: an earlier message of it that could not be
         // kept has the instrument send it all again.
         return AnswerMessage(ec_, accepted && !earlierRefused_) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
@@ -186,8 +192,10 @@ private:
         Put(std::string(1, '\x04'));
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        // Its frames were answered and the sender went on to the next message: it had every answer.
-        earlierRefused_ = !AcceptMessageOnce(call_, &store_, Ending::Normal) || earlierRefused_;
+        // Its frames were answered and the sender went on to the next message: it had every answer,
+        // unless the transmission's end answer is still to come (it may refuse them all).
+        earlierRefused_ =
+            !AcceptMessageOnce(call_, &store_, row_.lastAck ? Ending::Open : Ending::Normal) || earlierRefused_;
         fault_.clear();
     }
     // The frame just stored ends the message. The EOT that follows is taken as come (a block of its

@@ -325,8 +325,9 @@ TEST_F(AstmReceiver, AnEndAnswerAfterEotSaysWhetherTheMessageWasKept)
     }
 }
 
-// The end answer went missing: the instrument sends the whole message again, which is answered as
-// kept and not kept twice; the next measurement (another time in its header) is kept.
+// The last frame's answer went missing: the instrument's EOT comes after its 15 s wait, and it sends
+// the whole message again, which is answered as kept and not kept twice; the same again after an
+// exchange that ended in time, and the next measurement (another time in its header), are kept.
 TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptOnce)
 {
     const std::string ackNul("\x06\x00", 2);
@@ -336,9 +337,12 @@ TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptO
         ++kept;
         return Stored::Kept;
     };
-    for (const char* time : {"20261201093000", "20261201093000", "20261201093100"}) {
+    const std::pair<const char*, int> sends[] = {
+        {"20261201093000", 15000}, {"20261201093000", 20}, {"20261201093000", 20}, {"20261201093100", 20}};
+    for (const auto& [time, eotAfterMs] : sends) {
         const std::size_t earlier = Writes().size();
-        Play({{10, ENQ}, {20, Frame(1, std::string("H|\\^&||||||||||P|1|") + time)}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+        Play({{10, ENQ}, {20, Frame(1, std::string("H|\\^&||||||||||P|1|") + time)}, {20, Frame(2, "L|1|N")},
+              {eotAfterMs, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(got.stored, Stored::Kept) << time;
         const std::vector<std::string> all = Writes();
@@ -346,7 +350,7 @@ TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptO
                   (std::vector<std::string>{ackNul, ackNul, ackNul, ackNul}))
             << time;
     }
-    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(kept, 3);
     EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 

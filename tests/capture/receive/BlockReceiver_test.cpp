@@ -692,9 +692,10 @@ TEST_F(BlockReceiver, Code1980TakesItsQuietTimeFromTheSlotsInterval)
     }
 }
 
-// The end answer of checked frames acknowledges the whole message: when it went missing, the
-// instrument sends the message again, which is answered as kept and not kept twice; another message
-// after it is kept.
+// The end answer of checked frames acknowledges the whole message. When the last frame's answer
+// went missing, the instrument's EOT comes only after its 15 s wait and it sends the message again,
+// which is answered as kept and not kept twice; the same again after an exchange that ended in time
+// is another measurement, and so is another message.
 TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptOnce)
 {
     Code("1380", "ETB");
@@ -703,16 +704,17 @@ TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKept
         ++calls;
         return Stored::Kept;
     };
-    for (const char* second : {"B\x17", "B\x17", "C\x17"}) {
+    const std::pair<const char*, int> sends[] = {{"B\x17", 15000}, {"B\x17", 20}, {"B\x17", 20}, {"C\x17", 20}};
+    for (const auto& [second, eotAfterMs] : sends) {
         const std::size_t from = port.Writes().size();
-        Play({{10, "A\x17"}, {20, second}, {20, EOT}});
+        Play({{10, "A\x17"}, {20, second}, {eotAfterMs, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         const std::vector<std::string> all = Writes();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(from), all.end()),
                   (std::vector<std::string>{ACK, ACK, ACK}));
         EXPECT_EQ(got.stored, Stored::Kept);
     }
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3);
     EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 

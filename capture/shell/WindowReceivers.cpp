@@ -183,6 +183,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // (1180 goes on past an EOT with other characters behind it, so its message ends only at a lone EOT.)
     const bool keepsAtLastFrame = call.keep && x.checkFrames && x.answers && !x.lastAck && x.end == EndRule::FirstEot;
     receive::LastFrameKeep last;  // the message stored at its terminator frame
+    std::int64_t lastBlockMs = ec.NowMs(), endGapMs = 0;  // when the latest block came, and after the one before
+    bool missedAnswer = false;                             // a frame came again: the sender missed an answer
     bool ended = false;
     bool ackEnd = false;
     if (!bytes.empty() && x.end == EndRule::LastEtx) {
@@ -219,6 +221,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
         if (refused) {
             if (repeated && last.Settled()) last.Answered(ec.NowMs());  // the last frame's answer, again
+            missedAnswer = missedAnswer || repeated;
             continue;
         }
         if (last.Settled() && !bytes.empty() && receive::OpensAstmMessage(bytes)) {
@@ -273,6 +276,9 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             ++block;
             store.Write(block, bytes);
             store.Log(block, x.marker);
+            const std::int64_t now = ec.NowMs();
+            endGapMs = now - lastBlockMs;
+            lastBlockMs = now;
             const std::string rec = receive::DecodeRecord(bytes);
             receive::KeepRecord(call.out, block, bytes);
             if (Ends(x.end, rec, ackEnd)) {
@@ -286,8 +292,13 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     call.out.blockCount = block;
     if (x.lastAck) {
         // The answer to the end record acknowledges the message: it is stored first (E1381 frames:
-        // once, should it come again after an answer that went missing).
-        const bool accepted = x.checkFrames ? receive::AcceptMessageOnce(call, &store) : receive::AcceptMessage(call, &store);
+        // once, should it come again after an answer that went missing). Its end in time after the
+        // last frame's answer, nothing sent again on the way: the exchange ended normally, and the
+        // same bytes later are another measurement.
+        const receive::Ending ending = endGapMs < receive::kSenderAnswerWaitMs && !missedAnswer ? receive::Ending::Normal
+                                                                                                : receive::Ending::Open;
+        const bool accepted =
+            x.checkFrames ? receive::AcceptMessageOnce(call, &store, ending) : receive::AcceptMessage(call, &store);
         if (receive::AnswerMessage(ec, accepted, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
         return Outcome::Complete;
     }

@@ -196,8 +196,10 @@ private:
             KeepStray();
             open_ = true;
             damaged_.clear();
+            repeatSeen_ = false;
             frames_.Start(-1);  // a member that opens without ENQ: its first frame sets the count
         }
+        gapMs_ = nowMs - lastAt_;
         lastAt_ = nowMs;
         if (unit.kind == Kind::Enq && units_.size() == 1 && units_[0] == unit.bytes) {
             // The ENQ again before any frame: the instrument had no answer yet. Answered, not kept
@@ -268,6 +270,7 @@ private:
             unit.valid ? frames_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
         if (v == receive::FrameVerdict::Repeat) {
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            repeatSeen_ = true;  // the sender missed an answer on the way
             return false;
         }
         if (!receive::FrameDamaged(v)) return true;
@@ -391,10 +394,12 @@ private:
     Kept Complete(LinkOutput& out)
     {
         Kept kept = Kept::Parsed;
-        // A member that answers nothing gives the instrument no answer to miss: the same bytes again
-        // are another message. One that answers the end cannot tell its answer reached.
-        const receive::Ending ending = m_.answer == Answer::None && m_.afterEnd.empty() ? receive::Ending::Normal
-                                                                                        : receive::Ending::Open;
+        // The end in time after the unit before it, no frame sent again on the way: the instrument
+        // had every answer it waited for, and the same bytes again are another message (a member
+        // that answers nothing gives it none to miss; an answer after the end lost on its way is no
+        // resend the link can tell).
+        const receive::Ending ending = gapMs_ < receive::kSenderAnswerWaitMs && !repeatSeen_ ? receive::Ending::Normal
+                                                                                              : receive::Ending::Open;
         const receive::Stored stored = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(units_), [&] {
             kept = CompleteNow(out);
             return kept == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
@@ -526,6 +531,8 @@ private:
     std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
     std::string retryFrame_;               // and that frame, awaited again
     receive::LastFrameKeep last_;          // the frame count and record parts before it
+    std::int64_t gapMs_ = 0;               // how long after the unit before the latest one came
+    bool repeatSeen_ = false;              // a frame of the message came again
     receive::FrameSequence frames_;        // frame numbers of the message
     bool skipTail_ = false;                // a frame was refused: the rest of it is no record
     bool ackOwed_ = false;                 // the last frame's ACK, held to the end of its arrival

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Text.h"
@@ -14,6 +15,9 @@
 namespace qz::socketcap {
 
 namespace {
+
+// The line of an observation kept already that came again: answered as accepted, nothing kept.
+constexpr std::string_view kResentObservationLine = "受信済みの結果が再送されたため出力しません -- ";
 
 std::string ErrComment(const std::string& err) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kComments{{
@@ -138,11 +142,6 @@ int GlucoseExchange::Code() const { return std::atoi(ctx_.mcd.c_str()); }
 
 bool GlucoseExchange::Enabled() const { return ctx_.mcd == "1740"; }
 
-capture::ResendMemory& GlucoseExchange::Memory() {
-    if (!memory_) memory_.emplace(capture::ResendMemoryFile(ctx_));
-    return *memory_;
-}
-
 hor01::Kind GlucoseExchange::Take(std::string_view message) {
     const hor01::Kind kind = hor01::Classify(message);
     if (kind != hor01::Kind::Obs) return kind;
@@ -154,11 +153,10 @@ hor01::Kind GlucoseExchange::Take(std::string_view message) {
     std::string identity = capture::MessageIdentity(HeaderOf(markup), obs);
     bool waiting = false;
     for (const Copy& c : copies_) waiting = waiting || c.identity == identity;
-    if (waiting || Memory().Kept(identity)) {
-        // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
-        capture::LogMessage(ctx_, "受信済みの結果が再送されたため出力しません -- ");
+    // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
+    if (waiting ? (capture::LogMessage(ctx_, kResentObservationLine), true)
+                : capture::KnownResend(ctx_, identity, kResentObservationLine))
         return hor01::Kind::Other;
-    }
     obs_.push_back(std::move(obs));
     copies_.emplace_back().identity = std::move(identity);
     return kind;
@@ -209,10 +207,9 @@ bool GlucoseExchange::SecureNext() {
     Copy& c = copies_[m];
     if (whole) {
         // Its files are durable: the result is kept and acknowledged whether or not the memory of
-        // it could be written. Without that memory a resend of it is handed over once more, and
-        // the main program knows that copy by its content; refusing the result would lose it.
-        if (!Memory().Remember(c.identity))
-            capture::ReportFailure(ctx_, "再送の記録を書けません(測定結果は受け付けました)");
+        // it could be written (the process still knows it; refusing the result would have the
+        // analyser send again what is kept).
+        capture::RememberKept(ctx_, {c.identity}, ctx_.curKanjyaId);
         return true;
     }
     // Not kept: its files are taken back and the message is kept raw, it is refused, and so is its

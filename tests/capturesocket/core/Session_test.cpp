@@ -745,6 +745,7 @@ TEST(HorSession, AResendAfterAKillBeforeTheMemoryGivesTheSameBytesAgain) {
     l.RunTimers();
     l.session.reset();
     std::filesystem::remove(qz::capture::ResendMemoryFile(l.ctx));  // as if never written
+    l.process.resendMemories.bySlot.clear();                       // and the process is gone
     qz::capture::RecoverWorkFolder(l.ctx);
     GlucoseExchange restarted{l.ctx};
     l.session = l.Connection(restarted, l.sent, l.linkUp);

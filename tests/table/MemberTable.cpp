@@ -397,8 +397,6 @@ const std::vector<Awaiting>& AwaitingMend()
     static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
     static const char* const kKilled = "kill (what was answered lost through a kill: the next start reads no block folder)";
     static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel3", {"2550", "3130", "3140"}, {Mutation::HonestTwin}, kByBytes},
-        {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",

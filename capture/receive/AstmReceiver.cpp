@@ -152,6 +152,7 @@ private:
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
         call_.out.acknowledged = true;  // every frame is answered as it comes
+        store_.KeepForStart({true, false, false, false});
         store_.Recreate();
         Store(start.bytes);
         seq_.Start(start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1);
@@ -181,7 +182,7 @@ private:
         LastFrameKeep::Held held{n_ - 1, undecodedBeforeFrame_, before, pendingBefore, store_.Failed()};
         ++n_;
         Store(std::string(1, static_cast<char>(kEot)));
-        const Stored stored = last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); });
+        const Stored stored = last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); }, &store_);
         if (stored == Stored::Refused) {
             const LastFrameKeep::Held& back = last_.Rollback();
             n_ = back.blocks;

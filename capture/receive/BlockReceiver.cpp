@@ -202,7 +202,7 @@ private:
                 return Stored::Refused;
             }
             return call_.keep(call_.out);
-        });
+        }, &store_);
         if (call_.out.stored != Stored::Refused)
             return true;
         const LastFrameKeep::Held& back = last_.Rollback();
@@ -319,7 +319,9 @@ private:
             // answers nothing.
             // (A stop in the quiet time leaves the message to the loop, as it did.)
             if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested())
-                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
+                call_.out.stored = KeepOnce(
+                    ctx_, call_.out.records, [this] { return call_.keep(call_.out); }, call_.out.framesAreSamples,
+                    &store_);
             return Outcome::Complete;
         }
         KeepCut(call_, &store_);  // the samples it acknowledged go over
@@ -411,6 +413,8 @@ Outcome BlockSession::Run()
         call_.out.folder = store_.Folder();
         call_.out.acknowledged = row_.checkFrames && Answers();  // every frame answered as it comes
         call_.out.framedLineFeeds = row_.framedLineFeeds;
+        call_.out.framesAreSamples = row_.samplePerFrame;
+        store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
         store_.Recreate();
         Put(first);
         quiet_.Off();
@@ -555,7 +559,9 @@ Outcome BlockSession::Run()
                 // Every frame was answered as it came, so the instrument takes the message as
                 // delivered: the same message sent again after an answer it did not get adds nothing.
                 if (row_.checkFrames && call_.keep && Answers() && !ec_.waiter().StopRequested())
-                    call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
+                    call_.out.stored = KeepOnce(
+                        ctx_, call_.out.records, [this] { return call_.keep(call_.out); }, call_.out.framesAreSamples,
+                        &store_);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

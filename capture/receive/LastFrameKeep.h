@@ -46,8 +46,10 @@ public:
                 const std::function<Stored()>& keep);
     // The same for records that `keep` reads: the samples of the message that a transmission cut
     // short handed over already (KeepCut) are emptied from them first.
+    // `store`, where the parser reads the block files: the blocks of the samples left out are
+    // emptied there too.
     Stored Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
-                const std::function<Stored()>& keep);
+                const std::function<Stored()>& keep, BlockStore* store = nullptr);
     // After a refusal: what the message held before its last frame, for the receiver to take the
     // frame and the EOT back; the message is open again.
     const Held& Rollback();
@@ -82,8 +84,10 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
 // once; otherwise the samples of it that a cut transmission handed over (KeepCut) are emptied from
 // `records` (their entries stay, empty), the rest is kept by `keep` (Kept at once with the log line
 // when nothing is left), and the message and each of its samples are remembered.
+// `framesAreSamples`: each block is a sample of its own (Reception::framesAreSamples); `store`: the
+// blocks of the samples left out are emptied there too, for a parser that reads the block files.
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
-                const std::function<Stored()>& keep);
+                const std::function<Stored()>& keep, bool framesAreSamples = false, BlockStore* store = nullptr);
 
 // The identities of the samples of an ASTM message (its records as AstmMessageIdentity takes them):
 // one for each patient record with the records under it up to the next patient or terminator, each
@@ -98,6 +102,9 @@ struct AstmSamples {
     std::size_t lastOpened = static_cast<std::size_t>(-1);  // the entry where the last sample began
 };
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
+// The samples of a reception whose blocks each hold one (an analyser that sends a sample a frame,
+// its own text rather than ASTM records): every block with text, by its text.
+AstmSamples FrameSamples(const std::vector<std::string>& records);
 
 // A transmission cut short (a stop, a lost port, the receive time-out, a new ENQ) after frames that
 // were each acknowledged: what the instrument was told is kept goes over, once. The complete
@@ -109,13 +116,18 @@ AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
 // Later when nothing was kept, Kept when the samples went over or had already, Refused when they
 // could not be kept (the reception is then kept raw as a whole, as before).
 Stored KeepCut(ReceiveCall& call, BlockStore* store);
+// The same for a reception in hand (`out`, each block acknowledged), `keep` keeping the cut
+// reception it is given; also where no routine's call is at hand (the next start's take-up).
+Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, BlockStore* store,
+                           const std::function<Stored(const Reception&)>& keep);
 // The same decision for a receiver of its own: `records` the blocks received, each acknowledged
 // (entry n block n where `store` writes them; null: no block files to empty), `unfinished` a
 // record without its end; `keep` keeps the cut message it is given. The entries that went over are
 // emptied from `records`.
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep);
+                        const std::function<Stored(const std::vector<std::string>&)>& keep,
+                        bool framesAreSamples = false);
 // The message before was kept at its terminator frame and the same transmission goes on with the
 // header of another: that one is a reception of its own, read as if it had come alone. `out` starts
 // afresh (answered as the one before, in the folder made anew); where the transmission opened with

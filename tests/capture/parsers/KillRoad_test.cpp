@@ -45,6 +45,7 @@ std::vector<std::string> ResultsIn(const fs::path& folder)
 }
 
 struct KillCase {
+    std::string name;
     std::string code;
     // Up to the answer after which the kill comes; "say answered" marks that answer.
     std::string beforeKill;
@@ -118,7 +119,7 @@ std::string UsFrame(const std::string& id, const std::string& sample, const std:
 const KillCase kCases[] = {
     // Every frame answered, the EOT not yet sent: the analyser has all its answers and sends nothing
     // again.
-    {"0320",
+    {"c0320", "0320",
      "ask <ENQ> | <ACK>\n"
      "frame 1 H|\\^&||PSWD|SIEMENS CLINITEK 500\nexpect <ACK>\n"
      "frame 2 P|1|12|20261215101500|000045\nexpect <ACK>\n"
@@ -126,12 +127,20 @@ const KillCase kCases[] = {
      "frame 4 L|1\nexpect <ACK>\nsay answered\n",
      "say done\n",
      {"45:100"}},
-    {"1840", UsFrame("000123", "S00000012", "1+") + UsFrame("000456", "S00000013", "2+") + "say answered\n",
+    {"c1840", "1840", UsFrame("000123", "S00000012", "1+") + UsFrame("000456", "S00000013", "2+") + "say answered\n",
      "say done\n",
      {"123:0.50", "123:1+", "456:0.50", "456:2+"}},
     // The first sample's frames answered and the next sample begun: the analyser sends the whole
     // message again after the next start.
-    {"1160",
+    // The analyser gives the message up: what it was answered went over at the start.
+    {"c1160_given_up", "1160",
+     "frame 1 H|\\^&|||AIA-900\nexpect <ACK>\n"
+     "frame 2 O|1|00-12^|x\nexpect <ACK>\n"
+     "frame 3 R|1|12|1.5|ng/mL|0.00 to 4.00|||||||20261215102030\nexpect <ACK>\n"
+     "frame 4 O|2|00-34^|x\nexpect <ACK>\nsay answered\n",
+     "say done\n",
+     {"12:1.5"}},
+    {"c1160", "1160",
      "frame 1 H|\\^&|||AIA-900\nexpect <ACK>\n"
      "frame 2 O|1|00-12^|x\nexpect <ACK>\n"
      "frame 3 R|1|12|1.5|ng/mL|0.00 to 4.00|||||||20261215102030\nexpect <ACK>\n"
@@ -143,7 +152,7 @@ const KillCase kCases[] = {
      "frame 5 R|1|12|2.5|ng/mL|0.00 to 4.00|||||||20261215102030\nexpect <ACK>\n"
      "frame 6 L|1\nexpect <ACK>\nsend <EOT>\nsay done\n",
      {"12:1.5", "34:2.5"}},
-    {"1190",
+    {"c1190", "1190",
      "ask <ENQ> | <ACK>\n"
      "frame 1 H|\\^&|||XS-800i^00-08^11001^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
      "frame 2 P|1|||0012-34|^Jim\nexpect <ACK>\n"
@@ -163,6 +172,6 @@ const KillCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, KillRoad, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return "c" + info.param.code; });
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -206,10 +206,11 @@ private:
         if (framed && unit.kind == Kind::Other) {
             // Bytes outside the frames that hold no record are noise: kept raw with what else came
             // outside them, never parsed (nor refused) as one, and they open no transmission. A
-            // member that takes any chunk as the start of a transmission takes a record sent as a
-            // plain line, without E1381 framing, as it takes a frame: with the CR that ends the
-            // record, which the line's reading took.
-            if (m_.start == Start::AnyUnit && IsRecordLine(unit.bytes)) {
+            // record sent as a plain line, without E1381 framing, is taken as a frame is (stored and
+            // answered as every chunk of a transmission is), with the CR that ends the record, which
+            // the line's reading took: by a member that takes any chunk as the start of a
+            // transmission, and within a transmission its ENQ opened by the others.
+            if ((m_.start == Start::AnyUnit || open_) && IsRecordLine(unit.bytes)) {
                 receive::AstmUnit record = unit;
                 record.bytes += '\r';
                 OnUnit(record, false, nowMs, out);

@@ -59,12 +59,7 @@ bool BlockStore::Recreate()
         LogLine(ctx_, "受信フォルダを作成できませんでした(" + folder_.filename().string() + ") -- ");
         return false;
     }
-    // The mark goes first: a block answered is then always in a folder the next start reads.
-    if (keepForStart_ && !qz::WriteFileAtomic(folder_ / kOpenMark, OpenMarkText(ctx_, prefix_, left_))) {
-        failed_ = true;
-        LogLine(ctx_, "受信データを保存できませんでした(" + std::string(kOpenMark) + ") -- ");
-        return false;
-    }
+    markDue_ = keepForStart_;
     return true;
 }
 
@@ -272,6 +267,16 @@ bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, R
 
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
 {
+    // The mark goes before the first block that carries text: a block answered is then always in
+    // a folder the next start reads.
+    if (markDue_ && CarriesText(bytes)) {
+        if (!qz::WriteFileAtomic(folder_ / kOpenMark, OpenMarkText(ctx_, prefix_, left_))) {
+            failed_ = true;
+            LogLine(ctx_, "受信データを保存できませんでした(" + std::string(kOpenMark) + ") -- ");
+            return false;
+        }
+        markDue_ = false;
+    }
     const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);
     const auto path = capture::BlockFilePath(folder_, prefix_, safe, binary ? "dat" : "txt");
     std::string content(bytes);
@@ -281,7 +286,7 @@ bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool 
     // take up after a kill (KeepForStart); others are read by the parser right after the
     // reception, and a kill leaves them in the page cache for the next start's raw copy.
     if (!qz::WriteFileAtomic(path, content, nullptr,
-                             keepForStart_ && left_.acknowledged ? qz::FileSync::Durable
+                             keepForStart_ && left_.acknowledged && !markDue_ ? qz::FileSync::Durable
                                                                  : qz::FileSync::ReaderSafeOnly)) {
         failed_ = true;
         LogLine(ctx_, "受信データを保存できませんでした(" + path.filename().string() + ") -- ");

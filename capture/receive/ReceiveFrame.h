@@ -106,10 +106,14 @@ public:
         bool framesAreSamples = false; // each block is a sample of its own (no ASTM records)
         bool ownFolder = false;        // the folder is the reception's alone: gone once settled
     };
-    // From the next Recreate on, the reception in the folder is marked open until it is settled
-    // (SettleLeft), and each block is made durable as it is written: what the instrument was
-    // answered is on disk before its answer goes, for the next start to take up after a kill.
+    // From the next Recreate on, the reception in the folder is marked open from its first block
+    // that carries text until it is settled (SettleLeft), and each block of a reception answered
+    // as it comes is made durable as it is written: what the instrument was answered is on disk
+    // before its answer goes, for the next start to take up after a kill. An ENQ alone marks
+    // nothing: it holds nothing to take up.
     void KeepForStart(LeftRule rule) { left_ = rule, keepForStart_ = true; }
+    // The folder's next receptions are none the next start takes up (text kept raw at once).
+    void KeepNothingForStart() { keepForStart_ = markDue_ = false; }
     // Deletes the folder with its contents and makes it anew; false (logged) when it cannot.
     bool Recreate();
     // Writes block n: the record's bytes and CR LF (".txt"), or the bytes alone (binary, ".dat").
@@ -136,6 +140,7 @@ private:
     std::string prefix_;
     bool failed_ = false;
     bool keepForStart_ = false;
+    bool markDue_ = false;  // the folder was made anew and is not marked yet
     LeftRule left_;
 };
 

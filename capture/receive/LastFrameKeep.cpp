@@ -233,9 +233,12 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
 
 namespace {
 
-// Empties the entries of the samples `which` leaves out that no sample kept touches too.
+// Empties the entries of the samples `out` leaves out that no sample kept touches too; the block
+// files in `store` of those that `blank` names (kept by an earlier exchange) too, so that a parser
+// that reads the block files reads none of them twice. A repeat within the reception keeps its
+// blocks: the parser takes the reception's messages apart itself.
 void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, const std::vector<bool>& out,
-              BlockStore* store)
+              const std::vector<bool>& blank, BlockStore* store)
 {
     std::vector<bool> touchedByKept(records.size(), false);
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -246,7 +249,7 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
             for (std::size_t e = samples.first[i]; e < samples.last[i]; ++e)
                 if (!touchedByKept[e]) {
                     records[e].clear();
-                    if (store) store->Write(static_cast<int>(e), {});  // the parser reads no block twice
+                    if (store && blank[i]) store->Write(static_cast<int>(e), {});
                 }
 }
 
@@ -263,14 +266,14 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
         return Stored::Kept;
     }
     const AstmSamples samples = SamplesOf(records, framesAreSamples);
-    std::vector<bool> keptAlready(samples.identities.size(), false);
+    std::vector<bool> keptAlready(samples.identities.size(), false), keptBefore(samples.identities.size(), false);
     bool any = false, all = !samples.identities.empty();
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
         // repeat (a transmission begun again within the reception): it goes over once.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
-        keptAlready[i] = memory.Kept(samples.identities[i]) ||
-                         std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        keptBefore[i] = memory.Kept(samples.identities[i]);
+        keptAlready[i] = keptBefore[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
         any = any || keptAlready[i];
         all = all && keptAlready[i];
     }
@@ -278,7 +281,9 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     if (all) {
         LogLine(ctx, capture::kResentLine);  // every sample went over when the transmission was cut
     } else {
-        if (any) LeaveOut(records, samples, keptAlready, store);
+        // A cut keeps its samples as a message of their own: none of its blocks is read twice. A
+        // whole message keeps the blocks of its own repeats for its parser to take apart.
+        if (any) LeaveOut(records, samples, keptAlready, message.empty() ? keptAlready : keptBefore, store);
         stored = keep();
         if (stored != Stored::Kept) return stored;
     }

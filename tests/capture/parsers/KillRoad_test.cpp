@@ -15,34 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qz::test::FilesIn;
 using qz::test::ReadBytes;
+using qz::test::SamplesIn;
 
-// Every result line of the hand-over folder with its file's patient: "patient:value".
-std::vector<std::string> ResultsIn(const fs::path& folder)
-{
-    std::vector<std::string> out;
-    for (const fs::path& f : FilesIn(folder)) {
-        const std::string text = qz::FromCp932(ReadBytes(f));
-        std::string patient;
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t end = text.find("\r\n", from);
-            if (end == std::string::npos) end = text.size();
-            std::vector<std::string> fields;
-            for (std::size_t a = from, b; a <= end; a = b + 1) {
-                b = text.find(',', a);
-                if (b == std::string::npos || b > end) b = end;
-                fields.push_back(text.substr(a, b - a));
-            }
-            from = end + 2;
-            if (fields.size() < 14 || fields[0].rfind("ERROR:", 0) == 0) continue;
-            if (patient.empty()) patient = fields[3];
-            out.push_back(patient + ":" + fields[13]);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 struct KillCase {
     std::string name;
@@ -85,7 +60,7 @@ TEST_P(KillRoad, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
         ASSERT_TRUE(answered) << logText();
         EXPECT_EQ(sim.Finish(), 0) << logText();
     }
-    EXPECT_TRUE(ResultsIn(out).empty()) << "nothing went over before the kill";
+    EXPECT_TRUE(SamplesIn(out).empty()) << "nothing went over before the kill";
     {
         qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\n" + c.afterStart + "closed 60000\n");
         const pid_t pid = start(sim.Device());
@@ -95,7 +70,7 @@ TEST_P(KillRoad, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
             return t.rfind(waiting) != t.find(waiting);
         })) << logText();
         sim.Go();
-        const bool done = qz::test::WaitFor([&] { return ResultsIn(out).size() >= c.results.size(); });
+        const bool done = qz::test::WaitFor([&] { return SamplesIn(out).size() >= c.results.size(); });
         // The resend (if any) was dealt with once the analyser got its last answer.
         EXPECT_TRUE(sim.WaitSaid("done")) << logText();
         kill(pid, SIGTERM);
@@ -103,7 +78,7 @@ TEST_P(KillRoad, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
         ASSERT_TRUE(done) << logText();
         EXPECT_EQ(sim.Finish(), 0) << logText();
     }
-    EXPECT_EQ(ResultsIn(out), c.results) << logText();
+    EXPECT_EQ(SamplesIn(out), c.results) << logText();
 }
 
 // The US-2200's frames: its text right behind the STX, no frame number and no checksum.

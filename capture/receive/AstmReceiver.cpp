@@ -334,9 +334,9 @@ Outcome AstmSession::Run()
                 }
                 if (KeepsAtEot()) {
                     // Kept once: the same message again after an end answer that went missing is
-                    // answered as kept.
-                    call_.out.stored =
-                        KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); });
+                    // answered as kept; sent again after a cut (a stop, a kill), the samples the
+                    // cut handed over add nothing.
+                    call_.out.stored = KeepOnce(call_.ctx, call_.out.records, [this] { return KeepNow(); }, false, &store_);
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;

@@ -462,6 +462,10 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     receive::LastFrameKeep::Held held{n_ - 1, 0, before, pendingBefore, store_.Failed()};
     Keep(std::string(1, kEot));
     const receive::Stored stored = last_.Keep(ctx_, std::move(held), blocks_, [this] {
+        // The samples a cut handed over already (at a stop, or at the start after a kill) are left
+        // out of the blocks the parser reads, as they are left out of `blocks_`.
+        for (std::size_t i = 0; i < blocks_.size(); ++i)
+            if (blocks_[i].empty()) store_.WriteNamed(receive::FormatDigits(std::to_string(i + 1), 4), {});
         return StoreMessage(true) ? receive::Stored::Kept : receive::Stored::Refused;
     });
     if (stored != receive::Stored::Refused) {

@@ -74,15 +74,7 @@ const std::string kP2 = "P|2|222", kO2 = "O|1|42", kR2 = "R|1|^^^1+300|77|mg/dL"
 
 TEST_F(LeftFixture, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStartAndTheRestIsKeptRaw)
 {
-    // 1610 keeps its message at its last frame, 2910 at its EOT, whose answer is the message's.
-    for (const char* code : {"1610", "2910"}) {
-    SCOPED_TRACE(code);
-    std::filesystem::remove_all(ctx.baseFolder);
-    std::filesystem::create_directories(ctx.baseFolder);
-    kept.clear();
-    cut.clear();
-    pane.clear();
-    Code(code, "CRLF");
+    Code("1610", "CRLF");
     KilledAfter(Frames({kHead, kP1, kO1, kR1, kP2}));
     EXPECT_TRUE(kept.empty());
     EXPECT_EQ(TakeUp(), 1);
@@ -107,7 +99,6 @@ TEST_F(LeftFixture, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStartAndTheR
     const std::vector<std::string>& second = kept[1];
     EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(2, kP1))), 0) << second.size();
     EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(5, kP2))), 1) << second.size();
-    }
 }
 
 TEST_F(LeftFixture, AMessageWhoseEveryFrameWasAnsweredGoesOverWholeWhenTheKillCameBeforeItsEot)

@@ -51,7 +51,8 @@ public:
         std::int64_t emptySeconds = 0;
         // How long a file whose format's end is missing is left, unchanged, before it is taken as
         // it is (its reader then refuses it as cut, or reads what it can): no instrument pauses
-        // that long in the middle of a file, and none is left waiting for ever.
+        // that long in the middle of a file, and none is left waiting for ever. It runs on the
+        // file's bytes: a file whose time alone is touched again and again is taken after it too.
         std::int64_t unendedSeconds = 60;
         // The end a file of the folder must show; empty: FormatEndOf.
         std::function<FormatEnd(const std::filesystem::path&)> end;
@@ -99,6 +100,10 @@ private:
         bool looked = false;    // seen so at a look before this one
         State state = State::Changing;
         std::optional<FormatEnd> end; // of this mark, once asked
+        // The first look that saw its bytes as they are, whatever its time did since (its size and
+        // ends, asked when the time alone moved): the longest wait runs on that.
+        std::int64_t bytesSince = 0;
+        std::optional<std::uint64_t> print;
     };
     Rules rules_;
     std::map<std::string, Look> seen_;

@@ -60,6 +60,15 @@ struct ImportMemory {
     // Inputs that could be neither taken nor set aside, since when: tried again now and then, as
     // what kept them (a folder's permissions, say) may have been put right.
     std::map<std::string, std::int64_t> takenAt;
+    // Inputs held under their claimed names after their hand-over, by note: as last seen there,
+    // since when. A writer on another machine is invisible, so a quiet time may end inside its copy;
+    // an input is let go only once it stayed as it was read for the quiet time, and what was added
+    // after its read is read on its own.
+    struct Held {
+        qz::FileMark mark;
+        std::int64_t since = 0;
+    };
+    std::map<std::string, Held> held;
     // What is said once of a file. A failure is said again once the file changed; a ready file an
     // importer's gate leaves for later and an input that could not be read are said once while they
     // are seen in the folder, a hand-over that could not be finished once while its note stays.
@@ -281,6 +290,14 @@ private:
     // Notes of hand-overs that did not finish: settled where they can be; the inputs of the others
     // are left out of this tick.
     void FinishNotes(std::vector<std::filesystem::path>& found);
+    // Whether the input a held note names may be let go now (its note rewritten without the hold):
+    // it stayed as it was read for the quiet time. What was added to it after its read, once quiet,
+    // is split off beside it under a claimed name of this program's, which goes back under the
+    // input's name as an input of its own; the input is then held again.
+    bool HoldEnds(const std::filesystem::path& notePath, capture::HandOverNote& note);
+    void SplitOffAdded(const std::filesystem::path& notePath, capture::HandOverNote& note, const qz::FileMark& now);
+    // Whether an input removed after its hand-over is held first (a link folder polled with a quiet time).
+    bool HoldsAfterRead() const;
     // The input left the link folder (ec empty) or could not (reported, not read again).
     bool Settle(const std::filesystem::path& input, const std::error_code& ec, const char* what);
     void RememberTaken(const std::filesystem::path& input);

@@ -133,6 +133,10 @@ void Import(ParseRun& run, bool cm300)
         const CheckedText text = DecodeXml(*bytes, cm300 ? XmlUndeclared::Utf8 : XmlUndeclared::Cp932);
         std::string why = text.error;
         const Values v = !text.ok() ? Values() : cm300 ? ReadCm300(text.text) : ReadCm200(text.text, why);
+        // The device writes the patient's tag into every file: one without it is the rest of a copy
+        // cut after its first part went, and goes aside rather than under a default patient.
+        if (why.empty() && !v.count("ID"))
+            why = "<ID> がありません";
         if (!why.empty()) {
             cycle.Quarantine(file, why);
             continue;

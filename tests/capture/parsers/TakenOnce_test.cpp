@@ -461,7 +461,7 @@ TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
                 ::close(writer);
             } else
                 Append(in / last, bytes.substr(first.size()));
-            for (int tick = 0; tick < 8; ++tick) {
+            for (int tick = 0; tick < 12; ++tick) {
                 h.Tick(row.routine);
                 seen.Collect(h);
                 h.Later(1);
@@ -503,6 +503,111 @@ TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
         EXPECT_TRUE(fs::is_empty(in));
     }
     EXPECT_EQ(lineRows, 6); // 9012, 1630, 9000, 2310, 1450, 3160
+}
+
+// Whether `marker` lies in a file below `folder` (set aside, or left where it was): kept, not lost.
+bool KeptBelow(const fs::path& folder, const std::string& marker)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string bytes;
+        if (it->is_regular_file() && ReadFileBytes(it->path(), bytes) && bytes.find(marker) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A copy over a share that stalls at a line end longer than the quiet time (7 s against 5 s) is
+// taken at the stall: its writer, on another machine, is invisible here. It then writes the rest
+// into the file it kept open (which the reader has claimed), or reopens the name and appends.
+// Nothing is lost: the input is let go only once it stayed as it was read, and what came after is
+// read on its own and said; a part that lacks its patient line goes aside with its reason, never
+// under a default patient. The line members go over whole, in two parts; the others in parts set
+// aside, each said.
+TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
+{
+    struct Row {
+        const char* code;
+        std::string first, rest;
+        std::vector<std::string> markers; // each goes over once, or is kept where it can be seen
+        Files with;
+        void (*prepare)(Harness&) = nullptr;
+        bool wholeInParts = true; // every marker goes over (not only kept)
+    };
+    const Row rows[] = {
+        {"9012", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"}),
+         ToCp932Lines({"20240305,52,ｶﾅ,1,K1,AST,,1,9,0,16,mg/dL,"}), {"15", "16"}, {}},
+        {"1630", ToCp932Lines({"20240305,31,x,y,K1,N,,,,z,5"}), ToCp932Lines({"20240305,32,x,y,K1,N,,,,z,6"}), {"5", "6"}, {}},
+        {"9000", ToCp932Lines({"h", "20240305,1,x,11,,,,,,,,,TP,7.0"}), ToCp932Lines({"20240305,307,x,12,,,,,,,,,TP,7.1"}),
+         {"7.0", "7.1"}, {}},
+        {"2675", ToCp932("[PT_ID],7"), ToCp932(CrLf({"", "[FILE],i.jpg,1,Image"})), {"JPEG-7", "[FILE],i.jpg"},
+         {{"i.jpg", "JPEG-7"}}, OutPtn0, false},
+        {"1020", CrLf({"<ID>1003</ID>"}), CrLf({"<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"}),
+         {"<Height>150</Height>", "%PDF-1003\n%%EOF\n"}, {{"r.pdf", "%PDF-1003\n%%EOF\n"}}, OutPtn0, false},
+    };
+    enum Case { Kept, Reopened };
+    std::map<Case, std::vector<std::string>> members;
+    for (Case kind : {Kept, Reopened})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.code) + (kind == Kept ? " handle kept" : " reopened"));
+            members[kind].push_back(row.code);
+            Harness h(row.code);
+            if (row.prepare)
+                row.prepare(h);
+            h.ctx.settings.quietSeconds = 5;
+            const fs::path in = LinkFolder(h);
+            const std::string name = fs::path(row.code == std::string("1020") ? "a.xml" : "a.csv").string();
+            for (const auto& [file, bytes] : row.with)
+                Put(in / file, bytes);
+            Put(in / name, row.first);
+            const std::uint64_t inode = FileMarkOf(in / name)->inode;
+            Seen seen;
+            // The stall: 7 s of ticks a second apart.
+            for (int tick = 0; tick < 7; ++tick) {
+                h.Tick();
+                seen.Collect(h);
+                h.Later(1);
+            }
+            if (kind == Kept) {
+                // The writer's handle follows its file wherever a reader moved it; a file removed
+                // takes the bytes with it.
+                std::error_code ec;
+                for (auto it = fs::recursive_directory_iterator(h.ctx.baseFolder, ec);
+                     !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                    const std::optional<FileMark> mark = FileMarkOf(it->path());
+                    if (!mark || mark->inode != inode)
+                        continue;
+                    const int fd = ::open(it->path().c_str(), O_WRONLY | O_APPEND);
+                    ASSERT_GE(fd, 0);
+                    ASSERT_EQ(::write(fd, row.rest.data(), row.rest.size()), static_cast<ssize_t>(row.rest.size()));
+                    ::close(fd);
+                    break;
+                }
+            } else
+                Append(in / name, row.rest);
+            for (int tick = 0; tick < 30; ++tick) {
+                h.Tick();
+                seen.Collect(h);
+                h.Later(1);
+            }
+            for (const std::string& marker : row.markers) {
+                if (row.wholeInParts)
+                    EXPECT_EQ(seen.Count(h, marker), 1) << marker;
+                else
+                    EXPECT_TRUE(seen.Count(h, marker) == 1 || KeptBelow(h.ctx.baseFolder, marker)) << marker << " lost";
+            }
+            for (const std::string& line : seen.lines) {
+                const std::vector<std::string> f = Split(line, ',');
+                ASSERT_GT(f.size(), 3u);
+                EXPECT_NE(f[3], "0") << "under a default patient: " << line;
+            }
+            if (!row.wholeInParts)
+                EXPECT_TRUE(Said(h, "退避しました")) << "a part went aside without a word";
+            else if (kind == Kept)
+                EXPECT_TRUE(Said(h, "別の入力として取り込みます")) << "what came after was not said";
+        }
+    EXPECT_EQ(members[Kept], (std::vector<std::string>{"9012", "1630", "9000", "2675", "1020"}));
+    EXPECT_EQ(members[Reopened], members[Kept]);
 }
 
 // Two inputs name one report or image: the first takes it, as it always did, but never without a

@@ -894,7 +894,13 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     TestStep("handed-over", input);
     if (anyPending && note->hold) {
         // Its results are over; it stays under its claimed name, noted, until FinishNotes lets it go.
+        // The files that went with it go now: no other input is to find them meanwhile.
         KeepClaimed(*note);
+        for (const std::string& failure : capture::LetCompanionsGo(*note))
+            Error(failure);
+        note->with.clear();
+        if (!capture::WriteHandOverNote(notePath, *note, &error)) // the note as it was finishes it
+            Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
         memory_->held[notePath.string()] = {claim->second.Identity(), now_};
         claims_.erase(claim);
         memory_->files.Forget(input);

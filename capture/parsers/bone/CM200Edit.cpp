@@ -133,10 +133,6 @@ void Import(ParseRun& run, bool cm300)
         const CheckedText text = DecodeXml(*bytes, cm300 ? XmlUndeclared::Utf8 : XmlUndeclared::Cp932);
         std::string why = text.error;
         const Values v = !text.ok() ? Values() : cm300 ? ReadCm300(text.text) : ReadCm200(text.text, why);
-        // The device writes the patient's tag into every file: one without it is the rest of a copy
-        // cut after its first part went, and goes aside rather than under a default patient.
-        if (why.empty() && !v.count("ID"))
-            why = "<ID> がありません";
         if (!why.empty()) {
             cycle.Quarantine(file, why);
             continue;
@@ -146,6 +142,19 @@ void Import(ParseRun& run, bool cm300)
             return it == v.end() ? std::string() : it->second;
         };
         run.Defaults();
+        // The device writes the patient's tag into every file: one without it is the rest of a copy
+        // cut after its first part went. Where no patient of the command line stands in for it, it
+        // goes aside rather than under the default patient "0".
+        if (!v.count("ID")) {
+            if (cm300)
+                run.SetPatientId("");
+            else
+                run.SetPatientIdAsCut("");
+            if (run.Ctx().patientId.empty() && (run.line.KanjyaId.empty() || run.line.KanjyaId == "0")) {
+                cycle.Quarantine(file, "<ID> がありません");
+                continue;
+            }
+        }
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();
         run.OpenResultFile();

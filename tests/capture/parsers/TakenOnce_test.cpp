@@ -517,34 +517,42 @@ bool KeptBelow(const fs::path& folder, const std::string& marker)
     return false;
 }
 
-// A copy over a share that stalls at a line end longer than the quiet time (7 s against 5 s) is
-// taken at the stall: its writer, on another machine, is invisible here. It then writes the rest
-// into the file it kept open (which the reader has claimed), or reopens the name and appends.
-// Nothing is lost: the input is let go only once it stayed as it was read, and what came after is
-// read on its own and said; a part that lacks its patient line goes aside with its reason, never
-// under a default patient. The line members go over whole, in two parts; the others in parts set
-// aside, each said.
+// A copy over a share that stalls longer than the quiet time (7 s against 5 s) is taken at the
+// stall: its writer, on another machine, is invisible here. It then writes the rest into the file
+// it kept open (which the reader has claimed), or reopens the name and appends. Nothing is lost:
+// the input is let go only once it stayed as it was read, and what came after is read on its own
+// and said; a part that lacks its patient line goes aside with its reason, never under a default
+// patient. Cases: a line file stalled at a line end; a file whose part lacks its patient line; an
+// incrementally saved PDF paused right after its first %%EOF (its first revision goes over, the
+// update after it, which is no PDF, goes aside after its longest wait, never as a second report).
 TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
 {
     struct Row {
         const char* code;
+        const char* name;
         std::string first, rest;
-        std::vector<std::string> markers; // each goes over once, or is kept where it can be seen
+        std::vector<std::string> over; // go over once (values of result lines, or side files' bytes)
+        std::vector<std::string> kept; // go over, or lie where they can be seen
         Files with;
         void (*prepare)(Harness&) = nullptr;
-        bool wholeInParts = true; // every marker goes over (not only kept)
     };
+    const std::string revision = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    const std::string update = "2 0 obj\n<< >>\nendobj\ntrailer\n<< >>\n%%EOF\n"; // 41 bytes
     const Row rows[] = {
-        {"9012", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"}),
-         ToCp932Lines({"20240305,52,ｶﾅ,1,K1,AST,,1,9,0,16,mg/dL,"}), {"15", "16"}, {}},
-        {"1630", ToCp932Lines({"20240305,31,x,y,K1,N,,,,z,5"}), ToCp932Lines({"20240305,32,x,y,K1,N,,,,z,6"}), {"5", "6"}, {}},
-        {"9000", ToCp932Lines({"h", "20240305,1,x,11,,,,,,,,,TP,7.0"}), ToCp932Lines({"20240305,307,x,12,,,,,,,,,TP,7.1"}),
-         {"7.0", "7.1"}, {}},
-        {"2675", ToCp932("[PT_ID],7"), ToCp932(CrLf({"", "[FILE],i.jpg,1,Image"})), {"JPEG-7", "[FILE],i.jpg"},
-         {{"i.jpg", "JPEG-7"}}, OutPtn0, false},
-        {"1020", CrLf({"<ID>1003</ID>"}), CrLf({"<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"}),
-         {"<Height>150</Height>", "%PDF-1003\n%%EOF\n"}, {{"r.pdf", "%PDF-1003\n%%EOF\n"}}, OutPtn0, false},
+        {"9012", "a.csv", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"}),
+         ToCp932Lines({"20240305,52,ｶﾅ,1,K1,AST,,1,9,0,16,mg/dL,"}), {"15", "16"}, {}, {}},
+        {"1630", "a.csv", ToCp932Lines({"20240305,31,x,y,K1,N,,,,z,5"}), ToCp932Lines({"20240305,32,x,y,K1,N,,,,z,6"}),
+         {"5", "6"}, {}, {}},
+        {"9000", "a.csv", ToCp932Lines({"h", "20240305,1,x,11,,,,,,,,,TP,7.0"}),
+         ToCp932Lines({"20240305,307,x,12,,,,,,,,,TP,7.1"}), {"7.0", "7.1"}, {}, {}},
+        {"2675", "a.csv", ToCp932("[PT_ID],7"), ToCp932(CrLf({"", "[FILE],i.jpg,1,Image"})), {},
+         {"[PT_ID],7", "[FILE],i.jpg", "JPEG-7"}, {{"i.jpg", "JPEG-7"}}, OutPtn0},
+        {"1020", "a.xml", CrLf({"<ID>1003</ID>"}), CrLf({"<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"}),
+         {}, {"<ID>1003</ID>", "<Height>150</Height>", "%PDF-1003"}, {{"r.pdf", "%PDF-1003\n%%EOF\n"}}, OutPtn0},
+        {"2800", "0000000401.pdf", revision, update, {revision}, {update}, {}},
+        {"1722", "A000000001202405021200.pdf", revision, update, {revision}, {update}, {}},
     };
+    ASSERT_EQ(update.size(), 41u);
     enum Case { Kept, Reopened };
     std::map<Case, std::vector<std::string>> members;
     for (Case kind : {Kept, Reopened})
@@ -556,11 +564,10 @@ TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
                 row.prepare(h);
             h.ctx.settings.quietSeconds = 5;
             const fs::path in = LinkFolder(h);
-            const std::string name = fs::path(row.code == std::string("1020") ? "a.xml" : "a.csv").string();
             for (const auto& [file, bytes] : row.with)
                 Put(in / file, bytes);
-            Put(in / name, row.first);
-            const std::uint64_t inode = FileMarkOf(in / name)->inode;
+            Put(in / row.name, row.first);
+            const std::uint64_t inode = FileMarkOf(in / row.name)->inode;
             Seen seen;
             // The stall: 7 s of ticks a second apart.
             for (int tick = 0; tick < 7; ++tick) {
@@ -584,29 +591,37 @@ TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
                     break;
                 }
             } else
-                Append(in / name, row.rest);
-            for (int tick = 0; tick < 30; ++tick) {
+                Append(in / row.name, row.rest);
+            // Past the longest wait of a file that can show no end.
+            for (int tick = 0; tick < 80; ++tick) {
                 h.Tick();
                 seen.Collect(h);
                 h.Later(1);
             }
-            for (const std::string& marker : row.markers) {
-                if (row.wholeInParts)
-                    EXPECT_EQ(seen.Count(h, marker), 1) << marker;
-                else
-                    EXPECT_TRUE(seen.Count(h, marker) == 1 || KeptBelow(h.ctx.baseFolder, marker)) << marker << " lost";
-            }
+            for (const std::string& marker : row.over)
+                EXPECT_EQ(seen.Count(h, marker), 1) << marker;
+            for (const std::string& marker : row.kept)
+                EXPECT_TRUE(seen.Count(h, marker) == 1 || KeptBelow(h.ctx.baseFolder, marker)) << marker << " lost";
             for (const std::string& line : seen.lines) {
                 const std::vector<std::string> f = Split(line, ',');
                 ASSERT_GT(f.size(), 3u);
                 EXPECT_NE(f[3], "0") << "under a default patient: " << line;
             }
-            if (!row.wholeInParts)
+            std::size_t sideFiles = 0;
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(h.ctx.jyusinDataPath2, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+                ++sideFiles;
+            EXPECT_LE(sideFiles, row.over.size()) << "a part went over as a report of its own";
+            if (!row.kept.empty())
                 EXPECT_TRUE(Said(h, "退避しました")) << "a part went aside without a word";
-            else if (kind == Kept)
+            if (kind == Kept && !row.over.empty() && row.kept.empty())
                 EXPECT_TRUE(Said(h, "別の入力として取り込みます")) << "what came after was not said";
+            for (const fs::path& left : std::vector<fs::path>(fs::directory_iterator(in), fs::directory_iterator())) {
+                const std::string name = left.filename().string();
+                EXPECT_TRUE(name != row.name && name.front() != '.') << "still there: " << name;
+            }
         }
-    EXPECT_EQ(members[Kept], (std::vector<std::string>{"9012", "1630", "9000", "2675", "1020"}));
+    EXPECT_EQ(members[Kept], (std::vector<std::string>{"9012", "1630", "9000", "2675", "1020", "2800", "1722"}));
     EXPECT_EQ(members[Reopened], members[Kept]);
 }
 

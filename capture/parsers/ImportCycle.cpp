@@ -355,13 +355,34 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
 void ImportCycle::FinishNotes(std::vector<fs::path>& found)
 {
     std::set<std::string> stays, notes;
-    for (const fs::path& notePath : capture::HandOverNotes(run_.Ctx())) {
+    const std::vector<fs::path> notePaths = capture::HandOverNotes(run_.Ctx());
+    // The held inputs, and one look through the open descriptors for all of them.
+    std::map<std::string, capture::HandOverNote> held;
+    std::vector<qz::FileMark> marks;
+    for (const fs::path& notePath : notePaths)
+        if (std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath); note && note->hold && note->written) {
+            if (const std::optional<qz::FileMark> mark = qz::FileMarkOf(note->claimed.empty() ? note->input : note->claimed))
+                marks.push_back(*mark);
+            held.emplace(notePath.string(), std::move(*note));
+        }
+    std::set<std::pair<std::uint64_t, std::uint64_t>> written;
+    for (const qz::FileMark& m : qz::OpenForWriting(marks))
+        written.emplace(m.device, m.inode);
+    for (const fs::path& notePath : notePaths) {
         notes.insert(notePath.string());
         std::string error;
-        std::optional<capture::HandOverNote> held = capture::ReadHandOverNote(notePath);
-        const bool holds = held && held->hold && held->written && !HoldEnds(notePath, *held);
+        const auto h = held.find(notePath.string());
+        const bool holds = h != held.end() && !HoldEnds(notePath, h->second, written);
+        if (holds && memory_ && memory_->held[notePath.string()].over) {
+            // Its files went over when it was taken: it only waits.
+            stays.insert(h->second.input.string());
+            stays.insert(h->second.claimed.string());
+            continue;
+        }
         if (capture::FinishHandOver(run_.Ctx(), notePath, error, &run_.Report().handedOver))
             continue;
+        if (holds && error.empty() && memory_)
+            memory_->held[notePath.string()].over = true; // what a kill left of its files is over now
         const std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath);
         const std::string input = note ? note->input.string() : std::string();
         stays.insert(input);
@@ -403,7 +424,8 @@ bool ImportCycle::HoldsAfterRead() const
     return memory_ && !memory_->takeAtOnce && run_.Ctx().settings.quietSeconds > 0 && empty_ != EmptyInput::Growing;
 }
 
-bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note)
+bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note,
+                           const std::set<std::pair<std::uint64_t, std::uint64_t>>& written)
 {
     const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
     const std::optional<qz::FileMark> now = qz::FileMarkOf(onDisk);
@@ -412,9 +434,9 @@ bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note
     if (now && memory_) {
         auto [it, first] = memory_->held.try_emplace(notePath.string(), ImportMemory::Held{*now, now_});
         if (!SameFile(it->second.mark, *now) || it->second.since > now_)
-            it->second = {*now, now_};
+            it->second = {*now, now_, it->second.over};
         const std::int64_t quiet = std::max(0, run_.Ctx().settings.quietSeconds);
-        if (now_ - it->second.since < quiet || !qz::OpenForWriting({*now}).empty())
+        if (now_ - it->second.since < quiet || written.count({now->device, now->inode}))
             return false;
         if (!SameFile(*now, read)) {
             SplitOffAdded(notePath, note, *now);
@@ -469,7 +491,7 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
     if (!capture::WriteHandOverNote(notePath, note, &error) && FirstSaying(note.input))
         Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
     if (memory_)
-        memory_->held[notePath.string()] = {now, now_};
+        memory_->held[notePath.string()] = {now, now_, memory_->held[notePath.string()].over};
 }
 
 bool ImportCycle::HeldAround(const fs::path& claimed) const
@@ -901,7 +923,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         note->with.clear();
         if (!capture::WriteHandOverNote(notePath, *note, &error)) // the note as it was finishes it
             Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
-        memory_->held[notePath.string()] = {claim->second.Identity(), now_};
+        memory_->held[notePath.string()] = {claim->second.Identity(), now_, true};
         claims_.erase(claim);
         memory_->files.Forget(input);
         return true;

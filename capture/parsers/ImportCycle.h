@@ -67,6 +67,7 @@ struct ImportMemory {
     struct Held {
         qz::FileMark mark;
         std::int64_t since = 0;
+        bool over = false; // its work files are all over (known since its hand-over)
     };
     std::map<std::string, Held> held;
     // What is said once of a file. A failure is said again once the file changed; a ready file an
@@ -294,7 +295,9 @@ private:
     // it stayed as it was read for the quiet time. What was added to it after its read, once quiet,
     // is split off beside it under a claimed name of this program's, which goes back under the
     // input's name as an input of its own; the input is then held again.
-    bool HoldEnds(const std::filesystem::path& notePath, capture::HandOverNote& note);
+    // `written`: the files (device, inode) a process of this machine holds open for writing.
+    bool HoldEnds(const std::filesystem::path& notePath, capture::HandOverNote& note,
+                  const std::set<std::pair<std::uint64_t, std::uint64_t>>& written);
     void SplitOffAdded(const std::filesystem::path& notePath, capture::HandOverNote& note, const qz::FileMark& now);
     // Whether an input removed after its hand-over is held first (a link folder polled with a quiet time).
     bool HoldsAfterRead() const;

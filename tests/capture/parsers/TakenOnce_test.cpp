@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 
@@ -623,6 +624,38 @@ TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
         }
     EXPECT_EQ(members[Kept], (std::vector<std::string>{"9012", "1630", "9000", "2675", "1020", "2800", "1722"}));
     EXPECT_EQ(members[Reopened], members[Kept]);
+}
+
+// A sync tool touches the time of an examination's last file (the input, or the report or image it
+// names) every second without changing it: the examination goes over once that file's bytes stayed
+// as they are for the longest wait, never before, and never not at all.
+TEST(TakenOnce, AFileWhoseTimeAloneIsTouchedGoesOverAtTheEndOfTheLongestWait)
+{
+    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
+    for (const Importer& row : ImageListers())
+        rows.push_back(row);
+    for (const Importer& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        h.ctx.settings.quietSeconds = 5;
+        const fs::path in = LinkFolder(Prepared(h, row));
+        for (const auto& [name, bytes] : row.a.files)
+            Put(in / name, bytes);
+        const fs::path touched = in / row.a.files.back().first;
+        const auto base = fs::last_write_time(touched);
+        Seen seen;
+        std::error_code ec;
+        for (int second = 0; second < 75; ++second) {
+            fs::last_write_time(touched, base + std::chrono::seconds(second + 1), ec);
+            h.Tick(row.routine);
+            seen.Collect(h);
+            if (second < 55)
+                EXPECT_EQ(seen.Count(h, row.a.marker), 0) << "went over while its time moved, at " << second;
+            h.Later(1);
+        }
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        EXPECT_TRUE(fs::is_empty(in));
+    }
 }
 
 // Two inputs name one report or image: the first takes it, as it always did, but never without a

@@ -171,6 +171,15 @@ std::vector<Importer> ImageListers()
             {"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", Jpeg("UVOL")}}, Jpeg("UVOL")}, {}}};
 }
 
+// Both lists together.
+std::vector<Importer> EveryImporter()
+{
+    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
+    for (const Importer& row : ImageListers())
+        rows.push_back(row);
+    return rows;
+}
+
 // The importers whose examination names a report or image beside its input.
 bool HasAttachment(const Importer& row) { return row.a.files.size() > 1; }
 
@@ -264,9 +273,7 @@ TEST(TakenOnce, TwoReadersOfOneFolderHandEachFileOverOnce)
 // that stays empty goes aside after the while, said "Size=0".
 TEST(TakenOnce, AFileCreatedEmptyAndFilledLaterGoesOverWhole)
 {
-    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
-    for (const Importer& row : ImageListers())
-        rows.push_back(row);
+    const std::vector<Importer> rows = EveryImporter();
     for (const Importer& row : rows) {
         SCOPED_TRACE(row.code);
         Harness h(row.code);
@@ -417,9 +424,7 @@ TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
 // input whose last line has no line end gives that line like the others.
 TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
 {
-    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
-    for (const Importer& row : ImageListers())
-        rows.push_back(row);
+    const std::vector<Importer> rows = EveryImporter();
     enum Case { Paused, HeldOpen, Unended };
     std::map<Case, std::vector<std::string>> members;
     for (Case kind : {Paused, HeldOpen, Unended})
@@ -631,9 +636,7 @@ TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
 // as they are for the longest wait, never before, and never not at all.
 TEST(TakenOnce, AFileWhoseTimeAloneIsTouchedGoesOverAtTheEndOfTheLongestWait)
 {
-    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
-    for (const Importer& row : ImageListers())
-        rows.push_back(row);
+    const std::vector<Importer> rows = EveryImporter();
     for (const Importer& row : rows) {
         SCOPED_TRACE(row.code);
         Harness h(row.code);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -92,6 +93,24 @@ std::string Mllp(const std::vector<std::string>& segments)
     return t + "\x1c\r";
 }
 
+// Where the reception is cut in two: in its middle, or where the middle falls between two arrivals
+// (two measurements of one length), in the middle of the arrival that begins there, so that the cut
+// always falls inside an arrival.
+std::size_t CutPoint(const std::vector<std::string>& arrivals)
+{
+    std::size_t total = 0;
+    for (const std::string& a : arrivals) total += a.size();
+    const std::size_t middle = total / 2;
+    std::size_t start = 0, before = 0;  // where the arrival begins, and the size of the one before it
+    for (const std::string& a : arrivals) {
+        if (start == middle && middle > 0) return a.size() >= before ? start + a.size() / 2 : start - (before + 1) / 2;
+        if (start + a.size() > middle) return middle;
+        start += a.size();
+        before = a.size();
+    }
+    return middle;
+}
+
 // The arrivals that carry `records` on the member's wire.
 std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::string>& records, Mutation m)
 {
@@ -149,6 +168,7 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
     case Wire::AckedBlocks:
     case Wire::Folder:
     case Wire::Blocks:
+    case Wire::FrameLoop:
         break;
     }
     if (m == Mutation::SplitInTwo || m == Mutation::JoinedThreeToARead) {
@@ -156,7 +176,8 @@ std::vector<std::string> Arrivals(const Fixture& f, const std::vector<std::strin
         if (m == Mutation::SplitInTwo) {
             std::string all;
             for (const std::string& a : out) all += a;
-            cut = {all.substr(0, all.size() / 2), all.substr(all.size() / 2)};
+            const std::size_t at = CutPoint(out);
+            cut = {all.substr(0, at), all.substr(at)};
         } else {
             for (std::size_t i = 0; i < out.size(); ++i) {
                 if (i % 3 == 0) cut.emplace_back();
@@ -278,7 +299,8 @@ void ReadFile(const std::string& text, HandedOver& out)
 
 bool Carries(Wire w, Mutation m)
 {
-    const bool records = w != Wire::Chunks && w != Wire::AckedBlocks && w != Wire::Raw;  // the pieces are records
+    const bool records = w != Wire::Chunks && w != Wire::AckedBlocks && w != Wire::Raw &&
+                         w != Wire::FrameLoop;  // the pieces are records
     const bool link = w == Wire::E1381 || w == Wire::StxLines || w == Wire::CrText || w == Wire::Mllp ||
                       w == Wire::CrLfText || w == Wire::Raw;
     // The quiet-time text members answer nothing: nothing they were told is kept.
@@ -297,10 +319,11 @@ bool Carries(Wire w, Mutation m)
     case Mutation::PlainLines:
         return records && w != Wire::Folder && w != Wire::Blocks && w != Wire::CrText && w != Wire::CrLfText;
     case Mutation::SplitInTwo:
-        return link || w == Wire::Serial || w == Wire::Chunks || w == Wire::AckedBlocks;
+        return link || w == Wire::Serial || w == Wire::Chunks || w == Wire::AckedBlocks || w == Wire::FrameLoop;
     case Mutation::JoinedThreeToARead:
-        // An E1381 sender on the port waits for each answer: its frames never come three to a read.
-        return link || w == Wire::Chunks;
+        // An E1381 sender on the port waits for each answer: its frames never come three to a read;
+        // an HL7 frame is one arrival already.
+        return (link && w != Wire::Mllp) || w == Wire::Chunks;
     case Mutation::TwoMessagesInOneBlock:
     case Mutation::BatchInOneBlock:
         return w == Wire::Mllp;
@@ -323,6 +346,14 @@ bool Carries(Wire w, Mutation m)
     case Mutation::HelloMidExchange:
         // MLLP has no hello: each framed message is an exchange of its own, answered alone.
         return acknowledges && w != Wire::Mllp;
+    case Mutation::KillAfterAnswer:
+        return acknowledges;
+    case Mutation::KillBeforeEnd:
+        // A block sender that waits for each answer is told each block was kept (a member that
+        // answers nothing there gives no answer to kill it after, and the road says so).
+        return acknowledges || w == Wire::AckedBlocks || w == Wire::FrameLoop;
+    case Mutation::HonestTwin:
+        return true;
     }
     return false;
 }
@@ -333,7 +364,8 @@ const std::vector<Mutation>& DerivedMutants()
         Mutation::SplitInTwo,      Mutation::JoinedThreeToARead,    Mutation::StopAfterAnswer,
         Mutation::DropAfterAnswer, Mutation::ResentAfterLostAnswer, Mutation::PauseBeforeEnd,
         Mutation::HelloMidExchange, Mutation::OwnDates, Mutation::ControlAmongPatients,
-        Mutation::PatientlessAmongPatients,
+        Mutation::PatientlessAmongPatients, Mutation::KillAfterAnswer, Mutation::KillBeforeEnd,
+        Mutation::HonestTwin,
     };
     return derived;
 }
@@ -358,9 +390,50 @@ bool SettledByRule(Mutation m)
 
 const std::vector<Awaiting>& AwaitingMend()
 {
-    // Every row holds today; a member added later whose mend is still to come is listed here.
-    static const std::vector<Awaiting> kAwaitingMend{};
+    // A resend is known today by equal bytes alone, so the second of two honest measurements is
+    // answered and then dropped as a resend; and what was answered before a kill is lost where only
+    // the work folder is read at the start (the block folder is recreated unread, frames held in
+    // memory until the end).
+    static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
+    static const char* const kKilled = "kill (what was answered lost through a kill: the next start reads no block folder)";
+    static const std::vector<Awaiting> kAwaitingMend{
+        {"Ostrel3",
+         {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2550", "2600", "3130", "3140"},
+         {Mutation::HonestTwin},
+         kByBytes},
+        {"Ostrel",
+         {"0320", "0410", "0550", "0700", "0860", "0980", "1090", "1120", "1160", "1190", "1200", "1220", "1240",
+          "1280", "1370", "1380", "1440", "1480", "1530", "1540", "1541", "1580", "1610", "1620", "1690", "1730",
+          "1840", "1960", "2000", "2010", "2030", "2040", "2060", "2320", "2320@9001", "2350", "2460", "2500",
+          "2510", "2570", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
+         {Mutation::HonestTwin},
+         kByBytes},
+        {"Ostrel2", {"0980", "1160", "1660", "1730"}, {Mutation::HonestTwin}, kByBytes},
+        {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},
+        {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
+        {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
+        {"Ostrel",
+         {"0150", "0310", "0320", "0980", "1090", "1120", "1150", "1380", "1440", "1530", "1540", "1541", "1580",
+          "1620", "1690", "1695", "1840", "1900", "1960", "2010", "2030", "2040", "2060", "2220", "2570", "2870",
+          "2910", "3070", "3120"},
+         {Mutation::KillBeforeEnd},
+         kKilled},
+    };
     return kAwaitingMend;
+}
+
+void TakeRowsOf(Family& family, const std::string& code, const std::string& as)
+{
+    for (std::size_t i = 0, n = family.fixtures.size(); i < n; ++i)
+        if (family.fixtures[i].code == code) {
+            family.fixtures.push_back(family.fixtures[i]);
+            family.fixtures.back().code = as;
+        }
+    for (std::size_t i = 0, n = family.rows.size(); i < n; ++i)
+        if (family.rows[i].code == code) {
+            family.rows.push_back(family.rows[i]);
+            family.rows.back().code = as;
+        }
 }
 
 bool CutsAfterFirst(Mutation m)
@@ -370,7 +443,35 @@ bool CutsAfterFirst(Mutation m)
 
 bool IsDelivery(Mutation m)
 {
-    return CutsAfterFirst(m) || m == Mutation::ResentAfterLostAnswer || m == Mutation::HelloMidExchange;
+    return CutsAfterFirst(m) || Kills(m) || m == Mutation::ResentAfterLostAnswer || m == Mutation::HelloMidExchange ||
+           m == Mutation::HonestTwin;
+}
+
+bool Kills(Mutation m) { return m == Mutation::KillAfterAnswer || m == Mutation::KillBeforeEnd; }
+
+std::vector<std::string> Recontrolled(std::vector<std::string> head)
+{
+    // A second message of an HL7 sender carries its own control ID (MSH-10); the same ID again is
+    // the sender's resend.
+    for (std::string& r : head)
+        if (r.rfind("MSH|", 0) == 0) {
+            std::vector<std::string> fields = qz::Split(r, '|');
+            if (fields.size() > 9 && !fields[9].empty()) fields[9] += "2";
+            r = Join(fields, '|');
+        }
+    return head;
+}
+
+std::vector<std::string> Twin(const Fixture& f)
+{
+    const std::vector<std::string> head = Recontrolled(f.head);
+    return Concat({&head, &f.first, &f.second, &f.tail});
+}
+
+void NextStart(const capture::CaptureContext& ctx)
+{
+    // What every program runs at its start before anything new is received.
+    capture::RecoverWorkFolder(ctx);
 }
 
 namespace {
@@ -419,9 +520,43 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
     if (!IsDelivery(m)) {
         feed(Arrivals(f, records, m));
         settle(4);
+    } else if (Kills(m)) {
+        // The program killed right after the answer; the next start takes the same folders. What
+        // the instrument sends then: an E1381 sender all of its message again where it was cut
+        // before its end, an HL7 sender its next message, a conversation what it had not sent.
+        const std::vector<std::string> whole = Arrivals(f, records, Mutation::AsSent);
+        std::vector<std::string> answered = m == Mutation::KillAfterAnswer ? AnsweredPart(f) : whole;
+        if (m == Mutation::KillBeforeEnd && f.wire == Wire::E1381) answered.pop_back();
+        std::vector<std::string> next;
+        if (m == Mutation::KillAfterAnswer) {
+            next = whole;
+            if (f.wire == Wire::Mllp || f.wire == Wire::Raw) {
+                std::vector<std::string> head = f.wire == Wire::Mllp ? Recontrolled(f.head) : f.head;
+                next = Arrivals(f, Concat({&head, &f.second, &f.tail}), Mutation::AsSent);
+            }
+        }
+        rig.link.reset();
+        shell::seam::DiesAfter([&] {
+            UseProgramParser(rig);
+            feed(answered);
+            rig.Advance(100);
+        });
+        NextStart(rig.ctx);
+        UseProgramParser(rig);
+        feed(next);
+        settle(4);
+        end();
+        rig.link.reset();
+        capture::RecoverWorkFolder(rig.ctx);
     } else {
         const std::vector<std::string> whole = Arrivals(f, records, Mutation::AsSent);
         switch (m) {
+        case Mutation::HonestTwin:
+            feed(whole);
+            settle(60);
+            feed(Arrivals(f, Twin(f), Mutation::AsSent));
+            settle(4);
+            break;
         case Mutation::StopAfterAnswer:
             feed(AnsweredPart(f));
             rig.Advance(100);
@@ -438,7 +573,29 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
             settle(120);
             break;
         case Mutation::ResentAfterLostAnswer:
-            feed(whole);
+            // The answer to the last frame lost: an E1381 sender ends only after its 15 s, an HL7
+            // sender sends the message again under its control ID.
+            if (f.wire == Wire::E1381) {
+                feed(std::vector<std::string>(whole.begin(), whole.end() - 1));
+                settle(16);
+                feed({whole.back()});
+            } else if (f.wire == Wire::StxLines) {
+                // Lines framed by their numbers: the sender repeats the last line under its number.
+                feed(whole);
+                settle(16);
+                feed({whole.back()});
+                settle(4);
+                break;
+            } else if (f.wire == Wire::Raw) {
+                // A conversation cut before its end was answered: the connection drops, and the
+                // sender begins it again on its next one.
+                feed(std::vector<std::string>(whole.begin(), whole.end() - 1));
+                rig.Advance(100);
+                end();
+                UseProgramParser(rig);
+            } else {
+                feed(whole);
+            }
             settle(20);
             feed(whole);
             settle(4);
@@ -480,20 +637,30 @@ HandedOver RunFolder(const Fixture& f, const std::vector<std::string>& records, 
         if (m == Mutation::LastLineUnended) text.resize(text.size() - 2);
         EXPECT_TRUE(qz::WriteFileAtomic(in / name, qz::ToCp932(text)));
     };
-    if (f.filePerSample.empty()) {
-        write(records, "m.csv");
-    } else {
-        bool changed = false;
-        std::vector<std::string> second = f.second;
-        if (m == Mutation::Listed) second = f.mutant;
-        else Mutate(f, m, changed);
-        write(Concat({&f.head, &f.first, &f.tail}), "a." + f.filePerSample);
-        write(Concat({&f.head, &second, &f.tail}), "b." + f.filePerSample);
-    }
-    h.Tick();
-    h.Tick();
+    // The honest twin: a minute after the first was taken the instrument writes the same file again,
+    // or, where the reader reads its file in place and leaves it, appends the same lines to it.
     HandedOver out;
-    for (const std::vector<std::string>& file : h.Files()) ReadFile(file, out);
+    for (int arrival = 0; arrival < (m == Mutation::HonestTwin ? 2 : 1); ++arrival) {
+        if (arrival > 0) h.Later(60);
+        std::error_code error;
+        if (f.filePerSample.empty() && arrival > 0 && std::filesystem::exists(in / "m.csv", error)) {
+            std::string text;
+            for (const std::string& r : Concat({&f.first, &f.second})) text += r + "\r\n";
+            std::string bytes;
+            EXPECT_TRUE(qz::ReadFileBytes(in / "m.csv", bytes));
+            EXPECT_TRUE(qz::WriteFileAtomic(in / "m.csv", bytes + qz::ToCp932(text)));
+        } else if (f.filePerSample.empty()) {
+            write(records, "m.csv");
+        } else {
+            std::vector<std::string> second = m == Mutation::Listed ? f.mutant : f.second;
+            write(Concat({&f.head, &f.first, &f.tail}), "a." + f.filePerSample);
+            write(Concat({&f.head, &second, &f.tail}), "b." + f.filePerSample);
+        }
+        for (int tick = 0; tick < 2; ++tick) {
+            h.Tick();
+            for (const std::vector<std::string>& file : h.Files()) ReadFile(file, out);
+        }
+    }
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : h.pane) out.log += l + "\n";
     return out;
@@ -515,10 +682,20 @@ void Recut(std::vector<shell::seam::Chunk>& wire, Mutation m, std::int64_t gapMs
             cut.push_back({k.atMs + 10, k.bytes.substr(k.bytes.size() / 2)});
         }
     } else if (m == Mutation::SplitInTwo) {
-        std::string all;
-        for (const auto& k : wire) all += k.bytes;
-        cut = {{wire.front().atMs, all.substr(0, all.size() / 2)},
-               {wire.front().atMs + gapMs, all.substr(all.size() / 2)}};
+        // The arrival that holds the cut comes in two reads, its tail right behind; the others as they
+        // came (a quiet-time member's pause between two receptions stays a pause).
+        std::vector<std::string> bytes;
+        for (const auto& k : wire) bytes.push_back(k.bytes);
+        std::size_t at = CutPoint(bytes);
+        for (const auto& k : wire) {
+            if (at > 0 && at < k.bytes.size()) {
+                cut.push_back({k.atMs, k.bytes.substr(0, at)});
+                cut.push_back({k.atMs + 10, k.bytes.substr(at)});
+            } else {
+                cut.push_back(k);
+            }
+            at = at >= k.bytes.size() ? at - k.bytes.size() : 0;
+        }
     } else {
         for (std::size_t i = 0; i < wire.size(); ++i) {
             if (i % 3 == 0) cut.push_back({wire[i].atMs, {}});
@@ -546,20 +723,45 @@ std::vector<shell::seam::Chunk> Transmission(const Fixture& f, const std::vector
 
 } // namespace
 
-HandedOver RunOstrel(const Fixture& f, Mutation m)
+namespace {
+
+// What Ostrel's port receives for the mutant, with the times of the stop and of the port's loss.
+} // namespace
+
+std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialRun& run)
 {
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
-    if (f.wire == Wire::Folder) return RunFolder(f, records, m);
     std::vector<shell::seam::Chunk> wire;
-    std::int64_t stopAt = -1, loseAt = -1;
-    if (f.wire == Wire::Chunks || f.wire == Wire::AckedBlocks || m == Mutation::PlainLines) {
+    if (m == Mutation::HonestTwin) {
+        // The exchange ends as it should; a minute later the same reception again.
+        wire = SerialWire(f, Mutation::AsSent, run);
+        const std::size_t n = wire.size();
+        const std::int64_t shift = wire.back().atMs + 60000 - wire.front().atMs;
+        for (std::size_t i = 0; i < n; ++i) wire.push_back({wire[i].atMs + shift, wire[i].bytes});
+        return wire;
+    }
+    if (f.wire == Wire::Chunks || f.wire == Wire::AckedBlocks || f.wire == Wire::FrameLoop || m == Mutation::PlainLines) {
         std::int64_t t = 100;
         for (const std::string& r : records) {
             wire.push_back({t, qz::ToCp932(m == Mutation::PlainLines ? r + "\r\n" : r)});
             t += f.gapMs;
         }
         if (m == Mutation::PlainLines) wire.push_back({t, "\x04"});
+        if (m == Mutation::KillBeforeEnd) {
+            // Killed right after the answer to the last block, before the EOT that ends it.
+            const std::string& last = wire.back().bytes;
+            if (wire.size() > 1 && last.size() <= 6 && last.find('\x04') != std::string::npos) wire.pop_back();
+            run.kill = shell::seam::KillRun{wire.back().atMs, {}};
+        }
+    } else if (Kills(m)) {
+        // Killed right after the answer to the last frame sent: after the first sample, or after
+        // every frame before the EOT. After its time-out the instrument sends the whole message
+        // again where it was not told all of it was kept.
+        const std::vector<std::string> part = Concat({&f.head, &f.first});
+        wire = Transmission(f, m == Mutation::KillAfterAnswer ? part : records, 100, false);
+        run.kill = shell::seam::KillRun{wire.back().atMs, {}};
+        if (m == Mutation::KillAfterAnswer) run.kill->afterRestart = Transmission(f, records, 100);
     } else if (!IsDelivery(m)) {
         wire = Transmission(f, records, 100);
         if (m == Mutation::TwoFramesInOneRead) {
@@ -571,8 +773,8 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
         wire = Transmission(f, m == Mutation::ResentAfterLostAnswer ? records : part, 100,
                             m == Mutation::ResentAfterLostAnswer);
         const std::int64_t last = wire.back().atMs;
-        if (m == Mutation::StopAfterAnswer) stopAt = last + 500;
-        if (m == Mutation::DropAfterAnswer) loseAt = last + 500;
+        if (m == Mutation::StopAfterAnswer) run.stopAt = last + 500;
+        if (m == Mutation::DropAfterAnswer) run.loseAt = last + 500;
         // The instrument got no answer to its last frame: after its 15 s it ends with EOT and
         // sends the whole message again.
         if (m == Mutation::ResentAfterLostAnswer) {
@@ -582,14 +784,53 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
         if (m == Mutation::HelloMidExchange)
             for (const auto& k : Transmission(f, records, last + f.gapMs)) wire.push_back(k);
     }
-    Recut(wire, m, f.gapMs, (f.wire == Wire::Serial && m != Mutation::PlainLines) || f.wire == Wire::AckedBlocks);
+    Recut(wire, m, f.gapMs,
+          (f.wire == Wire::Serial && m != Mutation::PlainLines) || f.wire == Wire::AckedBlocks || f.wire == Wire::FrameLoop);
+    return wire;
+}
+
+HandedOver RunOstrel(const Fixture& f, Mutation m)
+{
+    if (f.wire == Wire::Folder) {
+        bool changed = false;
+        return RunFolder(f, Mutate(f, m, changed), m);
+    }
+    SerialRun run;
+    const std::vector<shell::seam::Chunk> wire = SerialWire(f, m, run);
     HandedOver out;
     std::vector<std::string> files;
-    shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, stopAt, {}, loseAt, "0",
-                                    nullptr, &files, IsDelivery(m), f.patientId.c_str());
+    shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, run.stopAt, {},
+                                    run.loseAt, "0", nullptr, &files, IsDelivery(m), f.patientId.c_str(),
+                                    run.kill ? &*run.kill : nullptr);
+    out.unanswered = run.kill && !run.kill->answered;
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;
+}
+
+std::vector<std::string> Fed(const Fixture& f, Mutation m)
+{
+    bool changed = false;
+    std::vector<std::string> records = Mutate(f, m, changed);
+    switch (f.wire) {
+    case Wire::Serial:
+    case Wire::Chunks:
+    case Wire::AckedBlocks:
+    case Wire::FrameLoop: {
+        SerialRun run;
+        std::vector<std::string> out;
+        for (const auto& k : SerialWire(f, m, run)) out.push_back(std::to_string(k.atMs) + ":" + k.bytes);
+        return out;
+    }
+    case Wire::Folder:
+        if (m == Mutation::LastLineUnended) records.emplace_back("(unended)");
+        if (!f.filePerSample.empty() && m == Mutation::Listed) records = f.mutant;
+        return records;
+    case Wire::Blocks:
+        return records;
+    default:
+        return Arrivals(f, records, m);
+    }
 }
 
 } // namespace qz::table

@@ -8,13 +8,19 @@
 // the later sample's as the member's reading gives them, and an error file only where the mutant
 // took away what keeps the later sample's values from the first sample's patient, number or date.
 // Delivery mutants cut the exchange short (a stop, a dropped connection, a pause past every
-// time-out, a new hello) or send it again after a lost answer: every result the member answered
-// goes over once. A result line is summarised as the import files it: every line of a file under
-// its first line's patient and date.
+// time-out, a new hello, a kill -9 after the answer and the next start) or send it again after a
+// lost answer, as the protocol marks a resend: every result the member answered goes over once.
+// The honest twin sends the same reception again as a second exchange that ended normally: its
+// results go over twice. A mutant whose input equals the well-formed reception fails its row. A
+// result line is summarised as the import files it: every line of a file under its first line's
+// patient and date.
+#include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,8 @@ enum class Wire {
                // each sample a file of its own, `filePerSample`)
     Blocks,    // Ostrel2: ENQ and each record an E1381 frame in the loop's block files, then EOT;
                // the delivery mutants through the code's protocol loop on the port
+    FrameLoop, // Ostrel2: each record the bytes of one arrival (in the analyser's own framing), `gapMs`
+               // apart, through the code's own loop on the port, which answers each as its protocol has it
 };
 
 enum class Mutation {
@@ -63,6 +71,13 @@ enum class Mutation {
     ResentAfterLostAnswer,     // the whole reception, then all of it again as after a lost answer
     PauseBeforeEnd,            // a pause past every time-out of the road, and the exchange never ends
     HelloMidExchange,          // a new ENQ or hello, then the whole reception from its start
+    KillAfterAnswer,           // the program killed after the first sample's answer; at the next start the
+                               // instrument sends what it was not told was kept (E1381: the whole message)
+    KillBeforeEnd,             // the program killed after the last answer, before the exchange's end; the
+                               // instrument, told everything was kept, sends nothing again
+    // Honest: the same reception again a minute later, as a second exchange that ended normally (a
+    // control measured twice, a strip without a time): two measurements, its results twice.
+    HonestTwin,
 };
 
 // Whether the member's road can carry the mutant: a row whose road cannot apply it fails.
@@ -134,6 +149,8 @@ struct HandedOver {
     std::vector<std::string> lines;
     int errors = 0;
     std::string log;  // the pane, for the failure message
+    bool unanswered = false;  // a kill mutant's member wrote nothing after the bytes it was sent: it
+                              // answers nothing there, and no kill after an answer can be made
 };
 
 // The member's fixtures and rows, one source file per program.
@@ -147,6 +164,8 @@ struct Family {
     std::vector<Fixture> fixtures;
     std::vector<Row> rows;
 };
+// A code read by the same routine and parser as `code` takes its fixtures and rows.
+void TakeRowsOf(Family& family, const std::string& code, const std::string& as);
 const Family& OstrelQuietTimeFamily();
 const Family& OstrelQuietLinesFamily();
 const Family& OstrelFramesFamily();
@@ -155,6 +174,7 @@ const Family& OstrelRoutinesFamily();
 const Family& OstrelSpirometersFamily();
 const Family& OstrelStagesFamily();
 const Family& OstrelWindowsFamily();
+const Family& Ostrel2FrameLoopsFamily();
 const std::vector<Fixture>& Ostrel2Fixtures();
 const std::vector<Row>& Ostrel2Rows();
 const std::vector<Fixture>& OstrelSFixtures();
@@ -168,8 +188,31 @@ std::vector<std::string> Concat(std::initializer_list<const std::vector<std::str
 std::vector<std::vector<std::string>> Messages(const Fixture& f, Mutation m, bool& changed);
 // Whether the mutant cuts the exchange after the first sample's answer: only that sample goes over.
 bool CutsAfterFirst(Mutation m);
-// Whether the mutant is one of the delivery mutants.
+// Whether the mutant is one of the delivery mutants (the honest twin among them: it runs the same
+// roads, and is held to the other half of the rule).
 bool IsDelivery(Mutation m);
+// Whether the mutant kills the program, so that the next start's recovery runs.
+bool Kills(Mutation m);
+// The well-formed reception as the instrument sends it a second time as a measurement of its own:
+// an HL7 message under another control ID, every other reception byte for byte.
+std::vector<std::string> Twin(const Fixture& f);
+std::vector<std::string> Recontrolled(std::vector<std::string> head);
+// The start of a program after a kill: its recovery of what the kill left, before anything new is
+// received (the link or loop the start then makes is the road's own).
+void NextStart(const capture::CaptureContext& ctx);
+
+// What the member's road is fed for a record or wire mutant (its arrivals, their times, a file's
+// lines): a mutant whose input equals the well-formed reception's tests nothing.
+std::vector<std::string> Fed(const Fixture& f, Mutation m);
+
+// How a run on a port goes besides its bytes: when the stop is pressed, the port is lost, the
+// program is killed (and what the next start receives).
+struct SerialRun {
+    std::int64_t stopAt = -1, loseAt = -1;
+    std::optional<shell::seam::KillRun> kill;
+};
+// What the port receives for the mutant (Ostrel's receivers, Ostrel2's frame loops).
+std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialRun& run);
 
 // The roads.
 HandedOver RunOstrel3(const Fixture& f, Mutation m);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "tests/table/MemberTable.h"
 
@@ -38,6 +39,9 @@ const char* Name(Mutation m)
     case Mutation::ResentAfterLostAnswer: return "a resend after a lost answer";
     case Mutation::PauseBeforeEnd: return "a pause past every time-out before the exchange's end";
     case Mutation::HelloMidExchange: return "a new hello mid-exchange";
+    case Mutation::KillAfterAnswer: return "a kill after the first sample's answer, the next start and the resend";
+    case Mutation::KillBeforeEnd: return "a kill after the last answer before the exchange's end, and the next start";
+    case Mutation::HonestTwin: return "the same reception again as a second exchange that ended normally";
     }
     return "?";
 }
@@ -62,8 +66,61 @@ const Awaiting* Awaited(const char* program, const Row& row)
     return nullptr;
 }
 
+// The fields of a "patient:sample:date:time:value" summary.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> f = qz::Split(line, ':');
+    f.resize(5);
+    return f;
+}
+
+bool Names(const std::string& id) { return !id.empty() && id.find_first_not_of('0') != std::string::npos; }
+
+// What the later sample of a record mutant gave: its lines are every line beside the first
+// sample's. Each of its values goes over (or a record is refused with an error file): nothing is
+// lost. Where only its date went, each goes over under its own patient and number. Where its order
+// went, nothing takes the first sample's patient while its patient record still names its own (an
+// order that names the patient takes it away). Where its patient record went, its orders read as
+// further orders of the first patient, as the message's structure has them, or under no patient,
+// never under the first sample's number.
+std::string LaterFault(const Fixture& f, Mutation m, const HandedOver& got)
+{
+    if (f.firstLines.empty() || f.secondLines.empty()) return {};
+    std::vector<std::string> rest = got.lines;
+    for (const std::string& l : f.firstLines)
+        if (auto it = std::ranges::find(rest, l); it != rest.end()) rest.erase(it);
+    const std::vector<std::string> first = Fields(f.firstLines.front()), second = Fields(f.secondLines.front());
+    const bool otherPatient = Names(first[0]) && first[0] != second[0];
+    const bool otherSample = Names(first[1]) && first[1] != second[1];
+    const bool dateOnly = m == Mutation::LaterWithoutDate || m == Mutation::LaterWithEmptyDate;
+    const bool patientNamed =
+        dateOnly || (m == Mutation::LaterWithoutOrder && std::ranges::any_of(f.second, [](const std::string& r) {
+                         const std::string t = r.substr(0, r.find('|'));
+                         return t == "P" || t == "PID" || (t.size() == 2 && t[1] == 'P');
+                     }));
+    for (const std::string& l : rest) {
+        const std::vector<std::string> r = Fields(l);
+        if (patientNamed && otherPatient && r[0] == first[0])
+            return "the later sample's line " + l + " went under the first sample's patient\n";
+        if (m != Mutation::LaterWithoutOrder && otherSample && r[1] == first[1])
+            return "the later sample's line " + l + " went under the first sample's number\n";
+    }
+    if (got.errors > 0) return {};
+    for (const std::string& l : f.secondLines) {
+        const std::vector<std::string> w = Fields(l);
+        const auto own = std::ranges::find_if(rest, [&](const std::string& x) {
+            const std::vector<std::string> r = Fields(x);
+            return r[4] == w[4] && (!dateOnly || (r[0] == w[0] && r[1] == w[1]));
+        });
+        if (own == rest.end())
+            return "the later sample's value " + l + " did not go over" + (dateOnly ? " under its own patient\n" : "\n");
+        rest.erase(own);
+    }
+    return {};
+}
+
 // What the row finds wrong in what its road handed over; empty when it holds.
-std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation))
+std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation), bool derived = false)
 {
     if (!Carries(f.wire, row.mutation)) return "the member's road cannot carry this mutant";
     bool changed = false;
@@ -73,6 +130,9 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     else
         Mutate(f, row.mutation, changed);
     if (!changed) return "the fixture holds nothing this mutant takes away";
+    if (!IsDelivery(row.mutation) && row.mutation != Mutation::AsSent &&
+        Fed(f, row.mutation) == Fed(f, Mutation::AsSent))
+        return "the mutant changes nothing the member is sent";
     std::vector<std::string> wanted = f.firstLines;
     switch (row.later) {
     case Later::AsWellFormed:
@@ -92,8 +152,16 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     case Later::Unchecked:
         break;
     }
+    // Two exchanges that each ended normally are two measurements, as the import stores them (a row
+    // of its own spells what a member whose Part says otherwise gives).
+    if (row.mutation == Mutation::HonestTwin && derived) {
+        const std::vector<std::string> once = wanted;
+        wanted.insert(wanted.end(), once.begin(), once.end());
+    }
     std::sort(wanted.begin(), wanted.end());
     const HandedOver got = road(f, row.mutation);
+    // A member that answers nothing there is no answering member: the kill is no mutant of it.
+    if (got.unanswered) return derived ? "" : "the member answered nothing after the bytes sent: no answer to kill it after";
     std::string fault;
     auto list = [](const std::vector<std::string>& lines) {
         std::string t;
@@ -101,14 +169,16 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
         return t;
     };
     if (row.later == Later::Unchecked) {
-        // Each of the first sample's lines once, whatever else the later sample gave.
+        // Each of the first sample's lines once, and the later sample's whose-ness as far as the
+        // mutant left it.
         for (const std::string& l : wanted)
             if (std::ranges::count(got.lines, l) != std::ranges::count(wanted, l)) {
                 fault += "the first sample's line " + l + " went over " +
                          std::to_string(std::ranges::count(got.lines, l)) + " times; handed over:\n" + list(got.lines);
                 break;
             }
-        return fault.empty() ? fault : fault + got.log;
+        if (fault.empty()) fault = LaterFault(f, row.mutation, got);
+        return fault.empty() ? fault : fault + "handed over:\n" + list(got.lines) + got.log;
     }
     if (got.lines != wanted) fault += "handed over:\n" + list(got.lines) + "wanted:\n" + list(wanted);
     if (got.errors != row.errors)
@@ -116,10 +186,11 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     return fault.empty() ? fault : fault + got.log;
 }
 
-void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation))
+void Check(const char* program, const Fixture& f, const Row& row, HandedOver (*road)(const Fixture&, Mutation),
+           bool derived = false)
 {
     SCOPED_TRACE(row.code + ": " + Name(row.mutation) + " (" + row.why + ")");
-    const std::string fault = Fault(f, row, road);
+    const std::string fault = Fault(f, row, road, derived);
     if (const Awaiting* a = Awaited(program, row))
         EXPECT_FALSE(fault.empty()) << "holds now: take it off the list of rows awaiting " << a->owner << "'s mend";
     else
@@ -166,6 +237,14 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
             derived.mutation = m;
             derived.why = "the cut or the repetition changes nothing the member gives: each answered result once";
             if (CutsAfterFirst(m)) derived.later = Later::None;
+            if (Kills(m)) derived.why = "what was answered is durable at its answer: each answered result once";
+            if (m == Mutation::KillAfterAnswer && f.wire == Wire::Mllp) {
+                // The HL7 sender's next message after the restart is a message of its own.
+                derived.later = Later::AsWellFormed;
+                derived.why = "what was answered is durable at its answer; the next message read as its own";
+            }
+            if (m == Mutation::HonestTwin)
+                derived.why = "two exchanges that each ended normally are two measurements: the results twice";
             if (m == Mutation::OwnDates || m == Mutation::ControlAmongPatients) {
                 // Each message is read as if it had come alone, a control run ends only itself.
                 derived.later = Later::AsWellFormed;
@@ -178,7 +257,7 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
                 for (const std::string& l : f.secondLines) derived.lines.push_back("0" + l.substr(l.find(':')));
                 derived.why = "a message without its patient read as if it had come alone: no patient";
             }
-            Check(program, f, derived, road);
+            Check(program, f, derived, road, true);
         }
         if (delivery) continue;
         for (Mutation m : DerivedRecordMutants()) {
@@ -194,9 +273,97 @@ void CheckAll(const char* program, const std::vector<Fixture>& fixtures, const s
                 derived.later = Later::Unchecked;
                 derived.why = "the untouched first sample goes over once as sent, whatever the later gives";
             }
-            Check(program, f, derived, road);
+            Check(program, f, derived, road, true);
         }
     }
+}
+
+// The table's own checks: a row passes only where its mutant reached the member and what came
+// back is whose and when it should be.
+const Fixture kTwoPatients{"2320", Wire::Serial, {"H|\\^&"}, {"P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012"},
+                           {"P|2||456", "O|1||x^0043||||20240601101500", "R|1|^^^CRP|77.7"}, {"L|1"},
+                           {"123:000042:20240531:091500:0.012"}, {"456:000043:20240601:101500:77.7"}};
+
+HandedOver Giving(const std::vector<std::string>& lines)
+{
+    HandedOver out;
+    out.lines = lines;
+    std::sort(out.lines.begin(), out.lines.end());
+    return out;
+}
+
+TEST(MemberTable, AMutantThatLeavesTheInputAsItWasFailsItsRow)
+{
+    // Two arrivals of one byte each: cut in two, they are the reception as it came.
+    Fixture bytes = kTwoPatients;
+    bytes.wire = Wire::Chunks;
+    bytes.head.clear(), bytes.tail.clear();
+    bytes.first = {"A"}, bytes.second = {"B"};
+    const Row split{bytes.code, Mutation::SplitInTwo, Later::AsWellFormed, {}, 0, ""};
+    static const Fixture* plain = &bytes;
+    const std::string fault = Fault(bytes, split, [](const Fixture&, Mutation) {
+        return Giving(Concat({&plain->firstLines, &plain->secondLines}));
+    });
+    EXPECT_NE(fault.find("changes nothing"), std::string::npos) << fault;
+}
+
+TEST(MemberTable, ALaterSampleUnderAnotherPatientOrLostFailsEveryDerivedRow)
+{
+    for (Mutation m : {Mutation::LaterWithoutDate, Mutation::LaterWithEmptyDate, Mutation::LaterWithoutOrder}) {
+        SCOPED_TRACE(Name(m));
+        const Row derived{kTwoPatients.code, m, Later::Unchecked, {}, 0, "derived"};
+        const std::string fault = Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
+            return Giving({"123:000042:20240531:091500:0.012", "123:000043:20240601:101500:77.7"});
+        });
+        EXPECT_NE(fault.find("first sample's patient"), std::string::npos) << fault;
+        // Under its own patient it holds; without its date the value must still go over.
+        const std::string own = Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
+            return Giving({"123:000042:20240531:091500:0.012", "456:000043:::77.7"});
+        });
+        EXPECT_EQ(own, "");
+        const std::string lost = Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
+            return Giving({"123:000042:20240531:091500:0.012"});
+        });
+        EXPECT_NE(lost.find("did not go over"), std::string::npos) << lost;
+    }
+    // Without its patient record the later order reads as the first patient's, never as the first
+    // sample's number, and never lost.
+    const Row derived{kTwoPatients.code, Mutation::LaterWithoutPatient, Later::Unchecked, {}, 0, "derived"};
+    EXPECT_EQ(Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
+        return Giving({"123:000042:20240531:091500:0.012", "123:000043:20240601:101500:77.7"});
+    }), "");
+    EXPECT_NE(Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
+        return Giving({"123:000042:20240531:091500:0.012", "123:000042:20240601:101500:77.7"});
+    }).find("first sample's number"), std::string::npos);
+    EXPECT_NE(Fault(kTwoPatients, derived, [](const Fixture&, Mutation) {
+        return Giving({"123:000042:20240531:091500:0.012"});
+    }).find("did not go over"), std::string::npos);
+}
+
+// The kill is a kill: what the program wrote stays, nothing after it runs (no destructor, no stop),
+// and this process's memory is as it was.
+TEST(MemberTable, AKilledRunLeavesWhatItWroteAndRunsNothingAfter)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qz-kill-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    struct WritesAtItsEnd {
+        std::filesystem::path at;
+        ~WritesAtItsEnd() { qz::WriteFileAtomic(at, "stopped"); }
+    };
+    int touched = 0;
+    EXPECT_TRUE(shell::seam::DiesAfter([&] {
+        WritesAtItsEnd end{folder / "end"};
+        qz::WriteFileAtomic(folder / "kept", "answered");
+        touched = 1;
+        ::kill(::getpid(), SIGKILL);
+    }));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept", error));
+    EXPECT_FALSE(std::filesystem::exists(folder / "end", error));
+    EXPECT_EQ(touched, 0);
+    // A run that ends by itself before its kill was due says so.
+    EXPECT_FALSE(shell::seam::DiesAfter([] { ::_exit(shell::seam::kNotKilledAfterAnswer); }));
+    std::filesystem::remove_all(folder, error);
 }
 
 TEST(MemberTable, EveryOstrel3MemberKeepsEachSamplesValuesUnderItsOwnPatient)

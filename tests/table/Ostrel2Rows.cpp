@@ -9,6 +9,7 @@
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capture2/parsers/Capture2Parsers.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 #include "tests/capture2/loops/LoopFixture.h"
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
@@ -36,6 +37,7 @@ struct LoopRoad : capture2::test::LoopTest {
         const std::vector<std::string> part = frames(Concat({&f.head, &f.first}));
         const std::string enq = capture2::test::kEnq, eot = capture2::test::kEot;
         std::vector<std::string> steps{enq};
+        bool unanswered = false;
         switch (m) {
         case Mutation::ControlAmongPatients:
         case Mutation::PatientlessAmongPatients:
@@ -53,13 +55,49 @@ struct LoopRoad : capture2::test::LoopTest {
             steps.insert(steps.end(), part.begin(), part.end());
             break;
         case Mutation::ResentAfterLostAnswer:
-            // The last answer lost: after its 15 s the analyser ends, and sends it all again.
+            // The last answer lost: the analyser ends only after its 15 s, and sends it all again.
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.emplace_back();
             steps.insert(steps.end(), whole.begin(), whole.end());
             steps.push_back(eot);
-            steps.insert(steps.end(), whole.begin(), whole.end());
-            steps.push_back(eot);
+            port.At(20000, eot);
             port.At(40000, enq);
             break;
+        case Mutation::HonestTwin:
+            // The exchange ends as it should; a minute later the same transmission again.
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            steps.insert(steps.end(), whole.begin(), whole.end());
+            steps.push_back(eot);
+            port.At(60000, enq);
+            break;
+        case Mutation::KillAfterAnswer:
+        case Mutation::KillBeforeEnd: {
+            // Killed right after the answer to the last frame sent; the next start takes the same
+            // folders, and the analyser, cut before its end, sends the whole transmission again
+            // after its time-out where it was not told all of it was kept.
+            const std::vector<std::string>& sent = m == Mutation::KillAfterAnswer ? part : whole;
+            steps.insert(steps.end(), sent.begin(), sent.end());
+            unanswered = !shell::seam::DiesAfter([&] {
+                Play(steps);
+                std::size_t writes = 0;
+                port.OnWrite = [play = port.OnWrite, &writes, n = steps.size()](serial::test::FakePort& p, std::string_view b) {
+                    play(p, b);
+                    if (++writes == n) ::kill(::getpid(), SIGKILL);
+                };
+                LoopTest::Run(f.code.c_str());
+                ::_exit(shell::seam::kNotKilledAfterAnswer);
+            });
+            NextStart(ctx);
+            steps = {enq};
+            if (m == Mutation::KillAfterAnswer) {
+                steps.insert(steps.end(), whole.begin(), whole.end());
+                steps.push_back(eot);
+            } else {
+                steps.clear();
+            }
+            break;
+        }
         default:  // a new ENQ, and the whole message again
             steps.insert(steps.end(), part.begin(), part.end());
             steps.push_back(enq);
@@ -67,18 +105,58 @@ struct LoopRoad : capture2::test::LoopTest {
             steps.push_back(eot);
             break;
         }
-        Play(steps);
+        if (!steps.empty()) Play(steps);
         if (m == Mutation::StopAfterAnswer) waiter.StopAt(1000);
         if (m == Mutation::DropAfterAnswer) port.LoseAt(1000);
         LoopTest::Run(f.code.c_str());
         capture::RecoverWorkFolder(ctx);
+        return HandedOverThen(unanswered);
+    }
+
+    // What the runs handed over, and the fixture's folders gone.
+    HandedOver HandedOverThen(bool unanswered)
+    {
         HandedOver out;
         for (const auto& file : capture::test::CaptureFixture::Files(ctx.jyusinDataPath))
             ReadFile(capture::test::CaptureFixture::ReadText(file), out);
         std::sort(out.lines.begin(), out.lines.end());
         for (const std::string& l : paneLines()) out.log += l + "\n";
+        out.unanswered = unanswered;
         TearDown();
         return out;
+    }
+
+    // The analyser's arrivals at their times through the code's own loop; the kill mutant in a
+    // child process, killed right after the loop's first answer at or after the last arrival.
+    HandedOver RunTimed(const Fixture& f, Mutation m)
+    {
+        SetUp();
+        // The side-file folder, where a carrier line's file goes (a tympanogram's curve).
+        if (ctx.jyusinDataPath2.empty()) ctx.jyusinDataPath2 = ctx.baseFolder + "/QZ_CommOut2";
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        SerialRun run;
+        const std::vector<shell::seam::Chunk> wire = SerialWire(f, m, run);
+        auto play = [this](const std::vector<shell::seam::Chunk>& chunks) {
+            for (const auto& k : chunks) port.At(k.atMs, k.bytes);
+        };
+        bool unanswered = false;
+        if (run.kill) {
+            unanswered = !shell::seam::DiesAfter([&] {
+                play(wire);
+                port.OnWrite = [this, at = run.kill->afterMs](serial::test::FakePort&, std::string_view) {
+                    if (clock.NowMs() >= at) ::kill(::getpid(), SIGKILL);
+                };
+                LoopTest::Run(f.code.c_str());
+                ::_exit(shell::seam::kNotKilledAfterAnswer);
+            });
+            NextStart(ctx);
+            play(run.kill->afterRestart);
+        } else {
+            play(wire);
+        }
+        LoopTest::Run(f.code.c_str());
+        if (IsDelivery(m)) capture::RecoverWorkFolder(ctx);
+        return HandedOverThen(unanswered);
     }
 };
 
@@ -86,6 +164,7 @@ struct LoopRoad : capture2::test::LoopTest {
 
 HandedOver RunOstrel2(const Fixture& f, Mutation m)
 {
+    if (f.wire == Wire::FrameLoop) return LoopRoad().RunTimed(f, m);
     // Several messages in one transmission: the loop, which reads each message as it ends.
     if (IsDelivery(m) || m == Mutation::ControlAmongPatients || m == Mutation::PatientlessAmongPatients ||
         m == Mutation::OwnDates)
@@ -105,7 +184,8 @@ HandedOver RunOstrel2(const Fixture& f, Mutation m)
 const std::vector<Fixture>& Ostrel2Fixtures()
 {
     using namespace capture2;
-    static const std::vector<Fixture> fixtures{
+    static const std::vector<Fixture> fixtures = [] {
+        std::vector<Fixture> all{
         {"1160", Wire::Blocks, {"H|\\^&|||AIA-900"}, {"P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509"},
          {"P|2", "O|1|8", "R|1|^^^033|1.5|U/mL||N||||||20240502111111"}, {"L|1|N"},
          {"7::20240501:101509:3.25"}, {"8::20240502:111111:1.5"}, {}, "0", 1000, {}, AIA900HostEdit},
@@ -119,7 +199,11 @@ const std::vector<Fixture>& Ostrel2Fixtures()
          {"O|1|111|5" + std::string(19, '|') + "20261216101010", "R|1|^^^4211/|4.1|g/dL||N"},
          {"O|2|222|6" + std::string(19, '|') + "20261217101010", "R|1|^^^4211/|5.1|g/dL||N"}, {"L|1|N"},
          {"111:000005:20261216:101010:4.1"}, {"222:000006:20261217:101010:5.1"}, {}, "0", 1000, {}, Cobas6000Edit},
-    };
+        };
+        const Family& loops = Ostrel2FrameLoopsFamily();
+        all.insert(all.end(), loops.fixtures.begin(), loops.fixtures.end());
+        return all;
+    }();
     return fixtures;
 }
 
@@ -127,7 +211,8 @@ const std::vector<Row>& Ostrel2Rows()
 {
     using M = Mutation;
     using L = Later;
-    static const std::vector<Row> rows{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all{
         {"1160", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own patient and date"},
         {"0980", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
         {"1730", M::AsSent, L::AsWellFormed, {}, 0, "each order's results under its own sample and date"},
@@ -144,7 +229,11 @@ const std::vector<Row>& Ostrel2Rows()
         {"0980", M::LaterWithoutOrder, L::Whole, {"111:000005:20261217:101000:5.6", "111:000005:20261217:101000:6.1"}, 0,
          "a result belongs to the order before it; every line the date of the last result of sequence 1"},
         {"1660", M::LaterWithoutDate, L::Listed, {}, 1, "an order cut before its date field is malformed"},
-    };
+        };
+        const Family& loops = Ostrel2FrameLoopsFamily();
+        all.insert(all.end(), loops.rows.begin(), loops.rows.end());
+        return all;
+    }();
     return rows;
 }
 

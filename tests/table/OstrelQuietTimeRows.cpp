@@ -153,16 +153,7 @@ const Family& OstrelQuietTimeFamily()
              "a sample without its ID line has none, as a transmission without one keeps \"0\""},
         };
         // The fully automatic meter (1930) is read by the same routine and parser as the scale (1800).
-        for (std::size_t i = 0, n = f.fixtures.size(); i < n; ++i)
-            if (f.fixtures[i].code == "1800") {
-                f.fixtures.push_back(f.fixtures[i]);
-                f.fixtures.back().code = "1930";
-            }
-        for (std::size_t i = 0, n = f.rows.size(); i < n; ++i)
-            if (f.rows[i].code == "1800") {
-                f.rows.push_back(f.rows[i]);
-                f.rows.back().code = "1930";
-            }
+        TakeRowsOf(f, "1800", "1930");
         return f;
     }();
     return family;

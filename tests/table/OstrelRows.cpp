@@ -540,6 +540,10 @@ const std::vector<Row>& OstrelRows()
          "a file without its ID has none: no patient passes from the file before"},
         // Link-folder files, read whole once stable.
         {"1570", M::AsSent, L::AsWellFormed, {}, 0, "each measurement line under its own patient"},
+        // The meter's files stay in the folder and grow; the importer remembers each line it took
+        // by its first four fields (date, time, number, ID): the same line again is the same
+        // measurement, taken once.
+        {"1570", M::HonestTwin, L::AsWellFormed, {}, 0, "a line whose date, time, number and ID were taken is not taken again"},
         {"1570", M::LastLineUnended, L::AsWellFormed, {}, 0, "a stable file is read in place as text lines"},
         {"9000", M::AsSent, L::AsWellFormed, {}, 0, "each sample line a result file of its own"},
         {"9000", M::PassedOver, L::AsWellFormed, {}, 0, "a line that gives no item is passed over"},

@@ -9,6 +9,7 @@
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/HorSession.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 
 namespace qz::table {
 
@@ -70,9 +71,42 @@ HandedOver RunOstrelS(const Fixture& f, Mutation m)
         break;
     case Mutation::PauseBeforeEnd: send(part); break;
     case Mutation::ResentAfterLostAnswer:
-        send(documents);
+        // The conversation cut before its end was answered: the analyser sends it again on its
+        // next connection.
+        send(std::vector<std::string>(documents.begin(), documents.end() - 1));
+        session->OnStream(documents.back());
+        timers.clear();
+        session->OnPeerClosed();
+        session = connect();
         send(documents);
         break;
+    case Mutation::HonestTwin:
+        // The conversation ends as it should; the next connection brings the same measurements.
+        send(documents);
+        session->OnPeerClosed();
+        session = connect();
+        send(documents);
+        break;
+    case Mutation::KillAfterAnswer:
+    case Mutation::KillBeforeEnd: {
+        // Killed right after the answer to the last document sent (the first sample's, or the last
+        // observation's before the end document); the next start takes the same folders, and the
+        // analyser sends on a new connection what it had not sent.
+        const std::vector<std::string> sent =
+            m == Mutation::KillAfterAnswer ? part : std::vector<std::string>(documents.begin(), documents.end() - 1);
+        session.reset();
+        exchange.reset();
+        shell::seam::DiesAfter([&] {
+            exchange = std::make_unique<socketcap::GlucoseExchange>(fx.ctx);
+            session = connect();
+            send(sent);
+        });
+        NextStart(fx.ctx);
+        exchange = std::make_unique<socketcap::GlucoseExchange>(fx.ctx);
+        session = connect();
+        if (m == Mutation::KillAfterAnswer) send(Concat({&f.head, &f.second, &f.tail}));
+        break;
+    }
     case Mutation::HelloMidExchange:  // the transmission goes on after a new directive
         send(part);
         send(Concat({&f.head, &f.second, &f.tail}));

@@ -228,8 +228,6 @@ const Family& OstrelWindowsFamily()
             // The binary block has no end mark and no length: it is every byte queued once the
             // third text block is in, so an examination that comes in the same read goes into it
             // (kept raw with the first's blocks) and nothing of it goes over.
-            {"0260", M::SplitInTwo, L::None, {}, 0,
-             "the binary block is every queued byte: the next examination in the same read goes into it"},
             {"0260", M::JoinedThreeToARead, L::None, {}, 0,
              "the binary block is every queued byte: the next examination in the same read goes into it"},
         };

@@ -99,7 +99,13 @@ void DiaPack2000Edit(ParseRun& run)
     if (items.empty())
         return;
     run.OpenResultFile();
+    const Item* before = nullptr;
     for (const Item& it : items) {
+        // Each patient, date and time begins a file of its own, also one whose values are all
+        // empty: that file goes as the empty file it is, and is said so.
+        if (before && (it.patient != before->patient || it.ymd != before->ymd || it.hm != before->hm))
+            run.OpenResultFile();
+        before = &it;
         run.Sample(std::to_string(it.order));
         const std::string sent = it.code + (it.isClass ? kClass : "");
         run.line.KensaName = sent;

@@ -1,6 +1,7 @@
 #include "capture/parsers/eye/EyeText.h"
 
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
 
 #include <vector>
@@ -67,6 +68,12 @@ std::string DateMdy(std::string_view text)
     if (parts.size() < 3)
         return {};
     return Mask0(qz::Trim(parts[2]), 4) + Mask0(qz::Trim(parts[0]), 2) + Mask0(qz::Trim(parts[1]), 2);
+}
+
+bool MdyIsDate(std::string_view text)
+{
+    const std::string ymd = DateMdy(text);
+    return ymd == "00000000" || qz::IsYmdDate(ymd);
 }
 
 void EyePatient(ParseRun& run, const std::string* cut)

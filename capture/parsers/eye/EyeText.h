@@ -25,6 +25,10 @@ bool Time12WithoutSeconds(std::string_view text);
 
 // "M/D/Y" as "YYYYMMDD" (year masked "0000", month and day "00"); empty without three parts.
 std::string DateMdy(std::string_view text);
+// Whether "M/D/Y" gives a calendar date (or the "00000000" of no date): a date the device wrote in
+// another order ("2026/12/31") gives none, and goes aside with its reason instead of over as a
+// date the main program cannot file.
+bool MdyIsDate(std::string_view text);
 
 // The patient of a measurement: the ID as the file or record gives it (`cut`; empty -> "0", a
 // number in its shortest form, other text as it stands), then the command-line rule. Without an ID

@@ -59,7 +59,7 @@ void ORAG3Edit(ParseRun& run)
         // set aside with it.
         const std::string ymd = date ? DateMdy(*date) : std::string();
         const std::string hms = time ? ClockHms(*time) : std::string();
-        if (date && ymd.empty())
+        if (date && !MdyIsDate(*date))
             throw NotTheFormat("ExamDate が月/日/年ではありません(" + *date + ")");
         if (time && hms.empty())
             throw NotTheFormat("ExamTime が時:分:秒ではありません(" + *time + ")");

@@ -89,7 +89,7 @@ std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketL
     if (!line.Has(1))
         return std::string(key) + " 値なし";
     const std::string& value = line.Element(1);
-    if (key == "[ST_DT]" && !(nowWhenBlank && qz::Trim(value).empty()) && qz::Split(value, '/').size() < 3)
+    if (key == "[ST_DT]" && !(nowWhenBlank && qz::Trim(value).empty()) && !MdyIsDate(value))
         return "[ST_DT] 日付不正 " + value;
     if (key == "[ST_TM]" && Time12WithoutSeconds(value))
         return "[ST_TM] 時刻不正 " + value;

@@ -81,13 +81,20 @@ bool AaM1Start(ParseRun& run, const std::string& record, std::string_view sideMi
 
 void AA77AEdit(ParseRun& run)
 {
+    // The record carries no patient: it is the command line's or none, known before the record is
+    // tested, so the closing line of a reception answered by its error line names it too.
+    const auto patient = [&run] {
+        run.line.KanjyaId = "0";
+        run.ApplyCommandLinePatient();
+        run.line.KanjyaId = NormalPatientId(run.line.KanjyaId);
+    };
+    patient();
     if (!BeginAudiometer(run, "@"))
         return;
     const Columns c(run.Record(0));
     run.Defaults();
     run.line.KensaYmd = run.Ctx().Now().Ymd();
-    run.ApplyCommandLinePatient();
-    run.line.KanjyaId = NormalPatientId(run.line.KanjyaId);
+    patient();
     AudiogramRecord rec;
     std::string unreadable;  // a scale-out mark before a level that is no number
     for (int i = 0; i < kAudiogramGroups; ++i) {

@@ -6,6 +6,7 @@
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace qz::parsers::rapidtest {
 
@@ -16,13 +17,19 @@ constexpr char kEnq = '\x05';
 
 struct Test {
     std::string name, ymd, hm, result;
+    bool refused = false; // a datum of it could not be read: it does not go over
 };
 
-// The second "^" component of a datum.
-std::string Second(const std::string& field)
+// The second "^" component of a datum; nothing when the datum has none, so that a datum cut
+// short is told from an empty one.
+std::optional<std::string> Second(const std::vector<std::string>& f)
 {
-    const std::vector<std::string> c = Split(field, '^');
-    return c.size() > 1 ? c[1] : std::string();
+    if (f.size() < 3)
+        return std::nullopt;
+    const std::vector<std::string> c = Split(f[2], '^');
+    if (c.size() < 2)
+        return std::nullopt;
+    return c[1];
 }
 
 bool ModelKnown(const std::string& field5)
@@ -36,6 +43,8 @@ void WriteMessage(ParseRun& run, const std::vector<Test>& tests)
 {
     run.OpenResultFile();
     for (const Test& t : tests) {
+        if (t.refused)
+            continue;
         run.line.KensaYmd = t.ymd;
         run.line.KensaHm = t.hm;
         run.line.KensaCd = t.name == "FluA" ? "2410010" : t.name == "FluB" ? "2410020" : t.name;
@@ -64,6 +73,17 @@ void SF5510Edit(ParseRun& run)
     // The date and time as the last message end left them: a message given up for its missing EOT
     // hands none of its own on, while what the messages before it set still carries.
     std::string endedYmd, endedHm;
+    // A record of the message that could not be read: once per message it is refused (the
+    // reception kept raw, a log line, an error file of its own). A datum of the measurement data
+    // (date, time, patient) or a section head takes the whole message, whose every test hangs on
+    // them; a datum of a test takes that test.
+    bool messageRefused = false, refusalSaid = false;
+    std::size_t sectionStart = 0; // the tests named before the current section head
+    const auto refuse = [&](const std::string& why) {
+        if (!refusalSaid)
+            run.Refused(why);
+        refusalSaid = true;
+    };
     for (int n = 0; n <= run.Input().blockCount && !stop; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -81,10 +101,12 @@ void SF5510Edit(ParseRun& run)
                 run.KeepReception();
                 capture::ReportFailure(run.Ctx(), "EOTのないメッセージのため受信データを保存しました");
                 tests.clear();
+                sectionStart = 0;
                 ymd = endedYmd;
                 hm = endedHm;
                 section.clear();
                 unfinished = false;
+                messageRefused = refusalSaid = false;
                 run.line.KanjyaId = "0";
                 namedIn = -1;
             }
@@ -93,13 +115,18 @@ void SF5510Edit(ParseRun& run)
                 // The command line's patient, where it replaces every patient read, is no other
                 // message's: a message without an ID datum goes over under it.
                 const bool unnamed = before(namedIn) && !run.CommandLinePatientApplies();
-                if (tests.empty() || !unnamed)
+                if (messageRefused)
+                    ; // refused with its tests where its record was read
+                else if (tests.empty() || !unnamed)
                     WriteMessage(run, tests);
                 else
                     run.Refused("患者IDのないメッセージ");
                 ++message;
                 tests.clear();
+                sectionStart = 0;
                 unfinished = false;
+                messageRefused = refusalSaid = false;
+                section.clear();
                 endedYmd = ymd;
                 endedHm = hm;
                 // The next message names its own patient: one without an ID datum carries "0" only
@@ -120,24 +147,49 @@ void SF5510Edit(ParseRun& run)
                     break;
                 }
             } else if (type == 'Y') {
+                if (f.size() < 2) {
+                    // Which section the data below belong to is not known: the measurement data
+                    // among them, so the message.
+                    refuse("Y レコードにセクション番号がありません");
+                    messageRefused = true;
+                }
                 section = field(2);
+                sectionStart = tests.size();
             } else if (type == 'Z') {
                 const std::string number = field(2);
+                const bool items = section == "4" || section == "5" || section == "6";
                 if (section == "1") {
                     const std::string last = Right(number, 1);
-                    if (last == "1" && field(3).rfind("S_DATE", 0) == 0) {
+                    const bool read = f.size() >= 2 && (last == "1" || last == "2" || last == "6");
+                    if (f.size() < 2 || (read && f.size() < 3) || (last == "6" && !Second(f))) {
+                        refuse("Z レコード(測定情報 " + Trim(number) + ")のデータが読めません");
+                        messageRefused = true;
+                        if (last == "6")
+                            namedIn = message;
+                    } else if (last == "1" && field(3).rfind("S_DATE", 0) == 0) {
                         ymd = RemoveAll(Trim(Right(field(3), 10)), "-");
                     } else if (last == "2" && field(3).rfind("S_TIME", 0) == 0) {
                         hm = RemoveAll(Trim(Right(field(3), 5)), ":") + "00";
                     } else if (last == "6") {
-                        run.SetPatientId(RemoveAll(Trim(Second(field(3))), "-"));
+                        run.SetPatientId(RemoveAll(Trim(*Second(f)), "-"));
                         namedIn = message;
                     }
-                } else if (section == "4" || section == "5" || section == "6") {
-                    if (Trim(number) == "3")
-                        tests.push_back({Second(field(3)), ymd, hm, {}});
-                    else if (Trim(number) == "5" && !tests.empty())
-                        tests.back().result = Second(field(3));
+                } else if (items) {
+                    const std::string datum = Trim(number);
+                    const std::optional<std::string> value = Second(f);
+                    if (f.size() < 2 || ((datum == "3" || datum == "5") && !value)) {
+                        refuse("Z レコード(項目 " + datum + ")のデータが読めません");
+                        // Without its number the datum may have been a test's name or its result:
+                        // the section's test in hand goes, and so does a result that follows it.
+                        if (tests.size() > sectionStart && datum != "3")
+                            tests.back().refused = true;
+                        if (datum != "5")
+                            tests.push_back({{}, ymd, hm, {}, true});
+                    } else if (datum == "3") {
+                        tests.push_back({*value, ymd, hm, {}});
+                    } else if (datum == "5" && !tests.empty()) {
+                        tests.back().result = *value;
+                    }
                 }
             }
         }

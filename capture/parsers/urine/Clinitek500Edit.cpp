@@ -102,7 +102,7 @@ void Clinitek500Edit(ParseRun& run)
                     continue;
                 }
                 std::string name = Trim(f[3]) == "WBC" ? "LEU" : f[3];
-                std::string result = name == "URO" ? UroGrade(f[5], kUro) : f[5];
+                std::string result = name == "URO" ? UroGrade(run, f[5], kUro) : f[5];
                 items.push_back({std::move(name), std::move(result), current});
             }
         }

@@ -101,7 +101,7 @@ void Group(ParseRun& run, const std::string& nameField, const std::string& resul
     const StripItem* row = FindStrip(kItems, name);
     std::string value = Trim(result);
     if (name == "URO")
-        value = site3394 ? UroGrade(value, kUro3394) : UroGrade(value, kUro);
+        value = UroGrade(run, value, site3394 ? std::span<const TextRow>(kUro3394) : std::span<const TextRow>(kUro));
     for (const char* noise : kNoise)
         value = Trim(RemoveAll(value, noise));
     run.line.IjyoFlg = Trim(flag).empty() ? "" : "H";

@@ -32,6 +32,22 @@ std::string MapText(const std::string& value, std::span<const TextRow> rows)
     return row ? row->to : value;
 }
 
+std::string UroGrade(ParseRun& run, const std::string& result, std::span<const TextRow> grades)
+{
+    if (const TextRow* row = FindText(result, grades))
+        return row->to;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string value = Trim(result);
+    const std::size_t start = value.find_first_not_of("<>= ");
+    const bool reading = start != std::string::npos &&
+                         (digit(value[start]) ||
+                          (value[start] == '.' && start + 1 < value.size() && digit(value[start + 1])));
+    if (reading)
+        return "-";
+    run.LogLine("ウロビリノーゲンの結果として読めないため受信値のまま出力 " + result + " -- ");
+    return result;
+}
+
 std::string QuantText(const std::string& value) { return FullWidthSigns(FormatKeepDecimals(Trim(value))); }
 
 void WriteStrip(ParseRun& run, std::string_view code, std::string_view name, std::string_view unit,

@@ -35,12 +35,11 @@ const TextRow* FindText(std::string_view value, std::span<const TextRow> rows);
 // The replacement, or the value as it came when no row names it.
 std::string MapText(const std::string& value, std::span<const TextRow> rows);
 
-// The urobilinogen result as its grade. A result the table does not know is kept as sent: an
-// unknown text is no negative result.
-inline std::string UroGrade(const std::string& result, std::span<const TextRow> grades)
-{
-    return MapText(result, grades);
-}
+// The urobilinogen result as its grade. A reading of the strip (a number, a sign before it
+// allowed, in whatever unit) takes its grade from the table, and "-" where the table names none:
+// the levels below the first graded one are the strip's normal range. A text with no reading in it
+// (an instrument's error word, nothing at all) has no grade: it is kept as sent, and said.
+std::string UroGrade(ParseRun& run, const std::string& result, std::span<const TextRow> grades);
 
 // A quantitative value as the file takes it: trimmed, a number keeping the decimals it arrived
 // with (leading zeros dropped), "<" and ">" full-width.

@@ -13,6 +13,7 @@
 #include "base/foundation/TextCodec.h"
 
 #include <filesystem>
+#include <span>
 
 namespace qz::parsers::urine {
 
@@ -20,12 +21,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The error item's codes and their texts; every other item keeps its value as measured (a
+// residual volume of 2 ml, a voiding time "*").
+constexpr TextRow kErrors[] = {{"*", "配水圧変動ｴﾗｰ。"}, {"2", "便器洗浄＆おしり洗浄検出｡ "}};
+
 // Item keys of the data file and their lines.
 struct Key {
     const char* key;
     const char* name;
     const char* code;
     const char* unit;
+    std::span<const TextRow> texts = {};
 };
 constexpr Key kItems[] = {
     {"UVOL", "尿量", "1340010", "ml"},           {"UFPEAK", "最大尿流率", "1340020", "ml/s"},
@@ -33,7 +39,7 @@ constexpr Key kItems[] = {
     {"UTPRD", "排尿時間", "1340050", "s"},       {"UTRLPRD", "尿流時間", "1340060", "s"},
     {"UTFLINCH", "ためらい時間", "1340070", "s"}, {"UTSEAT", "着座開始時間", "1340080", "s"},
     {"UTTPEAK", "最大尿流率到達時間", "1340090", "s"}, {"UNOTE", "備考", "1340100", ""},
-    {"UERR", "エラー", "1340110", ""},
+    {"UERR", "エラー", "1340110", "", kErrors},
 };
 
 const Key* FindKey(const std::string& key)
@@ -44,7 +50,6 @@ const Key* FindKey(const std::string& key)
     return nullptr;
 }
 
-constexpr TextRow kErrors[] = {{"*", "配水圧変動ｴﾗｰ。"}, {"2", "便器洗浄＆おしり洗浄検出｡ "}};
 
 // A link folder that would take other programs' files: the file system's root or the data folder.
 bool Refused(const ParseRun& run)
@@ -106,7 +111,7 @@ void Read(ParseRun& run, const std::string& text)
             run.line.KentaiNo = SampleNo6(value);
         } else if (const Key* item = FindKey(key); item && !value.empty()) {
             run.line.IjyoFlg.clear();
-            WriteStrip(run, item->code, item->name, item->unit, FullWidthSigns(MapText(value, kErrors)));
+            WriteStrip(run, item->code, item->name, item->unit, FullWidthSigns(MapText(value, item->texts)));
         }
     }
 }

@@ -209,13 +209,32 @@ constexpr const char* kSleepItemLabels[] = {
     "体動数(伏臥位)", "体動数(右側臥位)", "体動数(左側臥位)", "体動数(立位)", "最小体動持続時間", "平均体動持続時間",
     "最大体動持続時間", "最小体動密度", "平均体動密度", "最大体動密度"};
 
+// A part of a date or time without the blanks around it: the recorder may part its date and time
+// with a space, a tab or a full-width space.
+std::string WithoutBlanks(std::string_view s)
+{
+    constexpr std::string_view kWide = "\xE3\x80\x80"; // U+3000
+    for (bool cut = true; cut;) {
+        cut = false;
+        if (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1), cut = true;
+        if (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+            s.remove_suffix(1), cut = true;
+        if (s.substr(0, kWide.size()) == kWide)
+            s.remove_prefix(kWide.size()), cut = true;
+        if (s.size() >= kWide.size() && s.substr(s.size() - kWide.size()) == kWide)
+            s.remove_suffix(kWide.size()), cut = true;
+    }
+    return std::string(s);
+}
+
 // Parts of a date or time text cut at the kanji `marks` ("2024年05月01日" -> 2024, 05, 01), each padded
 // to its width; empty when fewer parts than widths come out or one of them is no number of at most
 // its width in digits.
 std::string KanjiParts(const std::string& text, std::initializer_list<const char*> marks,
                        std::initializer_list<std::size_t> widths)
 {
-    std::string t = Trim(text);
+    std::string t = WithoutBlanks(text);
     for (const char* k : marks)
         t = ReplaceAll(t, k, ",");
     const std::vector<std::string> parts = Split(t, ',');
@@ -224,7 +243,7 @@ std::string KanjiParts(const std::string& text, std::initializer_list<const char
     std::string out;
     std::size_t i = 0;
     for (std::size_t w : widths) {
-        const std::string part = Trim(parts[i++]);
+        const std::string part = WithoutBlanks(parts[i++]);
         if (part.empty() || part.size() > w || part.find_first_not_of("0123456789") != std::string::npos)
             return {};
         out += capture::ZeroPad(part, w);

@@ -254,6 +254,13 @@ SendResultCode WriterFrame::Fit(std::string& out, std::string_view what, std::st
 std::string WriterFrame::FitWord(std::string_view what, std::string_view text, size_t width, Align align, char fill)
 {
     std::string field = FieldText(text);
+    // The "-" behind each choice ticked on a form ("異常なし-") parts the choices and is no part
+    // of the last one: a field that takes the words without it loses nothing, and says nothing.
+    if (qz::Cp932Width(field) > width) {
+        const std::size_t end = field.find_last_not_of('-');
+        if (end != std::string::npos && qz::Cp932Width(std::string_view(field).substr(0, end + 1)) <= width)
+            field.resize(end + 1);
+    }
     if (qz::Cp932Width(field) > width) {
         field = qz::LeftSjis(field, width);
         LogLine(ctx_.env, std::string(what) + "を" + std::to_string(width) + "バイトで切りました " + std::string(text) +

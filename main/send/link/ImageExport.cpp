@@ -6,6 +6,7 @@
 #include "base/foundation/Text.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LinkWriters.h"
+#include "main/send/link/PartsGiven.h"
 #include "main/send/link/QZBFileCopy.h"
 #include "main/send/values/VbText.h"
 
@@ -36,9 +37,17 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
         f.FailBecause(c, why);
         if (result == code::Ok) result = c;
     };
+    // Each copy the product has is given once: a send made again after a missing file gives it
+    // only the files it lacks.
+    const PartsGiven made(ctx, "QZ_BASE(2675)EDIT");
     for (const ResultItem& item : f.items()) {
         const std::string name = StripCrLf(item.value);
         if (name.empty()) continue;
+        const std::string part = item.renban + "#" + item.value;
+        if (made.Has(part)) {
+            PlaySlotSound(ctx, slot);
+            continue;
+        }
         // The name comes from the instrument: it may only name a file of the hand-over folder.
         // A file that is not copied is reported (the record is not sent), and the others still go.
         auto source = folder.empty() ? std::nullopt : PathInside(folder, name);
@@ -48,6 +57,9 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
             FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", typeOf(name));
             if (out.code) failed(out.code, out.problem);
             else if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- QZ_BASE(2675)EDIT ");
+            // Given once copied and taken in; a copy whose page did not answer is made again with
+            // its page call, as the product may not have taken it.
+            if (!out.code && !out.destination.empty()) made.Made(part);
         }
         // The slot's sound follows every named file, as the staff count the files by it.
         PlaySlotSound(ctx, slot);

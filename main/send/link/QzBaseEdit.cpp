@@ -8,6 +8,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LinkWriters.h"
 #include "main/send/link/LocalPages.h"
+#include "main/send/link/PartsGiven.h"
 #include "main/send/link/QZBFileCopy.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
@@ -131,78 +132,85 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
     auto serverUp = [&] { return LinkedServerUp(ctx); };
     auto play = [&] { PlaySlotSound(ctx, slot); };
 
+    // A send made again by hand after its picture could not be copied gives the product neither
+    // the link file nor the page call it had (a second file would be a second record there). A
+    // detail send is the staff's own choice of items, each time given whole.
+    const PartsGiven given(ctx, detail ? "" : withId ? "QZ_BASEEDIT" : "QZ_BASEEDIT2");
     if (!attachOnly) {
-        if (auto c = f.LoadItems()) return c;
-        const bool outside = !detail && Has(kOutside, k);
-        fs::path folder;
-        if (kind == LinkKind::NoId) folder = qz::Trim(f.User("ID_Folder"));
-        else if (outside) folder = slotGet("OutIngaiPath");
-        else folder = pathLabo.empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
-        if (folder.empty()) return f.Fail(code::NoFolderSetting);
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (!fs::is_directory(folder, ec)) return f.Fail(code::NoFolder);
+        if (!given.Has("file")) {
+            if (auto c = f.LoadItems()) return c;
+            const bool outside = !detail && Has(kOutside, k);
+            fs::path folder;
+            if (kind == LinkKind::NoId) folder = qz::Trim(f.User("ID_Folder"));
+            else if (outside) folder = slotGet("OutIngaiPath");
+            else folder = pathLabo.empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
+            if (folder.empty()) return f.Fail(code::NoFolderSetting);
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            if (!fs::is_directory(folder, ec)) return f.Fail(code::NoFolder);
 
-        // The product reads the patient ID from the name: it goes in as stored, and a name that
-        // would leave the folder is refused.
-        std::string name = id + "~";
-        if (withId || detail) {
-            ++ctx.env.counters.exportFileCounter;
-            char counter[16];
-            std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.exportFileCounter);
-            name += LocalTime(ctx.env, "%H%M%S") + counter;
-            name += outside ? ".csv" : withId && Has(kEyeSecond, k) ? "~QZB.eye" : "~QZB.csv";
-        } else {
-            name += LocalTime(ctx.env, "%Y%m%d%H%M%S") + (outside ? ".csv" : "~QZB.csv");
-        }
-        auto path = PathInside(folder, name);
-        if (!path) return f.FailBecause(code::NoFolder, "ファイル名が不正です " + name);
+            // The product reads the patient ID from the name: it goes in as stored, and a name that
+            // would leave the folder is refused.
+            std::string name = id + "~";
+            if (withId || detail) {
+                ++ctx.env.counters.exportFileCounter;
+                char counter[16];
+                std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.exportFileCounter);
+                name += LocalTime(ctx.env, "%H%M%S") + counter;
+                name += outside ? ".csv" : withId && Has(kEyeSecond, k) ? "~QZB.eye" : "~QZB.csv";
+            } else {
+                name += LocalTime(ctx.env, "%Y%m%d%H%M%S") + (outside ? ".csv" : "~QZB.csv");
+            }
+            auto path = PathInside(folder, name);
+            if (!path) return f.FailBecause(code::NoFolder, "ファイル名が不正です " + name);
 
-        PipelineOptions opt = DefaultOptions(ctx, patient.sex);
-        opt.urineMarks = withId && f.User("NyouHantei") == "1";
-        opt.storedFlagWithoutBounds = true;
-        opt.formatMask = !detail;
-        opt.formatMaskBeforeDecimals = !withId;
-        const bool sendOther = withId && f.User("SendOther") == "1";
-        const std::string sexText = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";
-        std::string text;
-        for (ResultItem it : Picked(f.items(), filter)) {
-            it.value = StripCrLf(it.value);
-            if (sendOther) {
-                for (const auto& row : ctx.env.tables.sendOther) {
-                    if (Cell(row, 0) != it.code) continue;
-                    if (CountEarlierSameDay(ctx.env.db, id, h.kensaYmd, ctx.keyNo, k, h.kensaHm, Cell(row, 0)) > 0) {
-                        it.code = Cell(row, 2);
-                        it.name = Cell(row, 3);
+            PipelineOptions opt = DefaultOptions(ctx, patient.sex);
+            opt.urineMarks = withId && f.User("NyouHantei") == "1";
+            opt.storedFlagWithoutBounds = true;
+            opt.formatMask = !detail;
+            opt.formatMaskBeforeDecimals = !withId;
+            const bool sendOther = withId && f.User("SendOther") == "1";
+            const std::string sexText = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";
+            std::string text;
+            for (ResultItem it : Picked(f.items(), filter)) {
+                it.value = StripCrLf(it.value);
+                if (sendOther) {
+                    for (const auto& row : ctx.env.tables.sendOther) {
+                        if (Cell(row, 0) != it.code) continue;
+                        if (CountEarlierSameDay(ctx.env.db, id, h.kensaYmd, ctx.keyNo, k, h.kensaHm, Cell(row, 0)) > 0) {
+                            it.code = Cell(row, 2);
+                            it.name = Cell(row, 3);
+                        }
+                        break;
                     }
-                    break;
                 }
+                if (k == "0670" && !ctx.env.tables.option0670.empty()) {
+                    bool skip = false;
+                    for (const auto& row : ctx.env.tables.option0670)
+                        if (Cell(row, 0) == it.komoku07 && Cell(row, 1) == it.name) skip = true;
+                    if (skip) continue;
+                }
+                CleanValue(kind, k, it.value);
+                if (detail) {
+                    dial = it.option;
+                } else if (withId) {
+                    if (it.option == "before" || it.option == "after") dial = it.option;
+                    else if (!it.option.empty() && qz::Trim(dial).empty()) dial = it.option;
+                } else if (qz::Trim(dial).empty() && !it.option.empty()) {
+                    dial = it.option;
+                }
+                PipelineItem p = RunItem(ctx, opt, it);
+                if (p.leftOut) continue;
+                const std::string values[15] = {date,    id,      patient.kana, sexText, p.code,  p.name,  p.j.flag, p.j.low,
+                                                p.j.high, dial,   p.value,      p.unit,  company, h.komoku04, h.kensaHm};
+                text += JoinLine(ctx, outside, values);
             }
-            if (k == "0670" && !ctx.env.tables.option0670.empty()) {
-                bool skip = false;
-                for (const auto& row : ctx.env.tables.option0670)
-                    if (Cell(row, 0) == it.komoku07 && Cell(row, 1) == it.name) skip = true;
-                if (skip) continue;
-            }
-            CleanValue(kind, k, it.value);
-            if (detail) {
-                dial = it.option;
-            } else if (withId) {
-                if (it.option == "before" || it.option == "after") dial = it.option;
-                else if (!it.option.empty() && qz::Trim(dial).empty()) dial = it.option;
-            } else if (qz::Trim(dial).empty() && !it.option.empty()) {
-                dial = it.option;
-            }
-            PipelineItem p = RunItem(ctx, opt, it);
-            if (p.leftOut) continue;
-            const std::string values[15] = {date,    id,      patient.kana, sexText, p.code,  p.name,  p.j.flag, p.j.low,
-                                            p.j.high, dial,   p.value,      p.unit,  company, h.komoku04, h.kensaHm};
-            text += JoinLine(ctx, outside, values);
+            if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
+            f.Archive(*path, "txt");
+            given.Made("file");
         }
-        if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
-        f.Archive(*path, "txt");
 
-        if (pathLabo.empty()) {
+        if (pathLabo.empty() && !given.Has("page")) {
             if (!serverUp()) return f.Fail(code::WebServerDown);
             std::string page = "/~qzn/labo_new1.cgi?QZ_Comm";
             if (withId ? Has(kEyePressure, k) : Has(kHve, k)) page = "/~qzn/labo_new1.cgi?data_eye=QZ_Comm";
@@ -211,17 +219,21 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
             if (po != PageOutcome::Done)
                 return f.FailBecause(code::WebServerDown,
                                      (po == PageOutcome::TimedOut ? "ページの応答待ちが時間切れ " : "ページ呼び出し失敗 ") + page);
+            given.Made("page");
         }
         play();
     }
 
     SendResultCode result = code::Ok;
-    if (!detail && !h.gazouFile.empty()) {
+    if (!detail && !h.gazouFile.empty() && given.Has("image")) {
+        if (sound) play();
+    } else if (!detail && !h.gazouFile.empty()) {
         if (!serverUp()) return f.Fail(code::WebServerDown);
         bool eye = Has(kEyeFolder, k) && (withId || k != "0630");
         fs::path eyeFolder = eye ? ProductFolder(ctx, "eye_inp") : fs::path();
         if (eye && eyeFolder.empty()) return f.Fail(code::NoFolderSetting);
         FileCopyOutcome out = QZBFileCopy(ctx, h.kensaYmd, id, h.gazouFile, eyeFolder.string(), "");
+        if (!out.code && !out.destination.empty()) given.Made("image");
         if (out.code) result = f.FailBecause(out.code, out.problem);
         else if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- " + (withId ? "QZ_BASEEDIT " : "QZ_BASEEDIT2 "));
         if (sound) play();

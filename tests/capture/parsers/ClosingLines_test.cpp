@@ -113,6 +113,15 @@ TEST(ClosingLine, OneLinePerFileNamingTheLastPiece)
                          6);
          },
          {"出力完了(Write) -- 2000-456-5" + kTail, "出力完了(Write) -- 2000-456-5" + kTail}},
+        // A patient whose values are all empty has a file of its own, empty, and said so.
+        {"DiaPack 2000, the second patient without values", "2000",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "H|\\^&", "P|1|00123^x", "R|1|^^^t017|0.5|UA/mL|0|L", "P|2|456^y",
+                          "R|1|^^^Z001||UA/mL|", "P|3|789^z", "R|1|^^^Z001|2|UA/mL", "\x04"},
+                         8);
+         },
+         {"出力完了(Write) -- 2000-789-5" + kTail, "Size=0のため出力なし -- 2000-789-5" + kTail,
+          "出力完了(Write) -- 2000-789-5" + kTail}},
         {"SV-5020, two entries", "3070",
          [](Harness& h) { h.Run({"\x05", "1pi12345|1rtCRP|1qn2.50 ng/mL", "1pi678|1rtCRP|1ql+", "\x04"}); },
          // Every entry sets the line fields back, the closing EOT too.

@@ -952,6 +952,11 @@ TEST_F(EyeImport, TomeyCsvWhoseHeaderIsNoReadingIsSetAside)
         {"2690", "[ST_DT],3/2024", "[POWER_R],-1.25", "[ST_DT] 日付不正 3/2024"},
         {"2675", "[ST_DT], ", "[FILE],i.jpg,1,Image", "[ST_DT] 日付不正"}, // only TL-7000 takes today
         {"2710", "[ST_DT],20240305", "[AVG_R],15", "[ST_DT] 日付不正 20240305"},
+        // Three parts in another order, or no calendar date: no month/day/year of the device.
+        {"2675", "[ST_DT],2026/12/31", "[FILE],i.jpg,1,Image", "[ST_DT] 日付不正 2026/12/31"},
+        {"2690", "[ST_DT],2026/12/31", "[POWER_R],-1.25", "[ST_DT] 日付不正 2026/12/31"},
+        {"2710", "[ST_DT],13/5/2024", "[AVG_R],15", "[ST_DT] 日付不正 13/5/2024"},
+        {"2720", "[ST_DT],2/30/2024", "[PD],61", "[ST_DT] 日付不正 2/30/2024"},
         {"2690", "[PT_ID]", "[POWER_R],-1.25", "[PT_ID] 値なし"},
         {"2710", "[ST_TM]", "[AVG_R],15", "[ST_TM] 値なし"},
         {"2710", "[MC_NM]", "[AVG_R],15", "[MC_NM] 値なし"},
@@ -1173,6 +1178,7 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
     // not handed over without it.
     Drop("e.xml", OraG3({"<ExamDate>2024-03-05</ExamDate>", "<OD>", "<IOPg>11</IOPg>", "</OD>"}));
     Drop("f.xml", OraG3({"<ExamDate>3/5/2024</ExamDate>", "<ExamTime>9:05</ExamTime>", "<OD>", "<IOPg>11</IOPg>", "</OD>"}));
+    Drop("h.xml", OraG3({"<ExamDate>2024/03/05</ExamDate>", "<OD>", "<IOPg>11</IOPg>", "</OD>"}));
     Drop("g.xml", OraG3({"<OD>", "<IOPg>11", "</IOPg>", "</OD>"}));
     const ParseReport r = Import();
     EXPECT_FALSE(r.endProgram);
@@ -1192,7 +1198,7 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
     EXPECT_EQ(closing[1].rfind("Size=0のため出力なし -- 2890-0-", 0), 0u);
     EXPECT_EQ(closing[2].rfind("出力完了(Write) -- 2890-0-", 0), 0u);
     EXPECT_TRUE(fs::is_empty(in));
-    for (const char* name : {"e.xml", "f.xml", "g.xml"})
+    for (const char* name : {"e.xml", "f.xml", "g.xml", "h.xml"})
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2890_1" / name)) << name;
 
     h.ctx.settings.idEntry = "2";

@@ -69,6 +69,24 @@ TEST(FolderImportRoad, OutsideLabFilesReachTheResultsDatabase)
     EXPECT_EQ(road.Stored("L03"), (std::vector<std::string>{"L03=12"}));
 }
 
+// A uroflow measurement on the road: the measured items keep their values, "2" and "*" included,
+// and only the error item takes its code's text.
+TEST(FolderImportRoad, UroflowMeasuredValuesAreStoredAsMeasured)
+{
+    qz::test::ResultsRoad road;
+    const fs::path in = road.data / "link";
+    fs::create_directories(in);
+    road.WriteIni("Name=尿流量\r\nInData=" + in.string() + "\r\nInterval=1\r\n");
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "m1.csv", qz::ToCp932("TYPE,FT01\r\nPID,77\r\nUDATE,2026/12/15\r\n"
+                                                               "UTIME,10:15:30\r\nUVOLLFT,2\r\nUTPRD,*\r\nUERR,*\r\n")));
+    std::string log;
+    ASSERT_TRUE(qz::test::PollUntil(
+        road.data, "1340", "K01", [&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 1; }, &log))
+        << log;
+    EXPECT_EQ(road.Import("1340"), 1);
+    EXPECT_EQ(road.Stored("1340"), (std::vector<std::string>{"1340030=2", "1340050=*", "1340110=配水圧変動ｴﾗｰ。"}));
+}
+
 // An in-house laboratory file whose last line gives no item: the samples go over and are stored,
 // the line is kept raw and said, and no error file or error record comes of it.
 TEST(FolderImportRoad, AnInHouseLineWithoutItemsGivesNoErrorFile)

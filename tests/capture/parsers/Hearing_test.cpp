@@ -4,6 +4,8 @@
 #include "capture/parsers/hearing/Audiogram.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 
+#include <algorithm>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -149,6 +151,25 @@ TEST(Audiogram, ErrorLinesLeaveTheirEmptySideFile)
         ASSERT_EQ(sides.size(), 1u);
         EXPECT_EQ(fs::file_size(sides[0]), 0u);
         EXPECT_NE(sides[0].filename().string().find(c.nameHas), std::string::npos) << sides[0];
+    }
+}
+
+// The AA-77A's record carries no patient: the closing line of each error line names the command
+// line's patient, or "0", as that of a result does.
+TEST(Audiogram, Aa77aErrorLinesCloseUnderTheCommandLinePatient)
+{
+    for (const char* commandLine : {"", "000123"}) {
+        const std::string closing = std::string("出力完了(Write) -- 1250-") + (*commandLine ? "123" : "0") + "-";
+        for (const std::string& record : {std::string(), Record(30).At(2, "5@").str(), Record(30).At(2, "7A").str()}) {
+            SCOPED_TRACE(std::string(commandLine) + " [" + record.substr(0, 4) + "]");
+            Harness h("1250");
+            h.ctx.patientId = commandLine;
+            h.Run(hearing::AA77AEdit, {record});
+            ASSERT_EQ(h.Lines().size(), 1u);
+            ASSERT_FALSE(h.pane.empty());
+            EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                    [&](const std::string& l) { return l.rfind(closing, 0) == 0; }));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // Ostrel that ends after it, then a StatStrip CT3 export is dropped in the link folder of a hidden
 // Ostrel. The main program's import stores both.
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ResultsRoad.h"
@@ -65,6 +66,45 @@ TEST(RapidRoad, Sl4720MessageAndStatStripExportReachOneResultsDatabase)
     EXPECT_EQ(road.Import("2300"), 2);
     EXPECT_EQ(road.Stored("2300"), (std::vector<std::string>{"2300020=123", "2300110=0.4"}));
     EXPECT_EQ(road.Stored("1180").size(), 2u) << "the SL-4720's results stay";
+}
+
+// An SF-5510 reception whose second message holds a datum cut short (a result without its "^"):
+// that test is refused with its raw copy and an error file, and the good tests of both messages
+// are stored under their own patients.
+TEST(RapidRoad, Sf5510DatumCutShortIsRefusedAndTheGoodTestsAreStored)
+{
+    qz::test::ResultsRoad road;
+    const std::string script =
+        "open\ngo\n"
+        "send <ENQ>\npause 300\nsend <STX>1H|\\^&|||SF-5510|<CR><LF>Y|1|<CR><LF>Z|1|S_DATE^ 2026-12-15<CR><LF>"
+        "Z|2|S_TIME^09:05<CR><LF>Z|6|PID^0012-34^x<CR><LF>Y|4|<CR><LF>Z|3|N^FluA<CR><LF>Z|5|R^-<CR><LF>\n"
+        "pause 300\nsend <EOT><CR><LF>\npause 300\nsend <ENQ>\npause 300\n"
+        "send <STX>1H|\\^&|||SF-5510|<CR><LF>Y|1|<CR><LF>Z|6|PID^5678^x<CR><LF>Y|4|<CR><LF>Z|3|N^FluB<CR><LF>"
+        "Z|5|+<CR><LF>Y|5|<CR><LF>Z|3|N^FluA<CR><LF>Z|5|R^+<CR><LF>\npause 300\nsend <EOT><CR><LF>\n"
+        "closed 60000\n";
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    road.WriteIni("Name=SF-5510\r\nPort=" + sim.Device() +
+                  "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=2\r\nIDEntry=3\r\n"
+                  "TimeOut=100\r\n");
+    const std::string logText = qz::test::PlayOneReception(sim, road.data, "2410", "K01");
+    int errorFiles = 0;
+    for (const fs::path& file : FilesIn(road.out))
+        errorFiles += qz::FromCp932(ReadBytes(file)).rfind("ERROR:", 0) == 0;
+    EXPECT_EQ(errorFiles, 1) << logText;
+    // The refused reception is kept raw whatever the slot's Log says.
+    bool raw = false;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(road.data / "Slog", ec))
+        raw = raw || (e.is_regular_file() && ReadBytes(e.path()).find("Z|5|+") != std::string::npos);
+    EXPECT_TRUE(raw) << logText;
+    road.Import("2410");
+    qz::sql::Statement items(road.db, "SELECT T_KENSAHEAD.KANJYAID, T_KENSABODY.KENSACD, T_KENSABODY.KENSADT "
+                                      "FROM T_KENSABODY JOIN T_KENSAHEAD ON T_KENSAHEAD.KEYNO = T_KENSABODY.KEYNO "
+                                      "ORDER BY T_KENSABODY.KEYNO, T_KENSABODY.RENBAN");
+    std::vector<std::string> stored;
+    while (items.step())
+        stored.push_back(items.text(0) + ":" + items.text(1) + "=" + items.text(2));
+    EXPECT_EQ(stored, (std::vector<std::string>{"1234:2410010=-", "5678:2410010=+"})) << logText;
 }
 
 TEST(RapidRoad, ImmunoAg1ResultsDatedByAnHl7TimeStampAreStored)

@@ -116,6 +116,23 @@ const Row kRows[] = {
       "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05",
       "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^10:05", "Y|4|", "Z|3|N^FluB",
       "Z|5|R^+", "\x04"}, true, {"111:-"}, "FluB"},
+    // A datum cut short (no datum field, no "^"): a test's datum takes the test, a datum of the
+    // measurement data or a section head without its number the whole message.
+    {"2410", "the first message's patient datum without its components", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+      "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID0111", "Y|4|", "Z|3|N^FluA", "Z|5|R^7.7", "\x04", "\x05",
+      "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|6|PID^222^x", "Y|4|", "Z|3|N^FluB", "Z|5|R^+", "\x04"}, true,
+     {"222:+"}, "7.7"},
+    {"2410", "a test's result datum without its components", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+      "Z|1|S_DATE^ 2026-12-15", "Z|2|S_TIME^09:05", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "Y|5|",
+      "Z|3|N^FluB", "Z|5|+", "\x04"}, true, {"111:-"}, "FluB"},
+    {"2410", "a test's name datum without its datum field", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+      "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "Z|3", "Z|5|R^7.7", "\x04"}, true, {"111:-"}, "7.7"},
+    {"2410", "a datum without its number", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|",
+      "Z|3|N^FluA", "Z|5|R^-", "Y|5|", "Z", "Z|5|R^7.7", "Y|6|", "Z|3|N^Adeno", "Z|5|R^+", "\x04"}, true,
+     {"111:+", "111:-"}, "7.7"},
+    {"2410", "the second message's section head without its number", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
+      "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05", "\x02" "1H|\\^&|||SF-5510|", "Y",
+      "Z|6|PID^222^x", "Y|4|", "Z|3|N^FluB", "Z|5|R^+", "\x04"}, true, {"111:-"}, "222"},
     // A later patient record that no order record of its own follows: its results take neither
     // the sample number nor the date of the order before.
     {"1240", "the second patient without an order", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||111"),

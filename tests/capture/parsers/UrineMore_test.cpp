@@ -178,6 +178,23 @@ TEST_F(Uroflow, DataFileAndPictureGoOverTogether)
     EXPECT_FALSE(fs::exists(in / "m2.CSV"));
 }
 
+// The error item's codes have their texts; the measured items keep their values, whatever they are.
+TEST_F(Uroflow, ErrorTextsBelongToTheErrorItemOnly)
+{
+    Write(in / "m3.csv", "TYPE,FT01\r\nUVOLLFT,2\r\nUTPRD,*\r\nUNOTE,2\r\nUERR,*\r\nUERR,2\r\nUERR,7\r\n");
+    h.Tick();
+    ASSERT_EQ(h.Tick().handedOver.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (std::size_t n = 0; n < h.Files().at(0).size(); ++n)
+        items.emplace_back(Fields(0, n)[7], Fields(0, n)[13]);
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"1340030", "2"},
+                                                                       {"1340050", "*"},
+                                                                       {"1340100", "2"},
+                                                                       {"1340110", "配水圧変動ｴﾗｰ。"},
+                                                                       {"1340110", "便器洗浄＆おしり洗浄検出｡"},
+                                                                       {"1340110", "7"}}));
+}
+
 // A data file that is not CP932 text is set aside whole with its picture left; nothing goes over.
 TEST_F(Uroflow, UndecodableFileIsSetAside)
 {

@@ -14,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +33,37 @@ struct Chunk {
     std::int64_t atMs;
     std::string bytes;
 };
+
+// A run the process does not survive: the program is killed (SIGKILL, in a child process of its
+// own) right after its first write at or after `afterMs`, so that nothing after that point runs;
+// the next start takes the same folders, runs its recovery, and receives `afterRestart`.
+struct KillRun {
+    std::int64_t afterMs = 0;
+    std::vector<Chunk> afterRestart;
+    bool answered = true;  // set false where the program wrote nothing at or after `afterMs`
+};
+
+// Runs `run` as a process that is then killed: in a child process, ended by SIGKILL when `run`
+// returns (or earlier, where `run` kills itself), so that no destructor, stop or flush of it runs
+// and nothing of this process's memory changes; what it wrote to disk stays, as after a kill -9.
+// A run that ended before its kill was due exits with this code instead.
+inline constexpr int kNotKilledAfterAnswer = 71;
+
+// Returns false where `run` exited with kNotKilledAfterAnswer instead.
+inline bool DiesAfter(const std::function<void()>& run)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        run();
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNotKilledAfterAnswer) return false;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the killed run ended otherwise";
+    return true;
+}
 
 // A run under a flood: the bounds it is given, and the capture log it leaves.
 struct FloodRun {
@@ -52,7 +88,8 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
                                       const std::vector<std::pair<std::string, std::string>>& siteFiles = {},
                                       std::int64_t loseAtMs = -1, const char* comWait = "0",
                                       FloodRun* flood = nullptr, std::vector<std::string>* files = nullptr,
-                                      bool nextStart = false, const char* patientId = "")
+                                      bool nextStart = false, const char* patientId = "",
+                                      KillRun* kill = nullptr)
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -83,7 +120,25 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     for (const auto& [name, text] : siteFiles)
         qz::WriteFileAtomic(std::filesystem::path(f.ctx.baseFolder) / name, qz::ToCp932(text));
     f.ctx.Tables() = capture::LoadStartTables(f.ctx);
-    for (const Chunk& k : wire)
+    if (kill) {
+        kill->answered = DiesAfter([&] {
+            for (const Chunk& k : wire)
+                port.At(k.atMs, k.bytes);
+            port.OnWrite = [&clock, at = kill->afterMs](FakePort&, std::string_view) {
+                if (clock.NowMs() >= at)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            ReceiveLoop loop(f.ctx, ec, state, host);
+            loop.SetParserLookup(RegisteredParser);
+            loop.Run();
+            // The loop ended before it answered after `afterMs`: what it did then was a stop, not
+            // a kill after an answer.
+            ::_exit(kNotKilledAfterAnswer);
+        });
+        capture::RecoverWorkFolder(f.ctx);  // the next start, before anything new is received
+        nextStart = true;
+    }
+    for (const Chunk& k : kill ? kill->afterRestart : wire)
         port.At(k.atMs, k.bytes);
     if (stopAtMs >= 0)
         waiter.StopAt(stopAtMs);

@@ -263,11 +263,12 @@ TEST(FixedRecordFields, ValuesAreConvertedThenFittedAndNeverGrowTheRecord)
 
 TEST(FixedRecordFields, WordsWiderThanTheValueFieldAreCutAtACharacterAndLogged)
 {
-    // A finding as a clinic ticks it on the health-check form ("異常なし-") or a longer phrase: the
-    // record goes, the field keeps its width with the word's leading whole characters, and the log
-    // names the item and the whole word.
+    // A finding as a clinic ticks it on the health-check form ("異常なし-", the "-" parting the
+    // ticked choices) or a longer phrase: the record goes, the field keeps its width with the word's
+    // leading whole characters, and the log names the item and the whole word. A field that takes
+    // the words without the closing "-" cuts nothing of them and says nothing.
     for (const FixedWriter& w : kFixedWriters)
-        for (const std::string word : {"異常なし-", "所見あり要精密検査"}) {
+        for (const std::string word : {"異常なし-", "所見あり要精密検査", "右上肺野異常影-", "異常なし-要精検-"}) {
             const std::string label = std::string(w.section) + " " + std::to_string(w.valueWidth) + " " + word;
             FixedSend s(w);
             s.f.AddItems("00000001", {{"C1", "A", "1"}, {"C2", "B", word}});
@@ -275,7 +276,8 @@ TEST(FixedRecordFields, WordsWiderThanTheValueFieldAreCutAtACharacterAndLogged)
             const std::string bytes = SendFixture::Bytes(s.f.OnlyFile(s.out));
             for (size_t pos = 0, end; (end = bytes.find("\r\n", pos)) != std::string::npos; pos = end + 2)
                 EXPECT_EQ(end - pos, w.lineBytes) << label;
-            const bool wide = qz::LenSjis(word) > w.valueWidth;
+            const std::string words = word.substr(0, word.find_last_not_of('-') + 1);
+            const bool wide = qz::LenSjis(words) > w.valueWidth;
             EXPECT_NE(bytes.find(qz::ToCp932(qz::LeftSjis(word, w.valueWidth))), std::string::npos) << label;
             if (!wide) {
                 EXPECT_TRUE(s.f.log.empty()) << label;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/database/Schema.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "main/send/DataSend.h"
@@ -173,6 +176,33 @@ TEST_F(LinkFileTest, AttachmentOnlyInstrumentCopiesTheSideFile)
     EXPECT_EQ(Send(), 17);   // a copy that fails is reported
 }
 
+// A link file whose record's picture could not be copied: the send made again once the picture is
+// there copies it, and gives the product neither a second link file nor a second page call.
+TEST_F(LinkFileTest, ASendMadeAgainAfterItsPictureGivesOnlyThePicture)
+{
+    qz::db::CreatePendingSendsTable(fx.db);
+    fs::path gazou = fx.Folder("gazou");
+    fx.settings.Set("QZ_Base", "PathGazou", gazou.string());
+    fx.settings.Set("MC1", "Mcd", "0150");
+    fs::path src = fx.Folder("in") / "flow.csv";
+    fx.AddHeader("00000001", "0150", "123", "20260304");
+    fx.SetHeader("00000001", "GAZOUFILE", src.string());
+    fx.AddItems("00000001", {{"C1", "VC", "3.50"}});
+    EXPECT_EQ(Send(), 17);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 1u);
+    EXPECT_TRUE(fx.FilesIn(gazou).empty());
+    const std::size_t calls = pages.calls.size();
+    ASSERT_TRUE(qz::WriteFileAtomic(src, "data"));
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 1u);
+    EXPECT_EQ(fx.FilesIn(gazou).size(), 1u);
+    EXPECT_EQ(pages.calls.size(), calls);
+    // Sent whole, the record goes whole when it is sent again.
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 2u);
+    EXPECT_EQ(fx.FilesIn(gazou).size(), 2u);
+}
+
 TEST(AttachmentNames, RulesByInstrumentAndSourceName)
 {
     struct Case { const char* k; const char* file; const char* ext; bool ok; const char* sep; const char* suffix; } cases[] = {
@@ -291,6 +321,7 @@ protected:
     {
         fx.db.exec("DELETE FROM T_KENSAHEAD");
         fx.db.exec("DELETE FROM T_KENSABODY");
+        if (fx.db.tableExists("T_SENDDELIVERED")) fx.db.exec("DELETE FROM T_SENDDELIVERED");
         fs::remove_all(gazou);
         fs::create_directories(gazou);
         sounds.clear();
@@ -360,4 +391,31 @@ TEST_F(ImageExportTest, ImageExportRefusals)
         EXPECT_EQ(sounds.size(), okCopied ? 2u : 0u) << c.source;
     }
     EXPECT_TRUE(pages.calls.empty());
+}
+
+// A send that failed at a missing file and is made again once the file is there gives the product
+// only the file it lacks; the copies it has keep their one name. Once the send went through, a
+// send of the record made later gives it every file again.
+TEST_F(ImageExportTest, ASendMadeAgainGivesOnlyTheFilesNotCopied)
+{
+    qz::db::CreatePendingSendsTable(fx.db);
+    fx.settings.Set("MC1", "Mcd", "2695");
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "a.jpg", "a"));
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "c.jpg", "c"));
+    Record("2695", "123", {"a.jpg", "b.jpg", "c.jpg"});
+    EXPECT_EQ(Send(), 17);
+    EXPECT_EQ(fx.FilesIn(gazou).size(), 2u);
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "b.jpg", "b"));
+    EXPECT_EQ(Send(), 0);
+    std::vector<std::string> contents;
+    for (const fs::path& file : fx.FilesIn(gazou)) {
+        std::string bytes;
+        ASSERT_TRUE(qz::ReadFileBytes(file, bytes));
+        contents.push_back(bytes);
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(sounds.size(), 6u); // the slot's sound follows every named file, each time
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.FilesIn(gazou).size(), 6u);
 }

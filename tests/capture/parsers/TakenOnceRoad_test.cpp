@@ -232,7 +232,9 @@ TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
         const char* name;
         std::string first, rest;
         std::vector<std::string> over; // values that go over once
-        std::vector<std::string> kept; // bytes that go over or are kept
+        // Bytes kept where they can be seen (set aside, left, or a side file), or the value that
+        // shows they went over (the whole, read again once it stayed as it is).
+        std::vector<std::pair<std::string, std::string>> kept;
         std::vector<std::pair<std::string, std::string>> with;
     };
     const Row rows[] = {
@@ -241,10 +243,11 @@ TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
         {"1630", "a.csv", "20240305,31,x,y,K1,N,,,,z,5\r\n", "20240305,32,x,y,K1,N,,,,z,6\r\n", {"5", "6"}, {}, {}},
         {"9000", "a.csv", "h\r\n20240305,1,x,11,,,,,,,,,TP,7.0\r\n", "20240305,307,x,12,,,,,,,,,TP,7.1\r\n",
          {"7.0", "7.1"}, {}, {}},
-        {"2675", "a.csv", "[PT_ID],7", "\r\n[FILE],i.jpg,1,Image\r\n", {}, {"[PT_ID],7", "[FILE],i.jpg", "JPEG-7"},
-         {{"i.jpg", "JPEG-7"}}},
+        {"2675", "a.csv", "[PT_ID],7", "\r\n[FILE],i.jpg,1,Image\r\n", {},
+         {{"[PT_ID],7", "7"}, {"[FILE],i.jpg", "7"}, {"JPEG-7", "7"}}, {{"i.jpg", "JPEG-7"}}},
         {"1020", "a.xml", "<ID>1003</ID>\r\n", "<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n", {},
-         {"<ID>1003</ID>", "<Height>150</Height>", "%PDF-1003"}, {{"r.pdf", "%PDF-1003\n%%EOF\n"}}},
+         {{"<ID>1003</ID>", "1003"}, {"<Height>150</Height>", "150"}, {"%PDF-1003", "1003"}},
+         {{"r.pdf", "%PDF-1003\n%%EOF\n"}}},
     };
     for (const bool keptOpen : {true, false})
         for (const Row& row : rows) {
@@ -282,8 +285,8 @@ TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
                 for (const std::string& v : row.over)
                     if (!road.Over(v))
                         return false;
-                for (const std::string& k : row.kept)
-                    if (!KeptBelow(road.data, k))
+                for (const auto& [bytes, value] : row.kept)
+                    if (!KeptBelow(road.data, bytes) && !road.Over(value))
                         return false;
                 return FilesIn(road.work).empty();
             };

@@ -59,6 +59,26 @@ std::optional<std::string> NotItsFormat(const fs::path& file)
     return std::string("PDFではありません");
 }
 
+// A print of a file's first `size` bytes by their start and their end (a few kilobytes each).
+std::optional<std::uint64_t> ReadPrint(const fs::path& file, std::uintmax_t size)
+{
+    constexpr std::uintmax_t kEdge = 4096;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string head(static_cast<std::size_t>(std::min(kEdge, size)), '\0'), tail = head;
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    in.seekg(static_cast<std::streamoff>(size - tail.size()));
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!in)
+        return std::nullopt;
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::string* part : {&head, &tail})
+        for (unsigned char c : *part)
+            h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
 bool FileNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
@@ -434,7 +454,7 @@ bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note
     if (now && memory_) {
         auto [it, first] = memory_->held.try_emplace(notePath.string(), ImportMemory::Held{*now, now_});
         if (!SameFile(it->second.mark, *now) || it->second.since > now_)
-            it->second = {*now, now_, it->second.over};
+            it->second = {*now, now_, it->second.over, it->second.print};
         const std::int64_t quiet = std::max(0, run_.Ctx().settings.quietSeconds);
         if (now_ - it->second.since < quiet || written.count({now->device, now->inode}))
             return false;
@@ -465,8 +485,14 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
             Unreadable(note.input);
         return;
     }
-    // What came after the read; a file rewritten shorter than it was read is another file whole.
-    const std::uintmax_t from = now.inode == note.inode && bytes.size() >= note.size ? note.size : 0;
+    // What came after the read; a file rewritten in place (shorter than it was read, or its bytes
+    // as read changed) is another file whole.
+    std::optional<std::uint64_t> print;
+    if (memory_)
+        print = memory_->held[notePath.string()].print;
+    const bool appended = now.inode == note.inode && bytes.size() >= note.size &&
+                          (!print || print == ReadPrint(onDisk, note.size));
+    const std::uintmax_t from = appended ? note.size : 0;
     const std::string added = bytes.substr(static_cast<std::size_t>(from));
     // The part lies under a claimed name of this program's until its input's name is free: then it
     // goes back under that name and is read as a file of its own (a kill meanwhile leaves it so too).
@@ -491,7 +517,8 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
     if (!capture::WriteHandOverNote(notePath, note, &error) && FirstSaying(note.input))
         Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
     if (memory_)
-        memory_->held[notePath.string()] = {now, now_, memory_->held[notePath.string()].over};
+        memory_->held[notePath.string()] = {now, now_, memory_->held[notePath.string()].over,
+                                            ReadPrint(onDisk, now.size)};
 }
 
 bool ImportCycle::HeldAround(const fs::path& claimed) const
@@ -923,7 +950,8 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         note->with.clear();
         if (!capture::WriteHandOverNote(notePath, *note, &error)) // the note as it was finishes it
             Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
-        memory_->held[notePath.string()] = {claim->second.Identity(), now_, true};
+        memory_->held[notePath.string()] = {claim->second.Identity(), now_, true,
+                                            ReadPrint(claim->second.Path(), claim->second.Identity().size)};
         claims_.erase(claim);
         memory_->files.Forget(input);
         return true;

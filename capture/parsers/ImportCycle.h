@@ -68,6 +68,9 @@ struct ImportMemory {
         qz::FileMark mark;
         std::int64_t since = 0;
         bool over = false; // its work files are all over (known since its hand-over)
+        // Its bytes as read, by their start and the end of what was read: a file written over in
+        // place is another whole, not one with bytes added (nothing: not known, after a restart).
+        std::optional<std::uint64_t> print;
     };
     std::map<std::string, Held> held;
     // What is said once of a file. A failure is said again once the file changed; a ready file an

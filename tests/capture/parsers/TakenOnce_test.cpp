@@ -631,6 +631,48 @@ TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
     EXPECT_EQ(members[Reopened], members[Kept]);
 }
 
+// The writer that kept its handle writes its file over from the start (a new examination, longer
+// than the first) after the reader took it at a stall: the held file is then another whole, read
+// again whole, and nothing of the new examination is lost.
+TEST(TakenOnce, AHeldInputWrittenOverInPlaceIsReadAgainWhole)
+{
+    Harness h("9012");
+    h.ctx.settings.quietSeconds = 5;
+    const fs::path in = LinkFolder(h);
+    Put(in / "a.csv", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"}));
+    const std::uint64_t inode = FileMarkOf(in / "a.csv")->inode;
+    Seen seen;
+    for (int tick = 0; tick < 7; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        h.Later(1);
+    }
+    ASSERT_EQ(seen.Count(h, "15"), 1);
+    const std::string next = ToCp932Lines({"20240306,61,ｶﾅ,1,K1,AST,,1,9,0,25,mg/dL,",
+                                           "20240306,62,ｶﾅ,1,K1,AST,,1,9,0,26,mg/dL,"});
+    bool written = false;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(in, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::optional<FileMark> mark = FileMarkOf(it->path());
+        if (!mark || mark->inode != inode)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        written = ::pwrite(fd, next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
+        ::close(fd);
+    }
+    ASSERT_TRUE(written) << "the input was not held after its read";
+    for (int tick = 0; tick < 30; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        h.Later(1);
+    }
+    EXPECT_EQ(seen.Count(h, "15"), 1);
+    EXPECT_EQ(seen.Count(h, "25"), 1);
+    EXPECT_EQ(seen.Count(h, "26"), 1);
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
 // A sync tool touches the time of an examination's last file (the input, or the report or image it
 // names) every second without changing it: the examination goes over once that file's bytes stayed
 // as they are for the longest wait, never before, and never not at all.

@@ -198,26 +198,31 @@ std::string AsciiLowerExtension(const fs::path& file)
     return ext;
 }
 
-std::optional<std::uint64_t> ContentPrint(const fs::path& file)
-{
-    const std::optional<Ends> ends = ReadEnds(file);
-    if (!ends)
-        return std::nullopt;
-    // FNV-1a over the size and both ends: enough to tell a file whose bytes changed from one whose
-    // time alone was touched.
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](std::string_view bytes) {
-        for (unsigned char c : bytes)
-            h = (h ^ c) * 1099511628211ull;
-    };
-    const std::string size = std::to_string(ends->size);
-    mix(size);
-    mix(ends->head);
-    mix(ends->tail);
-    return h;
-}
 
 } // namespace
+
+std::optional<std::uint64_t> BytesPrint(const fs::path& file, std::optional<std::uintmax_t> upTo)
+{
+    constexpr std::uintmax_t kEdge = 4096;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const std::uintmax_t size = upTo ? *upTo : static_cast<std::uintmax_t>(st.st_size);
+    std::string head(static_cast<std::size_t>(std::min(kEdge, size)), '\0'), tail = head;
+    ok = ok && ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+         ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())) == static_cast<ssize_t>(tail.size());
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    // FNV-1a over the size and both ends.
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::string& part : {std::to_string(size), head, tail})
+        for (unsigned char c : part)
+            h = (h ^ c) * 1099511628211ull;
+    return h;
+}
 
 FormatEnd FormatEndOf(const fs::path& file)
 {
@@ -329,7 +334,7 @@ std::vector<fs::path> ReadyFiles::Ready(const std::vector<fs::path>& files, std:
                    before->second.mark.device == mark->device && before->second.mark.inode == mark->inode) {
             // Its time moved but not its size: its bytes tell whether it changed. A file whose time
             // is touched again and again without a change still reaches the end of its longest wait.
-            look.print = ContentPrint(file);
+            look.print = BytesPrint(file);
             if (look.print && look.print == before->second.print) {
                 look.bytesSince = before->second.bytesSince;
                 look.looked = true;

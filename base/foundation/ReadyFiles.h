@@ -36,6 +36,11 @@ FormatEnd FormatEndOf(const std::filesystem::path& file);
 // The same for a text of lines: its last byte ends a line.
 FormatEnd LineEndOf(const std::filesystem::path& file);
 
+// A print of a file's first `upTo` bytes (all of them when not given) by their count and their
+// first and last few kilobytes: enough to tell a file whose bytes changed from one whose time alone
+// was touched, or one written over in place from one added to. Nothing when it cannot be read.
+std::optional<std::uint64_t> BytesPrint(const std::filesystem::path& file, std::optional<std::uintmax_t> upTo = {});
+
 // Of `files`, those a process of this machine (this one included) holds open for writing, as far
 // as this user can see them.
 std::vector<FileMark> OpenForWriting(const std::vector<FileMark>& files);

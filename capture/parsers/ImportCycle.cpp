@@ -59,26 +59,6 @@ std::optional<std::string> NotItsFormat(const fs::path& file)
     return std::string("PDFではありません");
 }
 
-// A print of a file's first `size` bytes by their start and their end (a few kilobytes each).
-std::optional<std::uint64_t> ReadPrint(const fs::path& file, std::uintmax_t size)
-{
-    constexpr std::uintmax_t kEdge = 4096;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string head(static_cast<std::size_t>(std::min(kEdge, size)), '\0'), tail = head;
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    in.seekg(static_cast<std::streamoff>(size - tail.size()));
-    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    if (!in)
-        return std::nullopt;
-    std::uint64_t h = 1469598103934665603ull;
-    for (const std::string* part : {&head, &tail})
-        for (unsigned char c : *part)
-            h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
 bool FileNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
@@ -491,7 +471,7 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
     if (memory_)
         print = memory_->held[notePath.string()].print;
     const bool appended = now.inode == note.inode && bytes.size() >= note.size &&
-                          (!print || print == ReadPrint(onDisk, note.size));
+                          (!print || print == qz::BytesPrint(onDisk, note.size));
     const std::uintmax_t from = appended ? note.size : 0;
     const std::string added = bytes.substr(static_cast<std::size_t>(from));
     // The part lies under a claimed name of this program's until its input's name is free: then it
@@ -518,7 +498,7 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
         Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
     if (memory_)
         memory_->held[notePath.string()] = {now, now_, memory_->held[notePath.string()].over,
-                                            ReadPrint(onDisk, now.size)};
+                                            qz::BytesPrint(onDisk, now.size)};
 }
 
 bool ImportCycle::HeldAround(const fs::path& claimed) const
@@ -951,7 +931,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         if (!capture::WriteHandOverNote(notePath, *note, &error)) // the note as it was finishes it
             Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
         memory_->held[notePath.string()] = {claim->second.Identity(), now_, true,
-                                            ReadPrint(claim->second.Path(), claim->second.Identity().size)};
+                                            qz::BytesPrint(claim->second.Path(), claim->second.Identity().size)};
         claims_.erase(claim);
         memory_->files.Forget(input);
         return true;

@@ -219,11 +219,12 @@ bool KeptBelow(const fs::path& folder, const std::string& marker)
     return false;
 }
 
-// A copy over a share that stalls at a line end longer than the slot's quiet time (a second here)
-// is read at the stall; its writer, on another machine, then writes the rest into the file it kept
-// open, or reopens the name and appends. The rest is written as soon as Ostrel has claimed the first
-// part (its name is gone from the link folder). Nothing is lost and nothing goes over under
-// patient "0": the line members' every sample goes over once, the others' parts are set aside.
+// A copy over a share that stalls at a line end longer than the slot's quiet time is read at the
+// stall; its writer, on another machine, then writes the rest into the file it kept open, or
+// reopens the name and appends. The rest is written as soon as Ostrel has read the first part,
+// within the quiet time (two seconds here) that it holds the part after its read. Nothing is lost
+// and nothing goes over under patient "0": the line members' every sample goes over once, the
+// others' parts are set aside, or go over whole once read again.
 TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
 {
     const std::string cp932Kana = qz::ToCp932("ｶﾅ");
@@ -252,15 +253,17 @@ TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
     for (const bool keptOpen : {true, false})
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.code) + (keptOpen ? " handle kept" : " reopened"));
-            Road road("Share", 1, 1);
+            Road road("Share", 1, 2);
             for (const auto& [file, bytes] : row.with)
                 qz::WriteFileAtomic(road.in / file, bytes);
             const fs::path input = road.in / row.name;
             qz::WriteFileAtomic(input, row.first);
             const std::uint64_t inode = fs::exists(input) ? qz::FileMarkOf(input)->inode : 0;
             road.Start(row.code);
-            // The stall ends once Ostrel has taken the first part.
-            ASSERT_TRUE(WaitFor([&] { return !fs::exists(input); })) << road.Log(row.code);
+            // The stall ends once Ostrel has read the first part: its name is gone, and its first
+            // value went over (a part that gives nothing goes aside at once).
+            ASSERT_TRUE(WaitFor([&] { return !fs::exists(input) && (row.over.empty() || road.Over(row.over.front())); }))
+                << road.Log(row.code);
             if (keptOpen) {
                 // The writer's handle follows its file wherever a reader moved it; a file removed
                 // takes the bytes with it.

@@ -2,10 +2,13 @@
 // Identities of the files a folder import has stored: name, size and content hash. An import
 // records a file's identity in the same transaction as the rows made from it, so a file found
 // again after a crash between the commit and its deletion is recognised and removed instead of
-// being stored a second time. A result file is known by its content alone (`OfContent`): the same
-// result handed over again under another name, as an instrument's resend gives it, is the same
-// file. Works on any database of the system (results, orders); the table is made by Schema.h.
+// being stored a second time. The main program's import forgets a result file's identity once the
+// file is gone: equal bytes under another name, or the same file put back later, are another
+// arrival (two measurements of a control without a time are byte-equal). The order readers keep
+// theirs (their names carry "|", the file's folder entry and time). Works on any database of the
+// system (results, orders); the table is made by Schema.h.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +24,6 @@ struct FileIdentity {
     std::string hash;      // SHA-256, hex
 
     static FileIdentity Of(std::string_view name, std::string_view bytes);
-    // Size and hash only (an empty name).
-    static FileIdentity OfContent(std::string_view bytes);
 };
 // True when the identity is recorded. Throws qz::sql::SqliteError.
 bool IsImported(qz::sql::Database& db, const FileIdentity& id);
@@ -33,6 +34,13 @@ void MarkImported(qz::sql::Database& db, const FileIdentity& id, std::string_vie
 // before). Asked first in the caller's write transaction, it answers IsImported and records in
 // one statement, under the write lock. Throws qz::sql::SqliteError.
 bool MarkImportedIfNew(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp);
+// Forgets one identity (its file is gone). Throws qz::sql::SqliteError.
+void ForgetImported(qz::sql::Database& db, const FileIdentity& id);
+// Forgets the result files' identities (names without "|") whose name `present` does not hold:
+// files that are gone, left by a run that ended between a file's removal and its forgetting, and
+// those of builds that knew a result by its content alone (an empty name). Throws
+// qz::sql::SqliteError.
+void ForgetImportedResultsNotIn(qz::sql::Database& db, const std::function<bool(const std::string&)>& present);
 // Forgets identities recorded before `stamp` (files that old are long gone from their folder).
 void ForgetImportedBefore(qz::sql::Database& db, std::string_view stamp);
 

@@ -203,13 +203,13 @@ struct Migration {
     void (*bringForward)(Database& db);
 };
 
-// Step 1. Files of earlier builds: the identity table as a row-id table with an index by date, the
-// pending writes without their append place, and a result file's identity holding its name, so
-// that the same result handed over again under another name (an instrument's resend) was stored
-// twice. A result file is now known by its size and content alone (an empty name). The order
+// Step 1. Files of earlier builds: the identity table as a row-id table with an index by date, and
+// the pending writes without their append place. A result file's identity holds its name, size and
+// content: it stands only for the file until the import has removed it (a build between knew a
+// result by its content alone and left rows of an empty name, which the import forgets). The order
 // readers know their files by name, folder entry and time on purpose (an order file rewritten in
-// place with the same text is read again), and those names always carry "|": they stay.
-void FileIdentitiesByContent(Database& db)
+// place with the same text is read again), and those names always carry "|".
+void FileIdentitiesWithoutRowId(Database& db)
 {
     std::string shape;
     {
@@ -224,18 +224,13 @@ void FileIdentitiesByContent(Database& db)
                 "DROP TABLE T_IMPORTEDFILE;"
                 "ALTER TABLE T_IMPORTEDFILE_NEW RENAME TO T_IMPORTEDFILE");
     }
-    if (!shape.empty())
-        db.exec("INSERT OR IGNORE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) "
-                "SELECT '', FILESIZE, HASH, MAX(TOROKUYMD) FROM T_IMPORTEDFILE "
-                "WHERE FILENAME <> '' AND instr(FILENAME, '|') = 0 GROUP BY FILESIZE, HASH;"
-                "DELETE FROM T_IMPORTEDFILE WHERE FILENAME <> '' AND instr(FILENAME, '|') = 0");
     if (db.tableExists("T_PENDINGWRITE") && ColumnExists(db, "T_PENDINGWRITE", "APPENDAT") == 0)
         db.exec("ALTER TABLE T_PENDINGWRITE ADD COLUMN APPENDAT INTEGER");
 }
 
 // Both databases share one history: a step finds the tables it changes or has nothing to do.
 constexpr Migration kMigrations[] = {
-    {1, FileIdentitiesByContent},
+    {1, FileIdentitiesWithoutRowId},
 };
 
 int UserVersion(Database& db)

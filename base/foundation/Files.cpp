@@ -405,6 +405,15 @@ void FileClaim::Release()
     pinned_ = false;
 }
 
+FileLock FileLockForTests()
+{
+    const char* lock = std::getenv("QZ_TEST_FILE_LOCK");
+    if (!lock) return {};
+    if (std::string_view(lock) == "ENOLCK") return [](int) { return ENOLCK; };
+    if (std::string_view(lock) == "none") return [](int) { return 0; };
+    return {};
+}
+
 FileClaim::Outcome FileClaim::Take(const fs::path& file)
 {
     Release();

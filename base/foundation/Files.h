@@ -84,6 +84,9 @@ bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b
 // How a claim locks an open file without waiting: 0 when it is locked, else the errno (EWOULDBLOCK:
 // another holds it). Empty: flock. A test stands in a share whose locks fail or do nothing.
 using FileLock = std::function<int(int fd)>;
+// The lock a test of the built programs asks for by QZ_TEST_FILE_LOCK: "ENOLCK" a share whose
+// locks fail, "none" one whose locks do nothing; empty (flock) when it is not set.
+FileLock FileLockForTests();
 
 // One reader's hold of a file of a shared folder (two slots, or two installations on one share,
 // reading one link folder): an exclusive advisory lock (flock) on the file, taken without waiting,

@@ -43,6 +43,27 @@ bool StillNamed(int fd, const std::filesystem::path& path)
 
 } // namespace
 
+std::string LogLineText(std::string_view text)
+{
+    // Line ends a program puts at the end of its own line (an empty line after it) stay.
+    std::size_t end = text.size();
+    while (end >= 2 && text.substr(end - 2, 2) == "\r\n") end -= 2;
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text.substr(0, end)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 0x20 && u != 0x7F) || c == '\t') {
+            out += c;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", u);
+        out += code;
+    }
+    out.append(text.substr(end));
+    return out;
+}
+
 std::string LogTimeText(std::chrono::system_clock::time_point t)
 {
     std::tm tm = LocalTm(t);
@@ -112,7 +133,7 @@ bool LogWriter::LogWrite(std::string_view code, std::string_view message)
         }
         // A line the disk cuts short is taken back, so the next line never joins its remains.
         const std::string bytes =
-            ToCp932(std::string(code) + "-" + LogTimeText(*now) + " " + std::string(message) + "\r\n");
+            ToCp932(LogLineText(std::string(code) + "-" + LogTimeText(*now) + " " + std::string(message)) + "\r\n");
         const bool ok = AppendWhole(fd, bytes, FileSync::ReaderSafeOnly);
         return ::close(fd) == 0 && ok;  // the close releases the lock
     }

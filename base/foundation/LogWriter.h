@@ -43,6 +43,12 @@ private:
     Clock clock_;
 };
 
+// A log line's text with every control character but TAB written as "\x0A" (two hex digits): a
+// patient ID or a value from outside that holds a line end or a NUL never starts a line of its own
+// nor cuts the log for a reader. CR LF pairs that end the text stay (a program's own empty line
+// after its line). Every program's log lines go through it once, as they are written.
+std::string LogLineText(std::string_view text);
+
 // Local time as "YYYY-MM-DD HH:MM:SS" (the log's stamp and the callers' message convention).
 std::string LogTimeText(std::chrono::system_clock::time_point t);
 

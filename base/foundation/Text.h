@@ -25,6 +25,8 @@ std::vector<std::string_view> Chars(std::string_view s);
 // UTF-8 to code points and back (for matchers and builders that work per character).
 std::u32string ToU32(std::string_view s);
 std::string FromU32(std::u32string_view s);
+// One code point appended to `out` in UTF-8.
+void AppendUtf8(char32_t cp, std::string& out);
 
 // Removes blanks (U+0020) at both ends; `TrimWhite` also removes tabs, CR and LF.
 std::string_view TrimView(std::string_view s);

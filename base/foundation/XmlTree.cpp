@@ -1,5 +1,7 @@
 #include "base/foundation/XmlTree.h"
 
+#include "base/foundation/Text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -57,7 +59,79 @@ std::size_t LiteralSectionEnd(std::string_view text, std::size_t at)
     return std::string_view::npos;
 }
 
+constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+    {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+
+bool IsNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == ':' || (static_cast<unsigned char>(c) & 0x80) != 0;
+}
+
+// The name of the entity reference "&name;" at `at`; empty when none begins there.
+std::string_view EntityName(std::string_view text, std::size_t at)
+{
+    std::size_t end = at + 1;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    if (end == at + 1 || end >= text.size() || text[end] != ';') return {};
+    return text.substr(at + 1, end - at - 1);
+}
+
+std::optional<std::string_view> Standard(std::string_view name)
+{
+    for (const auto& [entity, text] : kEntities)
+        if (name == entity) return text;
+    return std::nullopt;
+}
+
+
 } // namespace
+
+std::string XmlReferenceFault(std::string_view utf8)
+{
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        if (utf8[at] == '<')
+            if (const std::size_t end = LiteralSectionEnd(utf8, at); end != std::string_view::npos) {
+                at = end - 1;
+                continue;
+            }
+        if (utf8[at] != '&') continue;
+        const std::string_view name = EntityName(utf8, at);
+        if (!name.empty() && !Standard(name))
+            return "未定義の実体参照 &" + std::string(name) + "; があります (" + std::to_string(at + 1) + " バイト目)";
+    }
+    return {};
+}
+
+std::optional<std::string> XmlDecodedText(std::string_view written)
+{
+    std::string out;
+    out.reserve(written.size());
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        if (written[at] != '&') {
+            out += written[at];
+            continue;
+        }
+        if (written.substr(at + 1, 1) == "#") {
+            const std::optional<unsigned long> c = Referenced(written, at);
+            // A value is one line: a reference to a line end or a tab is no character of it.
+            if (!c || *c < 0x20 || (*c >= 0xD800 && *c <= 0xDFFF)) return std::nullopt;
+            AppendUtf8(static_cast<char32_t>(*c), out);
+            at = written.find(';', at);
+            continue;
+        }
+        const std::string_view name = EntityName(written, at);
+        if (name.empty()) {
+            out += '&';  // no reference: a reader takes it as it stands
+            continue;
+        }
+        const std::optional<std::string_view> text = Standard(name);
+        if (!text) return std::nullopt;
+        out += *text;
+        at += name.size() + 1;
+    }
+    return out;
+}
 
 std::string XmlControlFault(std::string_view utf8)
 {
@@ -93,8 +167,18 @@ std::string LoadXmlText(pugi::xml_document& doc, std::string_view utf8, unsigned
             return deepest <= kXmlDepthLimit;
         },
         [&](const pugi::xml_node&) { --depth; });
-    if (deepest <= kXmlDepthLimit)
+    if (deepest <= kXmlDepthLimit) {
+        // A document that declares its type may define entities: its reader, which asked for the
+        // declaration, decides on it (none expands them).
+        if ((options & pugi::parse_doctype) != 0 &&
+            doc.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; }))
+            return {};
+        if (std::string fault = XmlReferenceFault(utf8); !fault.empty()) {
+            doc.reset();
+            return fault;
+        }
         return {};
+    }
     doc.reset();
     return "要素の入れ子が " + std::to_string(kXmlDepthLimit) + " 段を超えています";
 }

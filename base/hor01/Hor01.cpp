@@ -1,5 +1,7 @@
 #include "base/hor01/Hor01.h"
 
+#include "base/foundation/XmlTree.h"
+
 #include <array>
 #include <utility>
 
@@ -228,7 +230,13 @@ std::string ValueElement(std::string_view document, std::string_view name) {
             if (p >= document.size() || (document[p] != '"' && document[p] != '\'')) return {};
             const std::size_t endQuote = document.find(document[p], p + 1);
             if (endQuote == std::string_view::npos) return {};
-            if (attr == "V") return std::string(Trim(document.substr(p + 1, endQuote - p - 1)));
+            if (attr == "V") {
+                // Its references read ("A&amp;B" is "A&B"); a document with one XML does not define
+                // is refused by its reader before (XmlReferenceFault).
+                const std::string_view written = document.substr(p + 1, endQuote - p - 1);
+                const std::string value = XmlDecodedText(written).value_or(std::string(written));
+                return std::string(Trim(value));
+            }
             p = endQuote + 1;
         }
     }

@@ -100,7 +100,7 @@ std::string AckFrame(std::string_view settm);
 std::string RefusalFrame(std::string_view settm);
 
 // A value element "<NAME V="value"/>" of a document: the value between the quotes of the first
-// element of exactly this name (so "<PIDX" is not "<PID"), blanks trimmed. Empty when the document
+// element of exactly this name (so "<PIDX" is not "<PID"), its references read, blanks trimmed. Empty when the document
 // has no such element.
 std::string ValueElement(std::string_view document, std::string_view name);
 

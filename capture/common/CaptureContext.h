@@ -74,7 +74,7 @@ struct CaptureProcess {
     std::function<void(const std::string& step, const std::filesystem::path& input)> importStepForTests;
     // How a folder import locks the inputs it claims (flock when empty); tests stand in a share
     // whose locks fail or do nothing.
-    qz::FileLock fileLock;
+    qz::FileLock fileLock = qz::FileLockForTests();
     // Asked by the fatal exit to end the program (close the port, unload the window, quit).
     std::function<void()> endProgram;
 

@@ -16,6 +16,7 @@
 #include "capture/common/SafeName.h"
 #include "capture/common/StartTables.h"
 #include "base/foundation/AppendOnce.h"
+#include "base/foundation/LogWriter.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/SyncTogether.h"
 #include "base/foundation/TextCodec.h"
@@ -160,7 +161,7 @@ std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, 
                             LineCause cause) {
     std::string line = BuildLogLine(ctx, number, message);
     if (ctx.baseFolder.empty()) return line;
-    std::string bytes = qz::ToCp932(line) + "\r\n";
+    std::string bytes = qz::ToCp932(qz::LogLineText(line)) + "\r\n";
     if (cause == LineCause::Input)
         AppendInputLine(ctx, CaptureLogPath(ctx), RotatedLogPath(ctx), std::move(bytes));
     else

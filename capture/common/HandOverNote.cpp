@@ -8,12 +8,14 @@
 #include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,10 +188,10 @@ std::error_code BackUnderItsName(const fs::path& hidden, const fs::path& file)
 }
 
 // A hidden file back under `file`, once that name is free and no holder has it locked.
-void PutBackUnder(const fs::path& hidden, const fs::path& file)
+void PutBackUnder(const fs::path& hidden, const fs::path& file, const qz::FileLock& lock = {})
 {
     if (file.empty()) return;
-    qz::FileClaim claim;
+    qz::FileClaim claim(lock);
     if (claim.Take(hidden) != qz::FileClaim::Claimed) return; // its holder has it
     qz::RenameNoReplace(hidden, file);                         // a name taken again: tried at a later tick
 }
@@ -333,17 +335,83 @@ std::string ClaimOwnerOf(const fs::path& hidden)
     return SplitClaimedName(hidden.filename().string(), file, owner) ? owner : std::string();
 }
 
+namespace {
+
+constexpr std::string_view kInstallationFile = "QZ_Installation.id";
+constexpr std::size_t kInstallationIdChars = 16;
+
+bool IsInstallationId(std::string_view id)
+{
+    return id.size() == kInstallationIdChars &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string NewInstallationId()
+{
+    unsigned char bytes[kInstallationIdChars / 2] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0 && errno != EINTR) return {};
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    std::string id;
+    char hex[3];
+    for (const unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        id += hex;
+    }
+    return id;
+}
+
+} // namespace
+
+std::string InstallationId(const fs::path& dataFolder)
+{
+    if (dataFolder.empty()) return {};
+    const fs::path file = dataFolder / kInstallationFile;
+    std::string id;
+    if (!qz::ReadFileBytes(file, id)) {
+        // Made once: of two processes that make it at once, the one whose file lies there first
+        // gives the id to both.
+        const std::string made = NewInstallationId();
+        if (made.empty()) return {};
+        qz::WriteFileAtomic(file, made, nullptr, qz::FileSync::Durable, qz::OnExisting::Keep);
+        if (!qz::ReadFileBytes(file, id)) return {};
+    }
+    return IsInstallationId(id) ? id : std::string();
+}
+
 std::string ClaimOwner(const CaptureContext& ctx)
 {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
     std::string owner = ctx.mcd + "-" + ctx.slot + "-" + host;
+    if (const std::string id = InstallationId(ctx.baseFolder); !id.empty()) owner += "-" + id;
     for (char& c : owner)
         if (!OwnerChar(c)) c = '_';
     return owner;
 }
 
-void PutBackClaimed(const fs::path& hidden) { PutBackUnder(hidden, ClaimedFileOf(hidden)); }
+void PutBackClaimed(const fs::path& hidden, const qz::FileLock& lock) { PutBackUnder(hidden, ClaimedFileOf(hidden), lock); }
+
+ClaimState LookAtClaim(const fs::path& hidden, const qz::FileLock& lock)
+{
+    qz::FileClaim probe(lock);
+    switch (probe.Take(hidden)) {
+    case qz::FileClaim::Held: return ClaimState::Held;
+    case qz::FileClaim::Gone: return ClaimState::Gone;
+    case qz::FileClaim::NoOpen: return ClaimState::Unlocked;
+    case qz::FileClaim::Claimed: break;
+    }
+    return probe.LockError() != 0 ? ClaimState::Unlocked : ClaimState::Free;
+}
+
+int TakeBackClaim(const fs::path& hidden)
+{
+    const fs::path file = ClaimedFileOf(hidden);
+    return file.empty() ? EINVAL : qz::RenameNoReplace(hidden, file);
+}
 
 std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* replaced)
 {

@@ -39,6 +39,10 @@ constexpr std::int64_t kRetrySeconds = 60;
 // Inputs one tick holds at most: each is an open descriptor until it is let go. The others wait
 // for the next tick.
 constexpr std::size_t kClaimsPerTick = 256;
+// How long a claim of another owner waits with no live holder before it is taken back: its lock
+// free (its owner gone), or no lock to be had on the share (a slow reader would still be reading).
+constexpr std::int64_t kFreeClaimSeconds = 60;
+constexpr std::int64_t kUnlockedClaimSeconds = 600;
 // Other inputs are looked through for a name up to this size.
 constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
 
@@ -140,7 +144,8 @@ bool ImportMemory::FirstSaying(const fs::path& file, Saying what, const fs::path
 void ImportMemory::ForgetUnseen()
 {
     std::erase_if(said_, [&](const auto& s) {
-        return s.first.first != Saying::Unsettled && s.first.first != Saying::NoLock && !files.Seen(s.first.second);
+        return s.first.first != Saying::Unsettled && s.first.first != Saying::NoLock &&
+               s.first.first != Saying::OtherClaim && !files.Seen(s.first.second);
     });
 }
 
@@ -328,6 +333,7 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
             if (!SameFile(claim.Identity(), seen))
                 continue; // changed since the listing: not still (back under its name)
             claims_.emplace(key, std::move(claim));
+            KillPointForTests("input-claimed");
             break;
         case qz::FileClaim::NoOpen:
             break; // its read says why it cannot be taken
@@ -415,8 +421,40 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
     // is read at a later tick.
     for (const fs::path& hidden : std::exchange(ownClaimed_, {})) {
         if (!stays.count(hidden.string()) && !HeldAround(hidden))
-            capture::PutBackClaimed(hidden);
+            capture::PutBackClaimed(hidden, run_.Ctx().Process().fileLock);
     }
+    TakeBackOrphanedClaims();
+}
+
+void ImportCycle::TakeBackOrphanedClaims()
+{
+    std::map<std::string, std::int64_t> local;
+    std::map<std::string, std::int64_t>& since = memory_ ? memory_->othersClaimsFree : local;
+    std::set<std::string> seen;
+    for (const fs::path& hidden : std::exchange(othersClaimed_, {})) {
+        const std::string owner = capture::ClaimOwnerOf(hidden);
+        if (!memory_ || memory_->FirstSaying(owner, ImportMemory::Saying::OtherClaim))
+            run_.LogLine("他の取込(" + owner + ")が取込中のファイルがあるため、その取込を待ちます " +
+                         capture::ClaimedFileOf(hidden).string() + " -- ");
+        const capture::ClaimState state = capture::LookAtClaim(hidden, run_.Ctx().Process().fileLock);
+        // A live holder keeps its lock: its claim is waited for however long it takes.
+        if (state == capture::ClaimState::Held || state == capture::ClaimState::Gone)
+            continue;
+        seen.insert(hidden.string());
+        const std::int64_t from = since.try_emplace(hidden.string(), now_).first->second;
+        // Where no lock can be had nothing tells a slow reader from a gone one: only a claim far
+        // older than any read is taken back.
+        const std::int64_t wait = state == capture::ClaimState::Free ? kFreeClaimSeconds : kUnlockedClaimSeconds;
+        if (now_ - from < wait && now_ >= from)
+            continue;
+        if (capture::TakeBackClaim(hidden) != 0)
+            continue; // its name is taken again: tried at a later tick
+        since.erase(hidden.string());
+        seen.erase(hidden.string());
+        run_.LogLine("取込中のまま残されたファイルを戻して取り込みます(" + owner + ") " +
+                     capture::ClaimedFileOf(hidden).string() + " -- ");
+    }
+    std::erase_if(since, [&](const auto& s) { return !seen.count(s.first); });
 }
 
 bool ImportCycle::HoldsAfterRead() const
@@ -695,9 +733,12 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
             if (capture::IsLettingGoName(path.filename().string())) {
                 lettingGo_.push_back(path); // an input on its way out, or one to be put back
             } else if (capture::IsClaimedName(path.filename().string())) {
-                // A reader's input: this program's own may be a killed run's, to be put back.
+                // A reader's input: this program's own may be a killed run's, to be put back;
+                // another's may be left by a reader that is gone for good.
                 if (capture::ClaimOwnerOf(path) == owner_)
                     ownClaimed_.push_back(path);
+                else
+                    othersClaimed_.push_back(path);
             } else if (NameLike(path.filename().string(), pattern_)) {
                 files.push_back(path);
             } else {

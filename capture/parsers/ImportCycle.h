@@ -73,11 +73,15 @@ struct ImportMemory {
         std::optional<std::uint64_t> print;
     };
     std::map<std::string, Held> held;
+    // Claims of other owners seen with no live holder, since when (this program's clock: another
+    // machine's times say nothing here): taken back once their owner has been gone long enough.
+    std::map<std::string, std::int64_t> othersClaimsFree;
     // What is said once of a file. A failure is said again once the file changed; a ready file an
     // importer's gate leaves for later and an input that could not be read are said once while they
     // are seen in the folder, a hand-over that could not be finished once while its note stays.
     // A folder whose files cannot be locked is said once while the program runs.
-    enum class Saying { Failure, HeldBack, Unreadable, Unsettled, NoLock };
+    // That a claim of another owner waits is said once for each owner while the program runs.
+    enum class Saying { Failure, HeldBack, Unreadable, Unsettled, NoLock, OtherClaim };
     // Whether `what` about `file` is to be said now (the first time, as above).
     // A failure looks at the file where it lies (`lookAt`, when it is held under another name).
     bool FirstSaying(const std::filesystem::path& file, Saying what = Saying::Failure,
@@ -304,6 +308,9 @@ private:
     void SplitOffAdded(const std::filesystem::path& notePath, capture::HandOverNote& note, const qz::FileMark& now);
     // Whether an input removed after its hand-over is held first (a link folder polled with a quiet time).
     bool HoldsAfterRead() const;
+    // Claims of other owners in the folder: said once for each owner, and one whose owner is gone
+    // (no live lock on it, for long enough) taken back under its name with a log line.
+    void TakeBackOrphanedClaims();
     // The input left the link folder (ec empty) or could not (reported, not read again).
     bool Settle(const std::filesystem::path& input, const std::error_code& ec, const char* what);
     void RememberTaken(const std::filesystem::path& input);
@@ -334,6 +341,7 @@ private:
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not
     std::vector<std::filesystem::path> lettingGo_; // files of the listing under a hidden name
     std::vector<std::filesystem::path> ownClaimed_; // files of the listing under this program's claimed names
+    std::vector<std::filesystem::path> othersClaimed_; // and under another owner's
     std::string owner_; // whose claimed names this program's are
     std::optional<InputScope> input_; // the input at hand, opened once the folder was listed
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/foundation/AppendOnce.h"
@@ -323,12 +324,30 @@ protected:
         return true;
     }
 
+    // A message given up at the receive time-out: the frame that ends it later (its tail, with no
+    // header of its own) is no message that was kept, and is refused, so that the analyser sends it
+    // again whole. True when `framed` is that tail: it is then kept raw with its line.
+    void CutByPause() { cut_ = true; }
+    bool TailOfCut(std::string_view framed)
+    {
+        if (!std::exchange(cut_, false)) return false;
+        Abandon("途中で無通信が続いたメッセージの残りを受信した", framed);
+        return true;
+    }
+    // Any frame with a header of its own ends what a pause cut.
+    void Framed() { cut_ = false; }
+
     Oversize oversize_;
+
+private:
+    bool cut_ = false;
 };
 
 // 2360: a message ends at its FS, wherever the FS stands in what arrived; the line ends right behind
-// the FS go with it, those that come later belong to no message. A reception without an FS is the
-// middle of a message: the message held so far loses its CR LF pairs.
+// the FS go with it, those that come later belong to no message. The receptions without an FS before
+// it lose their CR LF pairs (the analyser ends its segments with CR, and a CR LF at a reception's cut
+// is none of its text), unless the message's segments end in CR LF: a message is read the same
+// whether it came in one reception or in many.
 class BiolisLink final : public AnsweringHl7Link {
 public:
     explicit BiolisLink(const LinkEnv& env) : AnsweringHl7Link(env) {}
@@ -345,33 +364,28 @@ public:
         }
         buffer_.append(bytes);
         const bool ends = bytes.find(kFs) != std::string_view::npos;
-        if (!ends) {
-            // What was held is free of CR LF pairs already: only the new bytes are stripped, with
-            // the last byte before them (a CR whose LF came now), so a long message costs no more
-            // than its length.
-            const std::size_t from = stripped_ > 0 ? stripped_ - 1 : 0;
-            std::string tail = hor01::StripCrLf(std::string_view(buffer_).substr(from));
-            buffer_.resize(from);
-            buffer_ += tail;
-        }
-        stripped_ = ends ? 0 : buffer_.size();
+        if (!ends) earlier_ = buffer_.size();
         for (;;) {
             const std::size_t lead = std::min(buffer_.size(), buffer_.find_first_not_of(kBetween));
             buffer_.erase(0, lead);
-            stripped_ -= std::min(stripped_, lead);
+            earlier_ -= std::min(earlier_, lead);
             // An arrival without an FS leaves none held: an FS ends its message in the arrival.
             if (!ends) break;
             const std::size_t fs = buffer_.find(kFs);
             if (fs == std::string::npos) break;
             const std::size_t end = std::min(buffer_.size(), buffer_.find_first_not_of("\r\n", fs + 1));
             std::string message = buffer_.substr(0, end);
+            const std::size_t earlier = std::min(earlier_, fs);
             buffer_.erase(0, end);
+            earlier_ -= std::min(earlier_, end);
+            if (earlier > 0 && SegmentsEndInCr(std::string_view(message).substr(0, fs)))
+                message = hor01::StripCrLf(std::string_view(message).substr(0, earlier)) + message.substr(earlier);
             OnMessage(std::move(message), out);
         }
         if (buffer_.size() > limit_) {
             MetBound(buffer_, out);
             buffer_.clear();
-            stripped_ = 0;
+            earlier_ = 0;
         }
         out.wakeAtMs = WakeAt(!buffer_.empty() || oversize_.Active());
     }
@@ -380,8 +394,10 @@ public:
     {
         if (Due(!buffer_.empty(), nowMs)) {
             Abandon("FSが来ない", buffer_);
+            cutHeader_ = std::string(MshSegment(std::string_view(buffer_).substr(0, 64 * 1024)));
+            CutByPause();
             buffer_.clear();
-            stripped_ = 0;
+            earlier_ = 0;
         }
         if (Due(oversize_.Active(), nowMs)) {
             Abandon("FSが来ない", {});
@@ -407,10 +423,15 @@ private:
         // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
         // The keeper's lines say them, a few a minute, instead of a reception line for each.
         if (block.messages.empty()) {
+            if (TailOfCut(message)) {
+                out.reply += Acknowledgement(cutHeader_, false);
+                return;
+            }
             KeepUnread(kNoHeader, message);
             out.reply += Acknowledgement(message, true);
             return;
         }
+        Framed();
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
         // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
@@ -461,8 +482,17 @@ private:
                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + AckCode(kept) + "|OUL\r\x1c\r";
     }
 
+    // Whether a message's segments end in CR alone: a CR in it that no LF follows.
+    static bool SegmentsEndInCr(std::string_view text)
+    {
+        for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1))
+            if (at + 1 < text.size() && text[at + 1] != '\n') return true;
+        return false;
+    }
+
     std::string buffer_;        // Hl7Buffer: the message in progress
-    std::size_t stripped_ = 0;  // the bytes at its front whose CR LF pairs are removed
+    std::size_t earlier_ = 0;   // the bytes at its front that came in receptions without an FS
+    std::string cutHeader_;     // the header of the message a pause cut, for its tail's refusal
 };
 
 // 2590: messages framed VT .. FS, each frame answered with its own acknowledgement.
@@ -513,6 +543,9 @@ public:
     {
         if (Due(Holding(), nowMs)) {
             Abandon("FSが来ない", framer_.Pending());
+            // Its tail is refused with this message's own control ID.
+            if (const std::string_view header = MshSegment(framer_.Pending()); !header.empty()) ReadHeader(header);
+            if (!framer_.Pending().empty()) CutByPause();
             framer_.Clear();
             oversize_.End();
         }
@@ -530,10 +563,15 @@ private:
         // byte): it is answered with the last header's fields, as every frame is, and kept as stray
         // bytes instead of being parsed and refused frame by frame.
         if (block.messages.empty()) {
+            if (TailOfCut(message)) {
+                out.reply += Answer(now, false);
+                return;
+            }
             KeepUnread(kNoHeader, message);
             out.reply += Answer(now, true);
             return;
         }
+        Framed();
         KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         // The analyser waits for one answer to each frame it sends, whatever the frame holds: a
         // second answer would be read as the answer to its next frame. The frame is answered with
@@ -599,6 +637,9 @@ bool Hl7HeaderForm(std::string_view text, std::size_t at)
     const std::size_t from = at + 4;
     const std::size_t end = text.find('|', from);
     if (end == std::string_view::npos || end - from < 4 || end - from > 5) return false;
+    // Behind an escape sequence ("\X0D\", an escaped line end) a header is a field's text that
+    // quotes one, never a message that begins.
+    if (at > 0 && text[at - 1] == text[from + 2]) return false;
     return std::all_of(text.begin() + from, text.begin() + end,
                        [](char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; });
 }

@@ -42,7 +42,8 @@ std::unique_ptr<Link> MakeQuietLink(const LinkEnv& env, QuietRule rule);
 // Whether an HL7 message header stands at `at` of `text` by its form: "MSH", the field separator
 // "|" and the message's encoding characters (four or five marks, no letter or digit) up to the next
 // separator. Where no segment begins (a sender that cut its message short inside a segment and
-// began anew) only the form tells a header from a field whose value ends in "MSH".
+// began anew) only the form tells a header from a field whose value ends in "MSH"; a header right
+// behind an escape sequence (a text that holds an escaped line end, then a quoted header) is text.
 bool Hl7HeaderForm(std::string_view text, std::size_t at);
 
 } // namespace qz::capture3

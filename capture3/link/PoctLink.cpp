@@ -52,6 +52,13 @@ std::vector<std::string> SampleDocuments(const std::string& message)
     return docs;
 }
 
+// Whether a message (its markup) holds a result block that the parser reads: a control
+// observation (OBS.R02) is passed over whole.
+bool HoldsResults(const std::string& markup)
+{
+    return NextBlock(markup, 0) != std::string::npos && markup.find("<OBS.R02>") == std::string::npos;
+}
+
 // Where the prolog of the document that starts at `start` begins: its XML declarations and
 // comments, and the blanks between them, in front of it.
 std::size_t PrologStart(const std::string& message, std::size_t start)
@@ -215,7 +222,10 @@ private:
             Delay("DTV", nowMs);
             return;
         }
-        const std::string type = hello || status ? "AA" : Observation(message);
+        // Only a message with a patient's result block in it is read now; any other (the device's
+        // own acknowledgement, a control observation) is answered and stands in its block file, read
+        // with the whole conversation only should no observation come.
+        const std::string type = hello || status || !HoldsResults(markup) ? "AA" : Observation(message);
         ++controlId_;
         ++ackId_;
         out.reply += Ack(type);

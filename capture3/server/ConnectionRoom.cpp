@@ -45,22 +45,31 @@ const ConnectionRoom::Conn* ConnectionRoom::Find(Id id) const
     return it == served_.end() ? nullptr : &*it;
 }
 
-void ConnectionRoom::Heard(Id id, std::int64_t now)
+void ConnectionRoom::Heard(Id id, std::int64_t now, std::uint64_t bytes)
 {
     Conn* c = Find(id);
     if (!c) return;
     c->lastHeard = now;
     if (!c->firstSpoke) c->firstSpoke = now;
+    c->progress.Heard(now, bytes);
 }
 
 void ConnectionRoom::Holding(Id id, bool holding, std::int64_t)
 {
-    if (Conn* c = Find(id)) c->holding = holding;
+    Conn* c = Find(id);
+    if (!c) return;
+    c->holding = holding;
+    if (!holding) c->progress.Completed();
 }
 
 void ConnectionRoom::Exchanged(Id id, std::int64_t now)
 {
-    if (Conn* c = Find(id)) c->lastExchange = now;
+    Conn* c = Find(id);
+    if (!c) return;
+    c->lastExchange = now;
+    // What it holds after this (the rest of a transmission, the next message) begins now.
+    c->progress.Completed();
+    c->progress.Heard(now, 0);
 }
 
 ConnectionRoom::Turn ConnectionRoom::Ended(Id id, std::int64_t now)
@@ -79,20 +88,20 @@ ConnectionRoom::Turn ConnectionRoom::Tick(std::int64_t now)
     return t;
 }
 
-std::int64_t ConnectionRoom::StaleAt(const Conn& c) const
+std::int64_t ConnectionRoom::StaleAt(const Conn& c)
 {
     if (!c.holding || !c.firstSpoke) return -1;
-    return (c.lastExchange ? *c.lastExchange : *c.firstSpoke) + patienceMs_;
+    return c.progress.EndsAt();
 }
 
 std::optional<int> ConnectionRoom::Rank(const Conn& c, std::int64_t now) const
 {
     if (!c.firstSpoke) return 0;
     if (c.holding) {
-        // Talking since its last completed exchange (or its first byte) for the patience without
-        // completing one: it gives way, however much it talks. Otherwise its exchange goes on.
-        if (now >= StaleAt(c)) return 1;
-        return std::nullopt;
+        // Sending its message at its line's rate: its exchange goes on. Holding it without
+        // progress, it gives way, however much it has talked.
+        if (c.progress.Progressing(now)) return std::nullopt;
+        return 1;
     }
     return c.lastExchange ? 3 : 2;
 }

@@ -9,18 +9,21 @@
 //   - a new connection of a peer replaces the peer's older ones, served or waiting (the instrument
 //     connected again);
 //   - at the bound one makes room for the newcomer, first one that never spoke, then one that
-//     talks without completing an exchange for the patience (however much it talks), then one that
-//     holds no message (one that never completed an exchange before one idle between its
-//     results), each time the one silent the longest;
-//   - a connection in the middle of an exchange is never closed for the count: when every served
-//     one is, the newcomer waits (unread) until an exchange ends or a talker has had its patience;
+//     holds a message without progress (it stopped, trickles, or has talked longer than a message
+//     takes at its line's rate: capture::MessageProgress), then one that holds no message (one
+//     that never completed an exchange before one idle between its results), each time the one
+//     silent the longest;
+//   - a connection sending its message at its line's rate is never closed for the count: when
+//     every served one is, the newcomer waits (unread) until an exchange ends or one stops
+//     progressing;
 //   - a connection that waited for the patience (its peer's own time-out) is closed unserved, as
 //     an answer would come too late for it; beyond kMaxWaiting the oldest waiting one is closed.
 //
 // Usage:
 //   ConnectionRoom room(30000);
 //   Turn t = room.Request(id, "127.0.0.1", now);   // close t.closed, then serve t.served
-//   room.Heard(id, now);                           // bytes read on a served connection
+//   room.Heard(id, now, bytes);                    // bytes read on a served connection (0: waiting
+//                                                  // unread, it is not silent)
 //   room.Holding(id, holds, now);                  // its link waits for more of a message, or not
 //   room.Exchanged(id, now);                       // a message of it was read whole and answered
 //   t = room.Ended(id, now);  t = room.Tick(now);  // at WakeAt()
@@ -29,6 +32,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "capture/common/MessageProgress.h"
 
 namespace qz::capture3 {
 
@@ -57,7 +62,7 @@ public:
     explicit ConnectionRoom(std::int64_t patienceMs) : patienceMs_(patienceMs) {}
 
     Turn Request(Id id, const std::string& peer, std::int64_t now);
-    void Heard(Id id, std::int64_t now);
+    void Heard(Id id, std::int64_t now, std::uint64_t bytes = 1);
     void Holding(Id id, bool holding, std::int64_t now);
     void Exchanged(Id id, std::int64_t now);
     // A served or waiting connection is gone.
@@ -80,6 +85,7 @@ private:
         std::optional<std::int64_t> firstSpoke;
         std::optional<std::int64_t> lastExchange;
         bool holding = false;
+        capture::MessageProgress progress;  // of the message it holds
     };
     struct Wait {
         Id id;
@@ -88,8 +94,8 @@ private:
     };
     // Its rank for making room, lowest first; none while its exchange goes on.
     std::optional<int> Rank(const Conn& c, std::int64_t now) const;
-    // When a holding talker will have had its patience; -1: not timed.
-    std::int64_t StaleAt(const Conn& c) const;
+    // When a holding one stops progressing unless more comes; -1: not timed.
+    static std::int64_t StaleAt(const Conn& c);
     // Closes the served one that makes room first (never one served in `t`); false when none may.
     bool MakeRoom(std::int64_t now, Turn& t);
     // Serves waiting connections, oldest first, while there is room or room can be made; closes

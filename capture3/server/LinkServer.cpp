@@ -1,5 +1,7 @@
 #include "capture3/server/LinkServer.h"
 
+#include <sys/ioctl.h>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,7 +35,10 @@ LinkServer::LinkServer(const capture::CaptureContext& ctx, ParserLookup parsers)
     clock_.start();
     roomTimer_ = new QTimer(this);
     roomTimer_->setSingleShot(true);
-    connect(roomTimer_, &QTimer::timeout, this, [this] { Carry(room_.Tick(NowMs())); });
+    connect(roomTimer_, &QTimer::timeout, this, [this] {
+        NoteUnread();
+        Carry(room_.Tick(NowMs()));
+    });
 }
 
 LinkServer::~LinkServer() { Close(); }
@@ -118,6 +123,7 @@ void LinkServer::Accept()
         const ConnectionRoom::Id id = ++nextId_;
         waiting_.emplace(id, socket);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, id] { Gone(socket, id); });
+        NoteUnread();
         Carry(room_.Request(id, peer.toString().toStdString(), NowMs()));
         if (!server_) return;  // the program ended on it
         // Every served one is in the middle of an exchange: this one waits for room, unread.
@@ -182,7 +188,24 @@ void LinkServer::Gone(QTcpSocket* socket, ConnectionRoom::Id id)
     } else {
         Drop(socket);
     }
+    NoteUnread();
     Carry(room_.Ended(id, NowMs()));
+}
+
+void LinkServer::NoteUnread()
+{
+    // A served connection whose bytes wait unread (in the socket's buffer, or still in the
+    // system's while the loop has not come to them) is not silent: it is in the middle of a
+    // message, and the room learns so before it picks one to make room.
+    for (const auto& [socket, conn] : conns_) {
+        int pending = 0;
+        const qintptr fd = socket->socketDescriptor();
+        const bool inSystem = fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &pending) == 0 && pending > 0;
+        if (socket->bytesAvailable() > 0 || inSystem) {
+            room_.Heard(conn.id, NowMs(), 0);
+            room_.Holding(conn.id, true, NowMs());
+        }
+    }
 }
 
 void LinkServer::Unserved(QTcpSocket* socket)
@@ -244,7 +267,7 @@ void LinkServer::Take(QTcpSocket* socket)
     if (it == conns_.end()) return;
     const QByteArray data = socket->readAll();
     if (data.isEmpty()) return;
-    room_.Heard(it->second.id, NowMs());
+    room_.Heard(it->second.id, NowMs(), static_cast<std::uint64_t>(data.size()));
     if (!it->second.link) return;  // a served code without a link: the data is dropped
     LinkOutput out;
     it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);

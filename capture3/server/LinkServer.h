@@ -74,6 +74,8 @@ private:
     void Carry(const ConnectionRoom::Turn& turn);
     void Serve(QTcpSocket* socket, ConnectionRoom::Id id);
     // A connection that leaves without being served: what it sent is kept raw; the socket goes.
+    // Tells the room of every served connection that has bytes waiting unread.
+    void NoteUnread();
     void Unserved(QTcpSocket* socket);
     // A served or waiting connection closed by its peer.
     void Gone(QTcpSocket* socket, ConnectionRoom::Id id);

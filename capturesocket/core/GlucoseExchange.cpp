@@ -9,6 +9,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/XmlTree.h"
 
 namespace qz::socketcap {
 
@@ -62,7 +63,9 @@ std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext
         std::string date = obstm.substr(0, 10), time = obstm.size() >= 8 ? obstm.substr(obstm.size() - 8) : obstm;
         std::erase(date, '/');
         std::erase(time, ':');
-        r.kensaYmd = date;
+        // A result without its measurement time goes over dated "00000000", as results without a
+        // date do: an empty date is none the import takes, and the analyser was told it was kept.
+        r.kensaYmd = date.empty() ? "00000000" : date;
         r.kensaHm = time;
         r.timeAsGiven = true; // a result without its measurement time has an empty time
         r.kensaCd = "1740010";
@@ -86,6 +89,19 @@ void GlucoseResults(parsers::ParseRun& run) {
     if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
         // No result message nests that deep: not read, it goes to the error line, kept raw.
         run.Refused("測定結果メッセージの入れ子が深すぎます");
+        return;
+    }
+    // A reference XML does not define ("&xx;"), or one to a control character, makes the message
+    // no XML: refused as a whole, never stored with the reference as it stands.
+    for (const std::string& fault : {qz::XmlControlFault(text), qz::XmlReferenceFault(text)})
+        if (!fault.empty()) {
+            run.Refused("XML不正: " + fault);
+            return;
+        }
+    // A reference to a line end in a value ("64&#10;65") would give another patient's ID once the
+    // record drops it.
+    if (!qz::XmlDecodedText(text)) {
+        run.Refused("XML不正: 値に改行などの文字参照があります");
         return;
     }
     const auto records = ParseObsMessage(run.Ctx(), text);

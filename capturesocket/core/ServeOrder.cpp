@@ -37,14 +37,24 @@ ServeOrder::Turn ServeOrder::Request(Id id, const std::string& peer, std::int64_
     return t;
 }
 
-void ServeOrder::Heard(Id id, std::int64_t now) {
+void ServeOrder::Heard(Id id, std::int64_t now, std::uint64_t bytes) {
     if (!open_ || open_->id != id) return;
     open_->lastHeard = now;
     open_->spoke = true;
+    open_->progress.Heard(now, bytes);
 }
 
 void ServeOrder::Exchanged(Id id, std::int64_t now) {
-    if (open_ && open_->id == id) open_->lastExchange = now;
+    if (!open_ || open_->id != id) return;
+    open_->lastExchange = now;
+    open_->progress.Completed();
+    open_->chatted = false;
+}
+
+void ServeOrder::Chatted(Id id) {
+    if (!open_ || open_->id != id) return;
+    open_->progress.Completed();
+    open_->chatted = true;
 }
 
 ServeOrder::Turn ServeOrder::Spoke(Id id, std::int64_t now) {
@@ -76,7 +86,9 @@ std::int64_t ServeOrder::WakeAt() const {
     if (open_) {
         due = std::min(due, open_->lastHeard + idleMs_);
         const bool spoken = std::any_of(waiting_.begin(), waiting_.end(), [](const Wait& w) { return w.spoke; });
-        if (spoken) due = std::min(due, open_->lastExchange + ExchangeLimit());
+        if (spoken)
+            due = std::min(due, std::max(open_->lastExchange + ExchangeLimit(),
+                                         open_->chatted ? -1 : open_->progress.EndsAt()));
     }
     return due;
 }
@@ -106,7 +118,8 @@ void ServeOrder::Advance(std::int64_t now, Turn& t) {
             CloseOpen(Why::Idle, t);
         else if (!open_->spoke && speaking != waiting_.end())
             CloseOpen(Why::Silent, t);
-        else if (speaking != waiting_.end() && now - open_->lastExchange >= ExchangeLimit())
+        else if (speaking != waiting_.end() && now - open_->lastExchange >= ExchangeLimit() &&
+                 (open_->chatted || !open_->progress.Progressing(now)))
             CloseOpen(Why::NoExchange, t);
         else
             return;

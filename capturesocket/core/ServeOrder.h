@@ -11,9 +11,10 @@
 //     at once when it has never spoken while a waiting request has (a silent connection never
 //     holds the only link);
 //   - the open link that has completed no exchange (no result or closing message of it answered)
-//     for half the idle limit gives way to a waiting request that has spoken, however much it
-//     talks: a peer that trickles bytes, or says hello again and again, never holds the analyser
-//     out, and the one waiting is served well before it has waited for the idle limit;
+//     for half the idle limit gives way to a waiting request that has spoken unless it is sending
+//     a message at its line's rate (capture::MessageProgress): a slow analyser in the middle of
+//     its message keeps the link, while a peer that stopped, trickles bytes, or says hello again
+//     and again never holds the analyser out;
 //   - a request that has spoken is served before one that has not;
 //   - a request that has waited for the idle limit is closed unserved: its peer has given up, and an
 //     answer would never reach it while what it sent would be stored a second time when sent again;
@@ -23,8 +24,9 @@
 // Usage:
 //   ServeOrder order(30000);
 //   Turn t = order.Request(id, "127.0.0.1", now);   // close t.closed, then serve t.served
-//   order.Heard(id, now);                          // bytes read on the open link
+//   order.Heard(id, now, bytes);                   // bytes read on the open link
 //   order.Exchanged(id, now);                      // one of its results or its end answered
+//   order.Chatted(id);                             // another message of it answered
 //   t = order.Spoke(id, now);                      // a waiting request has bytes to read
 //   t = order.Ended(id, now);  t = order.Tick(now); // at WakeAt()
 #include <cstdint>
@@ -32,6 +34,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "capture/common/MessageProgress.h"
 
 namespace qz::socketcap {
 
@@ -65,9 +69,12 @@ public:
     std::int64_t ExchangeLimit() const { return idleMs_ / 2; }
 
     Turn Request(Id id, const std::string& peer, std::int64_t now);
-    void Heard(Id id, std::int64_t now);
+    void Heard(Id id, std::int64_t now, std::uint64_t bytes = 1);
     // A result or closing message of the open link was answered.
     void Exchanged(Id id, std::int64_t now);
+    // Another message of the open link was answered (a hello, a status): it talks without an
+    // exchange, and claims no message in progress until its next exchange.
+    void Chatted(Id id);
     Turn Spoke(Id id, std::int64_t now);
     // The open link or a waiting request is gone.
     Turn Ended(Id id, std::int64_t now);
@@ -87,6 +94,8 @@ private:
         std::int64_t lastHeard;
         bool spoke;
         std::int64_t lastExchange;  // its last answer, or when it was served
+        capture::MessageProgress progress;  // of the message after its last answer
+        bool chatted = false;               // answered messages but no exchange since the last
     };
     struct Wait {
         Id id;

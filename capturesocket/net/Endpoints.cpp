@@ -311,6 +311,8 @@ private:
                                      // as often as a peer sends them, never hold the link.
                                      if (kind == hor01::Kind::Obs || kind == hor01::Kind::End)
                                          order_.Exchanged(id, clock_.elapsed());
+                                     else
+                                         order_.Chatted(id);
                                      AfterAnswer(c);
                                  },
                                  [c] { return !c->Gone(); });
@@ -321,7 +323,7 @@ private:
         HorSession* session = it->session.get();
         // The link lives as long as its connection, so its connection's handlers may hold it.
         c->onData = [this, id, session](std::string_view bytes) {
-            order_.Heard(id, clock_.elapsed());
+            order_.Heard(id, clock_.elapsed(), bytes.size());
             Rearm();
             session->OnStream(bytes);
         };

@@ -8,6 +8,7 @@
 #include "main/database/Hospital.h"
 #include "main/database/KikiMaster.h"
 #include "base/database/Schema.h"
+#include "base/database/StoreCheck.h"
 #include "base/foundation/SettingsTables.h"
 #include "main/foundation/TablesAccess.h"
 #include "main/foundation/SystemQueries.h"
@@ -174,8 +175,13 @@ bool MainWindow::runStartSequence()
     loadSettingsTables();
     if (EndRequested()) return false;
 
-    // Results database: the folder of DbPath; a missing or unreadable file ends the program.
+    // Results database: the folder of DbPath; a missing or unreadable file ends the program, and so
+    // does one that was emptied or is of a newer program (nothing is written into either).
     fs::path dbFolder = user("DbPath");
+    for (const char* name : {"QZ_Varnet.hvm", "QZ_Varnet2.hvm"})
+        if (const std::string refused = qz::db::StoreRefusal(dbFolder / name); !refused.empty())
+            return fail(QStringLiteral("データベースを使用できません。終了します。\n") + QString::fromStdString(refused),
+                        "データベースを使用できないため終了 -- " + refused);
     try {
         db_ = qz::sql::Database(dbFolder / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWrite);
         qz::db::CreateResultsSchema(db_);

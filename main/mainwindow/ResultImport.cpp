@@ -10,6 +10,7 @@
 #include "base/database/KensaHead.h"
 #include "base/database/PatientId.h"
 #include "main/database/ResultStore.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/LogWriter.h"
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -55,8 +57,9 @@ bool IsCsvName(std::string_view name)
 
 // Result files ("*.csv", of any case) of one folder, sorted by name, then those of its subfolders
 // (links not followed). One pass over each folder; files that lie only in subfolders wait until a
-// "*.csv" lies in the folder itself, so the subfolders are not read while the folder holds none.
-void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
+// "*.csv" lies in the folder itself, so the subfolders are not read while the folder holds none
+// (`gated`; ungated, every result file of the tree is listed).
+void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0, bool gated = true)
 {
     if (depth > 16) return;
     DIR* dir = ::opendir(folder.c_str());
@@ -71,11 +74,11 @@ void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
         else if (type != DT_REG && type != DT_UNKNOWN) qz::ReportLeftEntry(folder / e->d_name);
     }
     ::closedir(dir);
-    if (depth == 0 && files.empty()) return;
+    if (gated && depth == 0 && files.empty()) return;
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
     for (const std::string& f : files) out.push_back(folder / f);
-    for (const std::string& d : dirs) Scan(folder / d, out, depth + 1);
+    for (const std::string& d : dirs) Scan(folder / d, out, depth + 1, gated);
 }
 
 // A database failure that may pass (another program holds the lock, the disk is full).
@@ -181,9 +184,12 @@ struct ResultImporter::Group {
         bool error = false;
         bool send = false;  // stored for its automatic send (marked pending with the record)
         qz::FileMark mark;  // the file's size and time as it was read
+        qz::db::FileIdentity identity;  // stored with its rows, forgotten once the file is gone
     };
     std::unique_ptr<qz::sql::Transaction> tx;
     std::vector<Stored> stored;
+    // Files stored by an earlier run and removed by this one: their identities go once it ends.
+    std::vector<qz::db::FileIdentity> gone;
     // The rack entries as the group's records used them: the rack window's own entries are
     // cleared only when the group commits, so a group that is lost leaves them for the retry.
     qz::db::RackTable rack;
@@ -222,6 +228,9 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
 
     if (!pendingResumed_) ResumePendingSends(summary);
 
+    if (!forgetLater_.empty()) ForgetIdentities(std::exchange(forgetLater_, {}));
+    if (!goneIdentitiesForgotten_) goneIdentitiesForgotten_ = ForgetIdentitiesOfGoneFiles(config.handOver);
+
     std::vector<fs::path> listed;
     Scan(config.handOver, listed);
     if (listed.empty()) return summary;
@@ -235,8 +244,8 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     KeepList(config, files);
     if (hooks_.found) hooks_.found();
 
-    // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
-    // is long gone from the folder).
+    // The identities of stored files: made once, and thinned once a day (what an order reader
+    // stored 90 days ago is long gone from its folder).
     // One time for the whole scan: the identities' time serves their thinning only.
     runStamp_ = StampText();
     const std::string today = runStamp_.substr(0, 8);
@@ -264,6 +273,7 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
             summary.stored -= static_cast<int>(group.stored.size());
             summary.waiting += static_cast<int>(group.stored.size());
             group.tx.reset();
+            forgetLater_.insert(forgetLater_.end(), group.gone.begin(), group.gone.end());
             return summary;
         }
         switch (outcome) {
@@ -285,6 +295,38 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     return summary;
 }
 
+void ResultImporter::ForgetIdentities(std::vector<qz::db::FileIdentity> gone)
+{
+    if (gone.empty()) return;
+    try {
+        qz::sql::Transaction tx(db_);
+        for (const qz::db::FileIdentity& id : gone) qz::db::ForgetImported(db_, id);
+        tx.commit();
+        forgetDeferredSaid_ = false;
+    } catch (const qz::sql::SqliteError& e) {
+        // Kept until a later scan can: meanwhile the same file put back would be taken for one
+        // found after a crash. Said once until they are forgotten.
+        if (!forgetDeferredSaid_) Log(std::string("取込済みファイルの記録を消せないため次回に消去 -- ") + e.what());
+        forgetDeferredSaid_ = true;
+        forgetLater_.insert(forgetLater_.end(), gone.begin(), gone.end());
+    }
+}
+
+bool ResultImporter::ForgetIdentitiesOfGoneFiles(const fs::path& folder)
+{
+    std::vector<fs::path> all;
+    Scan(folder, all, 0, false);
+    std::set<std::string> present;
+    for (const fs::path& f : all) present.insert(f.filename().string());
+    try {
+        qz::db::CreateImportedFilesTable(db_);
+        qz::db::ForgetImportedResultsNotIn(db_, [&](const std::string& name) { return present.count(name) > 0; });
+        return true;
+    } catch (const qz::sql::SqliteError&) {
+        return false;  // tried again at the next scan; the import says why the database waits
+    }
+}
+
 void ResultImporter::KeepList(const ImportConfig& config, const std::vector<fs::path>& files)
 {
     // "WkData.txt" of the data folder names the files of the scan, one a line, and ends with an
@@ -300,9 +342,14 @@ void ResultImporter::KeepList(const ImportConfig& config, const std::vector<fs::
 
 void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary)
 {
-    if (!group.tx) return;
+    if (!group.tx) {
+        ForgetIdentities(std::exchange(group.gone, {}));
+        return;
+    }
     std::vector<Group::Stored> stored = std::move(group.stored);
     group.stored.clear();
+    std::vector<qz::db::FileIdentity> gone = std::move(group.gone);
+    group.gone.clear();
     std::unique_ptr<qz::sql::Transaction> tx = std::move(group.tx);
     // A failure that ended the transaction on its own took the group's records with it. A program
     // asked to end keeps none either: its files are stored, sent and printed at the next start.
@@ -319,11 +366,14 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
         }
     }
     if (!committed) {
-        // Nothing of the group is stored: its files stay for the next tick.
+        // Nothing of the group is stored: its files stay for the next tick. Those it removed as
+        // stored before are gone all the same.
         summary.stored -= static_cast<int>(stored.size());
         summary.waiting += static_cast<int>(stored.size());
+        forgetLater_.insert(forgetLater_.end(), gone.begin(), gone.end());
         return;
     }
+    qz::KillPointForTests("result-committed");
     if (hooks_.rack) {
         for (std::size_t p = 0; p < hooks_.rack->ids.size(); ++p) {
             const std::string& taken = group.rackAtStart[p];
@@ -333,16 +383,24 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
         }
     }
     // Committed: only now may the files go, each only as it was read. One that changed since holds
-    // more than was stored: it stays, and is read again once it is still.
+    // more than was stored: it stays, and is read again once it is still. A file gone (or no longer
+    // the one read) needs its identity no more; one that could not be removed keeps it, so that
+    // the next start knows it.
     std::error_code ec;
     for (const Group::Stored& s : stored) {
         if (!qz::SameFile(qz::FileMarkOf(s.file), s.mark)) {
             Log("取込後に変更されたため削除しない :" + s.file.filename().string());
+            gone.push_back(s.identity);
             continue;
         }
-        if (!fs::remove(s.file, ec) && ec) storedUndeleted_.insert(s.file);
-        else steady_.Forget(s.file);
+        if (!fs::remove(s.file, ec) && ec) {
+            storedUndeleted_.insert(s.file);
+            continue;
+        }
+        steady_.Forget(s.file);
+        gone.push_back(s.identity);
     }
+    ForgetIdentities(std::move(gone));
     for (const Group::Stored& s : stored) {
         if (s.error) continue;
         // The program is ending: a send may wait for seconds. The record is stored and marked for
@@ -448,13 +506,11 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         reason = "最終行に行末がありません(途中で切れています)";
         return Outcome::Aside;
     }
-    // Known by its content: the same result handed over again under another name (an instrument
-    // that sent it again after a lost answer) is no new result. An error file carries no
-    // measurement, and a capture program writes the same error line for every reception it could
-    // not read: two of them are two failed receptions, each with its header, and only the very file
-    // found again (its name with its content) is one stored before.
-    const qz::db::FileIdentity identity =
-        p.error ? qz::db::FileIdentity::Of(name, bytes) : qz::db::FileIdentity::OfContent(bytes);
+    // Known by its name with its content, and only until it is removed: the very file found again
+    // after a run that ended between its commit and its removal. Equal bytes under another name
+    // are another arrival (two measurements of a control or a meter without a time are byte-equal;
+    // a resend is the capture program's to know), and so is the same file put back after it went.
+    const qz::db::FileIdentity identity = qz::db::FileIdentity::Of(name, bytes);
     qz::db::JyusinData& data = p.data;
     std::string &ymd = p.ymd, &hms = p.hms, &entryKey = p.entryKey, &kanjyaId = p.kanjyaId, &kikiCd = p.kikiCd;
     const bool error = p.error;
@@ -583,8 +639,13 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     } catch (const Stopped&) {
         return Outcome::Stopped;
     } catch (const StoredBefore&) {
-        fs::remove(file, ec);
-        Log("取込済みの結果と同じ内容のため削除 :" + name);
+        if (!fs::remove(file, ec) && ec) {
+            storedUndeleted_.insert(file);
+            Log("取込済みのファイルを削除できない :" + name + " -- " + ec.message());
+            return Outcome::Wait;
+        }
+        group.gone.push_back(identity);
+        Log("取込後の削除前に終了していたため削除(取込済み) :" + name);
         return Outcome::Dropped;
     } catch (const qz::sql::SqliteError& e) {
         if (Passing(e.code())) {
@@ -598,7 +659,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         return Outcome::Aside;
     }
 
-    group.stored.push_back({file, keyNo, slot, error, send, *mark});
+    group.stored.push_back({file, keyNo, slot, error, send, *mark, identity});
     return Outcome::Stored;
 }
 

@@ -14,9 +14,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz { class Settings; }
 namespace qz::sql { class Database; }
+#include "base/database/ImportedFiles.h"
 #include "base/database/JyusinData.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/ReadyFiles.h"
@@ -106,6 +108,13 @@ private:
     // Commits the group, then deletes its files and makes their automatic sends and prints.
     void FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary);
     void KeepList(const ImportConfig& config, const std::vector<std::filesystem::path>& files);
+    // Forgets the identities of files that are gone: now, or at a later scan when the database
+    // cannot be written now.
+    void ForgetIdentities(std::vector<qz::db::FileIdentity> gone);
+    // Once a run: forgets the identities of the files that are no longer in the folder (a run that
+    // ended between a file's removal and its forgetting left them). False when the database is
+    // not usable now.
+    bool ForgetIdentitiesOfGoneFiles(const std::filesystem::path& folder);
     // True when a record of `slot` with the working patient ID `kanjyaId` is sent once stored.
     bool SendsAutomatically(const ImportConfig& config, const ImportSlot& slot, const std::string& kanjyaId) const;
     // Sends a stored record, stores the send's status and ends its pending mark.
@@ -124,6 +133,10 @@ private:
     bool pendingResumed_ = false;     // the sends an earlier run left are made
     // Files stored whose deletion failed: never stored a second time in this run of the program.
     std::set<std::filesystem::path> storedUndeleted_;
+    // Identities of files that are gone, which the database could not forget yet.
+    std::vector<qz::db::FileIdentity> forgetLater_;
+    bool forgetDeferredSaid_ = false;
+    bool goneIdentitiesForgotten_ = false;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
     qz::ReadyFiles steady_;          // each listed file's size and time at the previous scan

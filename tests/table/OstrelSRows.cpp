@@ -146,8 +146,8 @@ const std::vector<Row>& OstrelSRows()
         {"1740", M::AsSent, L::AsWellFormed, {}, 0, "each document under its own patient and time"},
         {"1740", M::SplitInTwo, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
         {"1740", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
-        {"1740", M::Listed, L::Listed, {"67890:000000:::101.0"}, 0,
-         "a document without its measurement time is dated and timed by nothing"},
+        {"1740", M::Listed, L::Listed, {"67890:000000:00000000::101.0"}, 0,
+         "a document without its measurement time is dated 00000000, a date the import takes, and timed by nothing"},
     };
     return rows;
 }

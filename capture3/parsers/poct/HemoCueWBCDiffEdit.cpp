@@ -34,6 +34,8 @@ const Item kItems[] = {
 };
 constexpr std::size_t kCount = std::size(kItems);
 
+constexpr const char* kNoDate = "00000000";
+
 const char* const kSkipped[] = {"HEL.R01", "DST.R01", "OBS.R02", "EOT.R01"};
 
 std::string V(const pugi::xml_node& n, const char* attr = "V") { return Trim(n.attribute(attr).as_string()); }
@@ -82,7 +84,9 @@ void Observation(ParseRun& run, const pugi::xml_node& obs, std::string (&absolut
 void Block(ParseRun& run, const pugi::xml_node& svc)
 {
     run.OpenResultFile();
-    run.line.KensaYmd.clear();
+    // A block without its observation time goes over dated "00000000", as results without a date
+    // do, instead of an empty date that no import takes.
+    run.line.KensaYmd = kNoDate;
     run.line.KensaHm.clear();
     run.line.KentaiNo = "000000";
     run.line.KanjyaId = "0";  // the patient-ID rule runs for a patient line only
@@ -93,6 +97,7 @@ void Block(ParseRun& run, const pugi::xml_node& svc)
         if (name == "SVC.observation_dttm") {
             const std::string when = n.attribute("V").as_string();
             run.line.KensaYmd = RemoveAll(Mid(when, 1, 10), "-");
+            if (run.line.KensaYmd.empty()) run.line.KensaYmd = kNoDate;
             run.line.KensaHm = RemoveAll(Mid(when, 12, 8), ":");
         } else if (name == "SVC.sequence_cd" || name == "SVC.sequence_nbr") {
             run.line.KentaiNo = SampleNo6(V(n));

@@ -30,19 +30,39 @@ TEST_F(DbTest, AnEarlierIdentityTableIsRebuiltOnceAndKeepsWhatItKnew)
     ASSERT_TRUE(index.step());
     EXPECT_EQ(index.int64(0), 0);
 
-    // The result file is known by its content now, under any name; the order file as before.
-    const FileIdentity old = FileIdentity::OfContent("old bytes");
+    // Each file is known as before: the result file by its name with its content, the order file
+    // by its name, folder entry and time.
+    const FileIdentity old = FileIdentity::Of("1900-a.csv", "old bytes");
     EXPECT_TRUE(IsImported(db, old));
-    EXPECT_FALSE(IsImported(db, FileIdentity::Of("1900-a.csv", "old bytes")));
-    EXPECT_FALSE(IsImported(db, FileIdentity::OfContent("other bytes")));
+    EXPECT_FALSE(IsImported(db, FileIdentity::Of("1900-x.csv", "old bytes")));
     EXPECT_TRUE(IsImported(db, order));
-    EXPECT_FALSE(IsImported(db, FileIdentity::OfContent("order bytes")));
     ForgetImportedBefore(db, "20231231000000");
     EXPECT_TRUE(IsImported(db, old));
-    EXPECT_FALSE(IsImported(db, FileIdentity::OfContent("older")));
+    EXPECT_FALSE(IsImported(db, FileIdentity::Of("1900-b.csv", "older")));
     const FileIdentity fresh = FileIdentity::Of("1900-c.csv", "new");
     MarkImported(db, fresh, "20240506070809");
     EXPECT_TRUE(IsImported(db, fresh));
+}
+
+// A result file's identity stands for the file only while it lies in the folder: those whose file
+// is gone are forgotten (with the content-only rows of an earlier build), an order file's never.
+TEST_F(DbTest, OnlyTheIdentitiesOfResultFilesThatAreGoneAreForgotten)
+{
+    const FileIdentity order = FileIdentity::Of("order.csv|1234|1700000000.5", "order bytes");
+    const FileIdentity there = FileIdentity::Of("1900-a.csv", "a");
+    const FileIdentity gone = FileIdentity::Of("1900-b.csv", "b");
+    const FileIdentity contentOnly = FileIdentity::Of("", "c");
+    CreateImportedFilesTable(db);
+    for (const FileIdentity* id : {&order, &there, &gone, &contentOnly})
+        MarkImported(db, *id, "20261231000000");
+    ForgetImportedResultsNotIn(db, [](const std::string& name) { return name == "1900-a.csv"; });
+    EXPECT_TRUE(IsImported(db, order));
+    EXPECT_TRUE(IsImported(db, there));
+    EXPECT_FALSE(IsImported(db, gone));
+    EXPECT_FALSE(IsImported(db, contentOnly));
+    ForgetImported(db, there);
+    EXPECT_FALSE(IsImported(db, there));
+    EXPECT_TRUE(IsImported(db, order));
 }
 
 } // namespace

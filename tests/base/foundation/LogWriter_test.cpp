@@ -46,6 +46,20 @@ TEST(LogWriter, WritesLinesInCp932)
               ToCp932("0-2024-05-01 09:30:15 プログラム開始 -- Form_Load\r\n") + "0-2024-05-01 09:30:15 \r\n");
 }
 
+// Whatever a message holds, it is one line: a line end or a NUL in it is written out.
+TEST(LogWriter, ALineEndInAMessageStartsNoLine)
+{
+    test::TempDataDir dir;
+    auto now = LocalTime(2024, 5, 1, 9, 30, 15);
+    LogWriter log(dir.root(), {}, [&] { return now; });
+    ASSERT_TRUE(log.LogWrite("0", std::string("ID=1\r\n0-2024-05-01 09:30:15 forged\0\x7F\t", 37)));
+    // A program's own empty line after its line stays.
+    ASSERT_TRUE(log.LogWrite("0", "条件\r\n"));
+    EXPECT_EQ(Read(dir.root() / "QZ_Varnet.log"),
+              "0-2024-05-01 09:30:15 ID=1\\x0D\\x0A0-2024-05-01 09:30:15 forged\\x00\\x7F\t\r\n" +
+                  ToCp932("0-2024-05-01 09:30:15 条件\r\n") + "\r\n");
+}
+
 TEST(LogWriter, RotatesAboveTheLimitWithoutLosingLines)
 {
     test::TempDataDir dir;

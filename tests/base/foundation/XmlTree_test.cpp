@@ -47,4 +47,52 @@ TEST(XmlTree, AControlCharacterRefusesTheDocumentAsItIsLoaded)
     EXPECT_EQ(std::string(doc.child("a").child_value()), "12&#0;34");
 }
 
+// Only the five standard entities and character references mean anything without a DTD: any
+// other named reference refuses the document, where a reader would keep it as it stands; a "&" that
+// begins no reference is left to the reader, and a comment or CDATA section is text.
+TEST(XmlTree, AReferenceXmlDoesNotDefineRefusesTheDocument)
+{
+    const struct {
+        std::string text;
+        const char* fault;  // the start of the reason; nullptr: loaded
+    } cases[] = {
+        {"<a id=\"&xx;\"/>", "未定義の実体参照 &xx; があります (8 バイト目)"},
+        {"<a>1&j;2</a>", "未定義の実体参照 &j;"},
+        {"<a>&nbsp;</a>", "未定義の実体参照 &nbsp;"},
+        {"<a id=\"A&amp;B\">&lt;&gt;&quot;&apos;&#65;</a>", nullptr},
+        {"<!-- &xx; --><a><![CDATA[&xx;]]></a>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        pugi::xml_document doc;
+        const std::string error = qz::LoadXmlText(doc, c.text);
+        if (!c.fault)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_EQ(error.rfind(c.fault, 0), 0u) << error;
+    }
+}
+
+// A value as written, its references read; nothing when one is undefined or names a control or a
+// line end.
+TEST(XmlTree, AWrittenValueIsReadWithItsReferences)
+{
+    const struct {
+        const char* written;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"A&amp;B", "A&B"},
+        {"&lt;10&gt; &quot;x&apos;", "<10> \"x'"},
+        {"&#65;&#x3042;&#x1F600;", "A\xE3\x81\x82\xF0\x9F\x98\x80"},
+        {"A & B", "A & B"},
+        {"&xx;", std::nullopt},
+        {"1&j;", std::nullopt},
+        {"64&#10;65", std::nullopt},
+        {"&#9;", std::nullopt},
+        {"&#0;", std::nullopt},
+        {"&#xD800;", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qz::XmlDecodedText(c.written), c.text) << c.written;
+}
+
 } // namespace

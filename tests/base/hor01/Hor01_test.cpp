@@ -132,6 +132,8 @@ TEST(Hor01, ValueElementsAndDocuments) {
     EXPECT_EQ(ValueElement(doc, "VAL"), ">98.0");
     EXPECT_EQ(ValueElement(doc, "UNIT"), "");
     EXPECT_EQ(ValueElement(doc, "OBSTM"), "");
+    // Its references read.
+    EXPECT_EQ(ValueElement("<PID V=\" A&amp;B&lt;1&#x32; \"/>", "PID"), "A&B<12");
 
     // Two documents, a comma inside one, text between and after them.
     const std::string msg = " <OBS.HOR01><PID V=\"1,2\"/></OBS.HOR01> junk <OBS.HOR01><PID V=\"3\"/></OBS.HOR01>tail  ";

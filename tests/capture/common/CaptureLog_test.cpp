@@ -34,6 +34,17 @@ TEST(CaptureLog, LineFormatPaneAndFile) {
               line + "\r\n" + "【検査： 0490-0-2026-12-15 14:05:33】プログラム開始 -- 0490-12345-:2026-12-15 14:05:33\r\n");
 }
 
+// A patient ID from outside that holds a line feed, a CR or a NUL starts no line of its own: the
+// file's line holds them written out; TAB stays.
+TEST(CaptureLog, ControlCharactersFromOutsideAreWrittenOut) {
+    CaptureFixture f;
+    f.ctx.curKanjyaId = std::string("12\n【検査： 0490-0-2026-12-15 14:05:33】forged\r\0x\t", 55);
+    LogMessage(f.ctx, "出力完了(Write) -- ");
+    EXPECT_EQ(CaptureFixture::ReadText(CaptureLogPath(f.ctx)),
+              "【検査： 0490-0-2026-12-15 14:05:33】出力完了(Write) -- 0490-12\\x0A【検査： "
+              "0490-0-2026-12-15 14:05:33】forged\\x0D\\x00x\t-:2026-12-15 14:05:33\r\n");
+}
+
 TEST(CaptureLog, CodeIsPaddedInNamesNotInLines) {
     CaptureFixture f;
     f.ctx.mcd = "490";

@@ -112,6 +112,21 @@ TEST_F(Import, IdexxMorningHoursAndABrokenFile)
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1410_1" / "x.xml"));
 }
 
+// A reference XML does not define, in a patient ID or a value, makes the file no XML: set aside whole
+// with its reason, never stored with the reference as it stands.
+TEST_F(Import, IdexxFileWithAnUndefinedReferenceIsSetAside)
+{
+    std::string patient = kStation, value = kStation;
+    patient.replace(patient.find("00123"), 5, "&xx;");
+    value.replace(value.find("5.2"), 3, "5&j;");
+    ASSERT_TRUE(WriteFileAtomic(in / "p.xml", patient));
+    ASSERT_TRUE(WriteFileAtomic(in / "v.xml", value));
+    TwoTicks();
+    EXPECT_TRUE(h.Files().empty());
+    for (const char* name : {"p.xml", "v.xml"})
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1410_1" / name)) << name;
+}
+
 // Every call that finds station files lists their paths in the data folder, each ended by CR LF,
 // whether they are ready yet or not; the list stays after the call, and a call that finds nothing
 // leaves it as it was.

@@ -541,27 +541,35 @@ std::size_t LinesHolding(const std::vector<std::string>& pane, const std::string
 
 constexpr const char* kCannotLock = "ファイルをロックできないため";
 
-// Two slots reading one link folder. The second reader's tick runs in the middle of the first's
-// claims (once the first has opened and locked its 21st file, before it moves it), and each tick
-// of one runs a tick of the other once an input's results are over and before it is let go: the
-// moments at which a reader that only locks takes a file the other read too, where the share's
-// lock fails or does nothing. Every file goes over once, whatever the lock does; a lock that cannot
-// be had is said once by each reader.
+// Two readers of one link folder: two slots of one installation, or two installations (two data
+// folders) of one code, slot and host name, as machines cloned from one image are. The second
+// reader's tick runs in the middle of the first's claims (once the first has opened and locked its
+// 21st file, before it moves it), and each tick of one runs a tick of the other once an input's
+// results are over and before it is let go: the moments at which a reader that only locks takes a
+// file the other read too, or puts the other's live claim back as if it were its own, where the
+// share's lock fails or does nothing. Every file goes over once, whatever the lock does; a lock
+// that cannot be had is said once by each reader.
 TEST(TwoReaders, EachFileOfTheFolderGoesOverOnceWithTheLockWorkingFailingOrDoingNothing)
 {
     const struct {
         const char* what;
         FileLock lock;
         bool said;
-    } cases[] = {
+    } locks[] = {
         {"flock", {}, false},
         {"ENOLCK", [](int) { return ENOLCK; }, true},
         {"a lock that does nothing", [](int) { return 0; }, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    const struct {
+        const char* what;
+        const char* slotOfB;
+    } readers[] = {{"two slots", "2"}, {"two installations of one host name", "1"}};
+    for (const auto& r : readers)
+    for (const auto& c : locks) {
+        SCOPED_TRACE(std::string(r.what) + ", " + c.what);
         Harness a{"1030"}, b{"1030"};
-        b.ctx.slot = "2";
+        b.ctx.slot = r.slotOfB;
+        ASSERT_NE(capture::ClaimOwner(a.ctx), capture::ClaimOwner(b.ctx));
         const fs::path in = fs::path(a.ctx.baseFolder) / "in";
         fs::create_directories(in);
         a.ctx.settings.inData = b.ctx.settings.inData = in.string();
@@ -692,7 +700,8 @@ TEST_F(LinkFolder, AClaimedInputNotTakenGoesBackUnderItsName)
 }
 
 // A file a killed run of this slot left under its claimed name goes back under its name at the
-// first tick of the next run and over once; another reader's claimed file is never touched.
+// first tick of the next run and over once; another reader's claimed file stays while its reader
+// may still be reading (see AClaimOfAGoneInstallationIsTakenBackAndSaid).
 TEST_F(LinkFolder, AClaimAKilledRunLeftGoesBackAndAnotherReadersStays)
 {
     const fs::path mine = capture::ClaimedName(in / "RT5.csv", 77, capture::ClaimOwner(h.ctx));
@@ -711,6 +720,76 @@ TEST_F(LinkFolder, AClaimAKilledRunLeftGoesBackAndAnotherReadersStays)
     EXPECT_FALSE(fs::exists(mine));
     EXPECT_TRUE(fs::exists(theirs));
     EXPECT_FALSE(fs::exists(in / "RT6.csv"));
+}
+
+// A claim of another installation whose reader was killed for good (or came back under another
+// host name, or is a build that named its claims without the installation): taken back under its
+// name once its owner is gone for long enough, with a line that says so, and over once. Its lock
+// free says the owner is gone; where no lock can be had only a claim older than any read is taken
+// back; one whose owner holds its lock is waited for. That a claim waits on another reader is said
+// once.
+TEST_F(LinkFolder, AClaimOfAGoneInstallationIsTakenBackAndSaid)
+{
+    const struct {
+        const char* what;
+        FileLock lock;
+        bool heldByItsOwner;
+        int notYet, past; // seconds after the first sight
+    } cases[] = {
+        {"its lock free", {}, false, 59, 61},
+        {"no lock to be had", [](int) { return ENOLCK; }, false, 599, 601},
+        {"its owner holds it", {}, true, 3600, 7200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h{"1030"};
+        const fs::path folder = fs::path(h.ctx.baseFolder) / "in";
+        fs::create_directories(folder);
+        h.ctx.settings.inData = folder.string();
+        h.ctx.Process().fileLock = c.lock;
+        const fs::path theirs = capture::ClaimedName(folder / "RT7.csv", 79, "1030-1-samehost-00112233aabbccdd");
+        ASSERT_TRUE(WriteFileAtomic(theirs, "7"));
+        int holder = -1;
+        if (c.heldByItsOwner) {
+            holder = ::open(theirs.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        std::size_t taken = h.Tick(EchoImporter).handedOver.size();
+        h.Later(c.notYet);
+        taken += h.Tick(EchoImporter).handedOver.size();
+        EXPECT_EQ(taken, 0u);
+        EXPECT_TRUE(fs::exists(theirs)) << "not before its owner is gone for long enough";
+        h.Later(c.past - c.notYet);
+        for (int tick = 0; tick < 4; ++tick) {
+            taken += h.Tick(EchoImporter).handedOver.size();
+            h.Later(1);
+        }
+        EXPECT_EQ(taken, c.heldByItsOwner ? 0u : 1u);
+        EXPECT_EQ(fs::exists(theirs), c.heldByItsOwner);
+        EXPECT_EQ(LinesHolding(h.pane, "取込中のまま残されたファイルを戻して取り込みます(1030-1-samehost-00112233aabbccdd) " +
+                                           (folder / "RT7.csv").string()),
+                  c.heldByItsOwner ? 0u : 1u)
+            << ::testing::PrintToString(h.pane);
+        EXPECT_EQ(LinesHolding(h.pane, "他の取込(1030-1-samehost-00112233aabbccdd)が取込中のファイルがあるため"), 1u);
+        if (holder >= 0)
+            ::close(holder);
+    }
+}
+
+// An installation's id is made once in its data folder and read back at every start; another data
+// folder has another.
+TEST(Installation, ItsIdIsMadeOnceAndDiffersBetweenDataFolders)
+{
+    Harness a{"1030"}, b{"1030"};
+    const std::string id = capture::InstallationId(a.ctx.baseFolder);
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(capture::InstallationId(a.ctx.baseFolder), id);
+    EXPECT_NE(capture::InstallationId(b.ctx.baseFolder), id);
+    EXPECT_EQ(capture::ClaimOwner(a.ctx).substr(capture::ClaimOwner(a.ctx).size() - 17), "-" + id);
+    // A claimed name is read as before: its file and its owner.
+    const fs::path claimed = capture::ClaimedName("/in/RT1.csv", 5, capture::ClaimOwner(a.ctx));
+    EXPECT_EQ(capture::ClaimedFileOf(claimed), fs::path("/in/RT1.csv"));
+    EXPECT_EQ(capture::ClaimOwnerOf(claimed), capture::ClaimOwner(a.ctx));
 }
 
 // A name that an input gives for the file that goes with it. Every importer that moves or copies a

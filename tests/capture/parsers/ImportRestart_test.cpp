@@ -3,6 +3,7 @@
 // hands the results over a second time. An input that would end the program never locks the slot.
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/ImportRoad.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -70,19 +71,26 @@ bool RunUntil(const std::vector<std::string>& args, const std::function<bool()>&
     return ok;
 }
 
-// The program stops itself by SIGKILL once the file is over, before the input is removed; restarted,
-// it removes the input, and nothing more reaches the hand-over folder.
+// The program stops itself by SIGKILL once the file is over, before the input is removed (or once
+// it is removed, before its note is settled); restarted, it settles the input, nothing more reaches
+// the hand-over folder, and the main program's import stores the result once: it knows a file only
+// by its name, so nothing else would keep a second hand-over from being stored.
 TEST(ImportRestart, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
 {
-    LinkFolder f("Analyser");
-    qz::WriteFileAtomic(f.in / "RT1.csv", "ACE,2026/1/5,x,09:05,a,b,c,42\r\nl2\r\nl3\r\nl4\r\nCRP,1.5,mg/dL\r\n");
-    ASSERT_TRUE(RunUntilKilledAt(f.Args("1030"), "handed-over")) << "Ostrel did not reach the kill point";
-    ASSERT_EQ(FilesIn(f.out).size(), 1u);
-    // Killed while it held the input, under its claimed name.
-    ASSERT_TRUE(Kept(f.in / "RT1.csv"));
+    for (const char* step : {"handed-over", "input-gone"}) {
+        SCOPED_TRACE(step);
+        LinkFolder f("Analyser");
+        qz::WriteFileAtomic(f.in / "RT1.csv", "ACE,2026/1/5,x,09:05,a,b,c,42\r\nl2\r\nl3\r\nl4\r\nCRP,1.5,mg/dL\r\n");
+        ASSERT_TRUE(RunUntilKilledAt(f.Args("1030"), step)) << "Ostrel did not reach the kill point";
+        ASSERT_EQ(FilesIn(f.out).size(), 1u);
+        // Killed while it held the input, under its claimed name, or once it went.
+        ASSERT_EQ(Kept(f.in / "RT1.csv"), std::string(step) == "handed-over");
 
-    EXPECT_TRUE(RunUntil(f.Args("1030"), [&] { return !Kept(f.in / "RT1.csv") && FilesIn(f.work).empty(); }));
-    EXPECT_EQ(FilesIn(f.out).size(), 1u);
+        EXPECT_TRUE(RunUntil(f.Args("1030"), [&] { return !Kept(f.in / "RT1.csv") && FilesIn(f.work).empty(); }));
+        EXPECT_EQ(FilesIn(f.out).size(), 1u);
+        EXPECT_EQ(qz::test::ImportedItems(f.data, f.out, "1030", {"T_KENSABODY.KENSADT"}),
+                  std::vector<std::string>{"1.5"});
+    }
 }
 
 // HandyRef-K images are placed beside the results before their group goes over: a kill in between

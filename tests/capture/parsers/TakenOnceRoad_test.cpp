@@ -32,9 +32,14 @@ struct Road {
     std::vector<pid_t> running;
 
     // `quiet`: the slots' FileQuiet, seconds a file stands still before it is read (none: their default).
-    explicit Road(const std::string& name, int slots = 1, std::optional<int> quiet = std::nullopt)
+    // `linkFolder`: the folder the slots poll, when another than this data folder's own.
+    explicit Road(const std::string& name, int slots = 1, std::optional<int> quiet = std::nullopt,
+                  const fs::path& linkFolder = {})
     {
+        if (!linkFolder.empty())
+            in = linkFolder;
         fs::create_directories(in);
+        fs::create_directories(data);
         std::string ini = "[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
                           "\r\nJyusinDataPath2=" + side.string() + "\r\n";
         for (int slot = 1; slot <= slots; ++slot)
@@ -304,6 +309,84 @@ TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
             for (const std::string& v : row.over)
                 EXPECT_EQ(count[v], 1) << v;
         }
+}
+
+// Two installations (two data folders) of one host name, code and slot on one share whose locks
+// fail: each names its claims by its own installation, so neither puts back the other's live claim
+// as a killed run's of its own, and each input goes over once, every line of it.
+TEST(TakenOnceRoad, TwoInstallationsOfOneHostNameOnAShareWhoseLockFailsTakeEachInputOnce)
+{
+    Road first("Lab");
+    Road second("Lab", 1, std::nullopt, first.in);
+    setenv("QZ_TEST_FILE_LOCK", "ENOLCK", 1);
+    // Each program in its own installation: its data folder below its own XDG_DATA_HOME.
+    for (Road* road : {&first, &second}) {
+        setenv("XDG_DATA_HOME", road->dir.root().c_str(), 1);
+        road->Start("9012");
+    }
+    unsetenv("QZ_TEST_FILE_LOCK");
+    constexpr int kInputs = 3, kLines = 2000;
+    for (int n = 0; n < kInputs; ++n) {
+        std::string text;
+        for (int line = 0; line < kLines; ++line)
+            text += "20240305," + std::to_string(100000 + n * kLines + line) + ",ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n";
+        qz::WriteFileAtomic(first.in / ("r" + std::to_string(n) + ".csv"), qz::ToCp932(text));
+    }
+    const auto settled = [&] {
+        return FilesIn(first.in).empty() && FilesIn(first.work).empty() && FilesIn(second.work).empty();
+    };
+    ASSERT_TRUE(WaitFor(settled)) << first.Log("9012") << second.Log("9012");
+    std::multiset<std::string> patients;
+    for (const Road* road : {&first, &second})
+        for (const std::string& l : road->Lines())
+            patients.insert(qz::Split(l, ',').at(3));
+    EXPECT_EQ(patients.size(), static_cast<std::size_t>(kInputs * kLines));
+    std::size_t twice = 0;
+    for (int id = 100000; id < 100000 + kInputs * kLines; ++id)
+        twice += patients.count(std::to_string(id)) != 1;
+    EXPECT_EQ(twice, 0u);
+    // The lock that cannot be had is said by the one that took an input first, at least.
+    EXPECT_NE((first.Log("9012") + second.Log("9012")).find("ファイルをロックできないため名前を変えて取り込みます"),
+              std::string::npos);
+}
+
+// An installation killed for good while it held an input under its claimed name: the other
+// installation reading the share's folder says once that a claim waits on another reader, takes
+// the claim back once its lock has stayed free for a minute, says so, and hands the input over
+// once.
+TEST(TakenOnceRoad, AClaimOfAKilledInstallationIsTakenBackAndSaid)
+{
+    Road gone("Lab");
+    Road other("Lab", 1, std::nullopt, gone.in);
+    qz::WriteFileAtomic(gone.in / "r1.csv", qz::ToCp932("20240305,7001,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"
+                                                       "20240305,7002,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"));
+    setenv("XDG_DATA_HOME", gone.dir.root().c_str(), 1);
+    setenv("QZ_TEST_KILL_AT", "input-claimed", 1);
+    const pid_t killed = qz::test::StartOstrel({"9012", "0", "1", gone.data.string(), "", "0", ""});
+    unsetenv("QZ_TEST_KILL_AT");
+    ASSERT_NE(killed, -1);
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(killed, &status, WNOHANG) == killed; }));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at its claim";
+    ASSERT_FALSE(fs::exists(gone.in / "r1.csv")) << "held under its claimed name";
+
+    setenv("XDG_DATA_HOME", other.dir.root().c_str(), 1);
+    other.Start("9012");
+    ASSERT_TRUE(WaitFor([&] { return other.Lines().size() == 2 && FilesIn(gone.in).empty(); },
+                        std::chrono::seconds(150)))
+        << other.Log("9012");
+    EXPECT_TRUE(other.Over("7001"));
+    EXPECT_TRUE(other.Over("7002"));
+    EXPECT_TRUE(gone.Lines().empty());
+    const std::string log = other.Log("9012");
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("が取込中のファイルがあるため、その取込を待ちます"), 1u) << log;
+    EXPECT_EQ(count("取込中のまま残されたファイルを戻して取り込みます"), 1u) << log;
 }
 
 } // namespace

@@ -236,24 +236,31 @@ TEST(Hl7Blocks, AMessageCutShortByTheNextStillGoesNowhere)
     }
 }
 
-// A field whose value ends in "MSH" (a name, an order number) begins no message, inside a segment
-// as anywhere: the message goes over whole under its own patient and date, and nothing of it is
-// given up as cut short.
-TEST(Hl7Blocks, AFieldWhoseValueEndsInMshBeginsNoMessage)
+// A field whose value ends in "MSH" (a name, an order number), or a text that quotes a header behind
+// an escaped line end ("\X0D\"), begins no message: the message goes over whole under its own patient and date, answered with
+// its own control ID, and nothing of it is given up as cut short.
+TEST(Hl7Blocks, AHeaderInsideASegmentBeginsNoMessage)
 {
+    const std::string quoted = "\\X0D\\MSH|^~\\&|MEK-9100|NK";
     struct Case {
         std::string code, arrival, over;
     } cases[] = {
         {"2590", "\x0b" + qz::ReplaceAll(Message("F1", "30000", "6.4"), "SPM|1|", "SPM|1|TAMSH") + "\x1c\r",
          "30000:20261216:6.4"},
+        {"2590", "\x0b" + Message("F1", "30000", "6.4", "NTE|1||a" + quoted + "\r") + "\x1c\r", "30000:20261216:6.4"},
         {"2360", "\x0b" + qz::ReplaceAll(Oul("F1", "42001", "21", "20261214101500"), "PID|1||", "PID|1|XMSH|") + "\x1c\r",
+         "42001:20261214:21"},
+        {"2360", "\x0b" + Oul("F1", "42001", "21", "20261214101500") + "NTE|1||a" + quoted + "\r\x1c\r",
          "42001:20261214:21"},
         {"2970",
          "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||XMSH|\r\nOBX|1|ST|1^Flu A||+\r\n",
          "123:20261214:陽性(増感前)"},
+        {"2970",
+         "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||a" + quoted + "\r\nOBX|1|ST|1^Flu A||+\r\n",
+         "123:20261214:陽性(増感前)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.code + " " + c.arrival);
         LinkRig rig(c.code, nullptr);
         UseProgramParser(rig);
         rig.Feed(c.arrival);
@@ -261,7 +268,61 @@ TEST(Hl7Blocks, AFieldWhoseValueEndsInMshBeginsNoMessage)
         EXPECT_EQ(ByFile(rig), (std::vector<std::string>{c.over}));
         if (c.code != "2970") EXPECT_EQ(Acknowledged(rig.replies).size(), 1u) << rig.replies;
         if (c.code == "2360") EXPECT_NE(rig.replies.find("||20261216120000||ACK^R23"), std::string::npos) << rig.replies;
+        if (c.code == "2590") EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|F1"}));
         EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+    }
+}
+
+// The chemistry analyser's message whose segments end in CR LF is read the same however the network
+// cuts it: in two receptions it goes over under its patient, and two such messages of one frame sent
+// in pieces of five bytes go over each under its own.
+TEST(Hl7Blocks, ChemistrySegmentsEndingInCrLfHoldAcrossReceptions)
+{
+    const std::string one = qz::ReplaceAll(Oul("C1", "55501", "21", "20261214101500"), "\r", "\r\n");
+    const std::string two = qz::ReplaceAll(Oul("C2", "55502", "34", "20261215101500"), "\r", "\r\n");
+    {
+        LinkRig rig("2360", nullptr);
+        UseProgramParser(rig);
+        const std::string frame = "\x0b" + one + "\x1c\r";
+        rig.Feed(frame.substr(0, 80));
+        rig.Feed(frame.substr(80));
+        EXPECT_EQ(ByFile(rig), (std::vector<std::string>{"55501:20261214:21"}));
+        EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|OUL"}));
+    }
+    {
+        LinkRig rig("2360", nullptr);
+        UseProgramParser(rig);
+        const std::string frame = "\x0b" + one + two + "\x1c\r";
+        for (std::size_t at = 0; at < frame.size(); at += 5) rig.Feed(frame.substr(at, 5));
+        EXPECT_EQ(Sorted(ByFile(rig)), (std::vector<std::string>{"55501:20261214:21", "55502:20261215:34"}));
+        EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{"AA|OUL"}));
+        EXPECT_FALSE(std::filesystem::exists(rig.base() / "Slog"));
+    }
+}
+
+// A message given up at the receive time-out is kept raw only: its tail, when it comes after the
+// pause, is refused, so that the analyser sends the message again, and nothing of it goes over.
+TEST(Hl7Blocks, TheTailOfAMessageCutByAPauseIsRefused)
+{
+    struct Case {
+        std::string code, message, refusal;
+    } cases[] = {{"2590", Message("P1", "30000", "6.4"), "AR|P1"},
+                 {"2360", Oul("P1", "42001", "21", "20261214101500"), "AR|OUL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LinkRig rig(c.code, nullptr);
+        UseProgramParser(rig);
+        const std::string frame = "\x0b" + c.message + "\x1c\r";
+        rig.Feed(frame.substr(0, 60));
+        rig.Advance(40000);
+        rig.Feed(frame.substr(60));
+        EXPECT_EQ(Acknowledged(rig.replies), (std::vector<std::string>{c.refusal}));
+        EXPECT_TRUE(ResultLines(rig).empty());
+        // The analyser sends it again whole: kept and acknowledged.
+        rig.Feed(frame);
+        EXPECT_EQ(Acknowledged(rig.replies).size(), 2u);
+        EXPECT_EQ(Acknowledged(rig.replies).back().substr(0, 3), "AA|");
+        EXPECT_EQ(ResultLines(rig).size(), 1u);
     }
 }
 

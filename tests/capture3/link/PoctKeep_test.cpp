@@ -250,3 +250,45 @@ TEST(PoctKeep, AnObservationThatCannotBeMadeDurableIsRefused)
         EXPECT_EQ(rig.Patients(), Strings{"78002"});
     }
 }
+
+// Messages of the conversation that hold no patient's result (the device's own acknowledgement, a
+// control observation) are answered and read with nothing else: no "no data" line in the middle of
+// a conversation whose results go over, which says it once, at its end, only when none came.
+TEST(PoctKeep, AMessageWithoutResultsSaysNoDataOnlyForAConversationWithout)
+{
+    const std::string control = "<OBS.R02>\r\n<HDR>\r\n</HDR>\r\n" + Svc() + "</OBS.R02>\r\n";
+    const auto noData = [](const Rig& rig) {
+        std::size_t n = 0;
+        for (const std::string& line : rig.pane) n += line.find("データなしのため出力なし") != std::string::npos;
+        return n;
+    };
+    {
+        Rig rig;
+        rig.Talk({kHello, kStatus, Msg("ACK", 3), control, Obs(4, "71001"), kEnd});
+        EXPECT_EQ(rig.Types(), "AA AA AA AA AA ");
+        EXPECT_EQ(rig.Patients(), Strings{"71001"});
+        EXPECT_EQ(noData(rig), 0u) << rig.Pane();
+    }
+    {
+        Rig rig;
+        rig.Talk({kHello, kStatus, Msg("ACK", 3), control, kEnd});
+        EXPECT_TRUE(rig.Patients().empty());
+        EXPECT_EQ(noData(rig), 1u) << rig.Pane();
+    }
+}
+
+// An observation without its time goes over dated "00000000", a date every import takes, and
+// is answered as kept.
+TEST(PoctKeep, AnObservationWithoutItsTimeGoesOverWithoutADate)
+{
+    Rig rig;
+    std::string obs = Obs(3, "71001");
+    obs.erase(obs.find("<SVC.observation_dttm"), obs.find("<SVC.sequence_nbr") - obs.find("<SVC.observation_dttm"));
+    rig.Talk({kHello, kStatus, obs, kEnd});
+    EXPECT_EQ(rig.Types(), "AA AA AA ");
+    const auto files = Files(rig.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::string> f = qz::Split(ReadText(files[0]).substr(0, ReadText(files[0]).find("\r\n")), ',');
+    EXPECT_EQ(f.at(0), "00000000");
+    EXPECT_EQ(f.at(3), "71001");
+}

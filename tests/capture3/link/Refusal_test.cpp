@@ -181,7 +181,7 @@ TEST(Refusal, APoctObservationThatCannotBeKeptGetsAnErrorAcknowledgement)
         }
         rig.Feed("<HEL.R01><HDR/></HEL.R01>");
         rig.replies.clear();
-        rig.Feed("<OBS.R01><HDR/></OBS.R01>");
+        rig.Feed("<OBS.R01><HDR/><SVC></SVC></OBS.R01>");
         EXPECT_NE(rig.replies.find(writable ? "<ACK.type_cd V=\"AA\"/>" : "<ACK.type_cd V=\"AE\"/>"),
                   std::string::npos);
         EXPECT_EQ(!Files(rig.base() / "Slog").empty(), !writable) << "kept raw when refused";

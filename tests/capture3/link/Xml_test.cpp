@@ -2,6 +2,8 @@
 // monitor's dialogue, each framed by its closing tag whatever the network cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -43,19 +45,19 @@ TEST(PoctLink, ConversationNumbersEveryMessageHoweverTheStreamIsCut)
         EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 10004 ");
         EXPECT_EQ(Ids(rig.replies, "REQ.request_cd"), "ROBS ");
         EXPECT_EQ(Ids(rig.replies, "DTV.command_cd"), "START_CONTINUOUS ");
-        // Each observation message is read alone, as it is acknowledged.
-        ASSERT_EQ(Parsed().size(), 2u);
-        ASSERT_EQ(Parsed()[0].records.size(), 1u);
-        EXPECT_EQ(Parsed()[0].records[0], talk[3]);
-        EXPECT_EQ(Parsed()[1].records, std::vector<std::string>{talk[4]});
+        // Each observation message with a result block is read alone, as it is acknowledged; one
+        // without is only answered.
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].records, std::vector<std::string>{talk[3]});
         if (first.empty()) first = rig.replies;
         EXPECT_EQ(rig.replies, first);
     }
 }
 
-// A message of the conversation whose root is of another version (an observation as OBS.R02) is
-// one of it like any other: stored, logged, acknowledged and read as it is acknowledged, also when
-// it comes in one arrival with the end of topic. What belongs to no message (text before the hello, a
+// A message of the conversation whose root is of another version (a control observation as
+// OBS.R02) is one of it like any other: stored, logged and acknowledged, also when it comes in one
+// arrival with the end of topic; holding no patient's result, it is read with the whole
+// conversation at its end. What belongs to no message (text before the hello, a
 // message while no conversation is open) is kept raw with a log line and answered by nothing.
 TEST(PoctLink, EveryMessageOfAConversationWhateverItsVersionAndNothingElseUnseen)
 {
@@ -68,7 +70,9 @@ TEST(PoctLink, EveryMessageOfAConversationWhateverItsVersionAndNothingElseUnseen
         EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 4003 4004 4005 ");
         EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 ");
         ASSERT_EQ(Parsed().size(), 1u);
-        EXPECT_EQ(Parsed()[0].records, std::vector<std::string>{r02});
+        const std::vector<std::string>& read = Parsed()[0].records;
+        EXPECT_NE(std::find(read.begin(), read.end(), r02), read.end());
+        EXPECT_EQ(read.back(), Poct("EOT"));
         EXPECT_EQ(rig.BlockText(2), r02 + "\r\n");
         std::string raw;
         for (const auto& month : Files(rig.base() / "Slog"))

@@ -438,3 +438,24 @@ TEST(LinkServer, TheSamplesOfAMessageWithoutItsTerminatorGoOverWhenItsConnection
     ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
     EXPECT_EQ(parses, 1);
 }
+
+// Eight instruments served, each with the start of its message sent and not read yet when a ninth
+// connects: bytes waiting are no silence, none of the eight is closed for the newcomer, which waits.
+TEST(LinkServer, AConnectionWithBytesWaitingUnreadIsNotClosedForRoom)
+{
+    Served f("2590");
+    std::vector<std::unique_ptr<QTcpSocket>> busy;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
+        busy.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == LinkServer::kMaxConnections; }));
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        busy[i]->write(("\x0bMSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|C" + std::to_string(i) + "|P|2.5\r").c_str());
+        ASSERT_TRUE(busy[i]->waitForBytesWritten(5000));
+    }
+    // The newcomer's connection is made while the server has read none of those bytes.
+    auto newcomer = f.Client("127.0.0.9", /*served=*/false);
+    ASSERT_TRUE(newcomer->waitForConnected(5000));
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Waiting() == 1; }));
+    for (const auto& b : busy) EXPECT_FALSE(Closed(*b));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+}

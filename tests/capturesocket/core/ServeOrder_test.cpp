@@ -127,6 +127,17 @@ TEST(ServeOrder, TheOpenLinkAndTheRequestsBehindIt) {
              }
          },
          {1, 2}, {{1, Why::NoExchange}}},
+        {"a link that says hello again each time it is answered gives way to a speaking request",
+         [](Served& r) {
+             r.Request(2, Other(2), 100);
+             r.Spoke(2, 101);
+             for (std::int64_t t = 200; t < 3 * kIdle && r.served.size() == 1; t += 200) {
+                 r.order.Heard(1, t, 60);
+                 r.order.Chatted(1);
+                 r.RunTo(t);
+             }
+         },
+         {1, 2}, {{1, Why::NoExchange}}},
         {"a trickling link does not give way to a request that never spoke",
          [](Served& r) {
              r.Request(2, Other(2), 100);
@@ -216,4 +227,37 @@ TEST(ServeOrder, ATricklingPeerGivesWayToTheAnalyserWithinAMinute) {
     }
     EXPECT_TRUE(r.Closed(3, Why::WaitedTooLong));
     EXPECT_EQ(r.order.Open(), std::optional<ServeOrder::Id>(2));
+}
+
+// Two honest analysers without a remote address, each sending a 4.2 kB message at 1,200 baud
+// (120 bytes a second, 35 s). The one served keeps its link while its bytes come at its line's
+// rate, though the other has spoken and waits: its message is read whole. A link whose line
+// stops in the middle of the message gives way to the waiting one.
+TEST(ServeOrder, AnAnalyserSendingAtItsLinesRateKeepsTheLink) {
+    // The analyser (1) sends at 1,200 baud until `until`; the other (2) speaks and waits from 5 s.
+    const auto sends = [](Served& r, std::int64_t until) {
+        r.Request(1, kAnalyser, 0);
+        for (std::int64_t t = 100; t <= until; t += 100) {
+            r.order.Heard(1, t, 12);
+            if (t == 5000) {
+                r.Request(2, Other(2), t);
+                r.Spoke(2, t);
+            }
+            r.RunTo(t);
+        }
+    };
+    Served r;
+    sends(r, 35000);
+    EXPECT_FALSE(r.WasClosed(1));
+    r.order.Exchanged(1, 35000);
+    r.Ended(1, 35100);
+    EXPECT_TRUE(r.Closed(2, Why::WaitedTooLong));  // past its own time-out: it sends again
+
+    // Its line stops at 20 s: it gives way once the stall is plain.
+    Served s;
+    sends(s, 20000);
+    EXPECT_FALSE(s.WasClosed(1));
+    s.RunTo(20000 + qz::capture::MessageProgress::kStallMs);
+    EXPECT_TRUE(s.Closed(1, Why::NoExchange));
+    EXPECT_EQ(s.served, (std::vector<ServeOrder::Id>{1, 2}));
 }

@@ -118,6 +118,7 @@ TEST(HorSession, ResultFieldsFromTheDocument) {
         {"<VAL V=\"<10\"/>", ",＜10,"},
         {"<VAL V=\">1000\"/>", ",＞1000,"},
         {"<VAL V=\"0\"/><ERR V=\"Z99\"/>", ",血糖,,,,,0,,HVM,,,\r\n"},
+        {Pid("A&amp;B&#x31;"), ",A&B1,"},
     };
     for (const auto& c : cases) {
         const auto records = ParseObsMessage(l.ctx, Obs(c.elements));
@@ -126,9 +127,9 @@ TEST(HorSession, ResultFieldsFromTheDocument) {
                   std::string::npos)
             << c.elements;
     }
-    // A document without its measurement time: date and time are empty, as cut from an empty text.
-    EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs("<VAL V=\"98.0\"/>"))[0]).substr(0, 12),
-              ",,K1,0,1740,");
+    // A document without its measurement time: dated "00000000", a date the import takes, and no time.
+    EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs("<VAL V=\"98.0\"/>"))[0]).substr(0, 20),
+              "00000000,,K1,0,1740,");
     // The command line's patient ID rules whatever the document holds.
     l.ctx.patientId = "P9";
     EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs(Pid("5")))[0]).substr(0, 26),
@@ -366,25 +367,37 @@ TEST(HorSession, APatientIdWiderThanTheDatabaseHoldsGoesToTheErrorLine) {
     EXPECT_EQ(l.sent.back(), hor01::AckFrame("2026/12/15 14:05:33"));  // the error line was kept
 }
 
-TEST(HorSession, AResultNotShiftJisIsRefusedAloneKeptRawAndTheNextStored) {
-    // 81 20 in the patient field: a lead byte without its second.
-    const std::string bad = Obs(Pid("45\x81\x20" "45"));
-    Link l;
-    l.session->OnStream(bad + Obs(Pid("8")) + kEnd);
-    l.RunTimers();
-    const auto results = l.Results();
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
-    EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
-    EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("文字コード不正"), std::string::npos);
-    bool keptRaw = false;
-    std::error_code error;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(l.base() / "Slog", error)) {
-        std::string bytes;
-        keptRaw = keptRaw || (f.is_regular_file() && qz::ReadFileBytes(f.path(), bytes) &&
-                              bytes.find("45\x81\x20" "45") != std::string::npos);
+// A result the session cannot read is refused alone, kept raw with its reason, and the next stored:
+// 81 20 in the patient field (a lead byte without its second), or a reference XML does not define
+// in the patient or the value.
+TEST(HorSession, AResultThatCannotBeReadIsRefusedAloneKeptRawAndTheNextStored) {
+    const struct {
+        std::string bad, reason, raw;
+    } cases[] = {
+        {Obs(Pid("45\x81\x20" "45")), "文字コード不正", "45\x81\x20" "45"},
+        {Obs(Pid("&xx;")), "未定義の実体参照", "&xx;"},
+        {Obs(Pid("7") + "<VAL V=\"1&j;\"/>"), "未定義の実体参照", "1&j;"},
+        {Obs(Pid("64&#10;65")), "値に改行などの文字参照があります", "64&#10;65"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        Link l;
+        l.session->OnStream(c.bad + Obs(Pid("8")) + kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+        EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
+        EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find(c.reason), std::string::npos);
+        bool keptRaw = false;
+        std::error_code error;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(l.base() / "Slog", error)) {
+            std::string bytes;
+            keptRaw = keptRaw || (f.is_regular_file() && qz::ReadFileBytes(f.path(), bytes) &&
+                                  bytes.find(c.raw) != std::string::npos);
+        }
+        EXPECT_TRUE(keptRaw);
     }
-    EXPECT_TRUE(keptRaw);
 }
 
 TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {

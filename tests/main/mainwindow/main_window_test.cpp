@@ -139,6 +139,19 @@ struct WindowFixture : ::testing::Test {
     }
     std::string Log() { return ReadText(data / "QZ_Varnet.log"); }
     std::int64_t clockSeconds = 0;
+    // A start that is to be refused: the window ends the program with no timer left running. How
+    // many times it ended it.
+    int RefusedStart()
+    {
+        prompt = RecordingPrompter{};
+        int ends = 0;
+        MainWindowOptions o = Options();
+        o.endProgram = [&](int) { ++ends; };
+        MainWindow w(o);
+        EXPECT_FALSE(w.startUp());
+        EXPECT_FALSE(w.timerActive());
+        return ends;
+    }
     // A configured installation: slot 1 connects by itself with code 1900.
     void Configure(const std::string& extra = "")
     {
@@ -404,6 +417,47 @@ TEST_F(WindowFixture, AnUnopenableDatabaseEndsTheStartAndLogsSqlitesReason)
     EXPECT_NE(log.find("not a database", at), std::string::npos) << log;
 }
 
+// A store that was emptied (a restore or copy that failed) or that a newer program made is refused
+// with its reason in the box and the log, and nothing is written into it: taken as new, the first
+// would hide every result stored before; the second holds what this program cannot keep.
+TEST_F(WindowFixture, AnEmptiedOrNewerDatabaseEndsTheStartAndIsLeftAsItWas)
+{
+    const auto newer = [](const fs::path& file) {
+        qz::sql::Database db(file, qz::sql::OpenMode::ReadWriteCreate);
+        db.exec("PRAGMA journal_mode=DELETE; CREATE TABLE T_LATER (X TEXT); PRAGMA user_version = 99");
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        bool empty;
+        const char* reason;
+    } cases[] = {
+        {"results emptied", "QZ_Varnet.hvm", true, "データベースが空です"},
+        {"results of a newer program", "QZ_Varnet.hvm", false, "このプログラムより新しい版のデータベースです(版 99"},
+        {"orders emptied", "QZ_Varnet2.hvm", true, "データベースが空です"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        Configure();
+        if (c.empty) ASSERT_TRUE(qz::WriteFileAtomic(data / c.file, ""));
+        else newer(data / c.file);
+        std::string before;
+        ASSERT_TRUE(qz::ReadFileBytes(data / c.file, before));
+        EXPECT_EQ(RefusedStart(), 1);
+        ASSERT_EQ(prompt.errors.size(), 1u);
+        EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("データベースを使用できません。終了します。\n") +
+                                                QString::fromUtf8(c.reason)))
+            << prompt.errors[0].toStdString();
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string("データベースを使用できないため終了 -- ") + c.reason), std::string::npos) << log;
+        std::string after;
+        ASSERT_TRUE(qz::ReadFileBytes(data / c.file, after));
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(fs::exists(data / (std::string(c.file) + "-wal")));
+    }
+}
+
 TEST_F(WindowFixture, ADatabaseFolderWithoutItsFilesEndsTheStart)
 {
     // The database folder of the settings is another folder than the data folder: nothing makes
@@ -431,14 +485,7 @@ TEST_F(WindowFixture, ADatabaseFolderWithoutItsFilesEndsTheStart)
             made.startUp();
         }
         for (const char* f : c.present) fs::copy_file(data / f, dbFolder / f, fs::copy_options::overwrite_existing);
-        prompt = RecordingPrompter{};
-        int ends = 0;
-        MainWindowOptions o = Options();
-        o.endProgram = [&](int) { ++ends; };
-        MainWindow w(o);
-        EXPECT_FALSE(w.startUp());
-        EXPECT_EQ(ends, 1);
-        EXPECT_FALSE(w.timerActive());
+        EXPECT_EQ(RefusedStart(), 1);
         ASSERT_EQ(prompt.errors.size(), 1u);
         EXPECT_EQ(prompt.errors[0], QString::fromUtf8(c.message));
         // Nothing was made in the database folder.

@@ -1,5 +1,6 @@
 #include "main/mainwindow/ResultImport.h"
 
+#include "base/database/ImportedFiles.h"
 #include "base/database/KensaHead.h"
 #include "main/database/PendingSends.h"
 #include "base/database/Schema.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -494,75 +496,100 @@ TEST_F(ImportFixture, ACallDuringAnImportStoresNothingTwice)
     EXPECT_EQ(Keys().size(), 2u);
 }
 
-TEST_F(ImportFixture, AFileFoundAgainAfterItsCommitIsRemovedNotStoredTwice)
-{
-    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
-    const std::string lines = Line("1") + "\r\n" + Line("1", "1900", "RBC") + "\r\n";
-    Drop(file, lines);
-    ResultImporter importer(db, Hooks());
-    EXPECT_EQ(Poll(importer).stored, 1);
-    ASSERT_FALSE(fs::exists(file));
+constexpr const char* kFoundAfterCrash = "取込後の削除前に終了していたため削除(取込済み) :";
 
-    // The program was killed between the commit and the deletion: the same file is back, and a
-    // fresh importer (the next start) finds its identity stored.
-    Drop(file, lines);
+// The program killed between a group's commit and the removal of its files: the next start finds
+// each file with its identity, removes it with a line that says so and stores nothing twice. Its
+// identity goes with it: the same file put back afterwards is stored again, as is the same name
+// with other contents.
+TEST_F(ImportFixture, AFileFoundAgainAfterAKillBetweenItsCommitAndItsRemovalIsRemovedOnce)
+{
+    const fs::path first = in / "1900-1-00000000000000000001~QZB.csv";
+    const fs::path second = in / "1900-1-00000000000000000002~QZB.csv";
+    const std::string lines = Line("1") + "\r\n" + Line("1", "1900", "RBC") + "\r\n";
+    Drop(first, lines);
+    Drop(second, Line("2"));
+    EXPECT_EXIT(
+        {
+            setenv("QZ_TEST_KILL_AT", "result-committed", 1);
+            qz::sql::Database own(data / "QZ_Varnet.hvm");
+            ResultImporter importer(own, {});
+            Poll(importer, config);
+            ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(fs::exists(first));
+    ASSERT_TRUE(fs::exists(second));
+    ASSERT_EQ(Keys().size(), 2u);
+
     ResultImporter restarted(db, Hooks());
     ImportSummary r = Poll(restarted);
     EXPECT_EQ(r.stored, 0);
-    EXPECT_EQ(r.dropped, 1);
-    EXPECT_FALSE(fs::exists(file));
-    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(r.dropped, 2);
+    EXPECT_TRUE(fs::is_empty(in));
+    ASSERT_EQ(Keys().size(), 2u);
     EXPECT_EQ(Items(Keys()[0]), 2);
-    ASSERT_FALSE(logs.empty());
-    EXPECT_EQ(logs.back().rfind("取込済みの結果と同じ内容のため削除 :1900-1-00000000000000000001~QZB.csv", 0), 0u);
+    for (const fs::path& f : {first, second})
+        EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [&](const std::string& l) {
+                      return l.rfind(kFoundAfterCrash + f.filename().string() + ":", 0) == 0;
+                  }),
+                  1)
+            << f;
 
-    // The same name with other contents is another file; so is an error file stored once.
-    Drop(file, Line("2"));
-    Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
-    EXPECT_EQ(Poll(restarted).stored, 2);
-    Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
-    EXPECT_EQ(Poll(restarted).stored, 0);
-    EXPECT_EQ(Keys().size(), 3u);
+    // A site that deleted a record and put its file back: stored again, as the first time.
+    Drop(first, lines);
+    EXPECT_EQ(Poll(restarted).stored, 1);
+    Drop(first, Line("3"));
+    EXPECT_EQ(Poll(restarted).stored, 1);
+    EXPECT_EQ(Keys().size(), 4u);
+    // Nothing of them is left to be taken for a file found after a crash.
+    qz::sql::Statement identities(db, "SELECT COUNT(*) FROM T_IMPORTEDFILE");
+    ASSERT_TRUE(identities.step());
+    EXPECT_EQ(identities.int64(0), 0);
 }
 
-TEST_F(ImportFixture, TheSameResultUnderAnotherNameIsAResendAndALookAlikeIsNot)
+// A run that ended between a file's removal and the forgetting of its identity: the next start
+// forgets the identities of the files that are no longer in the folder, so the same file put back
+// later is stored.
+TEST_F(ImportFixture, AnIdentityLeftForAFileThatIsGoneIsForgottenAtTheNextStart)
 {
-    // An instrument that sent its result again after a lost answer: the capture program handed it
-    // over a second time under a new name, in the same scan and after the first was stored.
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, Line("1"));
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(file, bytes));
+    qz::db::CreateImportedFilesTable(db);
+    qz::db::MarkImported(db, qz::db::FileIdentity::Of(file.filename().string(), bytes), "20261216101500");
+    fs::remove(file);
+    ResultImporter restarted(db, Hooks());
+    Poll(restarted);
+    Drop(file, Line("1"));
+    EXPECT_EQ(Poll(restarted).stored, 1);
+    EXPECT_EQ(Keys().size(), 1u);
+}
+
+// Equal bytes are no proof of a resend: a control measured twice, a meter's value without a
+// time. Two files of equal content under two names are two arrivals, in one scan and in two.
+TEST_F(ImportFixture, TwoResultFilesOfEqualContentUnderTwoNamesAreTwoRecords)
+{
     const std::string lines = Line("42") + "\r\n";
     Drop(in / "1900-1-00000000000000000001~QZB.csv", lines);
     Drop(in / "1900-1-00000000000000000002~QZB.csv", lines);
     ResultImporter importer(db, Hooks());
     ImportSummary r = Poll(importer);
-    EXPECT_EQ(r.stored, 1);
-    EXPECT_EQ(r.dropped, 1);
-    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& line) {
-        return line.rfind("取込済みの結果と同じ内容のため削除 :1900-1-00000000000000000002~QZB.csv", 0) == 0;
-    }));
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_EQ(r.dropped, 0);
     Drop(in / "1900-1-00000000000000000003~QZB.csv", lines);
-    r = Poll(importer);
-    EXPECT_EQ(r.stored, 0);
-    EXPECT_EQ(r.dropped, 1);
+    EXPECT_EQ(Poll(importer).stored, 1);
     EXPECT_TRUE(fs::is_empty(in));
-    EXPECT_EQ(Keys().size(), 1u);
-
-    // Honest look-alikes: the same patient and item measured a minute later, and another value
-    // of the same measurement's time, are other results.
-    std::string later = Line("42");
-    later.replace(later.find("101500"), 6, "101600");
-    Drop(in / "1900-1-00000000000000000004~QZB.csv", later + "\r\n");
-    std::string other = Line("42");
-    other.replace(other.size() - 3, 3, "5.3");
-    Drop(in / "1900-1-00000000000000000005~QZB.csv", other + "\r\n");
-    EXPECT_EQ(Poll(importer).stored, 2);
     EXPECT_EQ(Keys().size(), 3u);
+    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(),
+                             [](const std::string& l) { return l.find("削除") != std::string::npos; }));
 }
 
 TEST_F(ImportFixture, EveryErrorFileGivesItsHeaderThoughItsTextIsTheSame)
 {
     // A capture program writes the same error line for every reception it could not read: two
-    // failed receptions are two files of one text, and each gives its status-99 header. Only the
-    // very file found again (its name and content) is one stored before.
+    // failed receptions are two files of one text, and each gives its status-99 header.
     const std::string error = "ERROR:受信データ異常。,1900,CBC\r\n";
     Drop(in / "1900-1-20261216101500000001~QZB.csv", error);
     ResultImporter importer(db, Hooks());
@@ -578,12 +605,12 @@ TEST_F(ImportFixture, EveryErrorFileGivesItsHeaderThoughItsTextIsTheSame)
 
     Drop(in / "1900-1-20261216111500000002~QZB.csv", error);
     r = Poll(importer);
-    EXPECT_EQ(r.stored, 0);
-    EXPECT_EQ(r.dropped, 1);
-    EXPECT_EQ(Keys().size(), 3u);
+    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(r.dropped, 0);
+    EXPECT_EQ(Keys().size(), 4u);
 }
 
-TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsItsResultsByContent)
+TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsTheFileItStored)
 {
     // A results file as the build before made it: its side tables from their users' statements,
     // no schema version, and a result stored with an identity that holds the file's name.
@@ -620,15 +647,17 @@ TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsItsRe
     EXPECT_EQ(qz::db::SchemaVersion(site), qz::db::CurrentSchemaVersion());
     EXPECT_EQ(qz::db::PendingSends(site), std::vector<std::string>{"00000001"});
 
-    // The instrument's resend, handed over under a new name after the upgrade, is known.
+    // The file it stored and could not remove before it ended is known; the same content under
+    // another name is another arrival.
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("42"));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("42"));
     ResultImporter importer(site, Hooks());
     const ImportSummary r = Poll(importer);
-    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.stored, 1);
     EXPECT_EQ(r.dropped, 1);
     qz::sql::Statement heads(site, "SELECT COUNT(*) FROM T_KENSAHEAD");
     ASSERT_TRUE(heads.step());
-    EXPECT_EQ(heads.int64(0), 1);
+    EXPECT_EQ(heads.int64(0), 2);
 }
 
 TEST_F(ImportFixture, AFailedStoreRecordsNoIdentity)

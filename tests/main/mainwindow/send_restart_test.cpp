@@ -448,8 +448,9 @@ TEST(SendRestart, ARecordCorrectedBeforeItsCutShortSendIsMadeAgainGoesWithItsNew
 }
 
 // The instrument's result for a record whose send failed at WOLF comes again and is stored under the
-// record's key: with other values the import's send gives both targets the new values, once; the
-// same text again is a resend, which adds nothing (WOLF gets the record by the hand send).
+// record's key: with other values the import's send gives both targets the new values, once. The
+// same text again is no resend to the import (equal bytes are no proof of one: a control measured
+// twice is byte-equal): it is stored again, and WOLF, which never had it, gets it.
 TEST(HandSend, AResultStoredAgainAfterASendThatFailedAtATargetGoesToEveryTargetWhenItsValuesChanged)
 {
     const struct {
@@ -478,14 +479,6 @@ TEST(HandSend, AResultStoredAgainAfterASendThatFailedAtATargetGoesToEveryTargetW
         drop("2026121610200000001", c.value);
         t.Import();
         EXPECT_TRUE(fs::is_empty(t.config.handOver));
-        if (std::string(c.value) == "5.2") {
-            // The same text again is the instrument's resend: removed, not stored or sent again;
-            // the target that failed gets the record by the hand send.
-            EXPECT_EQ(t.Status(), "35");
-            EXPECT_EQ(t.Toshiba(), toshibaOnce);
-            EXPECT_EQ(Count(t.Wolf(), "5.2"), 0);
-            continue;
-        }
         EXPECT_EQ(t.Status(), "30");
         const std::string toshiba = t.Toshiba();
         ASSERT_EQ(toshiba.substr(0, toshibaOnce.size()), toshibaOnce);
@@ -493,6 +486,11 @@ TEST(HandSend, AResultStoredAgainAfterASendThatFailedAtATargetGoesToEveryTargetW
         const std::string wolf = t.Wolf();
         EXPECT_EQ(Count(wolf, c.value), 1);
         EXPECT_EQ(Count(wolf, "4.5"), 1);
+        if (std::string(c.value) == "5.2") {
+            // The record as TOSHIBA has it already: its mark stays, and it gets nothing twice.
+            EXPECT_EQ(toshibaNow, "");
+            continue;
+        }
         EXPECT_EQ(Count(toshibaNow, c.value), 1);
         EXPECT_EQ(Count(toshibaNow, "5.2"), 0);
         EXPECT_EQ(Count(toshibaNow, "4.5"), 1);

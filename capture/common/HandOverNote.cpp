@@ -545,7 +545,8 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     if (!together.Sync(&error)) return false;
     if (note->hold) return false;  // its reader lets the input go once it stayed as it was read
     // Only while it is still the file that was read (LetInputGo looks).
-    const LetGoSteps steps = SettleNote(*note);
+    // The same step as the live hand-over's, for an input held after its read and let go here.
+    const LetGoSteps steps = SettleNote(*note, [] { KillPointForTests("input-gone"); });
     if (steps.input) {
         error = FileStepFailed(steps.what, note->input, steps.input.message());
         return false;

@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 
@@ -40,11 +45,77 @@ int FlushPath(const fs::path& path)
 
 } // namespace
 
+// Starts the disk on files' bytes, one file after the other, on a thread of its own: the start can
+// wait for a busy disk, and the writer goes on meanwhile. Only a start: Sync still flushes every
+// byte, and what was not started by then is left to it. Where the file system cannot start it (a
+// share, an old kernel) the flush does it all, as before.
+class SyncTogether::Starter {
+public:
+    Starter() : thread_([this] { Run(); }) {}
+    ~Starter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void Add(const fs::path& file)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // A disk that cannot keep up: the flush starts the rest, no list grows with them.
+            if (files_.size() >= kWaiting) return;
+            files_.push_back(file);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 1024;
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !files_.empty(); });
+            if (stop_) return;
+            const fs::path file = std::move(files_.front());
+            files_.pop_front();
+            lock.unlock();
+            // Gone meanwhile (its input was taken back): nothing to start.
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(fd);
+            }
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<fs::path> files_;
+    bool stop_ = false;
+    std::thread thread_; // last: it starts once the rest is there
+};
+
 void SyncTogether::File(const fs::path& file)
 {
     // Beyond kOneByOne files their file systems are flushed instead: the names are not kept (a
-    // large input gives many thousands).
-    if (++fileCount_ <= kOneByOne) files_.push_back(file);
+    // large input gives many thousands), but the disk is started on each.
+    if (++fileCount_ <= kOneByOne) {
+        files_.push_back(file);
+    } else {
+        // No thread to be had: the flush does it all.
+        if (!starter_ && !noStarter_) {
+            try {
+                starter_ = std::make_unique<Starter>();
+            } catch (const std::system_error&) {
+                noStarter_ = true;
+            }
+        }
+        if (starter_) starter_->Add(file);
+    }
     Folder(FolderOf(file));
 }
 
@@ -57,10 +128,13 @@ void SyncTogether::Folder(const fs::path& folder)
     folders_.push_back(std::move(held));
 }
 
+SyncTogether::SyncTogether(const SyncRecorder* recorder) : recorder_(recorder) {}
+
 SyncTogether::~SyncTogether() { Release(); }
 
 void SyncTogether::Release()
 {
+    starter_.reset();
     for (const Held& held : folders_)
         if (held.fd >= 0) ::close(held.fd);
     folders_.clear();
@@ -74,6 +148,7 @@ bool SyncTogether::Sync(std::string* error)
         SyncTogether& self;
         ~Forget() { self.Release(); }
     } forget{*this};
+    starter_.reset(); // what it did not start yet is flushed below all the same
     for (const Held& held : folders_)
         if (held.fd < 0) return Fail(error, "cannot open", held.folder, held.openError);
     const std::vector<fs::path>& files = files_;

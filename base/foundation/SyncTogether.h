@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,14 @@ using SyncRecorder = std::function<void(Synced, const std::filesystem::path&)>;
 class SyncTogether {
 public:
     // `recorder` (tests) hears of each flush once it is made.
-    explicit SyncTogether(const SyncRecorder* recorder = nullptr) : recorder_(recorder) {}
+    explicit SyncTogether(const SyncRecorder* recorder = nullptr);
     ~SyncTogether();
     SyncTogether(const SyncTogether&) = delete;
     SyncTogether& operator=(const SyncTogether&) = delete;
 
-    // A file written and not flushed yet; its folder is flushed with it.
+    // A file written and not flushed yet; its folder is flushed with it. Beyond kOneByOne files
+    // the disk is started on their bytes beside the writer, so that it works while the next
+    // files are written instead of all of them waiting for the flush.
     void File(const std::filesystem::path& file);
     // A folder whose names changed (a file renamed into it).
     void Folder(const std::filesystem::path& folder);
@@ -58,6 +61,9 @@ private:
         int openError = 0;
     };
     std::vector<Held> folders_;
+    class Starter;
+    std::unique_ptr<Starter> starter_;
+    bool noStarter_ = false;
     void Release();
 };
 

@@ -7,9 +7,11 @@
 //   the file to stand still), and the seconds of that from the tick that took it (the last write of
 //   the tick's list of inputs, WkData9012_<slot>.txt) until it had left: the time the program takes
 //   to put the input through, whatever the slot's polling interval (1 s here, the least it can be),
-//   against the raw cost of its result files in the same run (raw_files_s: only creating, writing,
-//   syncing and renaming the same files one by one; taken/raw the ratio, the goal at most 1.3; and
-//   raw_batched_s, the same files made durable together, with its ratio);
+//   against the raw cost of its result files in the same run: first Taken/raw_batched, the ratio to
+//   raw_batched_s (only creating and writing the same files, one flush of their file system, each
+//   renamed, the folder flushed once: the least a program that makes them durable together can
+//   do), the goal at most 1.3; then taken/raw, the ratio to raw_files_s (the same files each
+//   flushed alone before its rename, which no hand-over here does: a figure for scale only);
 //   the goal for above_idle/size is at most 1.0 in both shapes;
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
 //   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
@@ -262,7 +264,8 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
             state.counters["raw_files_s"] = raw;
             state.counters["taken/raw"] = tickToTaken / raw;
             state.counters["raw_batched_s"] = batched;
-            state.counters["taken/raw_batched"] = tickToTaken / batched;
+            // The headline: its capital puts it first in the table, whose counters go by name.
+            state.counters["Taken/raw_batched"] = tickToTaken / batched;
         }
         state.counters["idle_MB"] = idle / 1024.0;
         state.counters["peak_MB"] = peak / 1024.0;
@@ -316,4 +319,4 @@ BENCHMARK(BM_CaptureStartOnHugeIni)
     ->Args({1000, 0})->Args({40, 0})->Args({1000, 1})->Args({40, 1})
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CaptureEndDuringImport)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_CaptureImportPeakMemory)->Args({20, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CaptureImportPeakMemory)->Args({20, 0})->Args({20, 1})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -675,9 +675,11 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
             capture::LogMessage(ctx_, text);
         return;
     }
-    const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
-                                    : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
-                                                                     : capture::EmptyRule::Skip;
+    // A file of lines has bytes: what becomes of an empty one need not be asked of the disk (a
+    // large input's thousands of files would each be looked at once more).
+    const capture::EmptyRule rule = empty == EmptyFile::HandOver || !file.empty ? capture::EmptyRule::HandOver
+                                    : empty == EmptyFile::KeepInWork           ? capture::EmptyRule::Keep
+                                                                               : capture::EmptyRule::Skip;
     capture::HandOverResult moved =
         capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
     if (!moved.ok) {

@@ -67,6 +67,10 @@ struct Reception {
 // the receive loop.
 struct ReceiveMemory {
     int frendIdleMs = 8000;  // code 2220: 10 s once a second message came in this run
+    // The message a quiet line ended after its frames were answered: whether the sender had the
+    // last answer shows in what it sends next (its EOT late after its wait: it did not, and sends
+    // the message again; anything else: it did, and the message is settled).
+    std::vector<std::string> settleOnNext;
 };
 
 struct ReceiveCall {

@@ -6,6 +6,7 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/AstmSender.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/common/KeepStep.h"
 #include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/loops/ByteConversions.h"
@@ -205,6 +206,10 @@ private:
     // the results are stored before that frame is answered.
     enum class Early { No, Kept, Refused } early_ = Early::No;
     receive::LastFrameKeep last_;
+    std::int64_t lastAnswerMs_ = 0;      // when the latest frame was answered (the port's clock)
+    // The message kept at an EOT whose answer the analyser waits for, every frame answered in time:
+    // settled once the analyser goes on.
+    std::vector<std::string> answeredAtEot_;
 };
 
 LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
@@ -331,6 +336,8 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         strayRefused_ = false;
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
+        // The analyser went on to its next message: it had the answer to its EOT.
+        capture::SettleKept(ctx_, std::exchange(answeredAtEot_, {}));
         if (inMessage_ && early_ != Early::Kept)
             GiveUp("受信途中にENQを受信：前の受信を破棄しました -- ");
         OpenMessage(unit);
@@ -339,6 +346,7 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         if (inMessage_)
             return EndMessage(unit);
         afterEot_ = true;  // an EOT of no message ends nothing, and is kept as any text outside one
+        answeredAtEot_.clear();  // its EOT again: the answer to it went missing, a resend may follow
         return Stray(unit);
     case AstmUnit::Kind::Other:
         return Stray(unit);
@@ -350,13 +358,15 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     const receive::FrameSequence before = seq_;
     const std::string pendingBefore = pending_;
     const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
-    if (receive::FrameRefused(ctx_, verdict)) {
+    if (receive::FrameRefused(ctx_, verdict, blocks_)) {
         KeepStray(ctx_, "", {unit.bytes});  // no block: the analyser sends the frame again
         return Send(receive::kNak);
     }
     if (verdict == receive::FrameVerdict::New) {
         if (early_ == Early::Kept) {
-            // A further message in the same transmission: a message of its own, from an ENQ on.
+            // A further message in the same transmission: a message of its own, from an ENQ on. The
+            // analyser went on: it had the answer of the one before.
+            last_.Followed(ctx_);
             const receive::FrameSequence going = seq_;
             AstmUnit enq;
             enq.kind = AstmUnit::Kind::Enq;
@@ -377,7 +387,10 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
                 return StoreAtLastFrame(before, pendingBefore);
         }
     }
-    return Send(std::string(1, kAck));
+    const Step s = Send(std::string(1, kAck));
+    lastAnswerMs_ = link_.NowMs();
+    if (early_ == Early::Kept) last_.Answered(lastAnswerMs_);  // the last frame again, answered again
+    return s;
 }
 
 HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
@@ -423,7 +436,9 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     });
     if (stored != receive::Stored::Refused) {
         early_ = Early::Kept;
-        return Send(std::string(1, kAck));
+        const Step s = Send(std::string(1, kAck));
+        last_.Answered(link_.NowMs());
+        return s;
     }
     // Refused: the frame and the EOT are taken back; the frame sent again tries the whole message.
     early_ = Early::Refused;
@@ -443,18 +458,30 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     inMessage_ = false;
     afterEot_ = true;
     const Early early = std::exchange(early_, Early::No);
-    if (early == Early::Kept)
+    if (early == Early::Kept) {
+        last_.Ended(ctx_, link_.NowMs());
         return AnswerQueries();  // stored with its last frame, this EOT taken then
+    }
     if (early == Early::Refused)
         return Step::Go;  // the analyser gave up on the refused message (its raw data is kept)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
     // A message kept already (sent again after an answer the analyser did not get) is answered as
-    // usual and not kept twice.
-    const bool kept = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(blocks_), [this] {
+    // usual and not kept twice; where a stop or a cut handed its samples over already, only what
+    // was not kept goes over. Its EOT within the analyser's wait for the last frame's answer shows
+    // it had every answer: the same bytes later are another measurement.
+    // An analyser that waits for the answer to its EOT has that answer last: whether it came shows
+    // only in what it sends next (its next ENQ, or its EOT again).
+    const receive::Ending ending = !row_.ackAfterEot && link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs
+                                       ? receive::Ending::Normal
+                                       : receive::Ending::Open;
+    std::vector<std::string> identities;
+    const bool kept = receive::KeepOnce(ctx_, blocks_, [this] {
                           return StoreMessage(row_.ackAfterEot) ? receive::Stored::Kept : receive::Stored::Refused;
-                      }) != receive::Stored::Refused;
+                      }, ending, nullptr, &identities) != receive::Stored::Refused;
+    if (row_.ackAfterEot && link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs)
+        answeredAtEot_ = std::move(identities);
     if (!kept)
         return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message

@@ -158,7 +158,7 @@ private:
             if (unit.kind == Kind::Other) return;
             skipTail_ = false;
         }
-        if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
+        if (awaitEot_ && !OnUnitAfterLastFrame(unit, nowMs, out)) return;
         if (framed && unit.kind == Kind::Other) {
             // Bytes outside the frames that hold no record are noise: kept raw with what else came
             // outside them, never parsed (nor refused) as one, and they open no transmission. A
@@ -196,8 +196,10 @@ private:
             KeepStray();
             open_ = true;
             damaged_.clear();
+            repeatSeen_ = false;
             frames_.Start(-1);  // a member that opens without ENQ: its first frame sets the count
         }
+        gapMs_ = nowMs - lastAt_;
         lastAt_ = nowMs;
         if (unit.kind == Kind::Enq && units_.size() == 1 && units_[0] == unit.bytes) {
             // The ENQ again before any frame: the instrument had no answer yet. Answered, not kept
@@ -268,12 +270,13 @@ private:
             unit.valid ? frames_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
         if (v == receive::FrameVerdict::Repeat) {
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            repeatSeen_ = true;  // the sender missed an answer on the way
             return false;
         }
         if (!receive::FrameDamaged(v)) return true;
         skipTail_ = true;
         if (m_.answer == Answer::AllButLast) {
-            receive::FrameRefused(ctx_, v);
+            receive::FrameRefused(ctx_, v, units_);
             out.reply += kNak;
             return false;
         }
@@ -316,6 +319,7 @@ private:
             return;
         }
         ackOwed_ = true;  // sent unless the EOT came with the frame
+        last_.Answered(lastAt_);
     }
 
     std::int64_t NextWake() const
@@ -336,12 +340,13 @@ private:
     }
 
     // A unit after a message completed at its last frame: false when it is used up here.
-    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, LinkOutput& out)
+    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;
         if (unit.kind == Kind::Eot) {
             // The transmission's end, taken already; after a refused message the instrument gave up
-            // (its raw data is kept).
+            // (its raw data is kept). In time after the last answer: the instrument had it.
+            if (retryFrame_.empty()) last_.Ended(ctx_, nowMs);
             awaitEot_ = false;
             retryUnits_.clear();
             retryFrame_.clear();
@@ -364,8 +369,10 @@ private:
         retryFrame_.clear();
         if (receive::LastFrameKeep::IsRepeat(frames_, unit)) {
             out.reply += kAck;  // the last frame again, its ACK lost: the message is stored already
+            last_.Answered(nowMs);
             return false;
         }
+        last_.Followed(ctx_);  // the instrument went on: it had the answer
         if (unit.kind == Kind::Frame && m_.start == Start::Enq) {
             // A further message in the same transmission: it gets the blocks of a transmission of
             // its own, from an ENQ on.
@@ -387,10 +394,16 @@ private:
     Kept Complete(LinkOutput& out)
     {
         Kept kept = Kept::Parsed;
+        // The end in time after the unit before it, no frame sent again on the way: the instrument
+        // had every answer it waited for, and the same bytes again are another message (a member
+        // that answers nothing gives it none to miss; an answer after the end lost on its way is no
+        // resend the link can tell).
+        const receive::Ending ending = gapMs_ < receive::kSenderAnswerWaitMs && !repeatSeen_ ? receive::Ending::Normal
+                                                                                              : receive::Ending::Open;
         const receive::Stored stored = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(units_), [&] {
             kept = CompleteNow(out);
             return kept == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
-        });
+        }, ending, receive::AstmMessagePatient(units_));
         Reset();
         return stored == receive::Stored::Refused ? Kept::NotKept : kept;
     }
@@ -518,6 +531,8 @@ private:
     std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
     std::string retryFrame_;               // and that frame, awaited again
     receive::LastFrameKeep last_;          // the frame count and record parts before it
+    std::int64_t gapMs_ = 0;               // how long after the unit before the latest one came
+    bool repeatSeen_ = false;              // a frame of the message came again
     receive::FrameSequence frames_;        // frame numbers of the message
     bool skipTail_ = false;                // a frame was refused: the rest of it is no record
     bool ackOwed_ = false;                 // the last frame's ACK, held to the end of its arrival
@@ -589,7 +604,8 @@ public:
             ended = true;
             // Kept once: the same message again after an answer the instrument did not get, or
             // the samples a cut transmission handed over, add nothing.
-            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); });
+            // It answers nothing: the same bytes again in a transmission of their own are another message.
+            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); }, receive::Ending::Normal);
             DropLineEnds();
         }
         if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");

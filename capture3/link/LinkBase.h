@@ -51,11 +51,18 @@ protected:
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
                           std::vector<std::filesystem::path>* handedOver = nullptr);
     // ParseAndMaybeEnd for a message the instrument may send again when its answer was lost: one
-    // whose identity (`protocolId`, its own control ID, with its `content`) the slot remembers is
-    // Resent and only logged; any other is parsed, and once its results are durable its identity is
-    // remembered before it is answered. A message whose identity could not be made durable is
-    // NotKept: its answer is the refusal, so that nothing is acknowledged that a restart forgets.
+    // whose identity (`protocolId`, what the protocol marks a resend by, with its `content`; both
+    // empty: none) the slot kept within the sender's retry time is Resent and only logged; any
+    // other is parsed, and once its results are durable its identity is remembered before it is
+    // answered. Kept durably is answered as kept, also when the memory cannot be written.
     // `handedOver` as for Parse.
+    // A frame of messages begins: the messages of one frame are never resends of one another (a
+    // sender resends a frame whole, later), however their identities compare.
+    void BeginFrame()
+    {
+        frameIds_.clear();
+        inFrame_ = true;
+    }
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
                    std::string_view raw, Held held, LinkOutput& out,
                    std::vector<std::filesystem::path>* handedOver = nullptr);
@@ -102,13 +109,14 @@ protected:
 
 private:
     // The slot's memory of kept messages, shared through the program's carry.
-    capture::ResendMemory& Memory();
 
     // `line`, then the bytes kept raw, both through the bounded keeper of what the link did not take.
     void SayAndKeep(const std::string& line, std::string_view rawBytes) const;
 
     std::int64_t lastHeardMs_ = 0;
     std::shared_ptr<LinkCarry> shared_;
+    std::vector<std::string> frameIds_;  // the identities kept from the frame in hand (BeginFrame)
+    bool inFrame_ = false;
 };
 
 // The log line of a message the slot kept before and got again (the instrument did not get its

@@ -73,9 +73,9 @@ private:
     // Carries out what the room decided: closes, then serves.
     void Carry(const ConnectionRoom::Turn& turn);
     void Serve(QTcpSocket* socket, ConnectionRoom::Id id);
-    // A connection that leaves without being served: what it sent is kept raw; the socket goes.
     // Tells the room of every served connection that has bytes waiting unread.
     void NoteUnread();
+    // A connection that leaves without being served: what it sent is kept raw; the socket goes.
     void Unserved(QTcpSocket* socket);
     // A served or waiting connection closed by its peer.
     void Gone(QTcpSocket* socket, ConnectionRoom::Id id);

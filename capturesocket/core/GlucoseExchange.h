@@ -83,7 +83,6 @@ private:
     bool SecureNext();
     void KeepRaw(std::size_t m);
     void Forget();
-    capture::ResendMemory& Memory();
 
     capture::CaptureContext& ctx_;
     std::vector<std::string> obs_;
@@ -93,7 +92,6 @@ private:
     bool failed_ = false;           // a message of the transmission could not be kept
     int rawNumber_ = 0;
     // The slot's, read at its first use: the context names the slot only once the program started.
-    std::optional<capture::ResendMemory> memory_;
 };
 
 } // namespace qz::socketcap

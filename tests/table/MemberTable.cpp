@@ -397,18 +397,7 @@ const std::vector<Awaiting>& AwaitingMend()
     static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
     static const char* const kKilled = "kill (what was answered lost through a kill: the next start reads no block folder)";
     static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel3",
-         {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2550", "2600", "3130", "3140"},
-         {Mutation::HonestTwin},
-         kByBytes},
-        {"Ostrel",
-         {"0320", "0410", "0550", "0700", "0860", "0980", "1090", "1120", "1160", "1190", "1200", "1220", "1240",
-          "1280", "1370", "1380", "1440", "1480", "1530", "1540", "1541", "1580", "1610", "1620", "1690", "1730",
-          "1840", "1960", "2000", "2010", "2030", "2040", "2060", "2320", "2320@9001", "2350", "2460", "2500",
-          "2510", "2570", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
-         {Mutation::HonestTwin},
-         kByBytes},
-        {"Ostrel2", {"0980", "1160", "1660", "1730"}, {Mutation::HonestTwin}, kByBytes},
+        {"Ostrel3", {"2550", "3130", "3140"}, {Mutation::HonestTwin}, kByBytes},
         {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},

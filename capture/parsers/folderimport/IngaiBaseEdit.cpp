@@ -64,8 +64,14 @@ struct Layout {
 
 std::string CleanPatient(std::string_view cut)
 {
-    std::string id = Trim(cut);
-    for (std::string_view mark : {"J", "j", "@", "＠"})
+    // Read for every line of inputs of millions: an ID without a mark is not copied on the way.
+    constexpr std::string_view kMarks[] = {"J", "j", "@", "＠"};
+    const std::string_view trimmed = TrimView(cut);
+    if (std::none_of(std::begin(kMarks), std::end(kMarks),
+                     [&](std::string_view mark) { return trimmed.find(mark) != std::string_view::npos; }))
+        return NormalPatientId(trimmed);
+    std::string id(trimmed);
+    for (std::string_view mark : kMarks)
         id = RemoveAll(id, mark);
     return NormalPatientId(id);
 }

@@ -48,7 +48,7 @@ std::string Message(const std::vector<std::string>& records, const std::string& 
         s += "frame " + std::to_string(n) + " " + WithTime(r, time) + "\nexpect <ACK>\n";
         n = (n + 1) % 8;
     }
-    if (lost) s += "pause 2000\n";
+    if (lost) s += "pause 15500\n";  // the analyser's 15 s wait for the ACK it missed
     return s + "send <EOT>\npause 1500\n";
 }
 

@@ -124,6 +124,7 @@ struct ReceiveFixture : ::testing::Test {
             // The second run is a message of its own, not the first one sent again: the slot's
             // memory of kept messages is let go.
             std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
+            process.resendMemories.bySlot.clear();
             int calls = 0;
             keep = [&](const Reception& r) {
                 ++calls;

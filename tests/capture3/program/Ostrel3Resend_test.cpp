@@ -59,8 +59,8 @@ struct Slot {
 };
 
 // One transmission, each unit answered: ENQ, header, patient, HbA1c result at `time`, terminator;
-// then, after the analyser's wait where the last answer was lost (the ACK is read off the line as
-// a line that lost it would), its EOT.
+// then its EOT, where the last answer was lost (the ACK is read off the line as a line that lost it
+// would) only after the analyser's wait for it, which marks the message as one it will send again.
 std::string Transmission(const std::string& time, bool lost)
 {
     std::string s = "send \\x05\nexpect 30000 \\x06\n";
@@ -70,7 +70,7 @@ std::string Transmission(const std::string& time, bool lost)
         const std::string record = records[n - 1] ? records[n - 1] : result;
         s += "send " + PeerBytes(qz::serial::test::AstmFrame(n, record)) + "\nexpect 30000 \\x06\n";
     }
-    if (lost) s += "silent 1000\n";
+    if (lost) s += "silent 15500\n";  // the analyser's 15 s wait for the ACK it missed
     return s + "send \\x04\nsilent 300\n";
 }
 

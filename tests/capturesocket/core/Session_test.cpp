@@ -400,6 +400,21 @@ TEST(HorSession, AResultThatCannotBeReadIsRefusedAloneKeptRawAndTheNextStored) {
     }
 }
 
+// A line end written as a reference where the record takes nothing (an element it does not read, a
+// comment) is XML like any other: the result goes over under its patient and is acknowledged.
+TEST(HorSession, ALineEndReferenceOutsideTheValuesReadKeepsTheResult) {
+    for (const std::string& around : {std::string("<OPID V=\"A&#13;&#10;B\"/>"), std::string("<!-- a&#10;b -->")}) {
+        SCOPED_TRACE(around);
+        Link l;
+        l.session->OnStream(Obs(Pid("64") + around) + kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].find(",64,1740,"), std::string::npos) << results[0];
+        EXPECT_EQ(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("値に改行などの文字参照があります"), std::string::npos);
+    }
+}
+
 TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {
     const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     Link l;
@@ -730,6 +745,7 @@ TEST(HorSession, AResendAfterAKillBeforeTheMemoryGivesTheSameBytesAgain) {
     l.RunTimers();
     l.session.reset();
     std::filesystem::remove(qz::capture::ResendMemoryFile(l.ctx));  // as if never written
+    l.process.resendMemories.bySlot.clear();                       // and the process is gone
     qz::capture::RecoverWorkFolder(l.ctx);
     GlucoseExchange restarted{l.ctx};
     l.session = l.Connection(restarted, l.sent, l.linkUp);

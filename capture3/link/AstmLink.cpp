@@ -263,7 +263,9 @@ private:
         }
         const receive::FrameSequence framesBefore = frames_;
         const std::string pendingBefore = pending_;
-        if (unit.kind == Kind::Frame && !framed) frames_.Start(-1);  // a line has no count to go by
+        // A line (a record sent as text, or STX before it) has no count to go by: the frame after it
+        // sets the count afresh.
+        if (!framed) frames_.Start(-1);
         if (unit.kind == Kind::Frame && framed && !CheckFrame(unit, out)) return;
         if (unit.kind == Kind::Frame && framed && unit.continued) {
             // The first part of a record that goes on in the next frame: kept until it is whole.

@@ -417,3 +417,29 @@ TEST(AfinionEdit, APatientWithoutValuesHandsOverNoEmptyFile)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(ReadText(files[0]).find(",6,2100,NET-1,000000,2100080,CRP,,,,,1.0,mg/L,HVM,,,\r\n"), std::string::npos);
 }
+
+// Records sent as CR LF lines after the ENQ, some with a frame number in front and some framed
+// between them: every one is answered once and read as its record, the patient of a line included.
+TEST(AfinionEdit, RecordLinesAmongFramesAfterTheEnqAreReadAsTheirRecords)
+{
+    LinkRig rig("2100", &AfinionEdit);
+    rig.ctx.jyusinWKPath = (rig.base() / "wk").string();
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
+    const std::vector<std::string> stream{
+        ENQ,
+        Frame(1, "H|\\^&|||Afinion"),
+        "2P|1||00-123\r\n",
+        "3R|1|^^^HbA1c|5.6|%||N||||||20240501101500\r\n",
+        Frame(4, "R|2|^^^CRP|12.30|mg/L||L"),
+        "L|1|N\r\n",
+        EOT,
+    };
+    for (const auto& a : stream) rig.Feed(a);
+    EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK + ACK);
+    const auto files = Files(rig.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadText(files[0]);
+    EXPECT_NE(text.find("20240501,101500,,123,2100,NET-1,000000,2100070,HbA1c,,,,,5.6,%,HVM,,,\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(",123,2100,NET-1,000000,2100080,CRP,L,,,,12.30,mg/L,HVM,,,\r\n"), std::string::npos) << text;
+}

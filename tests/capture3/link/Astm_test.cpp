@@ -443,3 +443,30 @@ TEST(AfinionEdit, RecordLinesAmongFramesAfterTheEnqAreReadAsTheirRecords)
         << text;
     EXPECT_NE(text.find(",123,2100,NET-1,000000,2100080,CRP,L,,,,12.30,mg/L,HVM,,,\r\n"), std::string::npos) << text;
 }
+
+// Killed after the first part of a record was answered (its frame ended with ETB): the journal
+// knows the record did not come whole, so at the next start its sample is no result; the frames
+// the kill left are kept raw.
+TEST(AstmLink, ASampleCutAtAnAnsweredEtbFrameByAKillIsNoResultAtTheNextStart)
+{
+    namespace fs = std::filesystem;
+    LinkRig rig("2100");
+    for (const std::string& a : {std::string(ENQ), Frame(1, "H|\\^&|||Afinion"), Frame(2, "P|1||00123"),
+                                 Frame(3, "R|1|^^^HbA1c|5.6|%||N"), qz::serial::test::AstmFrame(4, "R|2|^^^CRP|1", false)})
+        rig.Feed(a);
+    EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK);
+    // A kill leaves the journal as it is: kept aside while the link goes, then put back.
+    const fs::path aside = rig.base() / "aside";
+    std::vector<fs::path> journals;
+    for (const auto& e : fs::directory_iterator(rig.base()))
+        if (e.path().filename().string().find("-open-") != std::string::npos) journals.push_back(e.path());
+    ASSERT_EQ(journals.size(), 1u);
+    fs::copy(journals[0], aside, fs::copy_options::recursive);
+    rig.link.reset();
+    fs::rename(aside, journals[0]);
+    rig.Remake();
+    LinkOutput out;
+    rig.link->TakeUpLeft(out);
+    EXPECT_TRUE(Parsed().empty()) << "a sample without all its records went over";
+    EXPECT_FALSE(fs::exists(journals[0]));
+}

@@ -392,6 +392,7 @@ Outcome AstmSession::Run()
                 if (unit.continued) {
                     pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
                     call_.out.unfinished = pending_;  // answered, in no block yet
+                    store_.KeepUnfinished(pending_);  // for the next start, should a kill come first
                 } else {
                     ++n_;
                     const std::string record = pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3);
@@ -399,6 +400,7 @@ Outcome AstmSession::Run()
                     Store(record);
                     pending_.clear();
                     call_.out.unfinished.clear();
+                    store_.KeepUnfinished({});
                     if (KeepsAtLastFrame() && EndsAstmMessage(record)) {
                         settled_ = KeepAtLastFrame(before, pendingBefore);
                         if (settled_ == Stored::Refused) {

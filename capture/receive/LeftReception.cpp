@@ -59,14 +59,16 @@ void TakeUp(const capture::CaptureContext& ctx, const fs::path& folder, std::str
     left.framedLineFeeds = Value(mark, "framedLineFeeds") == "1";
     left.framesAreSamples = Value(mark, "framesAreSamples") == "1";
     for (const auto& [n, bytes] : Blocks(folder, Value(mark, "prefix"))) KeepRecord(left, n, bytes);
+    // A record answered in part when the kill came: its sample is not whole, and the part is kept raw.
+    qz::ReadFileBytes(folder / kUnfinishedPart, left.unfinished);
     left.blockCount = left.records.empty() ? 0 : static_cast<int>(left.records.size()) - 1;
     if (left.acknowledged && keep &&
         KeepAcknowledgedCut(ctx, left, nullptr, [&](const Reception& cut) { return keep(cut); }) == Stored::Kept)
         LogLine(ctx, "前回の受信で応答済みの検体を出力しました -- ");
-    bool holds = !left.undecoded.empty();
+    bool holds = !left.undecoded.empty() || CarriesText(left.unfinished);
     for (const std::string& r : left.records) holds = holds || CarriesText(r);
     if (holds) {
-        KeepReceived(ctx, left);
+        KeepReceived(ctx, left, left.unfinished);
         LogLine(ctx, "前回の受信途中のデータを保存しました -- ");
     }
     SettleLeft(folder);

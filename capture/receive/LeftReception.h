@@ -19,6 +19,9 @@ namespace qz::receive {
 
 // The mark's name in a block folder: a dot name, which no block file's name can take.
 inline constexpr std::string_view kOpenMark = ".open";
+// Beside it, the part of a record answered so far (its frames ended with ETB), which no block holds
+// yet: the sample it belongs to has not come whole.
+inline constexpr std::string_view kUnfinishedPart = ".unfinished";
 
 // The mark's text for a reception of this process (its code and slot) with the block prefix.
 std::string OpenMarkText(const capture::CaptureContext& ctx, std::string_view prefix, const BlockStore::LeftRule& rule);

@@ -60,6 +60,7 @@ bool BlockStore::Recreate()
         return false;
     }
     markDue_ = keepForStart_;
+    partHeld_ = false;
     return true;
 }
 
@@ -265,18 +266,44 @@ bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, R
     return false;
 }
 
+bool BlockStore::MarkOpen()
+{
+    if (!markDue_) return true;
+    if (!qz::WriteFileAtomic(folder_ / kOpenMark, OpenMarkText(ctx_, prefix_, left_))) {
+        failed_ = true;
+        LogLine(ctx_, "受信データを保存できませんでした(" + std::string(kOpenMark) + ") -- ");
+        return false;
+    }
+    markDue_ = false;
+    return true;
+}
+
+bool BlockStore::KeepUnfinished(std::string_view bytes)
+{
+    if (!keepForStart_ || !left_.acknowledged) return true;
+    const std::filesystem::path path = folder_ / kUnfinishedPart;
+    if (!CarriesText(bytes)) {
+        if (!partHeld_) return true;
+        std::error_code ec;
+        std::filesystem::remove(path, ec);  // the record is whole in its block now
+        partHeld_ = false;
+        return true;
+    }
+    if (!MarkOpen()) return false;
+    if (!qz::WriteFileAtomic(path, bytes, nullptr, qz::FileSync::Durable)) {
+        failed_ = true;
+        LogLine(ctx_, "受信データを保存できませんでした(" + std::string(kUnfinishedPart) + ") -- ");
+        return false;
+    }
+    partHeld_ = true;
+    return true;
+}
+
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
 {
     // The mark goes before the first block that carries text: a block answered is then always in
     // a folder the next start reads.
-    if (markDue_ && CarriesText(bytes)) {
-        if (!qz::WriteFileAtomic(folder_ / kOpenMark, OpenMarkText(ctx_, prefix_, left_))) {
-            failed_ = true;
-            LogLine(ctx_, "受信データを保存できませんでした(" + std::string(kOpenMark) + ") -- ");
-            return false;
-        }
-        markDue_ = false;
-    }
+    if (CarriesText(bytes) && !MarkOpen()) return false;
     const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);
     const auto path = capture::BlockFilePath(folder_, prefix_, safe, binary ? "dat" : "txt");
     std::string content(bytes);

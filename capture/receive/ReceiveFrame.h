@@ -126,6 +126,10 @@ public:
     // A block file named by text: <prefix>_<name>.txt (or .dat). The name part is reduced to safe
     // characters, since some instruments' blocks name themselves.
     bool WriteNamed(std::string_view name, std::string_view bytes, bool binary = false);
+    // The part of a record answered so far and in no block yet (frames continued with ETB), durable
+    // before its answer as a block is; empty once the record is whole. Only where the reception is
+    // kept for the next start and each frame is answered as it comes.
+    bool KeepUnfinished(std::string_view bytes);
     // The two block log lines: pane "<lead><code><marker><n 0000> : <time>", log "QZ_Comm " + same.
     void Log(int n, std::string_view marker, std::string_view lead = "受信データ出力(Write) -- ");
     // The same with everything between the code and the time given: "<lead><code><afterCode><time>".
@@ -139,12 +143,15 @@ public:
     void ResetFailed() { failed_ = false; }
 
 private:
+    bool MarkOpen();
+
     const capture::CaptureContext& ctx_;
     std::filesystem::path folder_;
     std::string prefix_;
     bool failed_ = false;
     bool keepForStart_ = false;
     bool markDue_ = false;  // the folder was made anew and is not marked yet
+    bool partHeld_ = false; // the folder holds the part of a record answered so far
     LeftRule left_;
 };
 

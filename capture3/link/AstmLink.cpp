@@ -263,7 +263,9 @@ private:
         }
         const receive::FrameSequence framesBefore = frames_;
         const std::string pendingBefore = pending_;
-        if (unit.kind == Kind::Frame && !framed) frames_.Start(-1);  // a line has no count to go by
+        // A line (a record sent as text, or STX before it) has no count to go by: the frame after it
+        // sets the count afresh.
+        if (!framed) frames_.Start(-1);
         if (unit.kind == Kind::Frame && framed && !CheckFrame(unit, out)) return;
         if (unit.kind == Kind::Frame && framed && unit.continued) {
             // The first part of a record that goes on in the next frame: kept until it is whole.
@@ -434,11 +436,8 @@ private:
         // arrival is read): a kill leaves it for the next start (TakeUpLeft).
         // The journal opens with the first unit that carries a record: an ENQ alone holds nothing.
         units_.push_back(std::move(unit));
-        if (m_.answer == Answer::AllButLast && (journaled_ > 0 || receive::CarriesText(units_.back()))) {
-            if (journaled_ == 0) journal_.Recreate();
-            for (; journaled_ < units_.size(); ++journaled_)
-                journal_.Write(static_cast<int>(journaled_), units_[journaled_]);
-        }
+        Journal(receive::CarriesText(units_.back()));
+        if (journalOpen_) journal_.KeepUnfinished(pending_);
         LogReception(static_cast<int>(units_.size()) - 1);
     }
 
@@ -502,6 +501,21 @@ private:
         const std::string part = pending_.empty() ? frame.substr(0, frame.size() - 3) : FrameText(frame);
         pending_ += part;
         held_ += part.size();
+        // Answered, and in no block until the record is whole: its part is durable for the next
+        // start as well, which then knows the sample it belongs to did not come whole.
+        Journal(true);
+        if (journalOpen_) journal_.KeepUnfinished(pending_);
+    }
+
+    // What the link answers goes into the journal before the answer: opened with the first unit that
+    // carries a record (an ENQ alone holds nothing).
+    void Journal(bool carries)
+    {
+        if (m_.answer != Answer::AllButLast || !(journalOpen_ || carries)) return;
+        if (!journalOpen_) journal_.Recreate();
+        journalOpen_ = true;
+        for (; journaled_ < units_.size(); ++journaled_)
+            journal_.Write(static_cast<int>(journaled_), units_[journaled_]);
     }
 
     // The frame that ends a record continued over ETB carries the whole record: the first frame's
@@ -562,7 +576,8 @@ private:
 
     void Reset()
     {
-        if (journaled_ > 0) receive::SettleLeft(journal_.Folder());  // kept, or kept raw: nothing for the next start
+        if (journalOpen_) receive::SettleLeft(journal_.Folder());  // kept, or kept raw: nothing for the next start
+        journalOpen_ = false;
         journaled_ = 0;
         units_.clear();
         pending_.clear();
@@ -595,6 +610,7 @@ private:
     std::string damaged_;                  // a member that never answers: the first damaged frame
     receive::BlockStore journal_;          // the transmission's units as they are answered
     std::size_t journaled_ = 0;            // how many of `units_` the journal holds
+    bool journalOpen_ = false;             // the journal's folder was made for this transmission
 };
 
 // Where the terminator record ends in `text` when CR and LF are left out of the search; npos when

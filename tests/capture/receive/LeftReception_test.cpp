@@ -101,6 +101,29 @@ TEST_F(LeftFixture, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStartAndTheR
     EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(5, kP2))), 1) << second.size();
 }
 
+// A kill after the first part of a record (its frame ended with ETB and was answered): the sample
+// that record belongs to has not come whole, so nothing of it goes over at the start; the answered
+// part is kept raw with the rest. The analyser's resend then gives the sample once, whole.
+TEST_F(LeftFixture, ASampleWhoseRecordWasCutAtAnAnsweredEtbFrameIsKeptRawAtTheNextStart)
+{
+    Code("1610", "CRLF");
+    std::vector<std::string> sends = Frames({kHead, kP1, kO1, kR1});
+    sends.push_back(AstmFrame(5, "R|2|^^^2+310|4", false));
+    KilledAfter(sends);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(TakeUp(), 1);
+    EXPECT_TRUE(kept.empty()) << "a sample without all its records went over";
+    EXPECT_TRUE(SlogHolds("R|2|^^^2+310|4"));
+    EXPECT_TRUE(PaneHas("前回の受信途中のデータを保存しました"));
+    std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, "R|2|^^^2+310|45|mg/dL", "L|1|N"});
+    whole.push_back(kEot);
+    std::vector<test::Step> script;
+    for (const std::string& s : whole) script.push_back({20, s});
+    ASSERT_EQ(Framed(script), Outcome::Complete);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(std::count(kept[0].begin(), kept[0].end(), AstmRecord(AstmFrame(2, kP1))), 1);
+}
+
 TEST_F(LeftFixture, AMessageWhoseEveryFrameWasAnsweredGoesOverWholeWhenTheKillCameBeforeItsEot)
 {
     // The Clinitek 500 keeps its message at the EOT; the analyser has every answer by then and

@@ -417,3 +417,56 @@ TEST(AfinionEdit, APatientWithoutValuesHandsOverNoEmptyFile)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(ReadText(files[0]).find(",6,2100,NET-1,000000,2100080,CRP,,,,,1.0,mg/L,HVM,,,\r\n"), std::string::npos);
 }
+
+// Records sent as CR LF lines after the ENQ, some with a frame number in front and some framed
+// between them: every one is answered once and read as its record, the patient of a line included.
+TEST(AfinionEdit, RecordLinesAmongFramesAfterTheEnqAreReadAsTheirRecords)
+{
+    LinkRig rig("2100", &AfinionEdit);
+    rig.ctx.jyusinWKPath = (rig.base() / "wk").string();
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
+    const std::vector<std::string> stream{
+        ENQ,
+        Frame(1, "H|\\^&|||Afinion"),
+        "2P|1||00-123\r\n",
+        "3R|1|^^^HbA1c|5.6|%||N||||||20240501101500\r\n",
+        Frame(4, "R|2|^^^CRP|12.30|mg/L||L"),
+        "L|1|N\r\n",
+        EOT,
+    };
+    for (const auto& a : stream) rig.Feed(a);
+    EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK + ACK);
+    const auto files = Files(rig.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadText(files[0]);
+    EXPECT_NE(text.find("20240501,101500,,123,2100,NET-1,000000,2100070,HbA1c,,,,,5.6,%,HVM,,,\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(",123,2100,NET-1,000000,2100080,CRP,L,,,,12.30,mg/L,HVM,,,\r\n"), std::string::npos) << text;
+}
+
+// Killed after the first part of a record was answered (its frame ended with ETB): the journal
+// knows the record did not come whole, so at the next start its sample is no result; the frames
+// the kill left are kept raw.
+TEST(AstmLink, ASampleCutAtAnAnsweredEtbFrameByAKillIsNoResultAtTheNextStart)
+{
+    namespace fs = std::filesystem;
+    LinkRig rig("2100");
+    for (const std::string& a : {std::string(ENQ), Frame(1, "H|\\^&|||Afinion"), Frame(2, "P|1||00123"),
+                                 Frame(3, "R|1|^^^HbA1c|5.6|%||N"), qz::serial::test::AstmFrame(4, "R|2|^^^CRP|1", false)})
+        rig.Feed(a);
+    EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK);
+    // A kill leaves the journal as it is: kept aside while the link goes, then put back.
+    const fs::path aside = rig.base() / "aside";
+    std::vector<fs::path> journals;
+    for (const auto& e : fs::directory_iterator(rig.base()))
+        if (e.path().filename().string().find("-open-") != std::string::npos) journals.push_back(e.path());
+    ASSERT_EQ(journals.size(), 1u);
+    fs::copy(journals[0], aside, fs::copy_options::recursive);
+    rig.link.reset();
+    fs::rename(aside, journals[0]);
+    rig.Remake();
+    LinkOutput out;
+    rig.link->TakeUpLeft(out);
+    EXPECT_TRUE(Parsed().empty()) << "a sample without all its records went over";
+    EXPECT_FALSE(fs::exists(journals[0]));
+}

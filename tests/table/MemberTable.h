@@ -109,6 +109,9 @@ struct Fixture {
     std::vector<std::string> control = {};     // a control sample's message, its header included
     std::string patientId = {};                // Serial: the command line's patient ID
     std::string filePerSample = {};            // Folder: each sample a file of its own, of this extension
+    // E1381: the transmission ends at the frame of the terminator record, which is not answered (an
+    // EOT behind it stands outside the transmission, so a late one tells nothing).
+    bool terminatorEnds = false;
 };
 
 // What the later sample gives.
@@ -149,8 +152,8 @@ struct HandedOver {
     std::vector<std::string> lines;
     int errors = 0;
     std::string log;  // the pane, for the failure message
-    bool unanswered = false;  // a kill mutant's member wrote nothing after the bytes it was sent: it
-                              // answers nothing there, and no kill after an answer can be made
+    bool unanswered = false;  // a kill or resend mutant's member wrote nothing after the bytes it was
+                              // sent: it answers nothing there, so no answer can be lost or killed after
 };
 
 // The member's fixtures and rows, one source file per program.

@@ -9,7 +9,8 @@
 // took away what keeps the later sample's values from the first sample's patient, number or date.
 // Delivery mutants cut the exchange short (a stop, a dropped connection, a pause past every
 // time-out, a new hello, a kill -9 after the answer and the next start) or send it again after a
-// lost answer, as the protocol marks a resend: every result the member answered goes over once.
+// lost answer, as the protocol marks a resend: every result the member answered goes over once (a
+// member that answers nothing has no answer to lose or to be killed after: neither is its mutant).
 // The honest twin sends the same reception again as a second exchange that ended normally: its
 // results go over twice. A mutant whose input equals the well-formed reception fails its row. A
 // result line is summarised as the import files it: every line of a file under its first line's

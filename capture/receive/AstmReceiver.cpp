@@ -152,6 +152,7 @@ private:
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
         call_.out.acknowledged = true;  // every frame is answered as it comes
+        store_.KeepForStart({true, false, false, false});
         store_.Recreate();
         Store(start.bytes);
         seq_.Start(start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1);

@@ -460,6 +460,8 @@ Outcome BlockSession::Run()
         call_.out.folder = store_.Folder();
         call_.out.acknowledged = row_.checkFrames && Answers();  // every frame answered as it comes
         call_.out.framedLineFeeds = row_.framedLineFeeds;
+        call_.out.framesAreSamples = row_.samplePerFrame;
+        store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
         store_.Recreate();
         Put(first);
         quiet_.Off();

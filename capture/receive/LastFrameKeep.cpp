@@ -140,6 +140,28 @@ std::string HeaderId(std::string_view header)
 
 } // namespace
 
+AstmSamples FrameSamples(const std::vector<std::string>& records)
+{
+    AstmSamples out;
+    for (std::size_t entry = 0; entry < records.size(); ++entry) {
+        // The whole block: such frames carry no frame number for RecordText to pass over.
+        std::string_view text = records[entry];
+        const auto around = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+        while (!text.empty() && around(text.back())) text.remove_suffix(1);
+        while (!text.empty() && around(text.front())) text.remove_prefix(1);
+        if (!CarriesText(text)) continue;
+        out.identities.push_back(capture::MessageIdentity({}, text));
+        out.first.push_back(entry);
+        out.last.push_back(entry + 1);
+    }
+    return out;
+}
+
+AstmSamples SamplesOf(const std::vector<std::string>& records, bool framesAreSamples)
+{
+    return framesAreSamples ? FrameSamples(records) : AstmSampleIdentities(records);
+}
+
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
 {
     // A message without patient records has its orders as its samples; one without orders either
@@ -278,9 +300,9 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
 // one its sender may not have had the answer for (a cut, a late EOT): the rest goes over.
 Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
                    BlockStore* store, const std::function<Stored()>& keep, Ending ending,
-                   std::vector<std::string>* identities)
+                   std::vector<std::string>* identities, bool framesAreSamples)
 {
-    const AstmSamples samples = AstmSampleIdentities(records);
+    const AstmSamples samples = SamplesOf(records, framesAreSamples);
     std::vector<std::string> all;
     if (!message.empty()) all.push_back(message);
     all.insert(all.end(), samples.identities.begin(), samples.identities.end());
@@ -337,7 +359,7 @@ Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& re
     if (identities) identities->clear();
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, store, keep, ending, identities);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false);
 }
 
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
@@ -353,9 +375,9 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
 
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep)
+                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples)
 {
-    AstmSamples samples = AstmSampleIdentities(records);
+    AstmSamples samples = SamplesOf(records, framesAreSamples);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
     // incomplete: that sample is kept raw, never parsed.
     if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
@@ -368,7 +390,8 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     // The message as far as its last complete sample, header and all: the samples go over as they
     // are; what came after them stays.
     std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
-    const Stored stored = KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr);
+    const Stored stored =
+        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, framesAreSamples);
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -381,6 +404,7 @@ int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool
     Reception next;
     next.acknowledged = out.acknowledged;
     next.framedLineFeeds = out.framedLineFeeds;
+    next.framesAreSamples = out.framesAreSamples;
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     next.folder = store.Folder();
     out = std::move(next);
@@ -397,7 +421,13 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
     Reception& out = call.out;
     if (!call.keep || !out.acknowledged || out.stored != Stored::Later || out.keptRaw)
         return Stored::Later;
-    return KeepAcknowledged(call.ctx, out.records, out.unfinished, store, [&](const std::vector<std::string>& records) {
+    return KeepAcknowledgedCut(call.ctx, out, store, call.keep);
+}
+
+Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, BlockStore* store,
+                           const std::function<Stored(const Reception&)>& keep)
+{
+    const auto keepCut = [&](const std::vector<std::string>& records) {
         Reception cut = out;
         cut.records = records;
         // A message the instrument ended has its EOT for a last block, and the parsers read the
@@ -406,8 +436,9 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
         cut.blockCount = static_cast<int>(cut.records.size()) - 1;
         cut.unfinished.clear();
         cut.cutShort = true;
-        return call.keep(cut);
-    });
+        return keep(cut);
+    };
+    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples);
 }
 
 } // namespace qz::receive

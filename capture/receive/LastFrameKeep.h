@@ -141,6 +141,9 @@ struct AstmSamples {
     std::size_t lastOpened = static_cast<std::size_t>(-1);  // the entry where the last sample began
 };
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
+// The samples of a reception whose blocks each hold one (an analyser that sends a sample a frame,
+// its own text rather than ASTM records): every block with text, by its text.
+AstmSamples FrameSamples(const std::vector<std::string>& records);
 
 // A transmission cut short (a stop, a lost port, the receive time-out, a new ENQ) after frames that
 // were each acknowledged: what the instrument was told is kept goes over, once. The complete
@@ -152,13 +155,18 @@ AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
 // Later when nothing was kept, Kept when the samples went over or had already, Refused when they
 // could not be kept (the reception is then kept raw as a whole, as before).
 Stored KeepCut(ReceiveCall& call, BlockStore* store);
+// The same for a reception in hand (`out`, each block acknowledged), `keep` keeping the cut
+// reception it is given; also where no routine's call is at hand (the next start's take-up).
+Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, BlockStore* store,
+                           const std::function<Stored(const Reception&)>& keep);
 // The same decision for a receiver of its own: `records` the blocks received, each acknowledged
 // (entry n block n where `store` writes them; null: no block files to empty), `unfinished` a
 // record without its end; `keep` keeps the cut message it is given. The entries that went over are
 // emptied from `records`.
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep);
+                        const std::function<Stored(const std::vector<std::string>&)>& keep,
+                        bool framesAreSamples = false);
 // The message before was kept at its terminator frame and the same transmission goes on with the
 // header of another: that one is a reception of its own, read as if it had come alone. `out` starts
 // afresh (answered as the one before, in the folder made anew); where the transmission opened with

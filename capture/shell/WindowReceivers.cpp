@@ -164,9 +164,10 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // A message that opened with ENQ gives way to an ENQ in its middle (below).
     const bool openedWithEnq =
         x.start == StartRule::EnqLogged || x.start == StartRule::EnqSilent || (!bytes.empty() && bytes[0] == kEnq);
+    call.out.acknowledged = x.checkFrames && x.answers;  // every frame answered as it comes
+    store.KeepForStart({call.out.acknowledged, false, false, false});
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     call.out.folder = store.Folder();
-    call.out.acknowledged = x.checkFrames && x.answers;  // every frame answered as it comes
     int block = 0;
     if (!bytes.empty()) {
         block = x.firstBlock;

@@ -10,7 +10,13 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/receive/LeftReception.h"
+#include "capture/common/BlockFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+
+#include <atomic>
+#include <unistd.h>
 
 namespace qz::capture3 {
 
@@ -55,9 +61,47 @@ const Member* FindMember(std::string_view code)
     return nullptr;
 }
 
+// A folder of this link's own for the transmission it answers: each connection has one, so two
+// connections never write into one folder, and a program killed while the link held answered
+// frames leaves them there for its next start.
+std::string JournalName(std::string_view code4)
+{
+    static std::atomic<unsigned> links{0};
+    return "c" + std::string(code4) + "-open-" + std::to_string(::getpid()) + "-" + std::to_string(++links);
+}
+
 class FramedAstmLink final : public LinkBase {
 public:
-    FramedAstmLink(const LinkEnv& env, const Member& member) : LinkBase(env), m_(member) {}
+    FramedAstmLink(const LinkEnv& env, const Member& member)
+        : LinkBase(env), m_(member), journal_(ctx_, JournalName(ctx_.Code4()), "c" + ctx_.Code4())
+    {
+        journal_.KeepForStart({true, false, false, true});
+    }
+    ~FramedAstmLink() override { receive::SettleLeft(journal_.Folder()); }
+
+    void TakeUpLeft(LinkOutput& out) override
+    {
+        if (m_.answer != Answer::AllButLast) return;
+        receive::TakeUpLeftReceptions(ctx_, [&](const receive::Reception& cut) {
+            // The link's units are the frames as they came: read again from the journal's blocks
+            // (the cut's records are their decoded texts), the samples that went over already left out.
+            Reset();
+            for (std::size_t i = 0; i + 1 < cut.records.size(); ++i) {
+                std::string bytes;
+                if (!cut.records[i].empty() &&
+                    qz::ReadFileBytes(capture::BlockFilePath(cut.folder, "c" + ctx_.Code4(), std::to_string(i), "txt"),
+                                      bytes) &&
+                    bytes.size() >= 2)
+                    bytes.resize(bytes.size() - 2);  // the CR LF the block file put behind it
+                else
+                    bytes.clear();
+                units_.push_back(std::move(bytes));
+            }
+            units_.emplace_back(1, kEot);
+            return CompleteNow(out) == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
+        });
+        Reset();
+    }
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -162,10 +206,11 @@ private:
         if (framed && unit.kind == Kind::Other) {
             // Bytes outside the frames that hold no record are noise: kept raw with what else came
             // outside them, never parsed (nor refused) as one, and they open no transmission. A
-            // member that takes any chunk as the start of a transmission takes a record sent as a
-            // plain line, without E1381 framing, as it takes a frame: with the CR that ends the
-            // record, which the line's reading took.
-            if (m_.start == Start::AnyUnit && IsRecordLine(unit.bytes)) {
+            // record sent as a plain line, without E1381 framing, is taken as a frame is (stored and
+            // answered as every chunk of a transmission is), with the CR that ends the record, which
+            // the line's reading took: by a member that takes any chunk as the start of a
+            // transmission, and within a transmission its ENQ opened by the others.
+            if ((m_.start == Start::AnyUnit || open_) && IsRecordLine(unit.bytes)) {
                 receive::AstmUnit record = unit;
                 record.bytes += '\r';
                 OnUnit(record, false, nowMs, out);
@@ -385,7 +430,15 @@ private:
     void Take(std::string unit)
     {
         held_ += unit.size();
+        // What the link answers is durable before its answer goes (the reply is sent after the
+        // arrival is read): a kill leaves it for the next start (TakeUpLeft).
+        // The journal opens with the first unit that carries a record: an ENQ alone holds nothing.
         units_.push_back(std::move(unit));
+        if (m_.answer == Answer::AllButLast && (journaled_ > 0 || receive::CarriesText(units_.back()))) {
+            if (journaled_ == 0) journal_.Recreate();
+            for (; journaled_ < units_.size(); ++journaled_)
+                journal_.Write(static_cast<int>(journaled_), units_[journaled_]);
+        }
         LogReception(static_cast<int>(units_.size()) - 1);
     }
 
@@ -509,6 +562,8 @@ private:
 
     void Reset()
     {
+        if (journaled_ > 0) receive::SettleLeft(journal_.Folder());  // kept, or kept raw: nothing for the next start
+        journaled_ = 0;
         units_.clear();
         pending_.clear();
         held_ = 0;
@@ -538,6 +593,8 @@ private:
     bool ackOwed_ = false;                 // the last frame's ACK, held to the end of its arrival
     std::string stray_;                    // units outside a transmission, kept raw together
     std::string damaged_;                  // a member that never answers: the first damaged frame
+    receive::BlockStore journal_;          // the transmission's units as they are answered
+    std::size_t journaled_ = 0;            // how many of `units_` the journal holds
 };
 
 // Where the terminator record ends in `text` when CR and LF are left out of the search; npos when

@@ -80,6 +80,10 @@ public:
     // now) and that holds what it answered ends at once, so that what it answered goes over at
     // the drop. By default the link keeps its timers (a quiet time still ends its message).
     virtual bool EndsAtDrop() const { return false; }
+    // At the program's start, before any connection: what a killed run of this slot's links left
+    // of a transmission it had answered in part goes over (a link that journals what it answers;
+    // by default there is none).
+    virtual void TakeUpLeft(LinkOutput&) {}
 };
 
 // The instrument codes Ostrel3 serves.

@@ -46,6 +46,9 @@ public:
     quint16 Port() const;
     // Only this address is served ("" serves any).
     void SetAllowedPeer(std::string remoteIp) { allowedPeer_ = std::move(remoteIp); }
+    // What a killed run's links left of the transmissions they answered goes over (Link::TakeUpLeft);
+    // before anything is received.
+    void TakeUpLeft();
     std::size_t Connections() const { return conns_.size(); }
     // Connections accepted that wait for room, unread.
     std::size_t Waiting() const { return waiting_.size(); }

@@ -402,11 +402,17 @@ const std::vector<Awaiting>& AwaitingMend()
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",
-         {"0150", "0310", "0320", "0980", "1090", "1120", "1150", "1380", "1440", "1530", "1540", "1541", "1580",
-          "1620", "1690", "1695", "1840", "1900", "1960", "2010", "2030", "2040", "2060", "2220", "2570", "2870",
-          "2910", "3070", "3120"},
+         {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
          {Mutation::KillBeforeEnd},
          kKilled},
+        // The samples answered before the kill go over at the start and the resend adds the rest as
+        // a reception of its own: where the first result of the reception dates every line, the
+        // later sample takes its own date; where one patient record holds several orders (2910), the
+        // first order's sample is not known in the whole message sent again.
+        {"Ostrel",
+         {"0410", "0550", "0860", "1530", "1540", "1541", "1610", "2880", "2910"},
+         {Mutation::KillAfterAnswer},
+         "kill (a kill's resend parsed apart from the samples the start handed over)"},
     };
     return kAwaitingMend;
 }

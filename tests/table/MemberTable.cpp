@@ -390,12 +390,14 @@ bool SettledByRule(Mutation m)
 
 const std::vector<Awaiting>& AwaitingMend()
 {
-    // A resend is known today by equal bytes alone, so the second of two honest measurements is
-    // answered and then dropped as a resend; and what was answered before a kill is lost where only
-    // the work folder is read at the start (the block folder is recreated unread, frames held in
-    // memory until the end).
+    // Still awaited: on the members below, the second of two honest measurements is still dropped as
+    // a resend; a kill after the last answer before the exchange's end still loses what was answered
+    // (the next start hands over nothing of it, or only the first sample); and a kill after the
+    // first sample's answer has its resend parsed apart from the samples the start handed over.
     static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
-    static const char* const kKilled = "kill (what was answered lost through a kill: the next start reads no block folder)";
+    static const char* const kKilled =
+        "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
+        "nothing of it, or only the first sample)";
     static const std::vector<Awaiting> kAwaitingMend{
         {"Ostrel3", {"2550", "3130", "3140"}, {Mutation::HonestTwin}, kByBytes},
         {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/KeepStep.h"
@@ -122,6 +123,33 @@ LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view
         capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
         if (inFrame_ && !identity.empty()) frameIds_.push_back(identity);
     }
+    return kept;
+}
+
+LinkBase::Kept LinkBase::ParseAfterLastAnswer(std::string_view content, const parsers::ParseInput& input,
+                                              std::string_view raw, Held held, LinkOutput& out)
+{
+    // Enough for a day of one analyser's results on one connection; the oldest go first.
+    static constexpr std::size_t kAnsweredHereBound = 4096;
+    const std::string identity = content.empty() ? std::string() : capture::MessageIdentity({}, content);
+    const auto here = std::find(answeredHere_.begin(), answeredHere_.end(), identity);
+    Kept kept = Kept::NotKept;
+    if (identity.empty() || here == answeredHere_.end()) {
+        kept = ParseOnce({}, content, input, raw, held, out);
+    } else {
+        const bool last = here + 1 == answeredHere_.end();
+        kept = ParseAndMaybeEnd(input, raw, held, out);
+        if (kept != Kept::NotKept) {
+            if (last)
+                capture::NoteKeptBoth(ctx_, identity, ctx_.curKanjyaId);
+            else
+                capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+        }
+        answeredHere_.erase(here);
+    }
+    if (kept == Kept::NotKept || identity.empty()) return kept;
+    if (answeredHere_.size() >= kAnsweredHereBound) answeredHere_.erase(answeredHere_.begin());
+    answeredHere_.push_back(identity);
     return kept;
 }
 

@@ -66,6 +66,14 @@ protected:
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
                    std::string_view raw, Held held, LinkOutput& out,
                    std::vector<std::filesystem::path>* handedOver = nullptr);
+    // ParseOnce for a link whose answer ends its exchange, nothing after it showing whether it
+    // arrived, and whose message does not mark itself as sent again (`content`, its identity). A
+    // result answered on a connection that then ended may come again on the next one: a resend,
+    // which adds nothing. On the connection that answered it, the same content again is another
+    // measurement once the sender went on after its answer; right after its own answer it is
+    // either the sender's resend or a second measurement, kept again and said (NoteKeptBoth).
+    Kept ParseAfterLastAnswer(std::string_view content, const parsers::ParseInput& input, std::string_view raw,
+                              Held held, LinkOutput& out);
     // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
     // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
     // (the parse refuses it alone), never in with a byte guessed.
@@ -116,6 +124,8 @@ private:
     std::int64_t lastHeardMs_ = 0;
     std::shared_ptr<LinkCarry> shared_;
     std::vector<std::string> frameIds_;  // the identities kept from the frame in hand (BeginFrame)
+    // The identities of the results answered on this connection, the last answered at the back.
+    std::vector<std::string> answeredHere_;
     bool inFrame_ = false;
 };
 

@@ -155,10 +155,15 @@ hor01::Kind GlucoseExchange::Take(std::string_view message) {
     for (const Copy& c : copies_) waiting = waiting || c.identity == identity;
     // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
     if (waiting ? (capture::LogMessage(ctx_, kResentObservationLine), true)
-                : capture::KnownResend(ctx_, identity, kResentObservationLine))
+                : capture::KnownResend(ctx_, identity, kResentObservationLine)) {
+        if (!waiting) transmission_.push_back(identity);
         return hor01::Kind::Other;
+    }
+    transmission_.push_back(identity);
     obs_.push_back(std::move(obs));
-    copies_.emplace_back().identity = std::move(identity);
+    Copy& c = copies_.emplace_back();
+    c.twin = settled_.contains(identity) && ctx_.Now().Seconds() - settled_[identity] <= capture::kResendRetrySeconds;
+    c.identity = std::move(identity);
     return kind;
 }
 
@@ -210,6 +215,11 @@ bool GlucoseExchange::SecureNext() {
         // it could be written (the process still knows it; refusing the result would have the
         // analyser send again what is kept).
         capture::RememberKept(ctx_, {c.identity}, ctx_.curKanjyaId);
+        // The same result came in a transmission after one that was answered whole: the analyser
+        // sends so when the closing answer was lost on its way, and so does a second measurement
+        // of equal content. Nothing tells them apart here: both are kept, and this is said, so
+        // that a doubled record can be seen and deleted.
+        if (c.twin) capture::LogMessage(capture::NamingPatient(ctx_, ctx_.curKanjyaId), capture::kKeptBothLine);
         return true;
     }
     // Not kept: its files are taken back and the message is kept raw, it is refused, and so is its
@@ -223,6 +233,7 @@ bool GlucoseExchange::SecureNext() {
 }
 
 void GlucoseExchange::Forget() {
+    transmission_.clear();
     obs_.clear();
     copies_.clear();
     written_.clear();
@@ -241,8 +252,20 @@ bool GlucoseExchange::RunParse() {
         allKept = false;  // logged by the move; the file waits in the work folder
         KeepRaw(w.message);
     }
+    closing_ = allKept ? transmission_ : std::vector<std::string>{};
     Forget();
     return allKept;
+}
+
+void GlucoseExchange::Settle() {
+    if (closing_.empty()) return;
+    const std::int64_t now = ctx_.Now().Seconds();
+    std::erase_if(settled_, [&](const auto& entry) {
+        return now - entry.second > capture::kResendRetrySeconds || now < entry.second;
+    });
+    for (const std::string& identity : closing_)
+        if (!identity.empty() && settled_.size() < capture::kResendMemoryBound) settled_[identity] = now;
+    capture::SettleKept(ctx_, std::exchange(closing_, {}));
 }
 
 } // namespace qz::socketcap

@@ -399,8 +399,6 @@ const std::vector<Awaiting>& AwaitingMend()
         "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
         "nothing of it, or only the first sample)";
     static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel3", {"2550", "3130", "3140"}, {Mutation::HonestTwin}, kByBytes},
-        {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",

@@ -390,11 +390,10 @@ bool SettledByRule(Mutation m)
 
 const std::vector<Awaiting>& AwaitingMend()
 {
-    // Still awaited: on the members below, the second of two honest measurements is still dropped as
-    // a resend; a kill after the last answer before the exchange's end still loses what was answered
-    // (the next start hands over nothing of it, or only the first sample); and a kill after the
-    // first sample's answer has its resend parsed apart from the samples the start handed over.
-    static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
+    // Still awaited, only through a kill: on the members below a kill after the last answer before
+    // the exchange's end still loses what was answered (the next start hands over nothing of it, or
+    // only the first sample), and a kill after the first sample's answer has its resend parsed apart
+    // from the samples the start handed over.
     static const char* const kKilled =
         "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
         "nothing of it, or only the first sample)";

@@ -10,6 +10,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
@@ -136,11 +137,13 @@ std::string SpotReadings(const std::string& sentAt, const std::string& measured)
 
 } // namespace
 
-// The spirometer and the vital-signs monitor through the built Ostrel3: each sends its results, its
-// answer is lost (read off the line as a line that lost it would), and it sends them again, once on
-// the same connection and once on a new one: every copy is answered as usual and goes over once.
+// The spirometer and the vital-signs monitor through the built Ostrel3: each sends its results and
+// sends them again, once on the same connection right after its answer and once on a new connection
+// after the first one ended. Every copy is answered as usual. Again on the same connection nothing
+// tells a lost answer from a second measurement, so both are kept and that is said; again on a new
+// connection is the resend of a transmission whose end the sender may have missed, and adds nothing.
 // The same patient examined again a minute later goes over.
-TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorGoOverOnceAndTheNextMeasurementGoesOver)
+TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorAddNothingOnANewConnectionAndAreKeptBothOnTheSame)
 {
     struct Case {
         std::string code;
@@ -166,7 +169,7 @@ TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorGoOverOnceAndTheNextM
         const fs::path log = data / ("OstrelAPP" + c.code + ".log");
         // The measurement a minute later is the last: once its file is there, the copies before it
         // were dealt with.
-        const bool done = WaitFor([&] { return Files(out).size() >= 2; });
+        const bool done = WaitFor([&] { return Files(out).size() >= 3; });
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(), 0);
         ASSERT_TRUE(done) << ReadText(log);
@@ -175,12 +178,14 @@ TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorGoOverOnceAndTheNextM
         for (std::size_t at = text.find(qz::capture::kResentLine); at != std::string::npos;
              at = text.find(qz::capture::kResentLine, at + 1))
             ++resent;
-        EXPECT_EQ(resent, 2u) << text;
-        ASSERT_EQ(Files(out).size(), 2u) << text;
-        for (const std::string time : {"20261216,102030,", "20261216,102130,"}) {
+        EXPECT_EQ(resent, 1u) << text;
+        EXPECT_NE(text.find(qz::capture::kKeptBothLine), std::string::npos) << text;
+        ASSERT_EQ(Files(out).size(), 3u) << text;
+        const std::pair<std::string, int> held[] = {{"20261216,102030,", 2}, {"20261216,102130,", 1}};
+        for (const auto& [time, count] : held) {
             int holding = 0;
             for (const fs::path& f : Files(out)) holding += ReadText(f).find(time) != std::string::npos ? 1 : 0;
-            EXPECT_EQ(holding, 1) << time;
+            EXPECT_EQ(holding, count) << time;
         }
     }
 }

@@ -390,12 +390,13 @@ bool SettledByRule(Mutation m)
 
 const std::vector<Awaiting>& AwaitingMend()
 {
-    // A resend is known today by equal bytes alone, so the second of two honest measurements is
-    // answered and then dropped as a resend; and what was answered before a kill is lost where only
-    // the work folder is read at the start (the block folder is recreated unread, frames held in
-    // memory until the end).
-    static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
-    static const char* const kKilled = "kill (what was answered lost through a kill: the next start reads no block folder)";
+    // Still awaited, only through a kill: on the members below a kill after the last answer before
+    // the exchange's end still loses what was answered (the next start hands over nothing of it, or
+    // only the first sample), and a kill after the first sample's answer has its resend parsed apart
+    // from the samples the start handed over.
+    static const char* const kKilled =
+        "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
+        "nothing of it, or only the first sample)";
     static const std::vector<Awaiting> kAwaitingMend{
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
@@ -568,7 +569,16 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
         case Mutation::ResentAfterLostAnswer:
             // The answer to the last frame lost: an E1381 sender ends only after its 15 s, an HL7
             // sender sends the message again under its control ID.
-            if (f.wire == Wire::E1381) {
+            if (f.wire == Wire::E1381 && f.terminatorEnds) {
+                // The terminator's frame ends the transmission unanswered, and an EOT behind it is
+                // outside it: the answer lost is the one to the frame before, which the sender
+                // repeats under its number after its 15 s before it goes on.
+                const auto last = whole.end() - 2;
+                feed(std::vector<std::string>(whole.begin(), last));
+                settle(16);
+                feed({*(last - 1)});
+                feed(std::vector<std::string>(last, whole.end()));
+            } else if (f.wire == Wire::E1381) {
                 feed(std::vector<std::string>(whole.begin(), whole.end() - 1));
                 settle(16);
                 feed({whole.back()});
@@ -610,6 +620,7 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
     std::sort(out.lines.begin(), out.lines.end());
     for (const std::string& l : rig.pane) out.log += l + "\n";
     out.log += "replies: " + rig.replies + "\n";
+    if (m == Mutation::ResentAfterLostAnswer) out.unanswered = rig.replies.empty();
     return out;
 }
 
@@ -792,10 +803,11 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     const std::vector<shell::seam::Chunk> wire = SerialWire(f, m, run);
     HandedOver out;
     std::vector<std::string> files;
+    std::string written;
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, run.stopAt, {},
                                     run.loseAt, "0", nullptr, &files, IsDelivery(m), f.patientId.c_str(),
-                                    run.kill ? &*run.kill : nullptr);
-    out.unanswered = run.kill && !run.kill->answered;
+                                    run.kill ? &*run.kill : nullptr, &written);
+    out.unanswered = (run.kill && !run.kill->answered) || (m == Mutation::ResentAfterLostAnswer && written.empty());
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;

@@ -9,7 +9,8 @@
 // took away what keeps the later sample's values from the first sample's patient, number or date.
 // Delivery mutants cut the exchange short (a stop, a dropped connection, a pause past every
 // time-out, a new hello, a kill -9 after the answer and the next start) or send it again after a
-// lost answer, as the protocol marks a resend: every result the member answered goes over once.
+// lost answer, as the protocol marks a resend: every result the member answered goes over once (a
+// member that answers nothing has no answer to lose or to be killed after: neither is its mutant).
 // The honest twin sends the same reception again as a second exchange that ended normally: its
 // results go over twice. A mutant whose input equals the well-formed reception fails its row. A
 // result line is summarised as the import files it: every line of a file under its first line's
@@ -109,6 +110,9 @@ struct Fixture {
     std::vector<std::string> control = {};     // a control sample's message, its header included
     std::string patientId = {};                // Serial: the command line's patient ID
     std::string filePerSample = {};            // Folder: each sample a file of its own, of this extension
+    // E1381: the transmission ends at the frame of the terminator record, which is not answered (an
+    // EOT behind it stands outside the transmission, so a late one tells nothing).
+    bool terminatorEnds = false;
 };
 
 // What the later sample gives.
@@ -149,8 +153,8 @@ struct HandedOver {
     std::vector<std::string> lines;
     int errors = 0;
     std::string log;  // the pane, for the failure message
-    bool unanswered = false;  // a kill mutant's member wrote nothing after the bytes it was sent: it
-                              // answers nothing there, and no kill after an answer can be made
+    bool unanswered = false;  // a kill or resend mutant's member wrote nothing after the bytes it was
+                              // sent: it answers nothing there, so no answer can be lost or killed after
 };
 
 // The member's fixtures and rows, one source file per program.

@@ -160,8 +160,11 @@ std::string Fault(const Fixture& f, const Row& row, HandedOver (*road)(const Fix
     }
     std::sort(wanted.begin(), wanted.end());
     const HandedOver got = road(f, row.mutation);
-    // A member that answers nothing there is no answering member: the kill is no mutant of it.
-    if (got.unanswered) return derived ? "" : "the member answered nothing after the bytes sent: no answer to kill it after";
+    // A member that answers nothing there is no answering member: neither a kill after its answer nor
+    // a resend after a lost one is a mutant of it (each arrival is another measurement, as its twin
+    // holds).
+    if (got.unanswered)
+        return derived ? "" : "the member answered nothing after the bytes sent: no answer to lose or kill it after";
     std::string fault;
     auto list = [](const std::vector<std::string>& lines) {
         std::string t;

@@ -117,6 +117,9 @@ const std::vector<Fixture>& Ostrel3Fixtures()
                          "O|1||^^0014^B||||||||Q", "R|1|^^^^RBC^1|30|/uL||N", "L|1|N"});
         control("2590", {"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000555\"",
                          "SPM|1" + kBars10 + "Q", "OBX|1|NM|WBC^WBC||5.5|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"});
+        // The blood counters end their transmission at the terminator's frame and leave it unanswered.
+        for (Fixture& f : all)
+            if (f.code == "1762" || f.code == "0521") f.terminatorEnds = true;
         return all;
     }();
     return fixtures;

@@ -81,7 +81,8 @@ struct FloodRun {
 // slot's flood budget takes its bounds, the log's clock runs with the port's from 10:00:00, and the
 // capture log's text is left in it. `files`, when given, gets each handed-over result file's text
 // on its own, in name order. `nextStart`: after the loop ends, the next start's recovery of the work
-// folder runs before the files are read. `patientId`: the command line's patient ID.
+// folder runs before the files are read. `patientId`: the command line's patient ID. `written`,
+// when given, gets every byte the loop sent to the port.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
                                       std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1,
@@ -89,7 +90,7 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
                                       std::int64_t loseAtMs = -1, const char* comWait = "0",
                                       FloodRun* flood = nullptr, std::vector<std::string>* files = nullptr,
                                       bool nextStart = false, const char* patientId = "",
-                                      KillRun* kill = nullptr)
+                                      KillRun* kill = nullptr, std::string* written = nullptr)
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -161,6 +162,8 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     loop.Run();
     if (nextStart)
         capture::RecoverWorkFolder(f.ctx);
+    if (written)
+        *written = port.Written();
     if (flood)
         flood->log = capture::test::CaptureFixture::ReadText(capture::CaptureLogPath(f.ctx));
     std::string text;

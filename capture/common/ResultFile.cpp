@@ -307,7 +307,7 @@ std::string ResultFileBytes(const std::vector<std::string>& lines) {
     std::string out;
     out.reserve(most);
     for (const std::string& l : lines) {
-        out += qz::ToCp932(l);
+        qz::AppendCp932(out, l);
         out += "\r\n";
     }
     // An import holds every result file of a large input until the hand-over: room left over

@@ -216,7 +216,7 @@ void ParseRun::AddLine(std::string_view text)
 {
     if (openLines_ == 0 && openSpilled_.size == 0)
         openError_ = text.rfind("ERROR:", 0) == 0;
-    openBytes_ += ToCp932(text);
+    AppendCp932(openBytes_, text);
     openBytes_ += "\r\n";
     ++openLines_;
     // One sample of millions of lines goes to disk piece by piece, never held whole.

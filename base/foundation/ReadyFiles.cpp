@@ -167,7 +167,62 @@ FormatEnd XmlEnd(std::string head, std::string tail)
     return name == root->first ? FormatEnd::There : FormatEnd::Missing;
 }
 
+std::uint32_t Le32(std::string_view s, std::size_t at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data() + at);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+// The size a BMP's header states; nothing when the start is no BMP. Two letters are no proof: a
+// text that begins "BM" (an order line, a name) is no image. A BMP's reserved words are zero, its
+// pixels start behind its headers, and its second header has one of the sizes the format knows.
+std::optional<std::uintmax_t> BmpStatedSize(std::string_view head)
+{
+    if (!StartsWith(head, "BM") || head.size() < 18 || Le32(head, 6) != 0)
+        return std::nullopt;
+    const std::uint32_t info = Le32(head, 14);
+    constexpr std::uint32_t kInfoSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    if (std::find(std::begin(kInfoSizes), std::end(kInfoSizes), info) == std::end(kInfoSizes))
+        return std::nullopt;
+    const std::uint32_t stated = Le32(head, 2), pixels = Le32(head, 10);
+    if (pixels < 14 + info || (stated != 0 && pixels > stated))
+        return std::nullopt;
+    return stated;
+}
+
+std::string AsciiLowerExtension(const fs::path& file)
+{
+    std::string ext = file.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+
 } // namespace
+
+std::optional<std::uint64_t> BytesPrint(const fs::path& file, std::optional<std::uintmax_t> upTo)
+{
+    constexpr std::uintmax_t kEdge = 4096;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const std::uintmax_t size = upTo ? *upTo : static_cast<std::uintmax_t>(st.st_size);
+    std::string head(static_cast<std::size_t>(std::min(kEdge, size)), '\0'), tail = head;
+    ok = ok && ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+         ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())) == static_cast<ssize_t>(tail.size());
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    // FNV-1a over the size and both ends.
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::string& part : {std::to_string(size), head, tail})
+        for (unsigned char c : part)
+            h = (h ^ c) * 1099511628211ull;
+    return h;
+}
 
 FormatEnd FormatEndOf(const fs::path& file)
 {
@@ -184,15 +239,16 @@ FormatEnd FormatEndOf(const fs::path& file)
         const std::size_t iend = ends->tail.rfind("IEND");
         return iend != std::string::npos && iend + 8 <= ends->tail.size() ? FormatEnd::There : FormatEnd::Missing;
     }
-    if (StartsWith(head, "%PDF-"))
-        return endsWith("%%EOF") ? FormatEnd::There : FormatEnd::Missing;
-    if (StartsWith(head, "BM") && head.size() >= 6) {
-        const auto* b = reinterpret_cast<const unsigned char*>(head.data());
-        const std::uintmax_t stated = b[2] | b[3] << 8 | b[4] << 16 | static_cast<std::uintmax_t>(b[5]) << 24;
+    // A file named ".pdf" without the mark is no PDF, or the start of one is still to come: it has no end
+    // it could show, and waits the longest wait before its reader sees what it is.
+    const bool pdf = StartsWith(head, "%PDF-");
+    if (pdf || AsciiLowerExtension(file) == ".pdf")
+        return pdf && endsWith("%%EOF") ? FormatEnd::There : FormatEnd::Missing;
+    if (const std::optional<std::uintmax_t> stated = BmpStatedSize(head)) {
         // A header that states no size (some writers leave 0) says nothing of the end.
-        if (stated < 14)
+        if (*stated < 14)
             return FormatEnd::None;
-        return ends->size >= stated ? FormatEnd::There : FormatEnd::Missing;
+        return ends->size >= *stated ? FormatEnd::There : FormatEnd::Missing;
     }
     return XmlEnd(head, ends->tail);
 }
@@ -265,19 +321,33 @@ std::vector<fs::path> ReadyFiles::Ready(const std::vector<fs::path>& files, std:
         Look look;
         look.mark = *mark;
         look.since = now;
+        look.bytesSince = now;
         const auto before = seen_.find(key);
         // A change of its status alone (a chmod) leaves a file as still as it was.
         if (before != seen_.end() && SameFile(before->second.mark, *mark) && before->second.since <= now) {
             look.since = before->second.since;
             look.looked = true;
             look.end = before->second.end;
+            look.bytesSince = before->second.bytesSince;
+            look.print = before->second.print;
+        } else if (before != seen_.end() && before->second.since <= now && before->second.mark.size == mark->size &&
+                   before->second.mark.device == mark->device && before->second.mark.inode == mark->inode) {
+            // Its time moved but not its size: its bytes tell whether it changed. A file whose time
+            // is touched again and again without a change still reaches the end of its longest wait.
+            look.print = BytesPrint(file);
+            if (look.print && look.print == before->second.print) {
+                look.bytesSince = before->second.bytesSince;
+                look.looked = true;
+            }
         }
         look.mark = *mark;
         const std::int64_t still = now - look.since;
+        const bool waitedLongest =
+            look.looked && now - look.bytesSince >= std::max(rules_.unendedSeconds, rules_.quietSeconds);
         const auto taken = taken_.find(key);
         if (taken != taken_.end() && taken->second == *mark)
             look.state = State::Changing; // dealt with already: not handed out while it stays so
-        else if (!atOnce && (!look.looked || still < rules_.quietSeconds))
+        else if (!atOnce && (!look.looked || still < rules_.quietSeconds) && !waitedLongest)
             look.state = State::Changing;
         else if (mark->size == 0 && !atOnce && still < rules_.emptySeconds)
             look.state = State::Empty;
@@ -304,7 +374,7 @@ std::vector<fs::path> ReadyFiles::Ready(const std::vector<fs::path>& files, std:
         if (look.mark.size > 0) {
             if (!look.end)
                 look.end = rules_.end ? rules_.end(key) : FormatEndOf(key);
-            if (*look.end == FormatEnd::Missing && (atOnce || now - look.since < rules_.unendedSeconds)) {
+            if (*look.end == FormatEnd::Missing && (atOnce || now - look.bytesSince < rules_.unendedSeconds)) {
                 look.state = State::Unended;
                 look.end.reset(); // asked again at the next look: the file may be another by then
                 continue;

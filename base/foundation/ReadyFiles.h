@@ -36,6 +36,11 @@ FormatEnd FormatEndOf(const std::filesystem::path& file);
 // The same for a text of lines: its last byte ends a line.
 FormatEnd LineEndOf(const std::filesystem::path& file);
 
+// A print of a file's first `upTo` bytes (all of them when not given) by their count and their
+// first and last few kilobytes: enough to tell a file whose bytes changed from one whose time alone
+// was touched, or one written over in place from one added to. Nothing when it cannot be read.
+std::optional<std::uint64_t> BytesPrint(const std::filesystem::path& file, std::optional<std::uintmax_t> upTo = {});
+
 // Of `files`, those a process of this machine (this one included) holds open for writing, as far
 // as this user can see them.
 std::vector<FileMark> OpenForWriting(const std::vector<FileMark>& files);
@@ -51,7 +56,8 @@ public:
         std::int64_t emptySeconds = 0;
         // How long a file whose format's end is missing is left, unchanged, before it is taken as
         // it is (its reader then refuses it as cut, or reads what it can): no instrument pauses
-        // that long in the middle of a file, and none is left waiting for ever.
+        // that long in the middle of a file, and none is left waiting for ever. It runs on the
+        // file's bytes: a file whose time alone is touched again and again is taken after it too.
         std::int64_t unendedSeconds = 60;
         // The end a file of the folder must show; empty: FormatEndOf.
         std::function<FormatEnd(const std::filesystem::path&)> end;
@@ -99,6 +105,10 @@ private:
         bool looked = false;    // seen so at a look before this one
         State state = State::Changing;
         std::optional<FormatEnd> end; // of this mark, once asked
+        // The first look that saw its bytes as they are, whatever its time did since (its size and
+        // ends, asked when the time alone moved): the longest wait runs on that.
+        std::int64_t bytesSince = 0;
+        std::optional<std::uint64_t> print;
     };
     Rules rules_;
     std::map<std::string, Look> seen_;

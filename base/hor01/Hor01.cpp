@@ -3,6 +3,7 @@
 #include "base/foundation/XmlTree.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace qz::hor01 {
@@ -211,7 +212,7 @@ std::string RefusalFrame(std::string_view settm) {
            "\"/></ACK></ACK.HOR01>";
 }
 
-std::string ValueElement(std::string_view document, std::string_view name) {
+std::optional<std::string_view> WrittenValueElement(std::string_view document, std::string_view name) {
     const std::string open = "<" + std::string(name);
     for (std::size_t at = document.find(open); at != std::string_view::npos; at = document.find(open, at + 1)) {
         std::size_t p = at + open.size();
@@ -219,28 +220,31 @@ std::string ValueElement(std::string_view document, std::string_view name) {
         // Attributes up to the tag's end: name = "value" (or 'value'); a ">" inside quotes is text.
         for (;;) {
             while (p < document.size() && IsBlank(document[p])) ++p;
-            if (p >= document.size() || document[p] == '>' || document[p] == '/') return {};
+            if (p >= document.size() || document[p] == '>' || document[p] == '/') return std::nullopt;
             const std::size_t nameStart = p;
             while (p < document.size() && IsNameChar(document[p])) ++p;
             const std::string_view attr = document.substr(nameStart, p - nameStart);
             while (p < document.size() && IsBlank(document[p])) ++p;
-            if (attr.empty() || p >= document.size() || document[p] != '=') return {};
+            if (attr.empty() || p >= document.size() || document[p] != '=') return std::nullopt;
             ++p;
             while (p < document.size() && IsBlank(document[p])) ++p;
-            if (p >= document.size() || (document[p] != '"' && document[p] != '\'')) return {};
+            if (p >= document.size() || (document[p] != '"' && document[p] != '\'')) return std::nullopt;
             const std::size_t endQuote = document.find(document[p], p + 1);
-            if (endQuote == std::string_view::npos) return {};
-            if (attr == "V") {
-                // Its references read ("A&amp;B" is "A&B"); a document with one XML does not define
-                // is refused by its reader before (XmlReferenceFault).
-                const std::string_view written = document.substr(p + 1, endQuote - p - 1);
-                const std::string value = XmlDecodedText(written).value_or(std::string(written));
-                return std::string(Trim(value));
-            }
+            if (endQuote == std::string_view::npos) return std::nullopt;
+            if (attr == "V") return document.substr(p + 1, endQuote - p - 1);
             p = endQuote + 1;
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string ValueElement(std::string_view document, std::string_view name) {
+    const std::optional<std::string_view> written = WrittenValueElement(document, name);
+    if (!written) return {};
+    // Its references read ("A&amp;B" is "A&B"); a document with one XML does not define is refused
+    // by its reader before (XmlReferenceFault).
+    const std::string value = XmlDecodedText(*written).value_or(std::string(*written));
+    return std::string(Trim(value));
 }
 
 std::vector<std::string> SplitDocuments(std::string_view message, std::string_view rootName) {

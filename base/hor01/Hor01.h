@@ -9,6 +9,7 @@
 //   Kind k = Classify(msg);                       // by the header/segment marker
 //   std::string ack = AckFrame("2026/12/17 10:20:30");   // the caller formats the time its own way
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,9 @@ std::string RefusalFrame(std::string_view settm);
 // element of exactly this name (so "<PIDX" is not "<PID"), its references read, blanks trimmed. Empty when the document
 // has no such element.
 std::string ValueElement(std::string_view document, std::string_view name);
+// The same value as the document writes it, its references unread; nullopt when the document has
+// no such element.
+std::optional<std::string_view> WrittenValueElement(std::string_view document, std::string_view name);
 
 // The documents of a message that holds several of one kind, each from its start tag "<NAME>" to and
 // with its closing tag "</NAME>" (e.g. "OBS.HOR01"). Text between documents, pieces without a start

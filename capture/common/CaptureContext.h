@@ -26,6 +26,7 @@
 namespace qz::capture {
 
 struct StartTables;  // capture/common/StartTables.h
+class ResendMemory;  // capture/common/ResendMemory.h
 
 // A local date and time as the capture routines print it.
 struct LocalTime {
@@ -113,6 +114,13 @@ struct CaptureProcess {
     // What input that gives no result may make the program keep in the slot's hour (FloodBudget.h):
     // raw copies, error files and log lines.
     FloodBudget flood;
+
+    // Each slot's memory of the messages it kept that may be sent again (SlotMemory), one for the
+    // whole run, by its file.
+    struct ResendMemories {
+        std::mutex mutex;
+        std::map<std::string, std::shared_ptr<ResendMemory>> bySlot;
+    } resendMemories;
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;

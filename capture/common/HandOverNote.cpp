@@ -103,6 +103,7 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
             (note.empty == EmptyRule::HandOver ? "handover" : note.empty == EmptyRule::Keep ? "keep" : "skip") + "\n";
     for (const fs::path& w : note.work) text += "work\t" + EscapedLine(w.string()) + "\n";
     if (note.keepInput) text += "keepInput\t1\n";
+    if (note.hold) text += "hold\t1\n";
     for (const HandOverNote::Companion& w : note.with) {
         text += "with\t" + EscapedLine(w.file.string()) + "\n";
         if (!w.done.empty()) text += "withDone\t" + EscapedLine(w.done.string()) + "\n";
@@ -148,6 +149,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
                 note.empty = value == "handover" ? EmptyRule::HandOver : value == "keep" ? EmptyRule::Keep : EmptyRule::Skip;
             else if (key == "work") note.work.emplace_back(value);
             else if (key == "keepInput") note.keepInput = value == "1";
+            else if (key == "hold") note.hold = value == "1";
             else if (key == "with") note.with.push_back({value, {}, std::nullopt, {}});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
             else if (key == "withClaimed" && !note.with.empty()) note.with.back().claimed = value;
@@ -541,8 +543,10 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
         if (handedOver && !moved.empty) handedOver->push_back(moved.target);
     }
     if (!together.Sync(&error)) return false;
+    if (note->hold) return false;  // its reader lets the input go once it stayed as it was read
     // Only while it is still the file that was read (LetInputGo looks).
-    const LetGoSteps steps = SettleNote(*note);
+    // The same step as the live hand-over's, for an input held after its read and let go here.
+    const LetGoSteps steps = SettleNote(*note, [] { KillPointForTests("input-gone"); });
     if (steps.input) {
         error = FileStepFailed(steps.what, note->input, steps.input.message());
         return false;

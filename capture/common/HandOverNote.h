@@ -62,6 +62,10 @@ struct HandOverNote {
     EmptyRule empty = EmptyRule::Skip; // what an empty work file does when it goes over
     std::vector<std::filesystem::path> work;
     bool keepInput = false;     // the input stays where it is (the importer remembers what it took)
+    // The input is held under its claimed name after its results went over, until it stayed as it
+    // was read for a while: a writer on another machine may still add to it (FinishHandOver hands
+    // the work files over and leaves the input be while this is set).
+    bool hold = false;
     std::vector<Companion> with; // files that go after the input (its picture, its index file)
     std::optional<Append> append;
 
@@ -145,7 +149,8 @@ struct LetGoSteps {
 LetGoSteps SettleNote(const HandOverNote& note, const std::function<void()>& inputGone = {});
 
 // Settles a note that a hand-over left behind (see above). True when it is settled and removed;
-// false (with `error`) when it stays, its input not to be read meanwhile. The files it handed over
+// false (with `error`) when it stays, its input not to be read meanwhile; false with no error for
+// a note that holds its input (its work files over). The files it handed over
 // are added to `handedOver` when given.
 bool FinishHandOver(const CaptureContext& ctx, const std::filesystem::path& notePath, std::string& error,
                     std::vector<std::filesystem::path>* handedOver = nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -44,6 +45,23 @@ constexpr std::int64_t kFreeClaimSeconds = 60;
 constexpr std::int64_t kUnlockedClaimSeconds = 600;
 // Other inputs are looked through for a name up to this size.
 constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
+
+// A file whose name promises a PDF and whose bytes do not begin as one (the rest of an update
+// appended after a copy's first part went, say): the reason it cannot be taken.
+std::optional<std::string> NotItsFormat(const fs::path& file)
+{
+    if (qz::AsciiLower(file.extension().string()) != ".pdf" && !capture::IsClaimedName(file.filename().string()))
+        return std::nullopt;
+    const fs::path named = capture::IsClaimedName(file.filename().string()) ? capture::ClaimedFileOf(file) : file;
+    if (qz::AsciiLower(named.extension().string()) != ".pdf")
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    char head[5] = {};
+    const std::streamsize got = in.read(head, sizeof head) ? sizeof head : in.gcount();
+    if (got == 0 || std::string_view(head, static_cast<std::size_t>(got)) == std::string_view("%PDF-", 5))
+        return std::nullopt;
+    return std::string("PDFではありません");
+}
 
 bool FileNameChar(char c)
 {
@@ -320,6 +338,11 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         case qz::FileClaim::NoOpen:
             break; // its read says why it cannot be taken
         }
+        if (const std::optional<std::string> why = NotItsFormat(OnDisk(file))) {
+            // Taken after its longest wait (it has no end it could show): never a patient's report.
+            Quarantine(file, *why);
+            continue;
+        }
         ready_.push_back(file);
         // A stop ends the taking after the input just taken, which is still imported whole. After
         // the stop button the flag stays set, so each tick takes the first input that is ready; one
@@ -337,11 +360,35 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
 
 void ImportCycle::FinishNotes(std::vector<fs::path>& found)
 {
-    std::set<std::string> stays;
-    for (const fs::path& notePath : capture::HandOverNotes(run_.Ctx())) {
+    std::set<std::string> stays, notes;
+    const std::vector<fs::path> notePaths = capture::HandOverNotes(run_.Ctx());
+    // The held inputs, and one look through the open descriptors for all of them.
+    std::map<std::string, capture::HandOverNote> held;
+    std::vector<qz::FileMark> marks;
+    for (const fs::path& notePath : notePaths)
+        if (std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath); note && note->hold && note->written) {
+            if (const std::optional<qz::FileMark> mark = qz::FileMarkOf(note->claimed.empty() ? note->input : note->claimed))
+                marks.push_back(*mark);
+            held.emplace(notePath.string(), std::move(*note));
+        }
+    std::set<std::pair<std::uint64_t, std::uint64_t>> written;
+    for (const qz::FileMark& m : qz::OpenForWriting(marks))
+        written.emplace(m.device, m.inode);
+    for (const fs::path& notePath : notePaths) {
+        notes.insert(notePath.string());
         std::string error;
+        const auto h = held.find(notePath.string());
+        const bool holds = h != held.end() && !HoldEnds(notePath, h->second, written);
+        if (holds && memory_ && memory_->held[notePath.string()].over) {
+            // Its files went over when it was taken: it only waits.
+            stays.insert(h->second.input.string());
+            stays.insert(h->second.claimed.string());
+            continue;
+        }
         if (capture::FinishHandOver(run_.Ctx(), notePath, error, &run_.Report().handedOver))
             continue;
+        if (holds && error.empty() && memory_)
+            memory_->held[notePath.string()].over = true; // what a kill left of its files is over now
         const std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath);
         const std::string input = note ? note->input.string() : std::string();
         stays.insert(input);
@@ -352,11 +399,15 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
                 stays.insert(w.claimed.string());
             }
         }
+        if (holds && error.empty())
+            continue; // held on purpose: not read again meanwhile
         if (!memory_ || memory_->FirstSaying(notePath, ImportMemory::Saying::Unsettled))
             Error("引渡しを完了できません " + (input.empty() ? notePath.string() : input) + ": " + error);
     }
-    if (memory_)
+    if (memory_) {
         memory_->ForgetSettled();
+        std::erase_if(memory_->held, [&](const auto& h) { return !notes.count(h.first); });
+    }
     // An input whose hand-over is not finished is not read again meanwhile.
     std::erase_if(found, [&](const fs::path& file) { return stays.count(file.string()) > 0; });
     // A file left under its hidden name is another than the one let go (or one a kill left with no
@@ -404,6 +455,88 @@ void ImportCycle::TakeBackOrphanedClaims()
                      capture::ClaimedFileOf(hidden).string() + " -- ");
     }
     std::erase_if(since, [&](const auto& s) { return !seen.count(s.first); });
+}
+
+bool ImportCycle::HoldsAfterRead() const
+{
+    return memory_ && !memory_->takeAtOnce && run_.Ctx().settings.quietSeconds > 0 && empty_ != EmptyInput::Growing;
+}
+
+bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note,
+                           const std::set<std::pair<std::uint64_t, std::uint64_t>>& written)
+{
+    const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
+    const std::optional<qz::FileMark> now = qz::FileMarkOf(onDisk);
+    qz::FileMark read;
+    read.size = note.size, read.time = note.time, read.device = note.device, read.inode = note.inode;
+    if (now && memory_) {
+        auto [it, first] = memory_->held.try_emplace(notePath.string(), ImportMemory::Held{*now, now_});
+        if (!SameFile(it->second.mark, *now) || it->second.since > now_)
+            it->second = {*now, now_, it->second.over, it->second.print};
+        const std::int64_t quiet = std::max(0, run_.Ctx().settings.quietSeconds);
+        if (now_ - it->second.since < quiet || written.count({now->device, now->inode}))
+            return false;
+        if (!SameFile(*now, read)) {
+            SplitOffAdded(notePath, note, *now);
+            return false;
+        }
+    }
+    // Unchanged since its read for the quiet time (or gone): the hand-over finishes as any other.
+    note.hold = false;
+    std::string error;
+    if (!capture::WriteHandOverNote(notePath, note, &error)) {
+        if (FirstSaying(note.input))
+            Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
+        return false;
+    }
+    if (memory_)
+        memory_->held.erase(notePath.string());
+    return true;
+}
+
+void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote& note, const qz::FileMark& now)
+{
+    const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
+    std::string bytes;
+    if (!ReadFileBytes(onDisk, bytes)) {
+        if (FirstSaying(note.input))
+            Unreadable(note.input);
+        return;
+    }
+    // What came after the read; a file rewritten in place (shorter than it was read, or its bytes
+    // as read changed) is another file whole.
+    std::optional<std::uint64_t> print;
+    if (memory_)
+        print = memory_->held[notePath.string()].print;
+    const bool appended = now.inode == note.inode && bytes.size() >= note.size &&
+                          (!print || print == qz::BytesPrint(onDisk, note.size));
+    const std::uintmax_t from = appended ? note.size : 0;
+    const std::string added = bytes.substr(static_cast<std::size_t>(from));
+    // The part lies under a claimed name of this program's until its input's name is free: then it
+    // goes back under that name and is read as a file of its own (a kill meanwhile leaves it so too).
+    fs::path part;
+    for (std::uint64_t n = now.size;; ++n) {
+        part = capture::ClaimedName(note.input, n, owner_);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(part, ec)))
+            break;
+    }
+    std::string error;
+    if (!added.empty() && !WriteFileAtomic(part, added, &error)) {
+        if (FirstSaying(note.input))
+            Error("ファイルを書込めません " + part.string() + ": " + error);
+        return;
+    }
+    if (!added.empty())
+        run_.LogLine("読込後に追加された" + std::to_string(added.size()) + "バイトを別の入力として取り込みます " +
+                     note.input.string() + " -- ");
+    // The input is held again as it is now, until it stays so for the quiet time.
+    note.size = now.size, note.time = now.time, note.device = now.device, note.inode = now.inode;
+    if (!capture::WriteHandOverNote(notePath, note, &error) && FirstSaying(note.input))
+        Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
+    if (memory_)
+        memory_->held[notePath.string()] = {now, now_, memory_->held[notePath.string()].over,
+                                            qz::BytesPrint(onDisk, now.size)};
 }
 
 bool ImportCycle::HeldAround(const fs::path& claimed) const
@@ -784,6 +917,9 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     note->keepInput = letGo.keep;
     note->append = letGo.record;
     note->with = with_;
+    // Removed only once it stayed as it was read: a writer on another machine may still add to it.
+    note->hold = !letGo.keep && letGo.done.empty() && claim != claims_.end() && claim->second.Renamed() &&
+                 HoldsAfterRead();
     note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                    : capture::EmptyRule::Skip;
@@ -826,6 +962,21 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
         KillPointForTests("handed-over");
     }
     TestStep("handed-over", input);
+    if (anyPending && note->hold) {
+        // Its results are over; it stays under its claimed name, noted, until FinishNotes lets it go.
+        // The files that went with it go now: no other input is to find them meanwhile.
+        KeepClaimed(*note);
+        for (const std::string& failure : capture::LetCompanionsGo(*note))
+            Error(failure);
+        note->with.clear();
+        if (!capture::WriteHandOverNote(notePath, *note, &error)) // the note as it was finishes it
+            Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
+        memory_->held[notePath.string()] = {claim->second.Identity(), now_, true,
+                                            qz::BytesPrint(claim->second.Path(), claim->second.Identity().size)};
+        claims_.erase(claim);
+        memory_->files.Forget(input);
+        return true;
+    }
     const capture::LetGoSteps steps = capture::SettleNote(*note, [] { KillPointForTests("input-gone"); });
     if (!letGo.keep && !steps.input && steps.replaced) {
         // Another file was put under the input's name after it was read: that one was not read,

@@ -60,6 +60,19 @@ struct ImportMemory {
     // Inputs that could be neither taken nor set aside, since when: tried again now and then, as
     // what kept them (a folder's permissions, say) may have been put right.
     std::map<std::string, std::int64_t> takenAt;
+    // Inputs held under their claimed names after their hand-over, by note: as last seen there,
+    // since when. A writer on another machine is invisible, so a quiet time may end inside its copy;
+    // an input is let go only once it stayed as it was read for the quiet time, and what was added
+    // after its read is read on its own.
+    struct Held {
+        qz::FileMark mark;
+        std::int64_t since = 0;
+        bool over = false; // its work files are all over (known since its hand-over)
+        // Its bytes as read, by their start and the end of what was read: a file written over in
+        // place is another whole, not one with bytes added (nothing: not known, after a restart).
+        std::optional<std::uint64_t> print;
+    };
+    std::map<std::string, Held> held;
     // Claims of other owners seen with no live holder, since when (this program's clock: another
     // machine's times say nothing here): taken back once their owner has been gone long enough.
     std::map<std::string, std::int64_t> othersClaimsFree;
@@ -285,6 +298,16 @@ private:
     // Notes of hand-overs that did not finish: settled where they can be; the inputs of the others
     // are left out of this tick.
     void FinishNotes(std::vector<std::filesystem::path>& found);
+    // Whether the input a held note names may be let go now (its note rewritten without the hold):
+    // it stayed as it was read for the quiet time. What was added to it after its read, once quiet,
+    // is split off beside it under a claimed name of this program's, which goes back under the
+    // input's name as an input of its own; the input is then held again.
+    // `written`: the files (device, inode) a process of this machine holds open for writing.
+    bool HoldEnds(const std::filesystem::path& notePath, capture::HandOverNote& note,
+                  const std::set<std::pair<std::uint64_t, std::uint64_t>>& written);
+    void SplitOffAdded(const std::filesystem::path& notePath, capture::HandOverNote& note, const qz::FileMark& now);
+    // Whether an input removed after its hand-over is held first (a link folder polled with a quiet time).
+    bool HoldsAfterRead() const;
     // Claims of other owners in the folder: said once for each owner, and one whose owner is gone
     // (no live lock on it, for long enough) taken back under its name with a log line.
     void TakeBackOrphanedClaims();

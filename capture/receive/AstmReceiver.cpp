@@ -152,6 +152,7 @@ private:
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
         call_.out.acknowledged = true;  // every frame is answered as it comes
+        store_.KeepForStart({true, false, false, false});
         store_.Recreate();
         Store(start.bytes);
         seq_.Start(start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1);
@@ -181,7 +182,8 @@ private:
         LastFrameKeep::Held held{n_ - 1, undecodedBeforeFrame_, before, pendingBefore, store_.Failed()};
         ++n_;
         Store(std::string(1, static_cast<char>(kEot)));
-        const Stored stored = last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); });
+        const Stored stored =
+            last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); }, &store_);
         if (stored == Stored::Refused) {
             const LastFrameKeep::Held& back = last_.Rollback();
             n_ = back.blocks;
@@ -246,6 +248,7 @@ private:
     Stored settled_ = Stored::Later;  // the message was stored (or refused) at its last frame
     std::size_t undecodedBeforeFrame_ = 0;  // undecoded records before the frame last stored
     LastFrameKeep last_;
+    std::int64_t lastFrameMs_ = 0;  // when the latest frame was answered (the port's clock)
 };
 
 Outcome AstmSession::Run()
@@ -321,8 +324,10 @@ Outcome AstmSession::Run()
                 break;
             }
             if (unit.kind == AstmUnit::Kind::Eot) {
-                if (settled_ != Stored::Later)
+                if (settled_ != Stored::Later) {
+                    last_.Ended(call_.ctx, ec_.NowMs());
                     return Settled();  // the EOT was taken when the message was stored
+                }
                 ++n_;
                 Store(unit.bytes);
                 if (!pending_.empty()) {  // the record cut short is kept as raw data, not parsed
@@ -334,8 +339,11 @@ Outcome AstmSession::Run()
                 if (KeepsAtEot()) {
                     // Kept once: the same message again after an end answer that went missing is
                     // answered as kept.
-                    call_.out.stored =
-                        KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); });
+                    // Its EOT in time after the last frame's answer: the exchange ended normally (an
+                    // answer to the EOT lost on its way is no resend the receiver can tell).
+                    const Ending ending = ec_.NowMs() - lastFrameMs_ < kSenderAnswerWaitMs ? Ending::Normal : Ending::Open;
+                    call_.out.stored = KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); },
+                                                ending, AstmMessagePatient(call_.out.records));
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;
@@ -355,8 +363,10 @@ Outcome AstmSession::Run()
                     // The last frame again (its ACK was lost): stored already, acknowledged again.
                     if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
                         return Outcome::Stopped;
+                    last_.Answered(ec_.NowMs());
                     continue;
                 }
+                last_.Followed(call_.ctx);  // the sender went on: it had the last answer
                 // A further message in the same transmission: a reception of its own, from an ENQ
                 // on, its frame numbers going on.
                 const FrameSequence going = seq_;
@@ -369,7 +379,7 @@ Outcome AstmSession::Run()
             const FrameSequence before = seq_;
             const std::string pendingBefore = pending_;
             const FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : FrameVerdict::BadChecksum;
-            if (FrameRefused(call_.ctx, verdict)) {
+            if (FrameRefused(call_.ctx, verdict, call_.out.records)) {
                 if (Nak(o_.ackPauseMs) == WaitResult::Stopped)
                     return Outcome::Stopped;
                 continue;
@@ -399,12 +409,14 @@ Outcome AstmSession::Run()
                         // Stored: its answer goes even when a stop comes meanwhile.
                         if (AnswerMessage(ec_, true, o_.ackPauseMs) == WaitResult::Stopped)
                             return Outcome::Stopped;
+                        last_.Answered(ec_.NowMs());
                         continue;
                     }
                 }
             }
             if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
                 return Outcome::Stopped;
+            lastFrameMs_ = ec_.NowMs();
         }
     }
 }

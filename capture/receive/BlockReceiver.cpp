@@ -4,6 +4,7 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/common/KeepStep.h"
 
 #include <cstdio>
 #include <optional>
@@ -100,8 +101,14 @@ private:
     {
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        // E1381 frames: the same message again after an end answer that went missing is kept once.
-        const bool accepted = row_.checkFrames ? AcceptMessageOnce(call_, &store_) : AcceptMessage(call_, &store_);
+        // E1381 frames: the same message again after an answer that went missing is kept once. Its
+        // EOT in time after the last frame's answer, nothing sent again on the way and nothing of
+        // the transmission to refuse, the exchange ended normally: the same bytes later are
+        // another measurement (an end answer lost on its way is no resend the receiver can tell).
+        const Ending ending =
+            gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ && !earlierRefused_ ? Ending::Normal : Ending::Open;
+        const bool accepted =
+            row_.checkFrames ? AcceptMessageOnce(call_, &store_, ending) : AcceptMessage(call_, &store_);
         // The answer stands for the whole transmission: an earlier message of it that could not be
         // kept has the instrument send it all again.
         return AnswerMessage(ec_, accepted && !earlierRefused_) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
@@ -123,6 +130,10 @@ private:
                                                          : read;
         const bool first = n_ == row_.firstBlock;
         store_.Write(n_, bytes);
+        const std::int64_t now = ec_.NowMs();
+        gapMs_ = now - lastBlockMs_;
+        lastBlockMs_ = now;
+        lastBytes_ = read;
         store_.Log(n_, first ? row_.marker0 : row_.markerLater, first ? row_.lead0 : row_.leadLater);
         KeepRecord(call_.out, n_, bytes);
         if (row_.rawSave)
@@ -181,7 +192,10 @@ private:
         Put(std::string(1, '\x04'));
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
-        earlierRefused_ = !AcceptMessageOnce(call_, &store_) || earlierRefused_;
+        // Its frames were answered and the sender went on to the next message: it had every answer,
+        // unless the transmission's end answer is still to come (it may refuse them all).
+        earlierRefused_ =
+            !AcceptMessageOnce(call_, &store_, row_.lastAck ? Ending::Open : Ending::Normal) || earlierRefused_;
         fault_.clear();
     }
     // The frame just stored ends the message. The EOT that follows is taken as come (a block of its
@@ -202,7 +216,7 @@ private:
                 return Stored::Refused;
             }
             return call_.keep(call_.out);
-        });
+        }, &store_);
         if (call_.out.stored != Stored::Refused)
             return true;
         const LastFrameKeep::Held& back = last_.Rollback();
@@ -286,7 +300,7 @@ private:
             }
             return false;
         }
-        if (FrameRefused(ctx_, v)) {
+        if (FrameRefused(ctx_, v, call_.out.records)) {
             answer = pauseMs > 0 ? ec_.WaitMs(pauseMs) : WaitResult::Ok;
             if (answer == WaitResult::Ok)
                 answer = ec_.SendBytes(kNak);
@@ -294,9 +308,32 @@ private:
         }
         if (v == FrameVerdict::Repeat) {
             answer = PauseAck(pauseMs);
+            if (last_.Settled()) last_.Answered(ec_.NowMs());  // the last frame's answer, again
+            missedAnswer_ = true;
             return true;
         }
         return false;
+    }
+    // A frame without a number sent again because its ACK went missing: the frame just taken, once
+    // more, after the sender's wait for that ACK (its next frame would have come at once). It is
+    // acknowledged again and not kept twice. The same bytes sooner are kept as they come.
+    bool UnnumberedRepeat(const std::string& bytes) const
+    {
+        return row_.unnumberedFrames && row_.checkFrames && Answers() && n_ >= row_.firstBlock && bytes == lastBytes_ &&
+               ec_.NowMs() - lastBlockMs_ >= kSenderAnswerWaitMs;
+    }
+
+    // The first bytes after a message a quiet line ended (ReceiveMemory::settleOnNext): an EOT, late
+    // after the sender's wait for its last answer, shows that answer went missing; anything else
+    // that the sender had it.
+    void SenderGoesOn(const std::string& bytes)
+    {
+        if (!call_.memory || call_.memory->settleOnNext.empty())
+            return;
+        std::vector<std::string> identities = std::move(call_.memory->settleOnNext);
+        call_.memory->settleOnNext.clear();
+        if (bytes.find('\x04') == std::string::npos)
+            capture::SettleKept(ctx_, identities);
     }
 
     // The line stayed quiet where the message's next block was due. A message stored at its
@@ -318,8 +355,15 @@ private:
             // gives each sample once; so does the same message arriving twice where the row
             // answers nothing.
             // (A stop in the quiet time leaves the message to the loop, as it did.)
-            if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested())
-                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
+            // A row that answers nothing gives the sender no answer to miss: the same bytes later
+            // are another measurement. One that answers may have ended the message while the
+            // sender still waits for its last answer: what it sends next tells (SenderGoesOn).
+            if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested()) {
+                std::vector<std::string> identities;
+                call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
+                                            Answers() ? Ending::Open : Ending::Normal, &store_, &identities);
+                if (Answers() && call_.memory) call_.memory->settleOnNext = std::move(identities);
+            }
             return Outcome::Complete;
         }
         KeepCut(call_, &store_);  // the samples it acknowledged go over
@@ -341,6 +385,10 @@ private:
     QuietTimer quiet_;  // the quiet line that ends the message
     RecordFrameCheck frames_;
     LastFrameKeep last_;
+    std::int64_t lastBlockMs_ = 0;  // when the latest block came (the port's clock)
+    std::int64_t gapMs_ = 0;        // and how long after the one before it
+    std::string lastBytes_;         // the latest block as read
+    bool missedAnswer_ = false;     // a frame of the message came again: its sender missed an answer
 };
 
 Outcome BlockSession::Run()
@@ -380,6 +428,7 @@ Outcome BlockSession::Run()
                 return End(Check(line.end));
             if (line.bytes.empty())
                 continue;
+            SenderGoesOn(line.bytes);
             if (row_.start != StartOn::Enq && CutByTimeOut(line)) {
                 KeepStray(ctx_, line.bytes);  // no message opens with a record that never got its end
                 continue;
@@ -411,6 +460,8 @@ Outcome BlockSession::Run()
         call_.out.folder = store_.Folder();
         call_.out.acknowledged = row_.checkFrames && Answers();  // every frame answered as it comes
         call_.out.framedLineFeeds = row_.framedLineFeeds;
+        call_.out.framesAreSamples = row_.samplePerFrame;
+        store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
         store_.Recreate();
         Put(first);
         quiet_.Off();
@@ -432,6 +483,7 @@ Outcome BlockSession::Run()
 
         // Frames; a `break` gives the message up and waits for the next one.
         last_.Reset();  // the message is stored at its terminator frame where KeepsAtLastFrame
+        missedAnswer_ = false;
         bool ended = false;  // the last frame held a terminator record
         earlierRefused_ = false;
         for (;;) {
@@ -505,11 +557,20 @@ Outcome BlockSession::Run()
                     return End(Check(answer));
                 continue;
             }
+            if (UnnumberedRepeat(line.bytes)) {
+                LogLine(ctx_, "同じフレームが再送されたため出力しません -- ");
+                missedAnswer_ = true;
+                if (PauseAck(row_.ackPause) == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
+            }
             const std::string text = DecodeRecord(line.bytes);
             if (last_.Settled()) {
                 if (OpensAstmMessage(line.bytes)) {
                     // A further message in the same transmission: a reception of its own, kept at
-                    // its own terminator frame as the one before it was.
+                    // its own terminator frame as the one before it was. The sender went on: it had
+                    // the answer of the one before.
+                    last_.Followed(ctx_);
                     n_ = OpenFollowingMessage(call_.out, store_, row_.firstBlock, first[0] == '\x05');
                     undecodedBefore = 0;
                     last_.Reset();
@@ -520,6 +581,8 @@ Outcome BlockSession::Run()
                         Reception after;
                         KeepReceived(ctx_, after, line.bytes);
                         LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                    } else {
+                        last_.Ended(ctx_, ec_.NowMs());
                     }
                     call_.out.stored = Stored::Kept;
                     return Outcome::Complete;
@@ -554,8 +617,14 @@ Outcome BlockSession::Run()
                     break;
                 // Every frame was answered as it came, so the instrument takes the message as
                 // delivered: the same message sent again after an answer it did not get adds nothing.
+                // Its EOT within its wait for the last answer shows it had that answer: the same
+                // bytes later are another measurement.
+                // A sender that missed an answer on the way may send it all again, too.
                 if (row_.checkFrames && call_.keep && Answers() && !ec_.waiter().StopRequested())
-                    call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); });
+                    call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
+                                                gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ ? Ending::Normal
+                                                                                               : Ending::Open,
+                                                &store_);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {
@@ -569,6 +638,7 @@ Outcome BlockSession::Run()
                 }
                 if (AnswerMessage(ec_, true, row_.ackPause) == WaitResult::Stopped)
                     return Outcome::Stopped;
+                last_.Answered(ec_.NowMs());
                 continue;
             }
             if (row_.gate != AckGate::StoredOnly || row_.ackPause > 0) {

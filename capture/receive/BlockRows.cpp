@@ -137,6 +137,7 @@ const BlockRow kRows[] = {
              r.innerLineEnds = true;
              r.checkFrames = true;
              r.unnumberedFrames = true;
+             r.samplePerFrame = true;
          }),
 
     // ENQ-started receivers.

@@ -1,6 +1,8 @@
 #include "capture/receive/FrameCheck.h"
 
 #include "capture/receive/ReceiveFrame.h"
+#include "capture/common/KeepStep.h"
+#include "capture/receive/LastFrameKeep.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,11 +120,12 @@ std::string FrameFaultText(FrameVerdict v)
     return v == FrameVerdict::BadNumber ? "フレーム番号不一致" : "チェックサム不一致";
 }
 
-bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v)
+bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v, const std::vector<std::string>& records)
 {
     if (!FrameDamaged(v))
         return false;
-    LogLine(ctx, "受信エラー：" + FrameFaultText(v) + "のためNAKを送信しました -- ");
+    LogLine(capture::NamingPatient(ctx, AstmMessagePatient(records)),
+            "受信エラー：" + FrameFaultText(v) + "のためNAKを送信しました -- ");
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace qz::receive {
@@ -62,8 +63,9 @@ private:
 bool FrameDamaged(FrameVerdict v);
 // "チェックサム不一致" / "フレーム番号不一致": why a damaged frame was refused.
 std::string FrameFaultText(FrameVerdict v);
-// True for the verdicts that are answered with NAK; logs the reason.
-bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v);
+// True for the verdicts that are answered with NAK; logs the reason, naming the patient of the
+// message the frame belongs to (`records`: what came of it so far), never one parsed before.
+bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v, const std::vector<std::string>& records);
 
 // Answer to a refused frame.
 inline constexpr std::string_view kNak = "\x15";

@@ -1,5 +1,6 @@
 #include "capture/receive/LastFrameKeep.h"
 
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 
 #include <algorithm>
@@ -52,12 +53,28 @@ Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, cons
 }
 
 Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
-                           const std::function<Stored()>& keep)
+                           const std::function<Stored()>& keep, BlockStore* store)
 {
     before_ = std::move(before);
-    const Stored stored = KeepOnce(ctx, records, keep);
+    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, store, &identities_);
     settled_ = stored != Stored::Refused;
+    answeredMs_.reset();
     return stored;
+}
+
+void LastFrameKeep::Ended(const capture::CaptureContext& ctx, std::int64_t nowMs)
+{
+    // The EOT within the sender's wait for the last frame's answer: it had that answer.
+    if (settled_ && answeredMs_ && nowMs - *answeredMs_ < kSenderAnswerWaitMs) capture::SettleKept(ctx, identities_);
+    identities_.clear();
+    answeredMs_.reset();
+}
+
+void LastFrameKeep::Followed(const capture::CaptureContext& ctx)
+{
+    if (settled_) capture::SettleKept(ctx, identities_);
+    identities_.clear();
+    answeredMs_.reset();
 }
 
 const LastFrameKeep::Held& LastFrameKeep::Rollback()
@@ -122,6 +139,28 @@ std::string HeaderId(std::string_view header)
 }
 
 } // namespace
+
+AstmSamples FrameSamples(const std::vector<std::string>& records)
+{
+    AstmSamples out;
+    for (std::size_t entry = 0; entry < records.size(); ++entry) {
+        // The whole block: such frames carry no frame number for RecordText to pass over.
+        std::string_view text = records[entry];
+        const auto around = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+        while (!text.empty() && around(text.back())) text.remove_suffix(1);
+        while (!text.empty() && around(text.front())) text.remove_prefix(1);
+        if (!CarriesText(text)) continue;
+        out.identities.push_back(capture::MessageIdentity({}, text));
+        out.first.push_back(entry);
+        out.last.push_back(entry + 1);
+    }
+    return out;
+}
+
+AstmSamples SamplesOf(const std::vector<std::string>& records, bool framesAreSamples)
+{
+    return framesAreSamples ? FrameSamples(records) : AstmSampleIdentities(records);
+}
 
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
 {
@@ -191,22 +230,49 @@ std::string AstmMessageIdentity(const std::vector<std::string>& records)
     return capture::MessageIdentity(protocolId, content);
 }
 
-Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep)
+std::string AstmMessagePatient(const std::vector<std::string>& records)
+{
+    // The first patient record's patient IDs (practice, laboratory, third), else the first order's
+    // specimen ID: the first of them given, without its components.
+    std::string found;
+    const auto first = [](std::string_view record, std::initializer_list<std::size_t> fields) {
+        for (const std::size_t n : fields) {
+            std::string_view v = Field(record, n, record[1]);
+            v = v.substr(0, v.find('^'));
+            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+            while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+            if (!v.empty()) return std::string(v);
+        }
+        return std::string();
+    };
+    bool patientSeen = false;
+    ForEachRecord(records, [&](std::size_t, std::string_view r) {
+        if (!found.empty()) return;
+        const char type = RecordType(r);
+        if (type == 'P' && !patientSeen) {
+            patientSeen = true;
+            found = first(r, {3, 4, 5});
+        } else if (type == 'O') {
+            found = first(r, {3});
+        }
+    });
+    return found;
+}
+
+Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep,
+                Ending ending, std::string_view patient)
 {
     if (identity.empty())
         return keep();
-    capture::ResendMemory memory(capture::ResendMemoryFile(ctx));
-    if (memory.Kept(identity)) {
-        // The instrument did not get the answer to a message kept already and sent it again: it
-        // is answered as accepted, and its results are not handed over a second time.
-        LogLine(ctx, capture::kResentLine);
+    // The instrument may not have got the answer to a message kept already and sent it again: it
+    // is answered as accepted, and its results are not handed over a second time.
+    if (capture::KnownResend(ctx, identity)) {
+        if (ending == Ending::Normal) capture::SettleKept(ctx, {identity});
         return Stored::Kept;
     }
     const Stored stored = keep();
-    if (stored != Stored::Kept || memory.Remember(identity))
-        return stored;
-    LogLine(ctx, "受信済みの記録を保存できないため受信を拒否しました(" + memory.File().filename().string() + ") -- ");
-    return Stored::Refused;
+    if (stored == Stored::Kept && ending == Ending::Open) capture::RememberKept(ctx, {identity}, patient);
+    return stored;
 }
 
 namespace {
@@ -229,73 +295,89 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
 }
 
 // Keeps the samples of `records` that were not kept already by `keep` and remembers them (with
-// `message`, the whole message's identity, where given).
+// `message`, the whole message's identity, where given) in one write; `identities` gets what the
+// message stands for in the memory (for its settling at a normal end). A sample kept already is
+// one its sender may not have had the answer for (a cut, a late EOT): the rest goes over.
 Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
-                   BlockStore* store, const std::function<Stored()>& keep)
+                   BlockStore* store, const std::function<Stored()>& keep, Ending ending,
+                   std::vector<std::string>* identities, bool framesAreSamples)
 {
-    capture::ResendMemory memory(capture::ResendMemoryFile(ctx));
-    if (!message.empty() && memory.Kept(message)) {
-        // The instrument did not get the answer to a message kept already and sent it again: it
-        // is answered as accepted, and its results are not handed over a second time.
-        LogLine(ctx, capture::kResentLine);
+    const AstmSamples samples = SamplesOf(records, framesAreSamples);
+    std::vector<std::string> all;
+    if (!message.empty()) all.push_back(message);
+    all.insert(all.end(), samples.identities.begin(), samples.identities.end());
+    if (identities) *identities = all;
+    const std::string patient = AstmMessagePatient(records);
+    const capture::CaptureContext named = capture::NamingPatient(ctx, patient);
+    if (!message.empty() && capture::KnownResend(ctx, message)) {
+        if (ending == Ending::Normal) capture::SettleKept(ctx, all);
         return Stored::Kept;
     }
-    const AstmSamples samples = AstmSampleIdentities(records);
-    std::vector<bool> keptAlready(samples.identities.size(), false);
-    bool any = false, all = !samples.identities.empty();
+    capture::ResendMemory& memory = capture::SlotMemory(ctx);
+    std::vector<bool> keptAlready(samples.identities.size(), false), inMemory(samples.identities.size(), false);
+    bool any = false, all_ = !samples.identities.empty();
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
         // repeat (a transmission begun again within the reception): it goes over once.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
-        keptAlready[i] = memory.Kept(samples.identities[i]) ||
-                         std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        inMemory[i] = memory.Kept(samples.identities[i]);
+        keptAlready[i] = inMemory[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
         any = any || keptAlready[i];
-        all = all && keptAlready[i];
+        all_ = all_ && keptAlready[i];
     }
     Stored stored = Stored::Kept;
-    if (all) {
-        LogLine(ctx, capture::kResentLine);  // every sample went over when the transmission was cut
-    } else {
-        if (any) LeaveOut(records, samples, keptAlready, store);
+    if (all_) {
+        LogLine(named, capture::kResentLine);  // every sample went over when the transmission was cut
+    } else if (any) {
+        // What went over before leaves the block files too; a repeat within the reception only its
+        // records, since a parser that reads the blocks may take the first copy for no message (one
+        // begun again before its end is kept raw).
+        LeaveOut(records, samples, inMemory, store);
+        LeaveOut(records, samples, keptAlready, nullptr);
+    }
+    if (!all_) {
         stored = keep();
         if (stored != Stored::Kept) return stored;
     }
-    bool remembered = message.empty() || memory.Remember(message);
-    for (std::size_t i = 0; i < samples.identities.size(); ++i)
-        if (!keptAlready[i] && !memory.Kept(samples.identities[i]))
-            remembered = memory.Remember(samples.identities[i]) && remembered;
-    if (remembered) return stored;
-    LogLine(ctx, "受信済みの記録を保存できないため受信を拒否しました(" + memory.File().filename().string() + ") -- ");
-    return Stored::Refused;
+    // The sender had every answer in time: nothing of it is a resend any more. Otherwise the
+    // message and its samples are remembered, the answer being the kept one whether or not the
+    // memory could be written.
+    if (ending == Ending::Normal)
+        capture::SettleKept(ctx, all);
+    else
+        capture::RememberKept(ctx, all, patient);
+    return stored;
 }
 
 } // namespace
 
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
-                const std::function<Stored()>& keep)
+                const std::function<Stored()>& keep, Ending ending, BlockStore* store,
+                std::vector<std::string>* identities)
 {
     const std::string identity = AstmMessageIdentity(records);
+    if (identities) identities->clear();
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, nullptr, keep);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false);
 }
 
-bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store)
+bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
 {
     if (!call.keep)
         return AcceptMessage(call, store);
     call.out.stored = KeepOnce(call.ctx, call.out.records, [&] {
         AcceptMessage(call, store);
         return call.out.stored;
-    });
+    }, ending, store);
     return call.out.stored != Stored::Refused;
 }
 
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep)
+                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples)
 {
-    AstmSamples samples = AstmSampleIdentities(records);
+    AstmSamples samples = SamplesOf(records, framesAreSamples);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
     // incomplete: that sample is kept raw, never parsed.
     if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
@@ -308,7 +390,8 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     // The message as far as its last complete sample, header and all: the samples go over as they
     // are; what came after them stays.
     std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
-    const Stored stored = KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); });
+    const Stored stored =
+        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, framesAreSamples);
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -321,6 +404,7 @@ int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool
     Reception next;
     next.acknowledged = out.acknowledged;
     next.framedLineFeeds = out.framedLineFeeds;
+    next.framesAreSamples = out.framesAreSamples;
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     next.folder = store.Folder();
     out = std::move(next);
@@ -337,7 +421,13 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
     Reception& out = call.out;
     if (!call.keep || !out.acknowledged || out.stored != Stored::Later || out.keptRaw)
         return Stored::Later;
-    return KeepAcknowledged(call.ctx, out.records, out.unfinished, store, [&](const std::vector<std::string>& records) {
+    return KeepAcknowledgedCut(call.ctx, out, store, call.keep);
+}
+
+Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, BlockStore* store,
+                           const std::function<Stored(const Reception&)>& keep)
+{
+    const auto keepCut = [&](const std::vector<std::string>& records) {
         Reception cut = out;
         cut.records = records;
         // A message the instrument ended has its EOT for a last block, and the parsers read the
@@ -346,8 +436,9 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
         cut.blockCount = static_cast<int>(cut.records.size()) - 1;
         cut.unfinished.clear();
         cut.cutShort = true;
-        return call.keep(cut);
-    });
+        return keep(cut);
+    };
+    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples);
 }
 
 } // namespace qz::receive

@@ -1,6 +1,7 @@
 #include "capture/receive/ReceiveFrame.h"
 
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/receive/LeftReception.h"
 
 #include "capture/common/FramedText.h"
 #include "capture/common/BlockFile.h"
@@ -58,6 +59,7 @@ bool BlockStore::Recreate()
         LogLine(ctx_, "受信フォルダを作成できませんでした(" + folder_.filename().string() + ") -- ");
         return false;
     }
+    markDue_ = keepForStart_;
     return true;
 }
 
@@ -96,6 +98,7 @@ void KeepReceived(const capture::CaptureContext& ctx, Reception& received, std::
         capture::KeepRawBytes(ctx, bad.bytes, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
     if (!piece.empty())
         capture::KeepRawBytes(ctx, piece, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
+    SettleLeft(received.folder);  // kept raw: nothing of it is left for the next start
 }
 
 bool CarriesText(std::string_view bytes)
@@ -147,6 +150,7 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
         // A port that went away ends the program: what the instrument sent so far (records it may
         // have had answered) is kept before the end.
         KeepCutShort(call);
+        SettleLeft(call.out.folder);
         throw;
     }
     if (o == Outcome::Stopped) {
@@ -159,8 +163,10 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
         else
             KeepStray(call.ctx, unread);
     }
-    if (o != Outcome::Complete)
+    if (o != Outcome::Complete) {
         KeepCutShort(call);
+        SettleLeft(call.out.folder);  // what it held is kept: the next start has nothing to take up
+    }
     return o;
 }
 
@@ -261,14 +267,27 @@ bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, R
 
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
 {
+    // The mark goes before the first block that carries text: a block answered is then always in
+    // a folder the next start reads.
+    if (markDue_ && CarriesText(bytes)) {
+        if (!qz::WriteFileAtomic(folder_ / kOpenMark, OpenMarkText(ctx_, prefix_, left_))) {
+            failed_ = true;
+            LogLine(ctx_, "受信データを保存できませんでした(" + std::string(kOpenMark) + ") -- ");
+            return false;
+        }
+        markDue_ = false;
+    }
     const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);
     const auto path = capture::BlockFilePath(folder_, prefix_, safe, binary ? "dat" : "txt");
     std::string content(bytes);
     if (!binary)
         content += "\r\n";
-    // The parser reads the blocks right after the reception and nothing reads them after a restart:
-    // a flush to disk per frame would only slow the exchange down.
-    if (!qz::WriteFileAtomic(path, content, nullptr, qz::FileSync::ReaderSafeOnly)) {
+    // A block that is answered as it comes is durable before its answer, for the next start to
+    // take up after a kill (KeepForStart); others are read by the parser right after the
+    // reception, and a kill leaves them in the page cache for the next start's raw copy.
+    if (!qz::WriteFileAtomic(path, content, nullptr,
+                             keepForStart_ && left_.acknowledged && !markDue_ ? qz::FileSync::Durable
+                                                                 : qz::FileSync::ReaderSafeOnly)) {
         failed_ = true;
         LogLine(ctx_, "受信データを保存できませんでした(" + path.filename().string() + ") -- ");
         return false;

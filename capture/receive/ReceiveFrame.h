@@ -54,6 +54,9 @@ struct Reception {
     // Each block of `records` was acknowledged as it came (an E1381 receiver): a cut keeps the
     // complete samples among them (KeepCut) instead of only their raw copy.
     bool acknowledged = false;
+    // Each block holds a sample of its own, in the instrument's own text rather than ASTM records:
+    // a cut keeps every acknowledged block.
+    bool framesAreSamples = false;
     // Its blocks keep the LFs that stood inside their frames' records (WithFramedLineFeeds), for
     // the block reading to keep them there.
     bool framedLineFeeds = false;
@@ -67,6 +70,10 @@ struct Reception {
 // the receive loop.
 struct ReceiveMemory {
     int frendIdleMs = 8000;  // code 2220: 10 s once a second message came in this run
+    // The message a quiet line ended after its frames were answered: whether the sender had the
+    // last answer shows in what it sends next (its EOT late after its wait: it did not, and sends
+    // the message again; anything else: it did, and the message is settled).
+    std::vector<std::string> settleOnNext;
 };
 
 struct ReceiveCall {
@@ -96,6 +103,21 @@ public:
     // `prefix` names the block files ("c860" -> c860_1.txt). An empty name keeps no folder.
     BlockStore(const capture::CaptureContext& ctx, std::string folderName, std::string prefix);
 
+    // What the next start makes of a reception that a kill left in the folder (LeftReception.h).
+    struct LeftRule {
+        bool acknowledged = false;     // each block was answered as it came: its samples go over
+        bool framedLineFeeds = false;  // Reception::framedLineFeeds of the routine
+        bool framesAreSamples = false; // each block is a sample of its own (no ASTM records)
+        bool ownFolder = false;        // the folder is the reception's alone: gone once settled
+    };
+    // From the next Recreate on, the reception in the folder is marked open from its first block
+    // that carries text until it is settled (SettleLeft), and each block of a reception answered
+    // as it comes is made durable as it is written: what the instrument was answered is on disk
+    // before its answer goes, for the next start to take up after a kill. An ENQ alone marks
+    // nothing: it holds nothing to take up.
+    void KeepForStart(LeftRule rule) { left_ = rule, keepForStart_ = true; }
+    // The folder's next receptions are none the next start takes up (text kept raw at once).
+    void KeepNothingForStart() { keepForStart_ = markDue_ = false; }
     // Deletes the folder with its contents and makes it anew; false (logged) when it cannot.
     bool Recreate();
     // Writes block n: the record's bytes and CR LF (".txt"), or the bytes alone (binary, ".dat").
@@ -121,7 +143,14 @@ private:
     std::filesystem::path folder_;
     std::string prefix_;
     bool failed_ = false;
+    bool keepForStart_ = false;
+    bool markDue_ = false;  // the folder was made anew and is not marked yet
+    LeftRule left_;
 };
+
+// The reception in `folder` was settled (its results kept, or its bytes kept raw): the next start
+// has nothing to take up there. A folder of the reception's own goes with it.
+void SettleLeft(const std::filesystem::path& folder);
 
 // One log line to the pane and the capture log (number "0") with the usual tail.
 void LogLine(const capture::CaptureContext& ctx, std::string_view message);

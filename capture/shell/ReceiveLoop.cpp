@@ -7,6 +7,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/registry/ParserTable.h"
+#include "capture/receive/LeftReception.h"
 #include "capture/receive/ReceiveTable.h"
 #include "capture/serial/Ec.h"
 #include "capture/shell/WindowReceivers.h"
@@ -120,7 +121,11 @@ RoutineEnd RunRegisteredRoutine(RoutineCall& c)
         call.keep = [&c](const receive::Reception& r) {
             parsers::ParseInput in;
             TakeReception(r, c.state, in);
-            return c.keep(in);
+            const receive::Stored stored = c.keep(in);
+            // Kept: the next start has nothing of it to take up (a further message of the
+            // transmission marks its folder anew).
+            if (stored == receive::Stored::Kept) receive::SettleLeft(r.folder);
+            return stored;
         };
     // Through the receive frame: a reception that a stop or a lost port cuts short is kept raw there.
     receive::Outcome outcome;
@@ -535,6 +540,7 @@ void ReceiveLoop::Unsupported(const parsers::ParseInput& input)
     Log("システムエラー：未対応機器 -- ", true);
     // Nothing received is dropped: the reception is kept as raw data whatever the slot's Log says.
     KeepInput(input);
+    receive::SettleLeft(input.folder);
 }
 
 bool ReceiveLoop::KeepInput(const parsers::ParseInput& input)
@@ -634,9 +640,22 @@ receive::Stored ReceiveLoop::KeepNow(const DispatchEntry& entry, parsers::ParseI
     return receive::Stored::Refused;
 }
 
+void ReceiveLoop::TakeUpLeft()
+{
+    const DispatchEntry* entry = FindDispatch(ctx_.mcd);
+    if (!entry) return;
+    receive::TakeUpLeftReceptions(ctx_, [&](const receive::Reception& r) {
+        parsers::ParseInput in;
+        TakeReception(r, state_, in);
+        return KeepNow(*entry, in);
+    });
+}
+
 ReceiveLoop::End ReceiveLoop::Run()
 {
     try {
+        // What a killed run left in its reception folder, before anything new is received.
+        TakeUpLeft();
         for (;;) {
             if (!OpenPort()) return End::Stopped;
             bool reopen = false;
@@ -646,10 +665,12 @@ ReceiveLoop::End ReceiveLoop::Run()
                 parsers::ParseInput input;
                 const DispatchEntry* entry = FindDispatch(ctx_.mcd);
                 const Stage stage = Receive(entry, input);
+                // Once the reception is dealt with below, the next start has nothing of it to take up.
+                const auto settled = [&] { receive::SettleLeft(input.folder); };
                 switch (stage) {
                 case Stage::Stopped: return End::Stopped;
-                case Stage::Dropped: continue;
-                case Stage::Refused: continue;  // not acknowledged: the instrument is to send it again
+                case Stage::Dropped: settled(); continue;
+                case Stage::Refused: settled(); continue;  // not acknowledged: the instrument is to send it again
                 case Stage::Kept: break;
                 case Stage::Unsupported: Unsupported(input); return End::Unsupported;
                 case Stage::Reopen:
@@ -671,6 +692,7 @@ ReceiveLoop::End ReceiveLoop::Run()
                 }
                 // Answered already, or never answered: what could not be kept stays as raw data.
                 if (stage == Stage::InHand && notKept_) receive::KeepUnstored(ctx_, input.records);
+                settled();
                 if (parsed == Parse::Done && (ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3")) {
                     if (ctx_.process) ctx_.process->stopFlag = true;
                     host_.EndProgram();

@@ -96,6 +96,9 @@ private:
     enum class Parse { Done, Skipped, Unsupported };
 
     bool Stopped() const;
+    // What a killed run left open in the slot's reception folder goes over as the routine's cut
+    // would have kept it (receive::TakeUpLeftReceptions).
+    void TakeUpLeft();
     bool OpenPort();  // false: stopped
     Stage Receive(const DispatchEntry* entry, parsers::ParseInput& input);
     Stage ReceiveStage(const DispatchEntry* entry, parsers::ParseInput& input);

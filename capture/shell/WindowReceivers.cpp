@@ -107,17 +107,19 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // A frame that fails the check is answered with NAK and not kept; a repeated one is acknowledged
     // and not kept. `refused` tells the caller to read the next record; false on a stop.
     receive::RecordFrameCheck frames;
+    bool repeated = false;  // the frame just read was the one before again, acknowledged again
     auto checked = [&](int pauseMs, bool& refused) -> bool {
         refused = false;
+        repeated = false;
         if (!x.checkFrames) return true;
         const receive::FrameVerdict v = frames.Check(ec);
-        if (receive::FrameRefused(ctx, v)) {
+        if (receive::FrameRefused(ctx, v, call.out.records)) {
             refused = true;
             if (pauseMs > 0 && ec.WaitMs(pauseMs) == WaitResult::Stopped) return false;
             return ec.SendBytes(receive::kNak) != WaitResult::Stopped;
         }
         if (v == receive::FrameVerdict::Repeat) {
-            refused = true;
+            refused = repeated = true;
             return ack(pauseMs);
         }
         return true;
@@ -162,9 +164,10 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // A message that opened with ENQ gives way to an ENQ in its middle (below).
     const bool openedWithEnq =
         x.start == StartRule::EnqLogged || x.start == StartRule::EnqSilent || (!bytes.empty() && bytes[0] == kEnq);
+    call.out.acknowledged = x.checkFrames && x.answers;  // every frame answered as it comes
+    store.KeepForStart({call.out.acknowledged, false, false, false});
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     call.out.folder = store.Folder();
-    call.out.acknowledged = x.checkFrames && x.answers;  // every frame answered as it comes
     int block = 0;
     if (!bytes.empty()) {
         block = x.firstBlock;
@@ -181,6 +184,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     // (1180 goes on past an EOT with other characters behind it, so its message ends only at a lone EOT.)
     const bool keepsAtLastFrame = call.keep && x.checkFrames && x.answers && !x.lastAck && x.end == EndRule::FirstEot;
     receive::LastFrameKeep last;  // the message stored at its terminator frame
+    std::int64_t lastBlockMs = ec.NowMs(), endGapMs = 0;  // when the latest block came, and after the one before
+    bool missedAnswer = false;                             // a frame came again: the sender missed an answer
     bool ended = false;
     bool ackEnd = false;
     if (!bytes.empty() && x.end == EndRule::LastEtx) {
@@ -215,10 +220,15 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         bool refused = false;
         const receive::RecordFrameCheck framesBefore = frames;
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
-        if (refused) continue;
+        if (refused) {
+            if (repeated && last.Settled()) last.Answered(ec.NowMs());  // the last frame's answer, again
+            missedAnswer = missedAnswer || repeated;
+            continue;
+        }
         if (last.Settled() && !bytes.empty() && receive::OpensAstmMessage(bytes)) {
             // A further message in the same transmission: a reception of its own, kept at its own
-            // terminator frame as the one before it was.
+            // terminator frame as the one before it was. The sender went on: it had the answer.
+            last.Followed(ctx);
             block = receive::OpenFollowingMessage(call.out, store, x.firstBlock, openedWithEnq);
             last.Reset();
         } else if (last.Settled() && !bytes.empty()) {
@@ -228,6 +238,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
                 receive::Reception after;
                 receive::KeepReceived(ctx, after, bytes);
                 receive::LogLine(ctx, "受信エラー：EOTの前に次のデータを受信しました -- ");
+            } else {
+                last.Ended(ctx, ec.NowMs());
             }
             call.out.stored = receive::Stored::Kept;
             return Outcome::Complete;
@@ -245,9 +257,10 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             call.out.stored = last.Keep(ctx, std::move(held), call.out.records, [&] {
                 receive::AcceptMessage(call, &store);
                 return call.out.stored;
-            });
+            }, &store);
             if (call.out.stored != receive::Stored::Refused) {
                 if (receive::AnswerMessage(ec, true, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
+                last.Answered(ec.NowMs());
                 continue;
             }
             // Refused: the frame and the EOT are taken back; the frame sent again after the NAK tries
@@ -264,6 +277,9 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             ++block;
             store.Write(block, bytes);
             store.Log(block, x.marker);
+            const std::int64_t now = ec.NowMs();
+            endGapMs = now - lastBlockMs;
+            lastBlockMs = now;
             const std::string rec = receive::DecodeRecord(bytes);
             receive::KeepRecord(call.out, block, bytes);
             if (Ends(x.end, rec, ackEnd)) {
@@ -277,8 +293,13 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     call.out.blockCount = block;
     if (x.lastAck) {
         // The answer to the end record acknowledges the message: it is stored first (E1381 frames:
-        // once, should it come again after an answer that went missing).
-        const bool accepted = x.checkFrames ? receive::AcceptMessageOnce(call, &store) : receive::AcceptMessage(call, &store);
+        // once, should it come again after an answer that went missing). Its end in time after the
+        // last frame's answer, nothing sent again on the way: the exchange ended normally, and the
+        // same bytes later are another measurement.
+        const receive::Ending ending = endGapMs < receive::kSenderAnswerWaitMs && !missedAnswer ? receive::Ending::Normal
+                                                                                                : receive::Ending::Open;
+        const bool accepted =
+            x.checkFrames ? receive::AcceptMessageOnce(call, &store, ending) : receive::AcceptMessage(call, &store);
         if (receive::AnswerMessage(ec, accepted, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
         return Outcome::Complete;
     }

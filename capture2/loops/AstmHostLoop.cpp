@@ -1,12 +1,16 @@
 #include "capture2/loops/AstmHostLoop.h"
 
 #include "capture/common/CaptureContext.h"
+#include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/AstmSender.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/receive/LeftReception.h"
+#include "capture/common/KeepStep.h"
 #include "capture/receive/PortLink.h"
+#include "base/foundation/AtomicFile.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/loops/ByteConversions.h"
 #include "capture2/loops/LoopSupport.h"
@@ -140,6 +144,8 @@ public:
           orders_(lc), runDate_(lc.ctx.Now().Stamp().substr(0, 8))
     {
     }
+    // What a killed run left of a message it answered goes over (receive::TakeUpLeftReceptions).
+    void TakeUpLeft();
 
     LoopEnd Run();
 
@@ -162,6 +168,9 @@ private:
     // frame of them acknowledged, go over once; `cut` is the unit it broke off in.
     void KeepAcknowledged(const std::string& cut);
     Step EndMessage(const AstmUnit& eot);
+    // A message taken up at the start, cut where its last complete sample ends: parsed from its
+    // blocks as the loop's cut parses them.
+    receive::Stored ParseLeft(const receive::Reception& cut);
     bool StoreMessage(bool refused);  // `refused`: a message not kept gets NAK
     Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
     Step AnswerQueries();
@@ -205,6 +214,10 @@ private:
     // the results are stored before that frame is answered.
     enum class Early { No, Kept, Refused } early_ = Early::No;
     receive::LastFrameKeep last_;
+    std::int64_t lastAnswerMs_ = 0;      // when the latest frame was answered (the port's clock)
+    // The message kept at an EOT whose answer the analyser waits for, every frame answered in time:
+    // settled once the analyser goes on.
+    std::vector<std::string> answeredAtEot_;
 };
 
 LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
@@ -222,11 +235,41 @@ LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
     held.push_back(reading);
     const LoopEnd e = LeaveCutShort(lc_, end, std::move(held), open ? stamp_ : std::string());
     LeaveUnread(lc_, link_);
+    receive::SettleLeft(store_.Folder());  // what it held is over, or goes raw with the loop's frame
     return e;
+}
+
+void HostLoop::TakeUpLeft()
+{
+    receive::TakeUpLeftReceptions(ctx_, [this](const receive::Reception& cut) { return ParseLeft(cut); });
+}
+
+receive::Stored HostLoop::ParseLeft(const receive::Reception& cut)
+{
+    // Block n of the folder is entry n of the cut (the ENQ block 1); the EOT behind them is the
+    // cut's own. A sample left out (it went over already) is read by the parser as an empty block.
+    std::vector<std::string> raw;
+    for (std::size_t n = 1; n + 1 < cut.records.size(); ++n) {
+        const std::filesystem::path file =
+            capture::BlockFilePath(cut.folder, store_.Prefix(), receive::FormatDigits(std::to_string(n), 4), "txt");
+        std::string bytes;
+        if (cut.records[n].empty()) {
+            qz::WriteFileAtomic(file, "\r\n");
+        } else if (qz::ReadFileBytes(file, bytes) && bytes.size() >= 2) {
+            bytes.resize(bytes.size() - 2);
+        }
+        raw.push_back(std::move(bytes));
+    }
+    return RunLoopParser(ctx_, row_.parser, cut.folder, static_cast<int>(raw.size()) + 1, Pieces::Blocks, raw,
+                         ctx_.Now().Stamp(), false)
+               ? receive::Stored::Kept
+               : receive::Stored::Refused;
 }
 
 LoopEnd HostLoop::Run()
 {
+    // What a killed run left, before anything new is received.
+    TakeUpLeft();
     AstmUnit unit;
     for (;;) {
         const std::int64_t deadline =
@@ -304,6 +347,7 @@ void HostLoop::GiveUp(std::string_view why, const std::string& cut)
     if (!cut.empty())
         raw.push_back(cut);
     KeepUnparsed(ctx_, raw, stamp_);
+    receive::SettleLeft(store_.Folder());
 }
 
 void HostLoop::OpenMessage(const AstmUnit& enq)
@@ -315,6 +359,9 @@ void HostLoop::OpenMessage(const AstmUnit& enq)
     blocks_.clear();
     records_.clear();
     seq_.Start(1);
+    // Every frame is answered as it comes: what was answered is durable before its answer, for
+    // the next start to take up should the program be killed in the message.
+    store_.KeepForStart({true, false, false, false});
     store_.Recreate();
     early_ = Early::No;
     stamp_ = ctx_.Now().Stamp();
@@ -331,6 +378,8 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         strayRefused_ = false;
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
+        // The analyser went on to its next message: it had the answer to its EOT.
+        capture::SettleKept(ctx_, std::exchange(answeredAtEot_, {}));
         if (inMessage_ && early_ != Early::Kept)
             GiveUp("受信途中にENQを受信：前の受信を破棄しました -- ");
         OpenMessage(unit);
@@ -339,6 +388,7 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         if (inMessage_)
             return EndMessage(unit);
         afterEot_ = true;  // an EOT of no message ends nothing, and is kept as any text outside one
+        answeredAtEot_.clear();  // its EOT again: the answer to it went missing, a resend may follow
         return Stray(unit);
     case AstmUnit::Kind::Other:
         return Stray(unit);
@@ -350,13 +400,15 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     const receive::FrameSequence before = seq_;
     const std::string pendingBefore = pending_;
     const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
-    if (receive::FrameRefused(ctx_, verdict)) {
+    if (receive::FrameRefused(ctx_, verdict, blocks_)) {
         KeepStray(ctx_, "", {unit.bytes});  // no block: the analyser sends the frame again
         return Send(receive::kNak);
     }
     if (verdict == receive::FrameVerdict::New) {
         if (early_ == Early::Kept) {
-            // A further message in the same transmission: a message of its own, from an ENQ on.
+            // A further message in the same transmission: a message of its own, from an ENQ on. The
+            // analyser went on: it had the answer of the one before.
+            last_.Followed(ctx_);
             const receive::FrameSequence going = seq_;
             AstmUnit enq;
             enq.kind = AstmUnit::Kind::Enq;
@@ -377,7 +429,10 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
                 return StoreAtLastFrame(before, pendingBefore);
         }
     }
-    return Send(std::string(1, kAck));
+    const Step s = Send(std::string(1, kAck));
+    lastAnswerMs_ = link_.NowMs();
+    if (early_ == Early::Kept) last_.Answered(lastAnswerMs_);  // the last frame again, answered again
+    return s;
 }
 
 HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
@@ -408,6 +463,7 @@ void HostLoop::KeepStrayText(const std::string& bytes)
     }
     // Between messages the text is block 1 of a folder of its own; no parser reads it, so it is kept
     // raw.
+    store_.KeepNothingForStart();  // kept raw below: nothing for the next start
     store_.Recreate();
     store_.WriteNamed(receive::FormatDigits("1", 4), bytes);
     KeepStray(ctx_, "受信データ破棄：ENQのないデータ -- ", {bytes});
@@ -419,11 +475,18 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     receive::LastFrameKeep::Held held{n_ - 1, 0, before, pendingBefore, store_.Failed()};
     Keep(std::string(1, kEot));
     const receive::Stored stored = last_.Keep(ctx_, std::move(held), blocks_, [this] {
+        // The samples a cut handed over already (at a stop, or at the start after a kill) are left
+        // out of the blocks the parser reads, as they are left out of `blocks_`.
+        for (std::size_t i = 0; i < blocks_.size(); ++i)
+            if (blocks_[i].empty()) store_.WriteNamed(receive::FormatDigits(std::to_string(i + 1), 4), {});
         return StoreMessage(true) ? receive::Stored::Kept : receive::Stored::Refused;
     });
     if (stored != receive::Stored::Refused) {
         early_ = Early::Kept;
-        return Send(std::string(1, kAck));
+        receive::SettleLeft(store_.Folder());
+        const Step s = Send(std::string(1, kAck));
+        last_.Answered(link_.NowMs());
+        return s;
     }
     // Refused: the frame and the EOT are taken back; the frame sent again tries the whole message.
     early_ = Early::Refused;
@@ -443,18 +506,31 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     inMessage_ = false;
     afterEot_ = true;
     const Early early = std::exchange(early_, Early::No);
-    if (early == Early::Kept)
+    if (early == Early::Kept) {
+        last_.Ended(ctx_, link_.NowMs());
         return AnswerQueries();  // stored with its last frame, this EOT taken then
+    }
     if (early == Early::Refused)
         return Step::Go;  // the analyser gave up on the refused message (its raw data is kept)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
     // A message kept already (sent again after an answer the analyser did not get) is answered as
-    // usual and not kept twice.
-    const bool kept = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(blocks_), [this] {
+    // usual and not kept twice; where a stop or a cut handed its samples over already, only what
+    // was not kept goes over. Its EOT within the analyser's wait for the last frame's answer shows
+    // it had every answer: the same bytes later are another measurement.
+    // An analyser that waits for the answer to its EOT has that answer last: whether it came shows
+    // only in what it sends next (its next ENQ, or its EOT again).
+    const receive::Ending ending = !row_.ackAfterEot && link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs
+                                       ? receive::Ending::Normal
+                                       : receive::Ending::Open;
+    std::vector<std::string> identities;
+    const bool kept = receive::KeepOnce(ctx_, blocks_, [this] {
                           return StoreMessage(row_.ackAfterEot) ? receive::Stored::Kept : receive::Stored::Refused;
-                      }) != receive::Stored::Refused;
+                      }, ending, nullptr, &identities) != receive::Stored::Refused;
+    if (row_.ackAfterEot && link_.NowMs() - lastAnswerMs_ < receive::kSenderAnswerWaitMs)
+        answeredAtEot_ = std::move(identities);
+    receive::SettleLeft(store_.Folder());  // kept, or kept raw and refused: nothing for the next start
     if (!kept)
         return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message

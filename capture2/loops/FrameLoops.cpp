@@ -252,7 +252,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 // The end frame's answer acknowledges the exchange: the results are stored first.
                 bool kept = false;
                 if (store.Complete())
-                    kept = RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Pieces::Blocks, raw, stamp, true);
+                    kept = RunFrameLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Pieces::Blocks, raw, stamp, true);
                 else
                     KeepUnparsed(lc.ctx, raw, stamp);
                 endFlag = 0;
@@ -325,7 +325,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
             // The result is stored before it is acknowledged: NAK when it could not be kept.
             receive::LogLine(lc.ctx, "測定結果受信完了(Edit) -- ");
             const bool kept =
-                RunLoopParser(lc.ctx, CA510Edit, {}, 0, Pieces::EachAlone, {frame}, lc.ctx.Now().Stamp(), true);
+                RunFrameLoopParser(lc.ctx, CA510Edit, {}, 0, Pieces::EachAlone, {frame}, lc.ctx.Now().Stamp(), true);
             if (!w.Send(std::string(1, kept ? kAck : kNak), end))
                 return *end;
         } else if (kind == 'R') {
@@ -467,7 +467,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 // the batch closes again with the frame sent once more; code 2990, whose exchange
                 // has no refusal, keeps its raw data.
                 std::vector<std::string> raw(batch);
-                const bool kept = RunLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {},
+                const bool kept = RunFrameLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {},
                                                 static_cast<int>(batch.size()), Pieces::EachAlone, raw, ctx.Now().Stamp(), is2140);
                 if (!kept && is2140) {
                     batch.pop_back();
@@ -518,7 +518,7 @@ LoopEnd Urine0855Loop(LoopContext& lc)
         }
         blocks.push_back(block);
         if (block.back() == kEtx) {
-            RunLoopParser(lc.ctx, PU4010HostEdit, {}, static_cast<int>(blocks.size()) - 1, Pieces::OneSample, blocks,
+            RunFrameLoopParser(lc.ctx, PU4010HostEdit, {}, static_cast<int>(blocks.size()) - 1, Pieces::OneSample, blocks,
                           lc.ctx.Now().Stamp(), false);
             blocks.clear();
         }
@@ -608,7 +608,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
         // A report is one sample; the line layout may hold several, each under its "TOMEY" line.
         const Pieces pieces = lc.ctx.settings.ft01Format == "1" ? Pieces::HeadedLines : Pieces::OneSample;
-        const bool kept = RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), pieces,
+        const bool kept = RunFrameLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), pieces,
                                         records, stamp, true);
         records.clear();
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
@@ -676,7 +676,7 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
             records.Recreate();
             for (std::size_t i = 0; i < done.size(); ++i)
                 records.WriteNamed(Block4(static_cast<int>(i + 1)), done[i]);
-            RunLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Pieces::OneSample,
+            RunFrameLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Pieces::OneSample,
                           done, lc.ctx.Now().Stamp(), false);
         }
         if (stopped)

@@ -5,6 +5,8 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ProcessNames.h"
 #include "capture/common/ResultFile.h"
 #include "capture/receive/AstmReceiver.h"
@@ -249,6 +251,17 @@ void OrderPolling::Poll(const std::string_view (&imports)[2], std::int64_t every
             receive::LogLine(lc_.ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");
         }
     }
+}
+
+bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder,
+                        int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
+                        bool refused)
+{
+    if (!RunLoopParser(ctx, parser, folder, blockCount, pieces, raw, stamp, refused)) return false;
+    std::string content;
+    for (const std::string& piece : raw) content.append(piece).push_back('\r');
+    capture::NoteKeptBoth(ctx, capture::MessageIdentity({}, content), ctx.curKanjyaId);
+    return true;
 }
 
 } // namespace qz::capture2

@@ -55,6 +55,12 @@ enum class Pieces {
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                    int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
                    bool refused);
+// RunLoopParser for a loop whose exchange cannot tell a resend from another measurement: a message
+// kept whose content equals one kept within the sender's retry time is kept too, and said
+// (capture::NoteKeptBoth).
+bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
+                        int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
+                        bool refused);
 // Keeps the bytes of a message that cannot be parsed in the raw-data folder, with the line naming
 // the copy; false when it cannot. Both go through the bounded keeper (capture::KeepUntaken): a
 // flood of such messages gives a copy a second and a few lines a minute.

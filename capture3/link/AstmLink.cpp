@@ -10,7 +10,13 @@
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
 #include "capture/receive/LastFrameKeep.h"
+#include "capture/receive/LeftReception.h"
+#include "capture/common/BlockFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+
+#include <atomic>
+#include <unistd.h>
 
 namespace qz::capture3 {
 
@@ -55,9 +61,47 @@ const Member* FindMember(std::string_view code)
     return nullptr;
 }
 
+// A folder of this link's own for the transmission it answers: each connection has one, so two
+// connections never write into one folder, and a program killed while the link held answered
+// frames leaves them there for its next start.
+std::string JournalName(std::string_view code4)
+{
+    static std::atomic<unsigned> links{0};
+    return "c" + std::string(code4) + "-open-" + std::to_string(::getpid()) + "-" + std::to_string(++links);
+}
+
 class FramedAstmLink final : public LinkBase {
 public:
-    FramedAstmLink(const LinkEnv& env, const Member& member) : LinkBase(env), m_(member) {}
+    FramedAstmLink(const LinkEnv& env, const Member& member)
+        : LinkBase(env), m_(member), journal_(ctx_, JournalName(ctx_.Code4()), "c" + ctx_.Code4())
+    {
+        journal_.KeepForStart({true, false, false, true});
+    }
+    ~FramedAstmLink() override { receive::SettleLeft(journal_.Folder()); }
+
+    void TakeUpLeft(LinkOutput& out) override
+    {
+        if (m_.answer != Answer::AllButLast) return;
+        receive::TakeUpLeftReceptions(ctx_, [&](const receive::Reception& cut) {
+            // The link's units are the frames as they came: read again from the journal's blocks
+            // (the cut's records are their decoded texts), the samples that went over already left out.
+            Reset();
+            for (std::size_t i = 0; i + 1 < cut.records.size(); ++i) {
+                std::string bytes;
+                if (!cut.records[i].empty() &&
+                    qz::ReadFileBytes(capture::BlockFilePath(cut.folder, "c" + ctx_.Code4(), std::to_string(i), "txt"),
+                                      bytes) &&
+                    bytes.size() >= 2)
+                    bytes.resize(bytes.size() - 2);  // the CR LF the block file put behind it
+                else
+                    bytes.clear();
+                units_.push_back(std::move(bytes));
+            }
+            units_.emplace_back(1, kEot);
+            return CompleteNow(out) == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
+        });
+        Reset();
+    }
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -158,14 +202,15 @@ private:
             if (unit.kind == Kind::Other) return;
             skipTail_ = false;
         }
-        if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
+        if (awaitEot_ && !OnUnitAfterLastFrame(unit, nowMs, out)) return;
         if (framed && unit.kind == Kind::Other) {
             // Bytes outside the frames that hold no record are noise: kept raw with what else came
             // outside them, never parsed (nor refused) as one, and they open no transmission. A
-            // member that takes any chunk as the start of a transmission takes a record sent as a
-            // plain line, without E1381 framing, as it takes a frame: with the CR that ends the
-            // record, which the line's reading took.
-            if (m_.start == Start::AnyUnit && IsRecordLine(unit.bytes)) {
+            // record sent as a plain line, without E1381 framing, is taken as a frame is (stored and
+            // answered as every chunk of a transmission is), with the CR that ends the record, which
+            // the line's reading took: by a member that takes any chunk as the start of a
+            // transmission, and within a transmission its ENQ opened by the others.
+            if ((m_.start == Start::AnyUnit || open_) && IsRecordLine(unit.bytes)) {
                 receive::AstmUnit record = unit;
                 record.bytes += '\r';
                 OnUnit(record, false, nowMs, out);
@@ -196,8 +241,10 @@ private:
             KeepStray();
             open_ = true;
             damaged_.clear();
+            repeatSeen_ = false;
             frames_.Start(-1);  // a member that opens without ENQ: its first frame sets the count
         }
+        gapMs_ = nowMs - lastAt_;
         lastAt_ = nowMs;
         if (unit.kind == Kind::Enq && units_.size() == 1 && units_[0] == unit.bytes) {
             // The ENQ again before any frame: the instrument had no answer yet. Answered, not kept
@@ -268,12 +315,13 @@ private:
             unit.valid ? frames_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
         if (v == receive::FrameVerdict::Repeat) {
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            repeatSeen_ = true;  // the sender missed an answer on the way
             return false;
         }
         if (!receive::FrameDamaged(v)) return true;
         skipTail_ = true;
         if (m_.answer == Answer::AllButLast) {
-            receive::FrameRefused(ctx_, v);
+            receive::FrameRefused(ctx_, v, units_);
             out.reply += kNak;
             return false;
         }
@@ -316,6 +364,7 @@ private:
             return;
         }
         ackOwed_ = true;  // sent unless the EOT came with the frame
+        last_.Answered(lastAt_);
     }
 
     std::int64_t NextWake() const
@@ -336,12 +385,13 @@ private:
     }
 
     // A unit after a message completed at its last frame: false when it is used up here.
-    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, LinkOutput& out)
+    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;
         if (unit.kind == Kind::Eot) {
             // The transmission's end, taken already; after a refused message the instrument gave up
-            // (its raw data is kept).
+            // (its raw data is kept). In time after the last answer: the instrument had it.
+            if (retryFrame_.empty()) last_.Ended(ctx_, nowMs);
             awaitEot_ = false;
             retryUnits_.clear();
             retryFrame_.clear();
@@ -364,8 +414,10 @@ private:
         retryFrame_.clear();
         if (receive::LastFrameKeep::IsRepeat(frames_, unit)) {
             out.reply += kAck;  // the last frame again, its ACK lost: the message is stored already
+            last_.Answered(nowMs);
             return false;
         }
+        last_.Followed(ctx_);  // the instrument went on: it had the answer
         if (unit.kind == Kind::Frame && m_.start == Start::Enq) {
             // A further message in the same transmission: it gets the blocks of a transmission of
             // its own, from an ENQ on.
@@ -378,7 +430,15 @@ private:
     void Take(std::string unit)
     {
         held_ += unit.size();
+        // What the link answers is durable before its answer goes (the reply is sent after the
+        // arrival is read): a kill leaves it for the next start (TakeUpLeft).
+        // The journal opens with the first unit that carries a record: an ENQ alone holds nothing.
         units_.push_back(std::move(unit));
+        if (m_.answer == Answer::AllButLast && (journaled_ > 0 || receive::CarriesText(units_.back()))) {
+            if (journaled_ == 0) journal_.Recreate();
+            for (; journaled_ < units_.size(); ++journaled_)
+                journal_.Write(static_cast<int>(journaled_), units_[journaled_]);
+        }
         LogReception(static_cast<int>(units_.size()) - 1);
     }
 
@@ -387,10 +447,16 @@ private:
     Kept Complete(LinkOutput& out)
     {
         Kept kept = Kept::Parsed;
+        // The end in time after the unit before it, no frame sent again on the way: the instrument
+        // had every answer it waited for, and the same bytes again are another message (a member
+        // that answers nothing gives it none to miss; an answer after the end lost on its way is no
+        // resend the link can tell).
+        const receive::Ending ending = gapMs_ < receive::kSenderAnswerWaitMs && !repeatSeen_ ? receive::Ending::Normal
+                                                                                              : receive::Ending::Open;
         const receive::Stored stored = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(units_), [&] {
             kept = CompleteNow(out);
             return kept == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;
-        });
+        }, ending, receive::AstmMessagePatient(units_));
         Reset();
         return stored == receive::Stored::Refused ? Kept::NotKept : kept;
     }
@@ -496,6 +562,8 @@ private:
 
     void Reset()
     {
+        if (journaled_ > 0) receive::SettleLeft(journal_.Folder());  // kept, or kept raw: nothing for the next start
+        journaled_ = 0;
         units_.clear();
         pending_.clear();
         held_ = 0;
@@ -518,11 +586,15 @@ private:
     std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
     std::string retryFrame_;               // and that frame, awaited again
     receive::LastFrameKeep last_;          // the frame count and record parts before it
+    std::int64_t gapMs_ = 0;               // how long after the unit before the latest one came
+    bool repeatSeen_ = false;              // a frame of the message came again
     receive::FrameSequence frames_;        // frame numbers of the message
     bool skipTail_ = false;                // a frame was refused: the rest of it is no record
     bool ackOwed_ = false;                 // the last frame's ACK, held to the end of its arrival
     std::string stray_;                    // units outside a transmission, kept raw together
     std::string damaged_;                  // a member that never answers: the first damaged frame
+    receive::BlockStore journal_;          // the transmission's units as they are answered
+    std::size_t journaled_ = 0;            // how many of `units_` the journal holds
 };
 
 // Where the terminator record ends in `text` when CR and LF are left out of the search; npos when
@@ -589,7 +661,8 @@ public:
             ended = true;
             // Kept once: the same message again after an answer the instrument did not get, or
             // the samples a cut transmission handed over, add nothing.
-            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); });
+            // It answers nothing: the same bytes again in a transmission of their own are another message.
+            receive::KeepOnce(ctx_, message, [&] { return Parse(message, out); }, receive::Ending::Normal);
             DropLineEnds();
         }
         if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");

@@ -131,6 +131,16 @@ std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
 // MSH-10 of a message header, trimmed.
 std::string ControlId(std::string_view header) { return qz::Trim(Piece(SplitBar(header), 9)); }
 
+// What marks a message as one sent again: the same MSH-10 from the same sender (MSH-3, MSH-4), its
+// MSH-7 and content as they may have been made anew; "" without an MSH-10, where nothing tells a
+// resend from another message.
+std::string ResendId(std::string_view header)
+{
+    const std::vector<std::string_view> p = SplitBar(header);
+    const std::string control = qz::Trim(Piece(p, 9));
+    return control.empty() ? std::string() : "MSH|" + qz::Trim(Piece(p, 2)) + "|" + qz::Trim(Piece(p, 3)) + "|" + control;
+}
+
 // Cuts whole MLLP messages (from VT, or from the first byte that is no line end, up to and with
 // FS) out of a stream. The CR after FS, early or late, belongs to no message, nor do the NULs that
 // come with the frame's bytes from a sender that writes UTF-16.
@@ -442,6 +452,7 @@ private:
         // its message: a patient there belongs to no message of the frame.
         const bool leadHolds = block.lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos;
         bool kept = true;
+        BeginFrame();
         for (std::size_t i = 0; i < block.messages.size(); ++i) {
             const BlockMessage& m = block.messages[i];
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
@@ -455,7 +466,7 @@ private:
             input.readsBlocks = true;  // the parser reads the block, every line checked
             AddRecord(input, own);
             kept = !BlocksLost(store, m.text) &&
-                   ParseOnce(ControlId(m.header), m.text, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
+                   ParseOnce(ResendId(m.header), {}, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
                        Kept::NotKept &&
                    kept;
         }
@@ -581,6 +592,7 @@ private:
         // after another before the FS) is read alone.
         ReadHeader(block.messages.front().header);
         bool kept = true;
+        BeginFrame();
         for (const BlockMessage& m : block.messages) {
             KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
             const auto p = SplitBar(m.header);
@@ -594,7 +606,7 @@ private:
             input.folder = store.Folder();
             AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
             const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-            kept = ParseOnce(ControlId(m.header), m.text, input, m.text, held, out) != Kept::NotKept && kept;
+            kept = ParseOnce(ResendId(m.header), {}, input, m.text, held, out) != Kept::NotKept && kept;
         }
         out.reply += Answer(now, kept);
     }

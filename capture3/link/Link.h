@@ -25,10 +25,6 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
 
-namespace qz::capture {
-class ResendMemory;
-}
-
 namespace qz::capture3 {
 
 // What the connection does after a feed or a tick.
@@ -54,9 +50,6 @@ struct LinkCarry {
     // The link whose message holds the code's one block folder (quiet-time codes), none when free:
     // a second connection never makes the folder anew under a message still waiting for its end.
     const void* blockFolderHolder = nullptr;
-    // The messages this slot kept, shared by every connection, so that a resend on a new connection
-    // after a lost answer is known; made by the first link that needs it.
-    std::shared_ptr<capture::ResendMemory> resend;
 };
 
 struct LinkEnv {
@@ -87,6 +80,10 @@ public:
     // now) and that holds what it answered ends at once, so that what it answered goes over at
     // the drop. By default the link keeps its timers (a quiet time still ends its message).
     virtual bool EndsAtDrop() const { return false; }
+    // At the program's start, before any connection: what a killed run of this slot's links left
+    // of a transmission it had answered in part goes over (a link that journals what it answers;
+    // by default there is none).
+    virtual void TakeUpLeft(LinkOutput&) {}
 };
 
 // The instrument codes Ostrel3 serves.

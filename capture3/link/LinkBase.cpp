@@ -1,9 +1,12 @@
 #include "capture3/link/LinkBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/registry/ParserTable.h"
@@ -46,12 +49,6 @@ LinkBase::LinkBase(const LinkEnv& env, std::size_t limit)
     : ctx_(env.ctx), parsers_(env.parsers), parsed_(env.parsed), limit_(limit),
       shared_(env.carry ? env.carry : std::make_shared<LinkCarry>())
 {
-}
-
-capture::ResendMemory& LinkBase::Memory()
-{
-    if (!shared_->resend) shared_->resend = std::make_shared<capture::ResendMemory>(capture::ResendMemoryFile(ctx_));
-    return *shared_->resend;
 }
 
 receive::BlockStore LinkBase::Store() const
@@ -115,15 +112,45 @@ LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view
                                    const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
                                    std::vector<std::filesystem::path>* handedOver)
 {
-    const std::string identity = capture::MessageIdentity(protocolId, content);
-    if (Memory().Kept(identity)) {
-        capture::LogMessage(ctx_, std::string(kResentLine));
-        return Kept::Resent;
-    }
+    // Neither a protocol identity nor content: nothing tells a resend from another message.
+    const std::string identity =
+        protocolId.empty() && content.empty() ? std::string() : capture::MessageIdentity(protocolId, content);
+    const bool sameFrame = std::find(frameIds_.begin(), frameIds_.end(), identity) != frameIds_.end();
+    if (!sameFrame && capture::KnownResend(ctx_, identity, kResentLine)) return Kept::Resent;
     const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
-    if (kept == Kept::NotKept || Memory().Remember(identity)) return kept;
-    capture::ReportFailure(ctx_, "受信済みの記録を保存できないため受信を拒否しました");
-    return Kept::NotKept;
+    // Kept durably is kept: it is answered so whether or not its memory could be written.
+    if (kept != Kept::NotKept) {
+        capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+        if (inFrame_ && !identity.empty()) frameIds_.push_back(identity);
+    }
+    return kept;
+}
+
+LinkBase::Kept LinkBase::ParseAfterLastAnswer(std::string_view content, const parsers::ParseInput& input,
+                                              std::string_view raw, Held held, LinkOutput& out)
+{
+    // Enough for a day of one analyser's results on one connection; the oldest go first.
+    static constexpr std::size_t kAnsweredHereBound = 4096;
+    const std::string identity = content.empty() ? std::string() : capture::MessageIdentity({}, content);
+    const auto here = std::find(answeredHere_.begin(), answeredHere_.end(), identity);
+    Kept kept = Kept::NotKept;
+    if (identity.empty() || here == answeredHere_.end()) {
+        kept = ParseOnce({}, content, input, raw, held, out);
+    } else {
+        const bool last = here + 1 == answeredHere_.end();
+        kept = ParseAndMaybeEnd(input, raw, held, out);
+        if (kept != Kept::NotKept) {
+            if (last)
+                capture::NoteKeptBoth(ctx_, identity, ctx_.curKanjyaId);
+            else
+                capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+        }
+        answeredHere_.erase(here);
+    }
+    if (kept == Kept::NotKept || identity.empty()) return kept;
+    if (answeredHere_.size() >= kAnsweredHereBound) answeredHere_.erase(answeredHere_.begin());
+    answeredHere_.push_back(identity);
+    return kept;
 }
 
 void LinkBase::Refused(std::string_view raw) const

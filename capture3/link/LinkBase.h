@@ -51,14 +51,29 @@ protected:
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
                           std::vector<std::filesystem::path>* handedOver = nullptr);
     // ParseAndMaybeEnd for a message the instrument may send again when its answer was lost: one
-    // whose identity (`protocolId`, its own control ID, with its `content`) the slot remembers is
-    // Resent and only logged; any other is parsed, and once its results are durable its identity is
-    // remembered before it is answered. A message whose identity could not be made durable is
-    // NotKept: its answer is the refusal, so that nothing is acknowledged that a restart forgets.
+    // whose identity (`protocolId`, what the protocol marks a resend by, with its `content`; both
+    // empty: none) the slot kept within the sender's retry time is Resent and only logged; any
+    // other is parsed, and once its results are durable its identity is remembered before it is
+    // answered. Kept durably is answered as kept, also when the memory cannot be written.
     // `handedOver` as for Parse.
+    // A frame of messages begins: the messages of one frame are never resends of one another (a
+    // sender resends a frame whole, later), however their identities compare.
+    void BeginFrame()
+    {
+        frameIds_.clear();
+        inFrame_ = true;
+    }
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
                    std::string_view raw, Held held, LinkOutput& out,
                    std::vector<std::filesystem::path>* handedOver = nullptr);
+    // ParseOnce for a link whose answer ends its exchange, nothing after it showing whether it
+    // arrived, and whose message does not mark itself as sent again (`content`, its identity). A
+    // result answered on a connection that then ended may come again on the next one: a resend,
+    // which adds nothing. On the connection that answered it, the same content again is another
+    // measurement once the sender went on after its answer; right after its own answer it is
+    // either the sender's resend or a second measurement, kept again and said (NoteKeptBoth).
+    Kept ParseAfterLastAnswer(std::string_view content, const parsers::ParseInput& input, std::string_view raw,
+                              Held held, LinkOutput& out);
     // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
     // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
     // (the parse refuses it alone), never in with a byte guessed.
@@ -102,13 +117,16 @@ protected:
 
 private:
     // The slot's memory of kept messages, shared through the program's carry.
-    capture::ResendMemory& Memory();
 
     // `line`, then the bytes kept raw, both through the bounded keeper of what the link did not take.
     void SayAndKeep(const std::string& line, std::string_view rawBytes) const;
 
     std::int64_t lastHeardMs_ = 0;
     std::shared_ptr<LinkCarry> shared_;
+    std::vector<std::string> frameIds_;  // the identities kept from the frame in hand (BeginFrame)
+    // The identities of the results answered on this connection, the last answered at the back.
+    std::vector<std::string> answeredHere_;
+    bool inFrame_ = false;
 };
 
 // The log line of a message the slot kept before and got again (the instrument did not get its

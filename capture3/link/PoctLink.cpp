@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "base/hor01/Hor01.h"
 #include "base/foundation/TextCodec.h"
@@ -131,6 +133,7 @@ public:
         if (!pieces_.empty()) KeepUnread("会話の終わりが来ない", Conversation());
         pieces_.clear();
         observations_ = 0;
+        conversationIds_.clear();
         delayed_.clear();
         delayedAt_ = -1;
         out.wakeAtMs = -1;
@@ -196,6 +199,7 @@ private:
             }
             controlId_ = 4001;
             ackId_ = 10001;
+            conversationIds_.clear();
             blocksWhole_ = folderReady_ = Store().Recreate();
             Keep(0, message);
             pieces_.push_back(std::move(message));
@@ -259,6 +263,7 @@ private:
             for (const std::filesystem::path& file : files) capture::WithdrawWorkFile(file);
             return "AE";
         }
+        if (!noneRead) conversationIds_.push_back(capture::MessageIdentity({}, WithoutHeader(message)));
         answered_.insert(answered_.end(), files.begin(), files.end());
         return noneRead ? "AE" : "AA";
     }
@@ -272,6 +277,9 @@ private:
         if (read) {
             HandOverAnswered({});
             pieces_.clear();
+            // The device ends its topic only once every observation of it was acknowledged: the
+            // conversation ended normally, and the same observation later is another measurement.
+            capture::SettleKept(ctx_, std::exchange(conversationIds_, {}));
             return true;
         }
         return Complete() != Kept::NotKept;
@@ -281,6 +289,8 @@ private:
     // them over before the end of topic (empty at the end of topic itself).
     void HandOverAnswered(std::string_view why)
     {
+        // Cut short, the device may not have had its last answer: what it sends again is a resend.
+        if (!why.empty()) conversationIds_.clear();
         if (answered_.empty()) return;
         const std::vector<std::filesystem::path> files = std::exchange(answered_, {});
         for (const std::filesystem::path& file : files)
@@ -349,6 +359,9 @@ private:
     hor01::Framer framer_;
     std::vector<std::string> pieces_;  // the conversation so far, the hello first
     int observations_ = 0;             // observation messages of the conversation so far
+    // The identities of the observations acknowledged since the conversation began or was last cut,
+    // settled when it ends normally.
+    std::vector<std::string> conversationIds_;
     // Result files of acknowledged observations, in the work folder, waiting to go over.
     std::vector<std::filesystem::path> answered_;
     long controlId_ = 4001;

@@ -7,7 +7,7 @@
 // header names the last text block. Every block is its block file as soon as it is complete, in the
 // folder the ENQ made anew; at EOT the control file listing them and the parse follow. A
 // transmission that stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen; one
-// sent again after a lost answer is kept once.
+// sent again after a connection cut after its answer is kept once.
 #include "capture3/link/Links.h"
 
 #include <utility>
@@ -335,14 +335,15 @@ private:
         Reset();
         // The EOT is answered once the results are stored; NAK when they could not be (nor the
         // blocks the parser reads). The examination is its records as they came, without the
-        // header that announces them: a spirometer that did not get the answer to its EOT sends
-        // the whole transmission again, answered as accepted and kept once. Another examination
-        // carries a date and time of its own in its subject record.
+        // header that announces them. A spirometer whose connection ended after the answer to its
+        // EOT may not have had it and sends the whole transmission again: kept once. The next
+        // examination on the same connection shows that the answer before it arrived; the same
+        // examination right after its answer cannot be told from a second one: kept, and said.
         if (lost) Refused(raw);
         LinkOutput unused;  // the link never ends the program
         const bool kept = !lost && (examination.empty() ? Parse(input, raw, Held::InBlocks)
-                                                        : ParseOnce({}, examination, input, raw, Held::InBlocks,
-                                                                    unused)) != Kept::NotKept;
+                                                        : ParseAfterLastAnswer(examination, input, raw, Held::InBlocks,
+                                                                               unused)) != Kept::NotKept;
         out.reply += kept ? kAck : kNak;
     }
 

@@ -1,6 +1,6 @@
 // The vital-signs monitor's SpotMessage dialogue (3140): each message buffered to the closing tag of
 // its root element ("</Spot>"), answered by its kinds; the patient's name looked up for a
-// UserInfoReq; a SendVitals parsed, once however often the monitor sends it.
+// UserInfoReq; a SendVitals parsed, once when the monitor sends it again after a cut connection.
 #include "capture3/link/Links.h"
 
 #include "base/hor01/Hor01.h"
@@ -242,11 +242,13 @@ private:
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
             parsers::ParseInput input;
             AddDocument(input, raw);
-            // The readings are the message without its communication info (the time it was sent):
-            // a monitor that did not get its answer sends them again, answered as accepted and kept
-            // once. Another measurement carries a measure time of its own.
-            const Kept kept = ParseOnce({}, WithoutElement(message, "CommInfo"), input, raw, Held::Nowhere,
-                                        out);  // the monitor's link writes no block files
+            // The readings are the message without its communication info (the time it was sent).
+            // A monitor whose connection ended after the answer may not have had it and sends them
+            // again: kept once. Its next readings on the same connection show that the answer
+            // before arrived; the same readings right after their answer cannot be told from a
+            // second measurement: kept, and said.
+            const Kept kept = ParseAfterLastAnswer(WithoutElement(message, "CommInfo"), input, raw, Held::Nowhere,
+                                                   out);  // the monitor's link writes no block files
             count = 0;
             // Readings that could not be stored get no answer: the monitor sends them again.
             if (kept == Kept::NotKept) return;

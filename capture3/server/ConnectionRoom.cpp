@@ -51,6 +51,9 @@ void ConnectionRoom::Heard(Id id, std::int64_t now, std::uint64_t bytes)
     if (!c) return;
     c->lastHeard = now;
     if (!c->firstSpoke) c->firstSpoke = now;
+    // Bytes on a connection whose link held nothing begin a message: its rate runs from them, not
+    // from the exchange before, however long it kept quiet between the two.
+    if (!c->holding) c->progress.Completed();
     c->progress.Heard(now, bytes);
 }
 

@@ -380,4 +380,12 @@ bool LinkServer::FinishNow(Link& link)
     return out.endProgram;
 }
 
+void LinkServer::TakeUpLeft()
+{
+    const std::unique_ptr<Link> link = MakeLink(LinkEnv{ctx_, parsers_, parsed, carry_});
+    if (!link) return;
+    LinkOutput out;
+    link->TakeUpLeft(out);  // no peer to answer, and no program to end before it began
+}
+
 } // namespace qz::capture3

@@ -46,6 +46,9 @@ public:
     quint16 Port() const;
     // Only this address is served ("" serves any).
     void SetAllowedPeer(std::string remoteIp) { allowedPeer_ = std::move(remoteIp); }
+    // What a killed run's links left of the transmissions they answered goes over (Link::TakeUpLeft);
+    // before anything is received.
+    void TakeUpLeft();
     std::size_t Connections() const { return conns_.size(); }
     // Connections accepted that wait for room, unread.
     std::size_t Waiting() const { return waiting_.size(); }
@@ -73,9 +76,9 @@ private:
     // Carries out what the room decided: closes, then serves.
     void Carry(const ConnectionRoom::Turn& turn);
     void Serve(QTcpSocket* socket, ConnectionRoom::Id id);
-    // A connection that leaves without being served: what it sent is kept raw; the socket goes.
     // Tells the room of every served connection that has bytes waiting unread.
     void NoteUnread();
+    // A connection that leaves without being served: what it sent is kept raw; the socket goes.
     void Unserved(QTcpSocket* socket);
     // A served or waiting connection closed by its peer.
     void Gone(QTcpSocket* socket, ConnectionRoom::Id id);

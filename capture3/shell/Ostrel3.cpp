@@ -97,6 +97,7 @@ void Ostrel3::Start()
     Listen();
     // What a kill left, before the event loop lets anything new be received.
     if (!endDone_) capture::RecoverWorkFolder(ctx_);
+    if (!endDone_) server_->TakeUpLeft();
 }
 
 void Ostrel3::Listen() { Open(true); }

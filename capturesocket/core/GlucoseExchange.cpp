@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Text.h"
@@ -14,6 +15,9 @@
 namespace qz::socketcap {
 
 namespace {
+
+// The line of an observation kept already that came again: answered as accepted, nothing kept.
+constexpr std::string_view kResentObservationLine = "受信済みの結果が再送されたため出力しません -- ";
 
 std::string ErrComment(const std::string& err) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kComments{{
@@ -50,6 +54,9 @@ std::string_view HeaderOf(std::string_view message) {
     const std::size_t to = message.find("</HDR>", from);
     return to == std::string_view::npos ? std::string_view{} : message.substr(from + 5, to - from - 5);
 }
+
+// The value elements a result's record takes.
+constexpr std::string_view kReadElements[] = {"PID", "OBSTM", "VAL", "UNIT", "ERR"};
 
 } // namespace
 
@@ -98,12 +105,15 @@ void GlucoseResults(parsers::ParseRun& run) {
             run.Refused("XML不正: " + fault);
             return;
         }
-    // A reference to a line end in a value ("64&#10;65") would give another patient's ID once the
-    // record drops it.
-    if (!qz::XmlDecodedText(text)) {
-        run.Refused("XML不正: 値に改行などの文字参照があります");
-        return;
-    }
+    // A reference to a line end in a value that is read ("64&#10;65") would give another patient's
+    // ID once the record drops it. Elements the record does not take, comments and the like hold
+    // what they will.
+    for (const std::string& doc : hor01::SplitDocuments(text, "OBS.HOR01"))
+        for (const std::string_view name : kReadElements)
+            if (const auto written = hor01::WrittenValueElement(doc, name); written && !qz::XmlDecodedText(*written)) {
+                run.Refused("XML不正: 値に改行などの文字参照があります");
+                return;
+            }
     const auto records = ParseObsMessage(run.Ctx(), text);
     if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
         // A result document cut off before its end tag: nothing of it is read, it is kept raw.
@@ -132,11 +142,6 @@ int GlucoseExchange::Code() const { return std::atoi(ctx_.mcd.c_str()); }
 
 bool GlucoseExchange::Enabled() const { return ctx_.mcd == "1740"; }
 
-capture::ResendMemory& GlucoseExchange::Memory() {
-    if (!memory_) memory_.emplace(capture::ResendMemoryFile(ctx_));
-    return *memory_;
-}
-
 hor01::Kind GlucoseExchange::Take(std::string_view message) {
     const hor01::Kind kind = hor01::Classify(message);
     if (kind != hor01::Kind::Obs) return kind;
@@ -148,13 +153,17 @@ hor01::Kind GlucoseExchange::Take(std::string_view message) {
     std::string identity = capture::MessageIdentity(HeaderOf(markup), obs);
     bool waiting = false;
     for (const Copy& c : copies_) waiting = waiting || c.identity == identity;
-    if (waiting || Memory().Kept(identity)) {
-        // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
-        capture::LogMessage(ctx_, "受信済みの結果が再送されたため出力しません -- ");
+    // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
+    if (waiting ? (capture::LogMessage(ctx_, kResentObservationLine), true)
+                : capture::KnownResend(ctx_, identity, kResentObservationLine)) {
+        if (!waiting) transmission_.push_back(identity);
         return hor01::Kind::Other;
     }
+    transmission_.push_back(identity);
     obs_.push_back(std::move(obs));
-    copies_.emplace_back().identity = std::move(identity);
+    Copy& c = copies_.emplace_back();
+    c.twin = settled_.contains(identity) && ctx_.Now().Seconds() - settled_[identity] <= capture::kResendRetrySeconds;
+    c.identity = std::move(identity);
     return kind;
 }
 
@@ -203,10 +212,14 @@ bool GlucoseExchange::SecureNext() {
     Copy& c = copies_[m];
     if (whole) {
         // Its files are durable: the result is kept and acknowledged whether or not the memory of
-        // it could be written. Without that memory a resend of it is handed over once more, and
-        // the main program knows that copy by its content; refusing the result would lose it.
-        if (!Memory().Remember(c.identity))
-            capture::ReportFailure(ctx_, "再送の記録を書けません(測定結果は受け付けました)");
+        // it could be written (the process still knows it; refusing the result would have the
+        // analyser send again what is kept).
+        capture::RememberKept(ctx_, {c.identity}, ctx_.curKanjyaId);
+        // The same result came in a transmission after one that was answered whole: the analyser
+        // sends so when the closing answer was lost on its way, and so does a second measurement
+        // of equal content. Nothing tells them apart here: both are kept, and this is said, so
+        // that a doubled record can be seen and deleted.
+        if (c.twin) capture::LogMessage(capture::NamingPatient(ctx_, ctx_.curKanjyaId), capture::kKeptBothLine);
         return true;
     }
     // Not kept: its files are taken back and the message is kept raw, it is refused, and so is its
@@ -220,6 +233,7 @@ bool GlucoseExchange::SecureNext() {
 }
 
 void GlucoseExchange::Forget() {
+    transmission_.clear();
     obs_.clear();
     copies_.clear();
     written_.clear();
@@ -238,8 +252,20 @@ bool GlucoseExchange::RunParse() {
         allKept = false;  // logged by the move; the file waits in the work folder
         KeepRaw(w.message);
     }
+    closing_ = allKept ? transmission_ : std::vector<std::string>{};
     Forget();
     return allKept;
+}
+
+void GlucoseExchange::Settle() {
+    if (closing_.empty()) return;
+    const std::int64_t now = ctx_.Now().Seconds();
+    std::erase_if(settled_, [&](const auto& entry) {
+        return now - entry.second > capture::kResendRetrySeconds || now < entry.second;
+    });
+    for (const std::string& identity : closing_)
+        if (!identity.empty() && settled_.size() < capture::kResendMemoryBound) settled_[identity] = now;
+    capture::SettleKept(ctx_, std::exchange(closing_, {}));
 }
 
 } // namespace qz::socketcap

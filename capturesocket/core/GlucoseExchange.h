@@ -14,7 +14,9 @@
 //   Kind k = exchange.Take(message);                // an OBS message is kept
 //   ... before its answer goes:      ok = exchange.Secure();
 //   ... before the closing answer:   if (k == Kind::End) exchange.RunParse();
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +57,10 @@ public:
     // message is then refused. What was secured and acknowledged goes over even then (the
     // analyser's resend of it is known), the rest is kept raw for the resend to bring again.
     bool RunParse();
+    // The closing answer of a transmission that RunParse took whole went out: every message of it
+    // was answered, so the same result later is another measurement (kept, and said when it comes
+    // within the retry time, since a lost closing answer looks the same).
+    void Settle();
     const std::vector<std::string>& Kept() const { return obs_; }
     // Result files in the work folder that wait for their closing message.
     std::size_t Waiting() const { return written_.size(); }
@@ -70,6 +76,7 @@ private:
         std::string text, stamp;
         int number = 0;
         bool kept = false;  // made once
+        bool twin = false;  // equal to a result of a transmission settled within the retry time
         std::string identity;  // in the resend memory once its files are durable
     };
     struct Written {
@@ -83,7 +90,6 @@ private:
     bool SecureNext();
     void KeepRaw(std::size_t m);
     void Forget();
-    capture::ResendMemory& Memory();
 
     capture::CaptureContext& ctx_;
     std::vector<std::string> obs_;
@@ -91,9 +97,11 @@ private:
     std::vector<Written> written_;  // the files in the work folder, in order
     std::size_t secured_ = 0;       // obs_[0, secured_) have their files written
     bool failed_ = false;           // a message of the transmission could not be kept
+    std::vector<std::string> transmission_;  // identities of the results taken or resent in it
+    std::vector<std::string> closing_;       // those of the transmission RunParse took whole
+    std::map<std::string, std::int64_t, std::less<>> settled_;  // settled identity: when (seconds)
     int rawNumber_ = 0;
     // The slot's, read at its first use: the context names the slot only once the program started.
-    std::optional<capture::ResendMemory> memory_;
 };
 
 } // namespace qz::socketcap

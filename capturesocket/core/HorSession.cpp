@@ -147,7 +147,11 @@ void HorSession::Answer(hor01::Kind kind) {
     // The closing message is acknowledged only once its results are stored: results that could
     // not be kept are refused, so the analyser sends them again.
     if (exchange_.RunParse()) {
-        if (!Send('A')) log_.Write(LogMode::Error, kSrc + ".Send", "the results were stored; their answer was not sent");
+        // Settled only once the closing answer went: unsent, the analyser sends again, a resend.
+        if (Send('A'))
+            exchange_.Settle();
+        else
+            log_.Write(LogMode::Error, kSrc + ".Send", "the results were stored; their answer was not sent");
     } else {
         Send('N');
     }

@@ -48,14 +48,16 @@ void ServeOrder::Exchanged(Id id, std::int64_t now) {
     if (!open_ || open_->id != id) return;
     open_->lastExchange = now;
     open_->progress.Completed();
-    open_->chatted = false;
+    open_->chats = 0;
 }
 
 void ServeOrder::Chatted(Id id) {
     if (!open_ || open_->id != id) return;
     open_->progress.Completed();
-    open_->chatted = true;
+    ++open_->chats;
 }
+
+bool ServeOrder::Chatter() const { return open_ && open_->chats > kChatsPerTransmission; }
 
 ServeOrder::Turn ServeOrder::Spoke(Id id, std::int64_t now) {
     Turn t;
@@ -88,7 +90,7 @@ std::int64_t ServeOrder::WakeAt() const {
         const bool spoken = std::any_of(waiting_.begin(), waiting_.end(), [](const Wait& w) { return w.spoke; });
         if (spoken)
             due = std::min(due, std::max(open_->lastExchange + ExchangeLimit(),
-                                         open_->chatted ? -1 : open_->progress.EndsAt()));
+                                         Chatter() ? -1 : open_->progress.EndsAt()));
     }
     return due;
 }
@@ -119,7 +121,7 @@ void ServeOrder::Advance(std::int64_t now, Turn& t) {
         else if (!open_->spoke && speaking != waiting_.end())
             CloseOpen(Why::Silent, t);
         else if (speaking != waiting_.end() && now - open_->lastExchange >= ExchangeLimit() &&
-                 (open_->chatted || !open_->progress.Progressing(now)))
+                 (Chatter() || !open_->progress.Progressing(now)))
             CloseOpen(Why::NoExchange, t);
         else
             return;

@@ -72,8 +72,13 @@ public:
     void Heard(Id id, std::int64_t now, std::uint64_t bytes = 1);
     // A result or closing message of the open link was answered.
     void Exchanged(Id id, std::int64_t now);
-    // Another message of the open link was answered (a hello, a status): it talks without an
-    // exchange, and claims no message in progress until its next exchange.
+    // Another message of the open link was answered (a status, a calibration, a hello): the
+    // message in progress ended without an exchange. A transmission sends a few of these before
+    // and between its results (one of each kind the analyser knows besides its results and its
+    // end: status, calibration, control, reagent and any other), and its next message, sent at its
+    // line's rate, keeps the link as a result does; past that many the link only talks, and claims
+    // no message in progress until its next exchange.
+    static constexpr int kChatsPerTransmission = 5;
     void Chatted(Id id);
     Turn Spoke(Id id, std::int64_t now);
     // The open link or a waiting request is gone.
@@ -88,6 +93,8 @@ public:
     void Clear();
 
 private:
+    // The open link has talked past a transmission's other messages without an exchange.
+    bool Chatter() const;
     struct Link {
         Id id;
         std::string peer;
@@ -95,7 +102,7 @@ private:
         bool spoke;
         std::int64_t lastExchange;  // its last answer, or when it was served
         capture::MessageProgress progress;  // of the message after its last answer
-        bool chatted = false;               // answered messages but no exchange since the last
+        int chats = 0;                      // its other messages answered since its last exchange
     };
     struct Wait {
         Id id;

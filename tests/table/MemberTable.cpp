@@ -397,27 +397,20 @@ const std::vector<Awaiting>& AwaitingMend()
     static const char* const kByBytes = "keep (a second measurement of equal bytes dropped as a resend)";
     static const char* const kKilled = "kill (what was answered lost through a kill: the next start reads no block folder)";
     static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel3",
-         {"0521", "1091", "1762", "2100", "2321", "2450", "2490", "2550", "2600", "3130", "3140"},
-         {Mutation::HonestTwin},
-         kByBytes},
-        {"Ostrel",
-         {"0320", "0410", "0550", "0700", "0860", "0980", "1090", "1120", "1160", "1190", "1200", "1220", "1240",
-          "1280", "1370", "1380", "1440", "1480", "1530", "1540", "1541", "1580", "1610", "1620", "1690", "1730",
-          "1840", "1960", "2000", "2010", "2030", "2040", "2060", "2320", "2320@9001", "2350", "2460", "2500",
-          "2510", "2570", "2580", "2730", "2810", "2850", "2880", "2910", "3000", "3040", "3150"},
-         {Mutation::HonestTwin},
-         kByBytes},
-        {"Ostrel2", {"0980", "1160", "1660", "1730"}, {Mutation::HonestTwin}, kByBytes},
-        {"OstrelS", {"1740"}, {Mutation::HonestTwin}, kByBytes},
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",
-         {"0150", "0310", "0320", "0980", "1090", "1120", "1150", "1380", "1440", "1530", "1540", "1541", "1580",
-          "1620", "1690", "1695", "1840", "1900", "1960", "2010", "2030", "2040", "2060", "2220", "2570", "2870",
-          "2910", "3070", "3120"},
+         {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
          {Mutation::KillBeforeEnd},
          kKilled},
+        // The samples answered before the kill go over at the start and the resend adds the rest as
+        // a reception of its own: where the first result of the reception dates every line, the
+        // later sample takes its own date; where one patient record holds several orders (2910), the
+        // first order's sample is not known in the whole message sent again.
+        {"Ostrel",
+         {"0410", "0550", "0860", "1530", "1540", "1541", "1610", "2880", "2910"},
+         {Mutation::KillAfterAnswer},
+         "kill (a kill's resend parsed apart from the samples the start handed over)"},
     };
     return kAwaitingMend;
 }

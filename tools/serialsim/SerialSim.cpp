@@ -26,6 +26,8 @@
 //                              that no byte is lost to the hang-up of an early exit
 //   go                         wait for a line on standard input: the test says when the receiver
 //                              is listening, so the first bytes are not lost to its start-up purge
+//   say <word>                 print the word as a line on standard output: the test learns how far
+//                              the script got (an answer came), e.g. to kill the receiver just then
 //
 // <bytes>: literal text with control names in angle brackets (<NUL> <SOH> <STX> <ETX> <EOT> <ENQ>
 // <ACK> <LF> <CR> <DLE> <NAK> <ETB> <GS>) and \xHH for any byte. Bytes read while an `expect` or `ask`
@@ -250,6 +252,8 @@ int main(int argc, char** argv)
             std::string ignored;
             if (!std::getline(std::cin, ignored))
                 Fail(2, "no go on standard input");
+        } else if (cmd == "say") {
+            std::cout << rest << std::endl;
         } else if (cmd == "pause") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(rest)));
         } else {

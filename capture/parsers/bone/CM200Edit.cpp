@@ -142,6 +142,16 @@ void Import(ParseRun& run, bool cm300)
             return it == v.end() ? std::string() : it->second;
         };
         run.Defaults();
+        // The CM-200 writes the patient's tag into every file: one without it is the rest of a copy
+        // cut after its first part went. Where no patient of the command line stands in for it, it
+        // goes aside rather than under the default patient "0".
+        if (!cm300 && !v.count("ID")) {
+            run.SetPatientIdAsCut("");
+            if (run.Ctx().patientId.empty() && (run.line.KanjyaId.empty() || run.line.KanjyaId == "0")) {
+                cycle.Quarantine(file, "<ID> がありません");
+                continue;
+            }
+        }
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();
         run.OpenResultFile();

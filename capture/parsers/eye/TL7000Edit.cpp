@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdio>
 
+#include <optional>
+#include <span>
+
 namespace qz::parsers::eye {
 
 namespace {
@@ -66,6 +69,21 @@ constexpr LensItem kLens[] = {
 
 constexpr std::string_view kImageKeys[] = {"[PT_ID]", "[ST_DT]", "[ST_TM]", "[FILES_N]", "[FILE]"};
 
+// A file of the instrument names its patient first: one without its "[PT_ID]" line is the rest of
+// a copy cut after its first part went. Where no patient of the command line stands in for it, it
+// goes aside rather than under the default patient "0".
+std::optional<std::string> WithoutPatientLine(const ParseRun& run, const std::vector<BracketLine>& lines,
+                                              std::span<const std::string_view> keys)
+{
+    for (const BracketLine& l : lines)
+        if (keys[l.key] == "[PT_ID]")
+            return std::nullopt;
+    // A file of no line at all gave nothing, and goes aside as such.
+    if (lines.empty() || !run.Ctx().patientId.empty() || (!run.line.KanjyaId.empty() && run.line.KanjyaId != "0"))
+        return std::nullopt;
+    return std::string("患者IDの行がありません");
+}
+
 } // namespace
 
 std::string ImageCode(const std::string& code)
@@ -78,6 +96,8 @@ std::string ImageCode(const std::string& code)
 void TL7000Edit(ParseRun& run)
 {
     ImportTomeyCsv(run, kTlKeys, [&](const std::vector<BracketLine>& lines, const std::filesystem::path& csv) {
+        if (std::optional<std::string> why = WithoutPatientLine(run, lines, kTlKeys))
+            return CsvDone{why};
         std::array<std::string, std::size(kLens)> slots;
         std::optional<std::vector<Attachment>> files;
         for (const BracketLine& l : lines) {
@@ -113,6 +133,8 @@ void TL7000Edit(ParseRun& run)
 void MR6000_CSVEdit(ParseRun& run)
 {
     ImportTomeyCsv(run, kImageKeys, [&](const std::vector<BracketLine>& lines, const std::filesystem::path& csv) {
+        if (std::optional<std::string> why = WithoutPatientLine(run, lines, kImageKeys))
+            return CsvDone{why};
         std::vector<Attachment> files;
         for (const BracketLine& l : lines) {
             const std::string_view key = kImageKeys[l.key];

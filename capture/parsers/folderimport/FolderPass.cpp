@@ -59,7 +59,8 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
 }
 
 void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample,
-                    const std::function<std::string(const std::string&)>& refuse)
+                    const std::function<std::string(const std::string&)>& refuse,
+                    const std::function<bool(const std::string&)>& isSample)
 {
     run.Defaults();
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::kCreate);
@@ -76,7 +77,10 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // A blank line holds no sample: it makes no result file.
         std::vector<std::string> samples;
-        for (std::size_t i = firstLine; i < lines.size(); ++i)
+        const std::size_t skip = isSample && !lines.empty() && isSample(lines.front()) ? 0 : firstLine;
+        if (skip < firstLine)
+            run.LogLine("見出し行がないため先頭行から取り込みます " + file.filename().string() + " -- ");
+        for (std::size_t i = skip; i < lines.size(); ++i)
             if (!Trim(RemoveAll(lines[i], "\"")).empty())
                 samples.push_back(lines[i]);
         std::vector<std::string> refused(samples.size());

@@ -46,8 +46,11 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
 // result files lie in the hand-over folder, and one "出力完了(Write) -- " for the whole pass.
 // `refuse`, when given, names what makes a sample line unreadable (empty when it is fine); an input
 // holding such a line is set aside whole with that reason before anything of it is written.
+// `isSample`, when given, tells a sample line among the lines before `firstLine`: a file whose
+// first line is one is the rest of a copy cut after its header went, and that line is read.
 void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample,
-                    const std::function<std::string(const std::string&)>& refuse = {});
+                    const std::function<std::string(const std::string&)>& refuse = {},
+                    const std::function<bool(const std::string&)>& isSample = {});
 
 // A line without its double quotes, cut at every "," (no quoting); columns counted from 0.
 struct CsvColumns {

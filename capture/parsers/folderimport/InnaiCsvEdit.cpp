@@ -9,7 +9,9 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "base/foundation/Text.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace qz::parsers::folderimport {
 
@@ -190,7 +192,16 @@ void InnaiCsvEdit(ParseRun& run)
         const std::size_t n = cols.c.size();
         return n > 12 && n % 2 == 1 && !Trim(cols.At(n - 1)).empty() ? std::string("項目名の値なし") : std::string();
     };
-    SampleLinePass(run, 1, [&](const std::string& text) { sample.Read(text); }, cutPair);
+    // The header names the columns; a sample line opens with its date (eight digits, or with "/" or
+    // "-" between its parts) and its sample number. A file whose first line is one has lost its
+    // header (the rest of a copy cut after its first part went), and the line is a sample.
+    const auto isSample = [](const std::string& text) {
+        const CsvColumns cols(text);
+        const std::string date = RemoveAll(RemoveAll(Trim(cols.At(0)), "/"), "-");
+        return cols.c.size() > 3 && date.size() == 8 && std::all_of(date.begin(), date.end(), ::isdigit) &&
+               !Trim(cols.At(1)).empty();
+    };
+    SampleLinePass(run, 1, [&](const std::string& text) { sample.Read(text); }, cutPair, isSample);
 }
 
 } // namespace qz::parsers::folderimport

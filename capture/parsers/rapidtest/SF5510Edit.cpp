@@ -61,6 +61,9 @@ void SF5510Edit(ParseRun& run)
 {
     run.Defaults();
     run.line.KensaHm.clear();
+    // The files are handed over when the reception is read: every closing line names the patient
+    // and entry key as the reading left them.
+    run.NameClosingLinesAtEnd();
     std::string ymd, hm, section;
     std::vector<Test> tests;
     bool stop = false;
@@ -78,7 +81,6 @@ void SF5510Edit(ParseRun& run)
     // (date, time, patient) or a section head takes the whole message, whose every test hangs on
     // them; a datum of a test takes that test.
     bool messageRefused = false, refusalSaid = false;
-    std::size_t sectionStart = 0; // the tests named before the current section head
     const auto refuse = [&](const std::string& why) {
         if (!refusalSaid)
             run.Refused(why);
@@ -101,7 +103,6 @@ void SF5510Edit(ParseRun& run)
                 run.KeepReception();
                 capture::ReportFailure(run.Ctx(), "EOTのないメッセージのため受信データを保存しました");
                 tests.clear();
-                sectionStart = 0;
                 ymd = endedYmd;
                 hm = endedHm;
                 section.clear();
@@ -123,16 +124,13 @@ void SF5510Edit(ParseRun& run)
                     run.Refused("患者IDのないメッセージ");
                 ++message;
                 tests.clear();
-                sectionStart = 0;
                 unfinished = false;
                 messageRefused = refusalSaid = false;
                 section.clear();
                 endedYmd = ymd;
                 endedHm = hm;
-                // The next message names its own patient: one without an ID datum carries "0" only
-                // while no message before it named one, or the command line's patient.
-                if (!run.CommandLinePatientApplies())
-                    run.line.KanjyaId = "0";
+                // The patient stays for the log lines; a next message without an ID datum is
+                // refused above rather than going over under it.
                 break;
             }
             unfinished = unfinished || line.find_first_not_of(kEnq) != std::string::npos;
@@ -154,7 +152,6 @@ void SF5510Edit(ParseRun& run)
                     messageRefused = true;
                 }
                 section = field(2);
-                sectionStart = tests.size();
             } else if (type == 'Z') {
                 const std::string number = field(2);
                 const bool items = section == "4" || section == "5" || section == "6";
@@ -179,9 +176,10 @@ void SF5510Edit(ParseRun& run)
                     const std::optional<std::string> value = Second(f);
                     if (f.size() < 2 || ((datum == "3" || datum == "5") && !value)) {
                         refuse("Z レコード(項目 " + datum + ")のデータが読めません");
-                        // Without its number the datum may have been a test's name or its result:
-                        // the section's test in hand goes, and so does a result that follows it.
-                        if (tests.size() > sectionStart && datum != "3")
+                        // A result datum is the newest test's, in whichever section it was named:
+                        // a result unread, or a datum without its number that may have been one,
+                        // takes that test; one that may have been a name takes the result after it.
+                        if (!tests.empty() && datum != "3")
                             tests.back().refused = true;
                         if (datum != "5")
                             tests.push_back({{}, ymd, hm, {}, true});

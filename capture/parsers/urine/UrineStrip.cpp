@@ -36,15 +36,23 @@ std::string UroGrade(ParseRun& run, const std::string& result, std::span<const T
 {
     if (const TextRow* row = FindText(result, grades))
         return row->to;
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // A reading below the strip's level of 1.0 E.U./dL (0.2 E.U./dL, or 3.2 umol/L in the SI units
+    // the readers may be set to, where 16 umol/L makes 1 E.U./dL) is the normal range: "-". Any
+    // other reading (8.0 E.U./dL, 66 umol/L) is a raised level the table does not name, and an
+    // error word no reading at all: kept as sent and said, never made a negative grade.
     const std::string value = Trim(result);
-    const std::size_t start = value.find_first_not_of("<>= ");
-    const bool reading = start != std::string::npos &&
-                         (digit(value[start]) ||
-                          (value[start] == '.' && start + 1 < value.size() && digit(value[start + 1])));
-    if (reading)
-        return "-";
-    run.LogLine("ウロビリノーゲンの結果として読めないため受信値のまま出力 " + result + " -- ");
+    const std::size_t start = value.find_first_not_of("<= ");
+    const std::size_t end = start == std::string::npos ? start : value.find_first_not_of("0123456789.", start);
+    const std::string number = start == std::string::npos ? std::string() : value.substr(start, end - start);
+    if (!number.empty() && number.find_first_of("0123456789") != std::string::npos && value.find('>') == std::string::npos) {
+        const std::string unit = end == std::string::npos ? std::string() : Trim(RemoveAll(value.substr(end), "^"));
+        const double level = Val(number);
+        const bool eu = unit.empty() || unit == "E.U./dL" || unit == "mg/dL"; // below 1 in either scale
+        const bool si = unit == "umol/L" || unit == "\xC2\xB5mol/L" || unit == "\xCE\xBCmol/L"; // u, micro, mu
+        if ((eu && level < 1.0) || (si && level < 16.0))
+            return "-";
+    }
+    run.LogLine("ウロビリノーゲンの等級にない結果のため受信値のまま出力 " + result + " -- ");
     return result;
 }
 

@@ -35,10 +35,10 @@ const TextRow* FindText(std::string_view value, std::span<const TextRow> rows);
 // The replacement, or the value as it came when no row names it.
 std::string MapText(const std::string& value, std::span<const TextRow> rows);
 
-// The urobilinogen result as its grade. A reading of the strip (a number, a sign before it
-// allowed, in whatever unit) takes its grade from the table, and "-" where the table names none:
-// the levels below the first graded one are the strip's normal range. A text with no reading in it
-// (an instrument's error word, nothing at all) has no grade: it is kept as sent, and said.
+// The urobilinogen result as its grade: the table's grade, or "-" for a reading the table does not
+// name that lies in the strip's normal range (below 1.0 E.U./dL, 3.2 umol/L among them). Any other
+// result (a raised level the table does not name, an instrument's error word, nothing at all) has
+// no grade: it is kept as sent, and said.
 std::string UroGrade(ParseRun& run, const std::string& result, std::span<const TextRow> grades);
 
 // A quantitative value as the file takes it: trimmed, a number keeping the decimals it arrived

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 namespace qz {
@@ -119,7 +121,9 @@ TEST(ReadyFiles, AFormatsOwnEndMustBeThere)
     test::TempDataDir dir;
     const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, 'p');
     const std::string iend = std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    std::string bmp = "BM" + std::string("\x40\0\0\0", 4) + std::string(58, 'b');
+    // A BMP's file header (its size, reserved words, where its pixels start) and the size of its
+    // second header.
+    std::string bmp = "BM" + std::string("\x40\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 16) + std::string(48, 'b');
     struct Case {
         const char* name;
         std::string bytes;
@@ -136,6 +140,10 @@ TEST(ReadyFiles, AFormatsOwnEndMustBeThere)
         {"pdf update cut", "%PDF-1.4\n%%EOF\n2 0 obj\n<< /Len", FormatEnd::Missing},
         {"bmp", bmp, FormatEnd::There},
         {"bmp cut", bmp.substr(0, 40), FormatEnd::Missing},
+        // Two letters are no image: an order text that begins "BM", whose bytes 2-5 read as a
+        // size far beyond it, has no end to wait for.
+        {"text beginning BM", "BM0001,ヤマダ,19800101,M\r\nBM0002,スズキ,19900202,F\r\n", FormatEnd::None},
+        {"BM with a header of no known size", "BM" + std::string("\x40\0\0\0\0\0\0\0\x36\0\0\0\x29\0\0\0", 16) + std::string(48, 'b'), FormatEnd::None},
         {"xml", "<?xml version=\"1.0\"?>\r\n<!-- made -->\r\n<Data a=\"x>y\"><V>1</V></Data>\r\n", FormatEnd::There},
         {"xml comment after", "<?xml version=\"1.0\"?><Data><V>1</V></Data>\n<!-- end -->\n", FormatEnd::There},
         {"xml self-closed", "<?xml version=\"1.0\"?><Data a=\"1\"/>", FormatEnd::There},
@@ -162,6 +170,12 @@ TEST(ReadyFiles, AFormatsOwnEndMustBeThere)
     EXPECT_EQ(FormatEndOf(dir.root() / "w"), FormatEnd::There);
     Put(dir.root() / "w", "\xFF\xFE" + wide.substr(0, wide.size() - 5));
     EXPECT_EQ(FormatEndOf(dir.root() / "w"), FormatEnd::Missing);
+    // A file named ".pdf" that does not begin as one has no end it could show (the rest of an
+    // update appended after its first end, say).
+    Put(dir.root() / "r.pdf", "2 0 obj\n<< >>\nendobj\nxref\n0 1\ntrailer\n%%EOF\n");
+    EXPECT_EQ(FormatEndOf(dir.root() / "r.pdf"), FormatEnd::Missing);
+    Put(dir.root() / "r.PDF", "%PDF-1.4\n%%EOF\n");
+    EXPECT_EQ(FormatEndOf(dir.root() / "r.PDF"), FormatEnd::There);
     Put(dir.root() / "t", "a\r\nb");
     EXPECT_EQ(LineEndOf(dir.root() / "t"), FormatEnd::Missing);
     Put(dir.root() / "t", "a\r\nb\r\n");
@@ -188,6 +202,50 @@ TEST(ReadyFiles, AFileWithoutItsEndWaitsThenIsTakenAsItIs)
     Append(a, "</Data>");
     EXPECT_EQ(again.Ready({a}, 11), P{});
     EXPECT_EQ(again.Ready({a}, 16), P{a});
+}
+
+// The longest wait runs on a file's bytes, not its time: a file whose time is touched every second
+// without a change is taken once its bytes stayed as they are for the longest wait; one whose bytes
+// change (its size kept) waits on.
+TEST(ReadyFiles, AFileTouchedWithoutAChangeReachesTheEndOfItsLongestWait)
+{
+    test::TempDataDir dir;
+    const fs::path a = dir.root() / "a.csv", b = dir.root() / "b.csv";
+    Put(a, "1,2\r\n");
+    Put(b, "1,2\r\n");
+    ReadyFiles ready(ReadyFiles::Sound());
+    std::int64_t now = 0;
+    std::vector<std::int64_t> taken;
+    for (int n = 0; now <= 70; ++n, ++now) {
+        const auto touch = fs::file_time_type::clock::now() + std::chrono::seconds(n);
+        fs::last_write_time(a, touch);
+        Put(b, n % 2 ? "3,4\r\n" : "1,2\r\n");
+        fs::last_write_time(b, touch);
+        const P got = ready.Ready({a, b}, now);
+        if (std::find(got.begin(), got.end(), b) != got.end())
+            ADD_FAILURE() << "a file whose bytes change was taken at " << now;
+        if (got == P{a})
+            taken.push_back(now);
+    }
+    ASSERT_FALSE(taken.empty()) << "a file touched every second waited for ever";
+    EXPECT_GE(taken.front(), ReadyFiles::Rules().unendedSeconds);
+    EXPECT_LE(taken.front(), ReadyFiles::Rules().unendedSeconds + 2);
+}
+
+// A file named ".pdf" that is no PDF waits its longest wait, then is taken as it is, for its reader
+// to set aside; a text that begins "BM" is no image, and is taken after the quiet time.
+TEST(ReadyFiles, AFileIsJudgedByMoreThanItsFirstTwoBytes)
+{
+    test::TempDataDir dir;
+    const fs::path pdf = dir.root() / "r.pdf", order = dir.root() / "order.txt";
+    Put(pdf, "trailer\n%%EOF\n");
+    Put(order, "BM0001,19800101,M\r\n");
+    ReadyFiles ready(ReadyFiles::Sound());
+    EXPECT_EQ(ready.Ready({pdf, order}, 0), P{});
+    EXPECT_EQ(ready.Ready({pdf, order}, 5), P{order});
+    EXPECT_EQ(ready.Ready({pdf}, 59), P{});
+    EXPECT_EQ(ready.StateOf(pdf), ReadyFiles::State::Unended);
+    EXPECT_EQ(ready.Ready({pdf}, 60), P{pdf});
 }
 
 TEST(ReadyFiles, AFileOfNoBytesWaitsItsWhileAndIsReadWhenFilledMeanwhile)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -252,9 +254,9 @@ TEST_F(ReaderTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
     std::int64_t seconds = 0;
     env.ready = qz::ReadyFiles::Sound();
     env.seconds = [&seconds] { return seconds; };
-    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended };
+    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended, Touched };
     std::map<Case, std::vector<std::string>> members;
-    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended})
+    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended, Touched})
         for (const LinkCase& c : LinkCases()) {
             const std::string whole = qz::ToCp932(c.content);
             if (kind == LastLineUnended && !whole.ends_with("\r\n")) continue;  // a file of records, not lines
@@ -271,6 +273,26 @@ TEST_F(ReaderTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
                 EXPECT_EQ(archived(), 0);
                 EXPECT_FALSE(fs::exists(dir.dataFolder() / "Quarantine"));
             };
+            if (kind == Touched) {
+                // Whole, but its time touched every second without a change (a sync tool, say): its
+                // bytes stayed as they are, and it is read once they did for the longest wait.
+                ASSERT_TRUE(qz::WriteFileAtomic(in / c.file, whole));
+                const auto base = fs::last_write_time(in / c.file);
+                std::error_code ec;
+                for (; seconds < 40 && !ec; ++seconds) {
+                    fs::last_write_time(in / c.file, base + std::chrono::seconds(seconds + 1), ec);
+                    tick();
+                }
+                EXPECT_FALSE(ec) << "read at " << seconds;
+                nothingYet();
+                for (; seconds <= 70; ++seconds) {
+                    fs::last_write_time(in / c.file, base + std::chrono::seconds(seconds + 1), ec);
+                    tick();
+                }
+                EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), c.expected);
+                EXPECT_FALSE(fs::exists(in / c.file));
+                continue;
+            }
             if (kind == LastLineUnended) {
                 ASSERT_TRUE(qz::WriteFileAtomic(in / c.file, whole.substr(0, whole.size() - 2)));
                 for (; seconds < 3; ++seconds) tick();
@@ -310,6 +332,7 @@ TEST_F(ReaderTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
     EXPECT_EQ(members[HeldOpen], every);
     EXPECT_EQ(members[EmptyFirst], every);
     EXPECT_EQ(members[LastLineUnended], (std::vector<std::string>{"1", "2", "3", "5", "6", "8", "9", "10", "11"}));
+    EXPECT_EQ(members[Touched], every);
 }
 
 TEST_F(ReaderTest, EveryIppoFileIsArchivedAndRemovedWhateverItNames)

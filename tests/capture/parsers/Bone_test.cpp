@@ -659,7 +659,9 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
                  "<Date>2024/05/01</Date>\r\n<Height>158.5</Height><Weight>52.0</Weight>\r\n<Foot>L</Foot>\r\n"
                  "<SOS>1540</SOS>\r\n<T-SCORE>-1.2</T-SCORE>\r\n<ImageFileName>r1.jpg</ImageFileName>\r\n</Data>\r\n");
     Put("r1.jpg", "JPEG");
-    Put("b.xml", "<ImageFileName>../a.XML</ImageFileName>\r\n<Height>150</Height>\r\n");
+    Put("b.xml", "<ID>5</ID>\r\n<ImageFileName>../a.XML</ImageFileName>\r\n<Height>150</Height>\r\n");
+    // One without its patient's tag is the rest of a cut copy: set aside, never under patient "0".
+    Put("d.xml", "<Height>151</Height>\r\n<Weight>52.0</Weight>\r\n");
     // A value whose closing tag is on the next line: the file is set aside whole, with its reason.
     Put("c.xml", "<Data>\r\n<ID>7</ID>\r\n<Height>158.5\r\n</Height>\r\n<Weight>52.0</Weight>\r\n</Data>\r\n");
     h.Tick();
@@ -687,6 +689,10 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
         return l.find("<Height> の閉じタグが同じ行にありません") != std::string::npos;
     }));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1020_1" / "d.xml"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.find("d.xml(<ID> がありません)") != std::string::npos;
+    }));
 }
 
 // The registration pair is the one log of a file, said once its results are over; a hand-over
@@ -699,7 +705,7 @@ TEST_F(BoneLinkFolder, Cm200SaysItsRegistrationOnceTheResultsAreOver)
         Use(h);
         h.ctx.settings.outPtn = "0";
         Put("a.xml", "<ID>5</ID>\r\n<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n");
-        Put("r.pdf", "%PDF");
+        Put("r.pdf", "%PDF-1.4\n%%EOF\n");
         if (blocked) {
             ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "blocker", ""));
             h.ctx.jyusinDataPath = (fs::path(h.ctx.baseFolder) / "blocker" / "out").string();
@@ -749,7 +755,7 @@ TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
     h.ctx.settings.outPtn = "0";
     h.ctx.settings.log = "1";
     ASSERT_TRUE(WriteFileAtomic(in / "b.xml", "<ID>7</ID>\r\n<ImageFileName>r2</ImageFileName>\r\n<SOS>1500</SOS>\r\n"));
-    ASSERT_TRUE(WriteFileAtomic(in / "r2.pdf", "%PDF"));
+    ASSERT_TRUE(WriteFileAtomic(in / "r2.pdf", "%PDF-1.4\n%%EOF\n"));
     h.Tick();
     h.Tick();
     std::vector<std::string> copies;

@@ -133,6 +133,15 @@ TEST(ClosingLine, OneLinePerFileNamingTheLastPiece)
                          7);
          },
          {"出力完了(Write) -- 0320-46-5" + kTail, "出力完了(Write) -- 0320-46-5" + kTail}},
+        {"SF-5510, two messages", "2410",
+         [](Harness& h) {
+             const std::string head = "\x02" "1H|\\^&|||SF-5510|";
+             h.RunBlocks({"\x05", head, "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA",
+                          "Z|5|R^-", "\x04", "\x05", head, "Y|1|", "Z|6|PID^00222^x", "Y|4|", "Z|3|N^FluB", "Z|5|R^+",
+                          "\x04"},
+                         16);
+         },
+         {"出力完了(Write) -- 2410-222-5" + kTail, "出力完了(Write) -- 2410-222-5" + kTail}},
         {"OC-Sensor, two samples and a line passed over", "2060",
          [](Harness& h) {
              h.RunBlocks({"\x05", OcSensor("000789", "12", "++") + "\r\n" + OcSensor("0042", "", "+") + "\r\nshort",

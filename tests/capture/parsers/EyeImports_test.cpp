@@ -799,9 +799,12 @@ TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
     Use("2675");
     Drop("a.csv", Csv({"[PT_ID],7", "[ST_DT],3/5/2024", "[ST_TM],9:05:07 AM", "[FILES_N],2",
                        "[FILE],r.pdf,1,Report,i.jpg,2,Image"}));
-    Drop("b.csv", Csv({"[FILE],gone.png,1,X"}));
+    Drop("b.csv", Csv({"[PT_ID],", "[FILE],gone.png,1,X"}));
     Drop("c.csv", Csv({"[PT_ID],8"}));
-    Drop("r.pdf", "R");
+    // Without its patient line it is the rest of a cut copy: set aside, never under patient "0".
+    Drop("e.csv", Csv({"[FILE],e.jpg,1,Image"}));
+    Drop("e.jpg", "E");
+    Drop("r.pdf", "%PDF-R\n%%EOF\n");
     Drop("i.jpg", "I");
     Import();
     const auto files = h.Files();
@@ -823,13 +826,18 @@ TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
         return l.find("添付ファイルがないため添付なしで取り込みます: gone.png") != std::string::npos;
     }));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2675_1" / "e.csv"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.find("e.csv(患者IDの行がありません)") != std::string::npos;
+    }));
+    fs::remove(in / "e.jpg"); // left for its input, which went aside
     EXPECT_TRUE(fs::is_empty(in));
 
     for (const auto& [outPtn, listed, ending] : {std::tuple{"1", "s", "~QZB.jpg"}, {"2", "s.png", "~QZB.PNG"},
                                                  {"0", "s.PDF", "~QZB.pdf"}, {"", "s", "~QZB.pdf"}}) {
         h.ctx.settings.outPtn = outPtn;
-        Drop("d.csv", Csv({std::string("[FILE],") + listed + ",1,S"}));
-        Drop(listed, "S");
+        Drop("d.csv", Csv({"[PT_ID],5", std::string("[FILE],") + listed + ",1,S"}));
+        Drop(listed, "%PDF-S\n%%EOF\n");
         Import();
         EXPECT_TRUE(Attachment(Field(h.Lines().at(0), 14), "2675-S", ending)) << outPtn;
     }

@@ -583,13 +583,13 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
                                          "<ConductionVelocity Units=\"m/s\" Value=\"45\" />\n"
                                          "<OBX Status=\"F\" Site=\"Left leg\" />\n<Amplitude Units=\"uV\" Value=\"<1.0\" />\n"
                                          "<ConductionVelocity Units=\"m/s\" Value=\"44\" />\n")));
-    DropBytes("datastore/reports/p1.pdf", "%PDF report");
-    DropBytes("datastore/reports/p2.pdf", "%PDF of no result");
+    DropBytes("datastore/reports/p1.pdf", "%PDF-1 report\n%%EOF\n");
+    DropBytes("datastore/reports/p2.pdf", "%PDF-1 of no result\n%%EOF\n");
     DropBytes("external/p2.xml", Utf16("<Amplitude Units=\"uV\" Value=\"5.2\" />\n"));
     DropBytes("QZ_Varnet/p2.xml", "older");
     // Not UTF-16 (an odd number of bytes): set aside, and its report is not copied.
     DropBytes("external/p4.xml", "\xFF\xFE<D>");
-    DropBytes("datastore/reports/p4.pdf", "%PDF of a broken file");
+    DropBytes("datastore/reports/p4.pdf", "%PDF-1 of a broken file\n%%EOF\n");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_TRUE(r.deletedEmpty);
@@ -617,7 +617,7 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     }
     std::string report;
     ASSERT_TRUE(ReadFileBytes(F(lines[0])[16], report));
-    EXPECT_EQ(report, "%PDF report");
+    EXPECT_EQ(report, "%PDF-1 report\n%%EOF\n");
     EXPECT_TRUE(Exists("QZ_Varnet/p1.XML"));
     EXPECT_FALSE(Exists("external/p1.XML"));
     EXPECT_FALSE(Exists("external/p2.xml"));
@@ -645,13 +645,13 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     DropBytes("external/p5.xml", Utf16(DpnXml("<OBX Status=\"F\" Site=\"Right leg\" />\n"
                                          "<Amplitude Units=\"uV\" Value=\"3.3\" />\n")));
     EXPECT_TRUE(h.Tick().handedOver.empty());
-    DropBytes("datastore/reports/p5.pdf", "%PDF in writing");
+    DropBytes("datastore/reports/p5.pdf", "%PDF-1 in writing\n%%EOF\n");
     EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_TRUE(Exists("external/p5.xml"));
     ASSERT_EQ(h.Tick().handedOver.size(), 1u);
     std::string copied;
     ASSERT_TRUE(ReadFileBytes(At(0, 0, 16), copied));
-    EXPECT_EQ(copied, "%PDF in writing");
+    EXPECT_EQ(copied, "%PDF-1 in writing\n%%EOF\n");
 
     // A missing report folder, or result folder, is said at every pass, and nothing else happens.
     fs::remove_all(in / "datastore");

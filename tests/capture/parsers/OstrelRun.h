@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
@@ -113,6 +114,33 @@ std::string PlayOneReception(Sim& sim, const std::filesystem::path& data, const 
     EXPECT_TRUE(WaitForEnd(pid)) << "Ostrel did not end after its reception\n" << logText();
     EXPECT_EQ(sim.Finish(), 0);
     return logText();
+}
+
+// The samples of the result files in `folder`: each file's patient (its first line's) with each
+// result line's value, as "patient:value", sorted.
+inline std::vector<std::string> SamplesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> out;
+    for (const std::filesystem::path& f : FilesIn(folder)) {
+        const std::string text = qz::FromCp932(ReadBytes(f));
+        std::string patient;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find("\r\n", from);
+            if (end == std::string::npos) end = text.size();
+            std::vector<std::string> fields;
+            for (std::size_t a = from, b; a <= end; a = b + 1) {
+                b = text.find(',', a);
+                if (b == std::string::npos || b > end) b = end;
+                fields.push_back(text.substr(a, b - a));
+            }
+            from = end + 2;
+            if (fields.size() < 14 || fields[0].rfind("ERROR:", 0) == 0) continue;
+            if (patient.empty()) patient = fields[3];
+            out.push_back(patient + ":" + fields[13]);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace qz::test

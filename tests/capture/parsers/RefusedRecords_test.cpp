@@ -129,7 +129,11 @@ const Row kRows[] = {
       "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "Z|3", "Z|5|R^7.7", "\x04"}, true, {"111:-"}, "7.7"},
     {"2410", "a datum without its number", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|",
       "Z|3|N^FluA", "Z|5|R^-", "Y|5|", "Z", "Z|5|R^7.7", "Y|6|", "Z|3|N^Adeno", "Z|5|R^+", "\x04"}, true,
-     {"111:+", "111:-"}, "7.7"},
+     {"111:+"}, "7.7"},
+    // A result datum belongs to the newest test, named in an earlier section too.
+    {"2410", "a result datum without its components in a section that named no test", {"\x05", "\x02" "1H|\\^&|||SF-5510|",
+      "Y|1|", "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "Y|5|", "Z|5|R", "Y|6|",
+      "Z|3|N^Adeno", "Z|5|R^+", "\x04"}, true, {"111:+"}, "FluA"},
     {"2410", "the second message's section head without its number", {"\x05", "\x02" "1H|\\^&|||SF-5510|", "Y|1|",
       "Z|1|S_DATE^ 2026-12-15", "Z|6|PID^111^x", "Y|4|", "Z|3|N^FluA", "Z|5|R^-", "\x04", "\x05", "\x02" "1H|\\^&|||SF-5510|", "Y",
       "Z|6|PID^222^x", "Y|4|", "Z|3|N^FluB", "Z|5|R^+", "\x04"}, true, {"111:-"}, "222"},

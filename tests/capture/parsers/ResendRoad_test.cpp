@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using qz::test::FilesIn;
 using qz::test::ReadBytes;
+using qz::test::SamplesIn;
 
 struct ResendCase {
     const char* code;
@@ -48,7 +49,7 @@ std::string Message(const std::vector<std::string>& records, const std::string& 
         s += "frame " + std::to_string(n) + " " + WithTime(r, time) + "\nexpect <ACK>\n";
         n = (n + 1) % 8;
     }
-    if (lost) s += "pause 2000\n";
+    if (lost) s += "pause 15500\n";  // the analyser's 15 s wait for the ACK it missed
     return s + "send <EOT>\npause 1500\n";
 }
 
@@ -117,32 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Codes, ResendRoad, ::testing::ValuesIn(kCases),
 
 namespace {
 
-// The samples of the result files in `folder`: each file's patient (its first line's) with each
-// line's value, as "patient:value".
-std::vector<std::string> SamplesIn(const fs::path& folder)
-{
-    std::vector<std::string> out;
-    for (const fs::path& f : FilesIn(folder)) {
-        const std::string text = qz::FromCp932(ReadBytes(f));
-        std::string patient;
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t end = text.find("\r\n", from);
-            if (end == std::string::npos) end = text.size();
-            std::vector<std::string> fields;
-            for (std::size_t a = from, b; a <= end; a = b + 1) {
-                b = text.find(',', a);
-                if (b == std::string::npos || b > end) b = end;
-                fields.push_back(text.substr(a, b - a));
-            }
-            from = end + 2;
-            if (fields.size() < 14 || fields[0].rfind("ERROR:", 0) == 0) continue;
-            if (patient.empty()) patient = fields[3];
-            out.push_back(patient + ":" + fields[13]);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // Ostrel for slot 1 of code 1610 on `device`, going on receiving; -1 when it could not start.
 pid_t StartReceiving(const fs::path& data, const std::string& device)

@@ -2101,7 +2101,10 @@ TEST(Discom21, RawCopiesCarryTheInputsNumberTwice)
         fs::create_directories(in);
         h.ctx.settings.inData = in.string();
         h.ctx.settings.log = "1";
-        const std::string text = ToCp932(Discom(102, {{0, "20240501"}, {1, "7"}, {16, "2.0"}}) + "\r\n");
+        // The report importer's inputs are PDFs.
+        const std::string text = c.extension == std::string("pdf")
+                                     ? std::string("%PDF-1\n%%EOF\n")
+                                     : ToCp932(Discom(102, {{0, "20240501"}, {1, "7"}, {16, "2.0"}}) + "\r\n");
         ASSERT_TRUE(WriteFileAtomic(in / c.first, text));
         ASSERT_TRUE(WriteFileAtomic(in / c.second, text));
         h.Tick();

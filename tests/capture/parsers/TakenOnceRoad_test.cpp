@@ -3,10 +3,12 @@
 // slots reading one folder hand each file over once. The instrument's later writes are made once
 // Ostrel has shown (by another input it took) that it polled past the moment in question.
 #include "tests/capture/parsers/OstrelRun.h"
+#include "base/foundation/Files.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include <fstream>
@@ -210,6 +212,103 @@ TEST(TakenOnceRoad, TwoSlotsOnOneFolderHandEachFileOverOnce)
     EXPECT_EQ(patients.size(), static_cast<std::size_t>(kFiles));
     for (int n = 0; n < kFiles; ++n)
         EXPECT_EQ(patients.count(std::to_string(5000 + n)), 1u) << 5000 + n;
+}
+
+// Whether `marker` lies in a file below `folder`: kept where it can be seen, not lost.
+bool KeptBelow(const fs::path& folder, const std::string& marker)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file() && ReadBytes(it->path()).find(marker) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A copy over a share that stalls at a line end longer than the slot's quiet time is read at the
+// stall; its writer, on another machine, then writes the rest into the file it kept open, or
+// reopens the name and appends. The rest is written as soon as Ostrel has read the first part,
+// within the quiet time (two seconds here) that it holds the part after its read. Nothing is lost
+// and nothing goes over under patient "0": the line members' every sample goes over once, the
+// others' parts are set aside, or go over whole once read again.
+TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
+{
+    const std::string cp932Kana = qz::ToCp932("ｶﾅ");
+    struct Row {
+        const char* code;
+        const char* name;
+        std::string first, rest;
+        std::vector<std::string> over; // values that go over once
+        // Bytes kept where they can be seen (set aside, left, or a side file), or the value that
+        // shows they went over (the whole, read again once it stayed as it is).
+        std::vector<std::pair<std::string, std::string>> kept;
+        std::vector<std::pair<std::string, std::string>> with;
+    };
+    const Row rows[] = {
+        {"9012", "a.csv", "20240305,51," + cp932Kana + ",1,K1,AST,,1,9,0,15,mg/dL,\r\n",
+         "20240305,52," + cp932Kana + ",1,K1,AST,,1,9,0,16,mg/dL,\r\n", {"15", "16"}, {}, {}},
+        {"1630", "a.csv", "20240305,31,x,y,K1,N,,,,z,5\r\n", "20240305,32,x,y,K1,N,,,,z,6\r\n", {"5", "6"}, {}, {}},
+        {"9000", "a.csv", "h\r\n20240305,1,x,11,,,,,,,,,TP,7.0\r\n", "20240305,307,x,12,,,,,,,,,TP,7.1\r\n",
+         {"7.0", "7.1"}, {}, {}},
+        {"2675", "a.csv", "[PT_ID],7", "\r\n[FILE],i.jpg,1,Image\r\n", {},
+         {{"[PT_ID],7", "7"}, {"[FILE],i.jpg", "7"}, {"JPEG-7", "7"}}, {{"i.jpg", "JPEG-7"}}},
+        {"1020", "a.xml", "<ID>1003</ID>\r\n", "<Height>150</Height>\r\n<ImageFileName>r.pdf</ImageFileName>\r\n", {},
+         {{"<ID>1003</ID>", "1003"}, {"<Height>150</Height>", "150"}, {"%PDF-1003", "1003"}},
+         {{"r.pdf", "%PDF-1003\n%%EOF\n"}}},
+    };
+    for (const bool keptOpen : {true, false})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.code) + (keptOpen ? " handle kept" : " reopened"));
+            Road road("Share", 1, 2);
+            for (const auto& [file, bytes] : row.with)
+                qz::WriteFileAtomic(road.in / file, bytes);
+            const fs::path input = road.in / row.name;
+            qz::WriteFileAtomic(input, row.first);
+            const std::uint64_t inode = fs::exists(input) ? qz::FileMarkOf(input)->inode : 0;
+            road.Start(row.code);
+            // The stall ends once Ostrel has read the first part: its name is gone, and its first
+            // value went over (a part that gives nothing goes aside at once).
+            ASSERT_TRUE(WaitFor([&] { return !fs::exists(input) && (row.over.empty() || road.Over(row.over.front())); }))
+                << road.Log(row.code);
+            if (keptOpen) {
+                // The writer's handle follows its file wherever a reader moved it; a file removed
+                // takes the bytes with it.
+                std::error_code ec;
+                for (auto it = fs::recursive_directory_iterator(road.data, ec); !ec && it != fs::recursive_directory_iterator();
+                     it.increment(ec)) {
+                    const std::optional<qz::FileMark> mark = qz::FileMarkOf(it->path());
+                    if (!mark || mark->inode != inode)
+                        continue;
+                    std::ofstream out(it->path(), std::ios::binary | std::ios::app);
+                    out << row.rest;
+                    break;
+                }
+            } else
+                Append(input, row.rest);
+            const auto settled = [&] {
+                for (const fs::path& f : FilesIn(road.in)) {
+                    const std::string name = f.filename().string();
+                    if (name == row.name || name.front() == '.' || name.find("claimed") != std::string::npos)
+                        return false; // an input, or one held or on its way out
+                }
+                for (const std::string& v : row.over)
+                    if (!road.Over(v))
+                        return false;
+                for (const auto& [bytes, value] : row.kept)
+                    if (!KeptBelow(road.data, bytes) && !road.Over(value))
+                        return false;
+                return FilesIn(road.work).empty();
+            };
+            ASSERT_TRUE(WaitFor(settled)) << road.Log(row.code);
+            std::map<std::string, int> count;
+            for (const std::string& l : road.Lines()) {
+                const std::vector<std::string> f = qz::Split(l, ',');
+                ASSERT_GT(f.size(), 13u) << l;
+                EXPECT_NE(f[3], "0") << "under a default patient: " << l;
+                ++count[f[13]];
+            }
+            for (const std::string& v : row.over)
+                EXPECT_EQ(count[v], 1) << v;
+        }
 }
 
 // Two installations (two data folders) of one host name, code and slot on one share whose locks

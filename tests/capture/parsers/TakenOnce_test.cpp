@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 
@@ -170,6 +171,15 @@ std::vector<Importer> ImageListers()
             {"1340", {{{"m1.csv", CrLf({"PID,00123", "UVOL,250"})}, {"m1.JPG", Jpeg("UVOL")}}, Jpeg("UVOL")}, {}}};
 }
 
+// Both lists together.
+std::vector<Importer> EveryImporter()
+{
+    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
+    for (const Importer& row : ImageListers())
+        rows.push_back(row);
+    return rows;
+}
+
 // The importers whose examination names a report or image beside its input.
 bool HasAttachment(const Importer& row) { return row.a.files.size() > 1; }
 
@@ -263,9 +273,7 @@ TEST(TakenOnce, TwoReadersOfOneFolderHandEachFileOverOnce)
 // that stays empty goes aside after the while, said "Size=0".
 TEST(TakenOnce, AFileCreatedEmptyAndFilledLaterGoesOverWhole)
 {
-    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
-    for (const Importer& row : ImageListers())
-        rows.push_back(row);
+    const std::vector<Importer> rows = EveryImporter();
     for (const Importer& row : rows) {
         SCOPED_TRACE(row.code);
         Harness h(row.code);
@@ -416,9 +424,7 @@ TEST(TakenOnce, AnAttachmentStillBeingWrittenGoesOverWhole)
 // input whose last line has no line end gives that line like the others.
 TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
 {
-    std::vector<Importer> rows(std::begin(kImporters), std::end(kImporters));
-    for (const Importer& row : ImageListers())
-        rows.push_back(row);
+    const std::vector<Importer> rows = EveryImporter();
     enum Case { Paused, HeldOpen, Unended };
     std::map<Case, std::vector<std::string>> members;
     for (Case kind : {Paused, HeldOpen, Unended})
@@ -461,7 +467,7 @@ TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
                 ::close(writer);
             } else
                 Append(in / last, bytes.substr(first.size()));
-            for (int tick = 0; tick < 8; ++tick) {
+            for (int tick = 0; tick < 12; ++tick) {
                 h.Tick(row.routine);
                 seen.Collect(h);
                 h.Later(1);
@@ -503,6 +509,198 @@ TEST(TakenOnce, AFileGoesOverOnlyOnceItsWriterIsDone)
         EXPECT_TRUE(fs::is_empty(in));
     }
     EXPECT_EQ(lineRows, 6); // 9012, 1630, 9000, 2310, 1450, 3160
+}
+
+// Whether `marker` lies in a file below `folder` (set aside, or left where it was): kept, not lost.
+bool KeptBelow(const fs::path& folder, const std::string& marker)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string bytes;
+        if (it->is_regular_file() && ReadFileBytes(it->path(), bytes) && bytes.find(marker) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A copy over a share that stalls longer than the quiet time (7 s against 5 s) is taken at the
+// stall: its writer, on another machine, is invisible here. It then writes the rest into the file
+// it kept open (which the reader has claimed), or reopens the name and appends. Nothing is lost:
+// the input is let go only once it stayed as it was read, and what came after is read on its own
+// and said; a part that lacks its patient line goes aside with its reason, never under a default
+// patient. Cases: a line file stalled at a line end; a file whose part lacks its patient line; an
+// incrementally saved PDF paused right after its first %%EOF (its first revision goes over, the
+// update after it, which is no PDF, goes aside after its longest wait, never as a second report).
+TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
+{
+    struct Row {
+        const char* code;
+        const char* name;
+        std::string first, rest;
+        std::vector<std::string> over; // go over once (values of result lines, or side files' bytes)
+        std::vector<std::string> kept; // go over, or lie where they can be seen
+        Files with;
+        void (*prepare)(Harness&) = nullptr;
+    };
+    const std::string revision = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    const std::string update = "2 0 obj\n<< >>\nendobj\ntrailer\n<< >>\n%%EOF\n"; // 41 bytes
+    const Row rows[] = {
+        {"9012", "a.csv", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"}),
+         ToCp932Lines({"20240305,52,ｶﾅ,1,K1,AST,,1,9,0,16,mg/dL,"}), {"15", "16"}, {}, {}},
+        {"1630", "a.csv", ToCp932Lines({"20240305,31,x,y,K1,N,,,,z,5"}), ToCp932Lines({"20240305,32,x,y,K1,N,,,,z,6"}),
+         {"5", "6"}, {}, {}},
+        {"9000", "a.csv", ToCp932Lines({"h", "20240305,1,x,11,,,,,,,,,TP,7.0"}),
+         ToCp932Lines({"20240305,307,x,12,,,,,,,,,TP,7.1"}), {"7.0", "7.1"}, {}, {}},
+        {"2675", "a.csv", ToCp932("[PT_ID],7"), ToCp932(CrLf({"", "[FILE],i.jpg,1,Image"})), {},
+         {"[PT_ID],7", "[FILE],i.jpg", "JPEG-7"}, {{"i.jpg", "JPEG-7"}}, OutPtn0},
+        {"1020", "a.xml", CrLf({"<ID>1003</ID>"}), CrLf({"<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"}),
+         {}, {"<ID>1003</ID>", "<Height>150</Height>", "%PDF-1003"}, {{"r.pdf", "%PDF-1003\n%%EOF\n"}}, OutPtn0},
+        {"2800", "0000000401.pdf", revision, update, {revision}, {update}, {}},
+        {"1722", "A000000001202405021200.pdf", revision, update, {revision}, {update}, {}},
+    };
+    ASSERT_EQ(update.size(), 41u);
+    enum Case { Kept, Reopened };
+    std::map<Case, std::vector<std::string>> members;
+    for (Case kind : {Kept, Reopened})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.code) + (kind == Kept ? " handle kept" : " reopened"));
+            members[kind].push_back(row.code);
+            Harness h(row.code);
+            if (row.prepare)
+                row.prepare(h);
+            h.ctx.settings.quietSeconds = 5;
+            const fs::path in = LinkFolder(h);
+            for (const auto& [file, bytes] : row.with)
+                Put(in / file, bytes);
+            Put(in / row.name, row.first);
+            const std::uint64_t inode = FileMarkOf(in / row.name)->inode;
+            Seen seen;
+            // The stall: 7 s of ticks a second apart.
+            for (int tick = 0; tick < 7; ++tick) {
+                h.Tick();
+                seen.Collect(h);
+                h.Later(1);
+            }
+            if (kind == Kept) {
+                // The writer's handle follows its file wherever a reader moved it; a file removed
+                // takes the bytes with it.
+                std::error_code ec;
+                for (auto it = fs::recursive_directory_iterator(h.ctx.baseFolder, ec);
+                     !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                    const std::optional<FileMark> mark = FileMarkOf(it->path());
+                    if (!mark || mark->inode != inode)
+                        continue;
+                    const int fd = ::open(it->path().c_str(), O_WRONLY | O_APPEND);
+                    ASSERT_GE(fd, 0);
+                    ASSERT_EQ(::write(fd, row.rest.data(), row.rest.size()), static_cast<ssize_t>(row.rest.size()));
+                    ::close(fd);
+                    break;
+                }
+            } else
+                Append(in / row.name, row.rest);
+            // Past the longest wait of a file that can show no end.
+            for (int tick = 0; tick < 80; ++tick) {
+                h.Tick();
+                seen.Collect(h);
+                h.Later(1);
+            }
+            for (const std::string& marker : row.over)
+                EXPECT_EQ(seen.Count(h, marker), 1) << marker;
+            for (const std::string& marker : row.kept)
+                EXPECT_TRUE(seen.Count(h, marker) == 1 || KeptBelow(h.ctx.baseFolder, marker)) << marker << " lost";
+            for (const std::string& line : seen.lines) {
+                const std::vector<std::string> f = Split(line, ',');
+                ASSERT_GT(f.size(), 3u);
+                EXPECT_NE(f[3], "0") << "under a default patient: " << line;
+            }
+            std::size_t sideFiles = 0;
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(h.ctx.jyusinDataPath2, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+                ++sideFiles;
+            EXPECT_LE(sideFiles, row.over.size()) << "a part went over as a report of its own";
+            if (!row.kept.empty())
+                EXPECT_TRUE(Said(h, "退避しました")) << "a part went aside without a word";
+            if (kind == Kept && !row.over.empty() && row.kept.empty())
+                EXPECT_TRUE(Said(h, "別の入力として取り込みます")) << "what came after was not said";
+            for (const fs::path& left : std::vector<fs::path>(fs::directory_iterator(in), fs::directory_iterator())) {
+                const std::string name = left.filename().string();
+                EXPECT_TRUE(name != row.name && name.front() != '.') << "still there: " << name;
+            }
+        }
+    EXPECT_EQ(members[Kept], (std::vector<std::string>{"9012", "1630", "9000", "2675", "1020", "2800", "1722"}));
+    EXPECT_EQ(members[Reopened], members[Kept]);
+}
+
+// The writer that kept its handle writes its file over from the start (a new examination, longer
+// than the first) after the reader took it at a stall: the held file is then another whole, read
+// again whole, and nothing of the new examination is lost.
+TEST(TakenOnce, AHeldInputWrittenOverInPlaceIsReadAgainWhole)
+{
+    Harness h("9012");
+    h.ctx.settings.quietSeconds = 5;
+    const fs::path in = LinkFolder(h);
+    Put(in / "a.csv", ToCp932Lines({"20240305,51,ｶﾅ,1,K1,AST,,1,9,0,15,mg/dL,"}));
+    const std::uint64_t inode = FileMarkOf(in / "a.csv")->inode;
+    Seen seen;
+    for (int tick = 0; tick < 7; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        h.Later(1);
+    }
+    ASSERT_EQ(seen.Count(h, "15"), 1);
+    const std::string next = ToCp932Lines({"20240306,61,ｶﾅ,1,K1,AST,,1,9,0,25,mg/dL,",
+                                           "20240306,62,ｶﾅ,1,K1,AST,,1,9,0,26,mg/dL,"});
+    bool written = false;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(in, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::optional<FileMark> mark = FileMarkOf(it->path());
+        if (!mark || mark->inode != inode)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        written = ::pwrite(fd, next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
+        ::close(fd);
+    }
+    ASSERT_TRUE(written) << "the input was not held after its read";
+    for (int tick = 0; tick < 30; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        h.Later(1);
+    }
+    EXPECT_EQ(seen.Count(h, "15"), 1);
+    EXPECT_EQ(seen.Count(h, "25"), 1);
+    EXPECT_EQ(seen.Count(h, "26"), 1);
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+// A sync tool touches the time of an examination's last file (the input, or the report or image it
+// names) every second without changing it: the examination goes over once that file's bytes stayed
+// as they are for the longest wait, never before, and never not at all.
+TEST(TakenOnce, AFileWhoseTimeAloneIsTouchedGoesOverAtTheEndOfTheLongestWait)
+{
+    const std::vector<Importer> rows = EveryImporter();
+    for (const Importer& row : rows) {
+        SCOPED_TRACE(row.code);
+        Harness h(row.code);
+        h.ctx.settings.quietSeconds = 5;
+        const fs::path in = LinkFolder(Prepared(h, row));
+        for (const auto& [name, bytes] : row.a.files)
+            Put(in / name, bytes);
+        const fs::path touched = in / row.a.files.back().first;
+        const auto base = fs::last_write_time(touched);
+        Seen seen;
+        std::error_code ec;
+        for (int second = 0; second < 75; ++second) {
+            fs::last_write_time(touched, base + std::chrono::seconds(second + 1), ec);
+            h.Tick(row.routine);
+            seen.Collect(h);
+            if (second < 55)
+                EXPECT_EQ(seen.Count(h, row.a.marker), 0) << "went over while its time moved, at " << second;
+            h.Later(1);
+        }
+        EXPECT_EQ(seen.Count(h, row.a.marker), 1);
+        EXPECT_TRUE(fs::is_empty(in));
+    }
 }
 
 // Two inputs name one report or image: the first takes it, as it always did, but never without a

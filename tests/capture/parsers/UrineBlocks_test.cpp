@@ -185,13 +185,13 @@ TEST(Clinitek500, OneFilePerSampleGradesAndTheMakerCheck)
     const std::string p2 = "P|1|13|20261215103000|";
     h.RunBlocks({"\x05", "H|\\^&||PSWD|SIEMENS CLINITEK", p1, "P|2||x|Multistix 10 SG", "R|1|x|GLU|x|<100",
                  "\x02" "4R|2|x|WBC|x|TRACE\r\x03" "A1", "R|3|x|URO|x|4.0^E.U./dL", "R|4|x|URO|x|3.2^umol/L",
-                 "R|4|x|URO|x|0.2^E.U./dL", "R|4|x|URO|x|****",
+                 "R|4|x|URO|x|0.2^E.U./dL", "R|4|x|URO|x|****", "R|4|x|URO|x|33^umol/L",
                  "R|5|x|XYZ|x|1", "L|1", p2, "R|1|x|pH|x|6.5", "\x04"},
-                14);
+                15);
     ASSERT_EQ(h.Files().size(), 2u);
     EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
                             [](const std::string& l) { return l.find("ウロビリノーゲン") != std::string::npos; }),
-              1);
+              2);
     EXPECT_EQ(Items(h, 0), (std::vector<Row>{{"0320010", "試験紙", "", "Multistix 10 SG", ""},
                                              {"0320020", "GLU", "", "＜100", ""},
                                              {"0320110", "LEU", "", "TRACE", ""},
@@ -199,6 +199,7 @@ TEST(Clinitek500, OneFilePerSampleGradesAndTheMakerCheck)
                                              {"0320090", "URO", "", "-", ""},
                                              {"0320090", "URO", "", "-", ""},
                                              {"0320090", "URO", "", "****", ""}, // no reading: as sent
+                                             {"0320090", "URO", "", "33^umol/L", ""}, // raised: as sent
                                              {"XYZ", "XYZ", "", "1", ""}}));
     auto f = FieldsOf(h, 0, 0);
     EXPECT_EQ(f[0], "20261215");

@@ -54,8 +54,10 @@ TEST(ClinitekStatus, HeaderStripsAndGrades)
         {"10:15", "", "4.0 E.U./dL", "*", "2+", "H"}, {"12:05PM", "3394", "0.1 E.U./dL", "*", "-", "L"},
         {"12:05AM", "", "1.0 E.U./dL", "", "+/-", ""}, {"9:30", "", "3.2 umol/L", "*", "-", "L"},
         {"9:30", "", "0.2 E.U./dL", "", "-", ""}, {"9:30", "", "ERR", "*", "ERR", "H"},
+        // Raised levels the table does not name are no negative grade.
+        {"9:30", "", "8.0 E.U./dL", "*", "8.0 E.U./dL", "H"}, {"9:30", "3394", "66 umol/L", "*", "66 umol/L", "H"},
     };
-    const char* hm[] = {"101500", "120500", "000500", "093000", "093000", "093000"};
+    const char* hm[] = {"101500", "120500", "000500", "093000", "093000", "093000", "093000", "093000"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         h.ctx.hospCD = c.hosp;
@@ -64,8 +66,8 @@ TEST(ClinitekStatus, HeaderStripsAndGrades)
         auto g = h.Fields(0);
         EXPECT_EQ(g[1], hm[i]);
         EXPECT_EQ(g[3], "0");
-        // A reading the table does not name is below its first grade; a text that is no reading
-        // keeps its form, and is said.
+        // A reading in the normal range that the table does not name is "-"; a raised level it
+        // does not name, or a text that is no reading, keeps its form, and is said.
         EXPECT_EQ(g[13], c.grade) << c.uro;
         EXPECT_EQ(g[9], c.ijyo) << c.uro;
     }

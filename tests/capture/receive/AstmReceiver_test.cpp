@@ -2,6 +2,7 @@
 #include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 #include "capture/common/ResendMemory.h"
+#include "capture/common/KeepStep.h"
 
 namespace qz::receive::test {
 namespace {
@@ -324,8 +325,9 @@ TEST_F(AstmReceiver, AnEndAnswerAfterEotSaysWhetherTheMessageWasKept)
     }
 }
 
-// The end answer went missing: the instrument sends the whole message again, which is answered as
-// kept and not kept twice; the next measurement (another time in its header) is kept.
+// The last frame's answer went missing: the instrument's EOT comes after its 15 s wait, and it sends
+// the whole message again, which is answered as kept and not kept twice; the same again after an
+// exchange that ended in time, and the next measurement (another time in its header), are kept.
 TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptOnce)
 {
     const std::string ackNul("\x06\x00", 2);
@@ -335,9 +337,12 @@ TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptO
         ++kept;
         return Stored::Kept;
     };
-    for (const char* time : {"20261201093000", "20261201093000", "20261201093100"}) {
+    const std::pair<const char*, int> sends[] = {
+        {"20261201093000", 15000}, {"20261201093000", 20}, {"20261201093000", 20}, {"20261201093100", 20}};
+    for (const auto& [time, eotAfterMs] : sends) {
         const std::size_t earlier = Writes().size();
-        Play({{10, ENQ}, {20, Frame(1, std::string("H|\\^&||||||||||P|1|") + time)}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+        Play({{10, ENQ}, {20, Frame(1, std::string("H|\\^&||||||||||P|1|") + time)}, {20, Frame(2, "L|1|N")},
+              {eotAfterMs, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(got.stored, Stored::Kept) << time;
         const std::vector<std::string> all = Writes();
@@ -345,8 +350,50 @@ TEST_F(AstmReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptO
                   (std::vector<std::string>{ackNul, ackNul, ackNul, ackNul}))
             << time;
     }
-    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(kept, 3);
     EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+}
+
+// A message without a result time, each exchange ended normally (its EOT in time after the last
+// ACK): two measurements, both kept. When the last ACK went missing the analyser's EOT comes only
+// after its 15 s wait and it sends the message again: that resend adds nothing, and its line names
+// the patient of the message itself, not the one the program parsed last.
+TEST_F(AstmReceiver, TwoExchangesThatEndedNormallyAreTwoAndAResendAfterALostLastAnswerIsOne)
+{
+    Code("1610", "CRLF");
+    int kept = 0;
+    keep = [&](const Reception&) {
+        ++kept;
+        return Stored::Kept;
+    };
+    const auto send = [&](int eotAfterMs) {
+        Play({{10, ENQ}, {20, Frame(1, "H|\\^&|||XX")}, {20, Frame(2, "P|1||5001")}, {20, Frame(3, "R|1|^^^GLU|98|mg/dL")},
+              {20, Frame(4, "L|1|N")}, {eotAfterMs, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.stored, Stored::Kept);
+    };
+    ctx.curKanjyaId = "4999";  // the patient parsed before
+    send(20);
+    send(20);
+    EXPECT_EQ(kept, 2) << "the same bytes in an exchange of their own";
+    send(15000);  // the last ACK lost: the EOT after the analyser's wait
+    EXPECT_EQ(kept, 3);
+    send(20);
+    EXPECT_EQ(kept, 3) << "the resend adds nothing";
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine) + "1610-5001-"));
+    send(20);
+    EXPECT_EQ(kept, 4) << "the resend ended normally: the same again is another measurement";
+}
+
+// A frame refused for its number names the patient of the message it belongs to.
+TEST_F(AstmReceiver, AFrameNumberRefusalNamesThePatientOfItsOwnMessage)
+{
+    Code("1610", "CRLF");
+    ctx.curKanjyaId = "4999";
+    Play({{10, ENQ}, {20, Frame(1, "H|\\^&|||XX")}, {20, Frame(2, "P|1||5002")}, {20, Frame(4, "R|1|^^^GLU|98|mg/dL")},
+          {20, Frame(3, "R|1|^^^GLU|98|mg/dL")}, {20, Frame(4, "L|1|N")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_TRUE(PaneHas("受信エラー：フレーム番号不一致のためNAKを送信しました -- 1610-5002-"));
 }
 
 TEST_F(AstmReceiver, BlocksThatCannotBeWrittenRefuseTheMessage)

@@ -1,5 +1,6 @@
 #include "capture/receive/BlockReceiver.h"
 #include "capture/common/ResendMemory.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
@@ -691,9 +692,10 @@ TEST_F(BlockReceiver, Code1980TakesItsQuietTimeFromTheSlotsInterval)
     }
 }
 
-// The end answer of checked frames acknowledges the whole message: when it went missing, the
-// instrument sends the message again, which is answered as kept and not kept twice; another message
-// after it is kept.
+// The end answer of checked frames acknowledges the whole message. When the last frame's answer
+// went missing, the instrument's EOT comes only after its 15 s wait and it sends the message again,
+// which is answered as kept and not kept twice; the same again after an exchange that ended in time
+// is another measurement, and so is another message.
 TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKeptOnce)
 {
     Code("1380", "ETB");
@@ -702,22 +704,24 @@ TEST_F(BlockReceiver, AMessageSentAgainAfterItsEndAnswerWasLostIsAnsweredAndKept
         ++calls;
         return Stored::Kept;
     };
-    for (const char* second : {"B\x17", "B\x17", "C\x17"}) {
+    const std::pair<const char*, int> sends[] = {{"B\x17", 15000}, {"B\x17", 20}, {"B\x17", 20}, {"C\x17", 20}};
+    for (const auto& [second, eotAfterMs] : sends) {
         const std::size_t from = port.Writes().size();
-        Play({{10, "A\x17"}, {20, second}, {20, EOT}});
+        Play({{10, "A\x17"}, {20, second}, {eotAfterMs, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         const std::vector<std::string> all = Writes();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(from), all.end()),
                   (std::vector<std::string>{ACK, ACK, ACK}));
         EXPECT_EQ(got.stored, Stored::Kept);
     }
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3);
     EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 
 // A row that answers every frame and nothing after the EOT (0320): the instrument took the message
-// as delivered at its last frame's answer; when that answer went missing it sends the whole message
-// again, which adds nothing; another message after it is kept.
+// as delivered at its last frame's answer. When that answer went missing, its EOT comes only after
+// its 15 s wait, and it sends the whole message again, which adds nothing. The same bytes again
+// after an exchange that ended normally (the EOT in time) are another measurement: kept.
 TEST_F(BlockReceiver, AMessageWhoseFramesWereEachAnsweredIsKeptOnceWhenSentAgain)
 {
     using serial::test::AstmFrame;
@@ -727,40 +731,49 @@ TEST_F(BlockReceiver, AMessageWhoseFramesWereEachAnsweredIsKeptOnceWhenSentAgain
         ++calls;
         return Stored::Kept;
     };
-    for (const char* sample : {"P|1|12|20261215101500|000045", "P|1|12|20261215101500|000045",
-                               "P|1|13|20261215103000|000046"}) {
-        Play({{10, ENQ}, {20, AstmFrame(1, "H|\\^&||PSWD|SIEMENS CLINITEK")}, {20, AstmFrame(2, sample)},
-              {20, AstmFrame(3, "R|1|x|GLU|x|<100")}, {20, AstmFrame(4, "L|1")}, {20, EOT}});
+    const struct {
+        const char* sample;
+        int eotAfterMs;
+    } sends[] = {{"P|1|12|20261215101500|000045", 15000},  // the last ACK lost
+                 {"P|1|12|20261215101500|000045", 20},     // its resend
+                 {"P|1|12|20261215101500|000045", 20},     // the same strip measured again
+                 {"P|1|13|20261215103000|000046", 20}};
+    for (const auto& send : sends) {
+        Play({{10, ENQ}, {20, AstmFrame(1, "H|\\^&||PSWD|SIEMENS CLINITEK")}, {20, AstmFrame(2, send.sample)},
+              {20, AstmFrame(3, "R|1|x|GLU|x|<100")}, {20, AstmFrame(4, "L|1")}, {send.eotAfterMs, EOT}});
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(got.stored, Stored::Kept);
     }
-    EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(std::count_if(pane.begin(), pane.end(),
+                            [](const std::string& l) { return l.find(std::string(capture::kResentLine)) != std::string::npos; }),
+              1);
 }
 
 // The same holds where the frames carry an instrument's own text instead of ASTM records, so that
 // no terminator record stores the message at its frame: the message ends at its end record (EOT;
-// "COM." for the AX-4280 on a slot that answers), every frame of it answered; sent again it adds
-// nothing, and another message after it is kept.
+// "COM." for the AX-4280 on a slot that answers), every frame of it answered; sent again after its
+// last answer went missing (the end after the sender's 15 s wait) it adds nothing, and the same
+// again after an exchange that ended in time, or another message, is kept.
 TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
 {
-    const auto hlc = [](const std::string& sample) {
-        return std::vector<Step>{{10, " HLC-723 1215 " + sample + "  6.5\r\n\x03"}, {20, EOT}};
+    const auto hlc = [](const std::string& sample, int endMs) {
+        return std::vector<Step>{{10, " HLC-723 1215 " + sample + "  6.5\r\n\x03"}, {endMs, EOT}};
     };
-    const auto ocSensor = [](const std::string& sample) {
+    const auto ocSensor = [](const std::string& sample, int endMs) {
         return std::vector<Step>{{10, ENQ}, {20, "     2026/12/15 08:05      " + sample + " 000789  012 ++\r\n\x03"},
-                                 {20, EOT}};
+                                 {endMs, EOT}};
     };
-    const auto us2200 = [](const std::string& sample) {
+    const auto us2200 = [](const std::string& sample, int endMs) {
         return std::vector<Step>{{10, "\x02" "000123,x,x,S0000" + sample + ",0,x,2026/12/15,10:15,0 1+      0.50\x03"},
-                                 {20, EOT}};
+                                 {endMs, EOT}};
     };
-    const auto ax4280 = [](const std::string& sample) {
-        return std::vector<Step>{{10, " VAX-4280  R12 " + sample + " 2026/12/15 10:15\x03"}, {20, " GLU  -  COM.\x03"}};
+    const auto ax4280 = [](const std::string& sample, int endMs) {
+        return std::vector<Step>{{10, " VAX-4280  R12 " + sample + " 2026/12/15 10:15\x03"}, {endMs, " GLU  -  COM.\x03"}};
     };
     struct Case {
         const char *code, *tusin;
-        std::function<std::vector<Step>(const std::string&)> script;
+        std::function<std::vector<Step>(const std::string&, int)> script;
     } cases[] = {{"1580", "", hlc}, {"2060", "", ocSensor}, {"1840", "", us2200}, {"1210", "2", ax4280}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -777,14 +790,80 @@ TEST_F(BlockReceiver, AnAnsweredTextMessageIsKeptOnceWhenSentAgain)
             });
         };
         const auto resentBefore = resent();
-        for (const char* sample : {"0012", "0012", "0013"}) {
-            Play(c.script(sample));
+        const std::pair<const char*, int> sends[] = {{"0012", 15000}, {"0012", 20}, {"0012", 20}, {"0013", 20}};
+        for (const auto& [sample, endMs] : sends) {
+            Play(c.script(sample, endMs));
             ASSERT_EQ(Run(), Outcome::Complete);
             EXPECT_EQ(got.stored, Stored::Kept);
         }
-        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(calls, 3);
         EXPECT_EQ(resent() - resentBefore, 1);
     }
+    keep = nullptr;
+}
+
+// 1840's frames carry no number: one sent again after its ACK went missing comes after the
+// analyser's wait for that ACK, and is acknowledged again and kept once; the analyser, having
+// missed an answer, may send the whole transmission again, which adds nothing then. The same frame
+// twice at once is no resend the receiver can tell: both are kept.
+TEST_F(BlockReceiver, AnUnnumberedFrameSentAgainAfterAMissedAckIsKeptOnce)
+{
+    Code("1840", "ETX");
+    const std::string frame = "\x02" "000123,x,x,S00000012,0,x,2026/12/15,10:15,0 1+      0.50\x03";
+    std::vector<std::size_t> samples;  // the frames holding the sample in each keep
+    keep = [&](const Reception& r) {
+        samples.push_back(static_cast<std::size_t>(std::count_if(
+            r.records.begin(), r.records.end(), [](const std::string& b) { return b.find("S00000012") != std::string::npos; })));
+        return Stored::Kept;
+    };
+    Play({{10, frame}, {15000, frame}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(samples, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "each frame answered, the EOT not";
+    Play({{10, frame}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(samples, (std::vector<std::size_t>{1})) << "the whole again adds nothing";
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
+    Play({{10, frame}, {20, frame}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(samples, (std::vector<std::size_t>{1, 2}));
+    keep = nullptr;
+}
+
+// 1160 cut by its receive time-out after the first sample's frames were answered: that sample goes
+// over at the cut. The whole message the analyser sends again then adds only what was not kept,
+// also for the parser, which reads the block files.
+TEST_F(BlockReceiver, AResendAfterATimeOutCutAddsOnlyWhatWasNotKept)
+{
+    using serial::test::AstmFrame;
+    Code("1160", "CRLF");
+    std::vector<std::string> seen;  // the block files of each keep, joined
+    keep = [&](const Reception& r) {
+        std::string blocks;
+        for (const auto& e : std::filesystem::directory_iterator(r.folder)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            blocks += bytes;
+        }
+        seen.push_back(blocks);
+        return Stored::Kept;
+    };
+    const std::vector<std::string> records{"H|\\^&|||AIA^1", "P|1|0045", "O|1|0045", "R|1|^^^TSH|1.2|uIU/mL",
+                                           "P|2|0046", "O|1|0046", "R|1|^^^TSH|3.4|uIU/mL", "L|1|N"};
+    std::vector<Step> cut{{10, ENQ + "\r\n"}};
+    for (int i = 0; i < 5; ++i) cut.push_back({20, AstmFrame(i + 1, records[static_cast<std::size_t>(i)])});
+    Play(cut);  // then nothing: the receive time-out
+    Run();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("R|1|^^^TSH|1.2"), std::string::npos);
+    std::vector<Step> whole{{10, ENQ + "\r\n"}};
+    for (std::size_t i = 0; i < records.size(); ++i) whole.push_back({20, AstmFrame(static_cast<int>(i + 1), records[i])});
+    whole.push_back({20, EOT + "\r\n"});
+    Play(whole);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].find("R|1|^^^TSH|1.2"), std::string::npos) << "the first sample went over at the cut";
+    EXPECT_NE(seen[1].find("R|1|^^^TSH|3.4"), std::string::npos);
     keep = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/receive/ReceiveFixture.h"
@@ -122,6 +123,7 @@ TEST(LastFrameKeep, ARefusalGivesTheMessageBackAsItWasBeforeItsLastFrame)
         }),
                   Stored::Kept);
         EXPECT_EQ(kept, 2) << "a refused message is no kept one";
+        f.process.resendMemories.bySlot.clear();  // the next case runs as a program of its own
         std::filesystem::remove_all(f.base() / "Resend");
     }
 }
@@ -150,17 +152,23 @@ TEST(LastFrameKeep, TheLastFrameAgainIsARepeatAndAnyOtherIsNot)
     EXPECT_FALSE(LastFrameKeep::IsRepeat(frames, eot));
 }
 
-TEST(LastFrameKeep, AMessageThatCannotBeRememberedIsRefusedForTheInstrumentToSendItAgain)
+TEST(LastFrameKeep, AMessageKeptWhoseMemoryCannotBeWrittenIsAnsweredAsKeptAndGoesOverOnce)
 {
     capture::test::CaptureFixture f;
     std::ofstream(f.base() / "Resend") << "a file where the folder should be";
     int kept = 0;
-    EXPECT_EQ(KeepOnce(f.ctx, AstmMessageIdentity(Message("20261215140533", "6.5")), [&] {
+    const auto keep = [&] {
         ++kept;
         return Stored::Kept;
-    }),
-              Stored::Refused);
-    EXPECT_EQ(kept, 1);
+    };
+    const std::string id = AstmMessageIdentity(Message("20261215140533", "6.5"));
+    // A refusal would have the instrument send again what is kept: each try would add a copy.
+    EXPECT_EQ(KeepOnce(f.ctx, id, keep), Stored::Kept);
+    EXPECT_EQ(KeepOnce(f.ctx, id, keep), Stored::Kept);
+    EXPECT_EQ(kept, 1) << "this run still knows the message";
+    EXPECT_TRUE(std::any_of(f.pane.begin(), f.pane.end(), [](const std::string& l) {
+        return l.find(capture::kMemoryUnwrittenLine) != std::string::npos;
+    }));
 }
 
 // The framed ASTM receiver (code 1610: frames at CR LF, every frame answered, nothing after EOT)
@@ -212,6 +220,7 @@ TEST_F(CutFixture, ACutAfterAnAcknowledgedSampleHandsItOverOnceAndTheResendAddsN
         SCOPED_TRACE(static_cast<int>(cut));
         std::filesystem::remove_all(ctx.baseFolder);
         std::filesystem::create_directories(ctx.baseFolder);
+        process.resendMemories.bySlot.clear();  // a run of its own
         kept.clear();
         pane.clear();
         waiter.ClearStop();
@@ -268,6 +277,7 @@ TEST_F(CutFixture, ASampleCutMidwayIsKeptRawAndTheSamplesBeforeItGoOver)
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(ctx.baseFolder);
         std::filesystem::create_directories(ctx.baseFolder);
+        process.resendMemories.bySlot.clear();  // a run of its own
         kept.clear();
         pane.clear();
         waiter.ClearStop();
@@ -326,6 +336,7 @@ TEST_F(CutFixture, AFrameWaitingForItsReadTimeOutAtACutGoesOverWithItsSampleOnce
         SCOPED_TRACE(cut == Cut::Stop ? "a stop" : "a lost port");
         std::filesystem::remove_all(ctx.baseFolder);
         std::filesystem::create_directories(ctx.baseFolder);
+        process.resendMemories.bySlot.clear();  // a run of its own
         kept.clear();
         pane.clear();
         waiter.ClearStop();

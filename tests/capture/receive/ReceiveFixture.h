@@ -124,6 +124,7 @@ struct ReceiveFixture : ::testing::Test {
             // The second run is a message of its own, not the first one sent again: the slot's
             // memory of kept messages is let go.
             std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
+            process.resendMemories.bySlot.clear();
             int calls = 0;
             keep = [&](const Reception& r) {
                 ++calls;
@@ -154,12 +155,13 @@ struct ReceiveFixture : ::testing::Test {
             return "<missing>";
         return bytes;
     }
+    // The block files of a folder: the mark of a reception still open (a dot name) is none.
     std::vector<std::string> Files(const std::string& folder) const
     {
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ctx.baseFolder) / folder, ec))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename().string().rfind('.', 0) != 0) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -67,6 +67,30 @@ void SerialSim::Go()
     [[maybe_unused]] const auto n = ::write(in_, "go\n", 3);
 }
 
+bool SerialSim::WaitSaid(const std::string& word, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    while (!ended_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        pollfd p{out_, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            return false;
+        char c = 0;
+        if (::read(out_, &c, 1) != 1)
+            return false;
+        if (c != '\n') {
+            line.push_back(c);
+            continue;
+        }
+        if (line == word)
+            return true;
+        line.clear();
+    }
+    return false;
+}
+
 int SerialSim::Finish(int timeoutMs)
 {
     if (!ended_) {

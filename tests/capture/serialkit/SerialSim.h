@@ -21,6 +21,9 @@ public:
     const std::string& Device() const { return device_; }
     // Lets a script waiting at "go" go on.
     void Go();
+    // Waits until the script's "say <word>" printed the word (true), or the bound passed or the
+    // simulator ended first (false).
+    bool WaitSaid(const std::string& word, int timeoutMs = 60000);
     // Waits for the simulator to end (a generous bound against a hang) and returns its exit code;
     // -1 when it had to be killed. May be called from another thread than the one that made it.
     int Finish(int timeoutMs = 60000);

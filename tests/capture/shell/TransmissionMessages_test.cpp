@@ -112,10 +112,11 @@ TEST(OneTransmission, EachOfItsMessagesGoesOverUnderItsOwnPatientAndDate)
     }
 }
 
-// The blood gas converter is never answered and ends each message by a quiet line: the same
-// message arriving again gives nothing twice, while a measurement a minute later, alike in all
-// else, goes over; a lost port in the quiet time ends the message as the quiet time would.
-TEST(OneTransmission, AMessageAgainAddsNothingAndALookAlikeAMinuteLaterGoesOver)
+// The blood gas converter is never answered and ends each message by a quiet line: with no answer
+// to miss it never sends a message again for one, so the same message arriving again is another
+// arrival and goes over, as a measurement a minute later does; a lost port in the quiet time ends
+// the message as the quiet time would.
+TEST(OneTransmission, AMessageAgainIsAnotherArrivalAsALookAlikeAMinuteLaterIs)
 {
     const auto message = [](const std::string& when) {
         return std::vector<std::string>{"H|\\^&", "P|1||111", "R|1|^^^pH|7.1|||N||||||" + when, "L|1"};
@@ -133,7 +134,8 @@ TEST(OneTransmission, AMessageAgainAddsNothingAndALookAlikeAMinuteLaterGoesOver)
     std::vector<std::string> files;
     seam::RunReceiveAndParse("2500", "0", wire, pane, "0", nullptr, -1, {}, -1, "0", nullptr, &files, true);
     EXPECT_EQ(Summaries(files),
-              (std::vector<std::string>{"111:000000:20261216:093000:7.1", "111:000000:20261216:093100:7.1"}))
+              (std::vector<std::string>{"111:000000:20261216:093000:7.1", "111:000000:20261216:093100:7.1",
+                                        "111:000000:20261216:093100:7.1"}))
         << pane;
 
     std::vector<Chunk> cut{{100, "\x05"}};

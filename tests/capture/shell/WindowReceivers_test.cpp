@@ -306,6 +306,7 @@ TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)
         // The second run is a message of its own, not the first one sent again: the slot's memory of
         // kept messages is let go.
         std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
+        process.resendMemories.bySlot.clear();
         int countAtStore = -1;
         keep = [&](const Reception& r) {
             countAtStore = r.blockCount;

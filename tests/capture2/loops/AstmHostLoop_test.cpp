@@ -1,4 +1,5 @@
 #include "capture2/loops/AstmHostLoop.h"
+#include "capture/common/ResendMemory.h"
 #include "capture2/loops/ByteConversions.h"
 #include "capture2/orders/OrderLookups.h"
 #include "base/foundation/Text.h"
@@ -716,6 +717,36 @@ TEST_F(LoopAstm, AnAnalyserThatAwaitsTheAnswerToItsEotGetsNakWhenNothingWasKept)
         EXPECT_EQ(HandedOver(ctx), writable ? 1u : 0u);
         waiter.ClearStop();
     }
+}
+
+// The XS-800i waits for the answer to its EOT. A result without its own time sent twice, each
+// exchange ended normally, is two measurements. Stopped after every frame was answered and before
+// the EOT, the sample goes over at the stop; the analyser's resend after the restart adds nothing.
+TEST_F(LoopAstm, TwoExchangesThatEndedNormallyAreTwoAndAResendAfterAStopAddsNothing)
+{
+    const std::vector<std::string> records{"H|\\^&|||XS-800i\r", "O|1||^^123456^B|^^^^WBC\r",
+                                           "R|1|^^^^WBC^1|6.5|10*3/uL||N\r", kL};
+    const auto frames = [&](bool withEot) {
+        std::vector<std::string> m{kEnq};
+        for (std::size_t i = 0; i < records.size(); ++i) m.push_back(Frame(static_cast<int>(i + 1), records[i]));
+        if (withEot) m.push_back(kEot);
+        return m;
+    };
+    // Twice, each exchange ended, then once more with the stop after the L frame's answer.
+    std::vector<std::string> sends = frames(true);
+    for (const bool withEot : {true, false})
+        for (const std::string& unit : frames(withEot)) sends.push_back(unit);
+    Play(sends);
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    waiter.ClearStop();
+    EXPECT_EQ(HandedOver(ctx), 3u) << "the same bytes in exchanges of their own; what was answered at the stop";
+    process.resendMemories.bySlot.clear();  // the next start
+    const std::size_t from = port.Writes().size();
+    Play(frames(true));
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(from), (std::vector<std::string>{kAck, kAck, kAck, kAck, kAck, kAck}));
+    EXPECT_EQ(HandedOver(ctx), 3u) << "the resend adds nothing";
+    EXPECT_TRUE(PaneHas(std::string(capture::kResentLine)));
 }
 
 // A cobas 6000 query whose field of keys ends before the last key the answer repeats (eight

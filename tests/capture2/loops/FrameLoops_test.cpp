@@ -1,3 +1,4 @@
+#include "capture/common/KeepStep.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/StartTables.h"
@@ -336,6 +337,31 @@ namespace {
 
 // A received message reaches the parser of its code and ends as a handed-over result file.
 
+// The chemistry analyser's answer comes at the end and nothing marks a message as sent again: the
+// same message twice is kept twice, the second said as perhaps a resend, so that a doubled record
+// can be seen and deleted.
+TEST_F(FrameLoop, AMessageAgainWhereNothingTellsAResendIsKeptAndSaid)
+{
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    std::filesystem::create_directories(ctx.jyusinWKPath);
+    std::filesystem::create_directories(ctx.jyusinDataPath);
+    const std::string frame = kStx + ":" + std::string(12, ' ') + "         1234" + std::string(5, ' ') + "121626" +
+                              "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+    for (int i = 0; i < 2; ++i) {
+        Play({frame, ""});
+        waiter.ClearStop();
+        EXPECT_EQ(Run("2140"), LoopEnd::Stopped);
+    }
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    std::size_t said = 0;
+    for (const std::string& l : paneLines()) said += l.find(capture::kKeptBothLine) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1u);
+}
+
 TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
 {
     const auto base = std::filesystem::path(ctx.baseFolder);
@@ -433,6 +459,7 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
     // The messages are those kept above: the slot's memory of kept messages is let go, so that each
     // is a new message again and not one sent again after a lost answer.
     std::filesystem::remove_all(base / "Resend");
+    process.resendMemories.bySlot.clear();  // the program run anew
     struct Refusal {
         const char* code;
         std::string refused;  // the last answer
@@ -600,6 +627,7 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
         std::filesystem::remove_all(base / "out");
         std::filesystem::remove_all(base / "Slog");
         std::filesystem::remove_all(base / "Resend");
+        process.resendMemories.bySlot.clear();  // the program run anew
         std::filesystem::create_directories(base / "wk");
         std::filesystem::create_directories(base / "out");
         waiter.ClearStop();

@@ -35,6 +35,7 @@ protected:
         // that the same message is taken again as new.
         for (const char* f : {"out", "Slog", "wk", "Resend"})
             std::filesystem::remove_all(base / f);
+        process.resendMemories.bySlot.clear();
         std::filesystem::create_directories(base / "wk");
         std::filesystem::create_directories(base / "out");
         waiter.ClearStop();

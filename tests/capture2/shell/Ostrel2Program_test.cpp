@@ -153,4 +153,54 @@ TEST(Ostrel2Program, AMessageSentAgainAfterALostAnswerGoesOverOnceAndTheNextMeas
     EXPECT_EQ(Count(both, "20261215,101700,"), 1u) << both;
 }
 
+// Killed after the 1190 analyser's last frame was answered, before its EOT (the analyser keeps its
+// message until its EOT is answered): the next start hands the message over from the blocks the
+// killed run left, once.
+TEST(Ostrel2Program, AMessageAnsweredToItsLastFrameBeforeAKillGoesOverOnceAtTheNextStart)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const fs::path log = data / "Ostrel1190.log";
+    const auto files = qz::capture::test::CaptureFixture::Files;
+    const auto run = [&](const std::string& script, bool kill) {
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\n" + script + "closed 60000\n");
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + (data / "out").string() + "\r\nJyusinWKPath=" +
+                                        (data / "work").string() + "\r\n[MC1]\r\nName=XS-800i\r\nPort=" + sim.Device() +
+                                        "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
+                                        "TimeOut=1000\r\n"));
+        const std::size_t startsBefore = Count(ReadText(log), "受信開始(Wait)");
+        qz::socketcap::test::Child program(
+            {(qz::test::BinDir() / "Ostrel2").string(), "1190", "0", "1", data.string(), "", "0", ""});
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(qz::test::WaitFor([&] { return Count(ReadText(log), "受信開始(Wait)") > startsBefore; }))
+            << ReadText(log);
+        sim.Go();
+        if (kill) {
+            EXPECT_TRUE(sim.WaitSaid("answered")) << ReadText(log);
+            program.Signal(SIGKILL);
+            EXPECT_EQ(program.Wait(), -2);
+        } else {
+            EXPECT_TRUE(qz::test::WaitFor([&] { return !files(data / "out").empty(); })) << ReadText(log);
+            program.Signal(SIGTERM);
+            EXPECT_EQ(program.Wait(), 0);
+        }
+        EXPECT_EQ(sim.Finish(), 0) << ReadText(log);
+    };
+    run("ask <ENQ> | <ACK>\n"
+        "frame 1 H|\\^&|||XS-800i^00-10^12345^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
+        "frame 2 P|1|||123|^YAMADA^HANAKO|||F\nexpect <ACK>\n"
+        "frame 3 O|1||1^2^\\x20\\x20S8^B|^^^^WBC\\^^^^PLT|||||||N||||||||||||||F\nexpect <ACK>\n"
+        "frame 4 R|1|^^^^WBC^1|5.2|10*3/uL||N||||||20261215101600\nexpect <ACK>\n"
+        "frame 5 L|1|N\nexpect <ACK>\nsay answered\n",
+        true);
+    EXPECT_TRUE(files(data / "out").empty());
+    run("", false);
+    ASSERT_EQ(files(data / "out").size(), 1u) << ReadText(log);
+    const std::string text = ReadText(files(data / "out")[0]);
+    EXPECT_EQ(Count(text, "20261215,101600,"), 1u) << text;
+    EXPECT_NE(text.find(",5.2,"), std::string::npos) << text;
+}
+
 } // namespace

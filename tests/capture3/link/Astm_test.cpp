@@ -139,6 +139,30 @@ TEST(AstmLink, ALastRecordSentAsALineIsAnsweredAsTheLastFrameIs)
     }
 }
 
+// A member that opens its transmission only with ENQ (2100, 2450) takes a record sent as a line
+// after the ENQ as a frame: stored, answered and read; before the ENQ it opens nothing.
+TEST(AstmLink, RecordsSentAsLinesAfterTheEnqAreStoredAndAnswered)
+{
+    for (const char* code : {"2100", "2450"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code);
+        rig.Feed("P|1||00-999\r");
+        EXPECT_EQ(rig.replies, "") << "idle: no transmission opens on it";
+        rig.Feed(ENQ);
+        rig.Feed("H|\\^&|||Afinion\r");
+        rig.Feed("P|1||12-345\r");
+        rig.Feed("R|1|^^^HbA1c|5.6|%||N||||||20240501101500\r");
+        rig.Feed("L|1|N\r");
+        EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK);
+        rig.Feed(EOT);
+        EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK) << "the EOT is not answered";
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].blockCount, 6);
+        EXPECT_EQ(rig.BlockText(2), "P|1||12-345\r\r\n");
+        EXPECT_EQ(rig.BlockText(3), "R|1|^^^HbA1c|5.6|%||N||||||20240501101500\r\r\n");
+    }
+}
+
 TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
 {
     LinkRig rig("2100");

@@ -71,9 +71,10 @@ std::string Observation(const std::string& patient, const std::string& wbc, cons
            "\" U=\"10*9/L\"/>\r\n</OBS>\r\n</PT>\r\n</SVC>\r\n</OBS.R01>\r\n";
 }
 
-std::string Mek(const std::string& charset, const std::string& name, const std::string& unit)
+std::string Mek(const std::string& charset, const std::string& name, const std::string& unit,
+                const std::string& control = "C42")
 {
-    return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|C42|P|2.5||||||" + charset,
+    return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + control + "|P|2.5||||||" + charset,
                    "PID|1||\"000456\"||" + name, "SPM|1" + std::string(10, '|') + "P",
                    "OBX|1|NM|WBC^WBC||6.4|" + unit + "^^|3.5-9.0|H^||||F|||||||20261216105959"});
 }
@@ -218,7 +219,7 @@ const std::vector<EncodingRow>& EncodingRows()
          {"456:6.4:個/視野"},
          false},
         {"2590", "MSH-18 UNICODE UTF-8, Shift_JIS text: refused, the next message read",
-         {Mek("UNICODE UTF-8", qz::ToCp932("山田^太郎"), "10*3/uL"), Mek("UNICODE UTF-8", "", "10*3/uL")},
+         {Mek("UNICODE UTF-8", qz::ToCp932("山田^太郎"), "10*3/uL"), Mek("UNICODE UTF-8", "", "10*3/uL", "C43")},
          {"456:6.4:10*3/uL"},
          true},
         {"2590", "no MSH-18, Shift_JIS text: read as the instruments' CP932",

@@ -1,9 +1,10 @@
-// An HL7 analyser that did not get its answer sends the same message again (the same control ID,
-// on the same connection or a new one): it is answered as accepted and kept once. Honest
-// look-alikes, another measurement of the same patient and item or a counter that started again,
-// differ in their content and go over.
+// An HL7 analyser that did not get its answer sends the same message again (the same control ID
+// from the same sender, on the same connection or a new one, within its retry time): it is
+// answered as accepted and kept once. Honest look-alikes, another measurement of the same patient
+// and item, or the same bytes after the retry time, go over.
 #include <gtest/gtest.h>
 
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 #include "capture3/link/LinkBase.h"
 #include "tests/capture3/link/LinkSeams.h"
@@ -47,6 +48,15 @@ std::size_t Accepted(const std::string& replies)
     std::size_t n = 0;
     for (std::size_t at = replies.find("MSA|AA|"); at != std::string::npos; at = replies.find("MSA|AA|", at + 1)) ++n;
     return n;
+}
+
+// The first message of a link with the program's parser: R1, patient 42001, fed and returned.
+std::string FeedFirst(LinkRig& rig, const std::string& code)
+{
+    UseProgramParser(rig);
+    const std::string first = Message(code, "R1", "42001", "6.1", "20261216105959");
+    rig.Feed(first);
+    return first;
 }
 
 } // namespace
@@ -95,14 +105,13 @@ TEST(Hl7Resend, AFrameIsRefusedWhenAnyOfItsMessagesCouldNotBeKept)
     for (const std::string code : {"2590", "2360"}) {
         SCOPED_TRACE(code);
         LinkRig rig(code, nullptr);
-        UseProgramParser(rig);
-        const std::string first = Message(code, "R1", "42001", "6.1", "20261216105959");
-        rig.Feed(first);
+        const std::string first = FeedFirst(rig, code);
         ASSERT_EQ(Handed(rig), 1u);
-        // The memory can no longer be written: a directory stands where its file is replaced.
-        const std::filesystem::path file = qz::capture::ResendMemoryFile(rig.ctx);
-        std::filesystem::remove(file);
-        std::filesystem::create_directories(file / "x");
+        // Nothing can be handed over now: a file stands where the hand-over folder would be.
+        const std::string handOver = rig.ctx.jyusinDataPath;
+        ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "taken", "x"));
+        rig.ctx.jyusinDataPath = (rig.base() / "taken" / "out").string();
+        UseProgramParser(rig);
         const std::string second = Message(code, "R2", "42002", "6.2", "20261216110059");
         const std::string frame = first.substr(0, first.size() - 2) + second.substr(1);
         rig.replies.clear();
@@ -111,12 +120,35 @@ TEST(Hl7Resend, AFrameIsRefusedWhenAnyOfItsMessagesCouldNotBeKept)
         EXPECT_EQ(std::count(rig.replies.begin(), rig.replies.end(), '\x1c'), 1) << rig.replies;
         EXPECT_NE(rig.replies.find(code == "2590" ? "MSA|AR|R1\x1c\r" : "MSA|AR|OUL\r"), std::string::npos)
             << rig.replies;
-        // The memory is writable again; the frame comes again.
-        std::filesystem::remove_all(file);
+        // The folder is there again; the frame comes again.
+        rig.ctx.jyusinDataPath = handOver;
+        UseProgramParser(rig);
         rig.replies.clear();
         rig.Feed(frame);
         EXPECT_EQ(Accepted(rig.replies), 1u) << rig.replies;
+        EXPECT_EQ(Handed(rig), 2u);
         EXPECT_EQ(Said(rig, kResentLine), 2u);
+    }
+}
+
+// The same control ID from the same sender within its retry time is the message sent again, also
+// where the analyser made its header anew (2590 and 2360 put a new MSH-7 on a resend).
+TEST(Hl7Resend, TheSameControlIdWithANewMessageTimeIsAResend)
+{
+    for (const std::string code : {"2590", "2360"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code, nullptr);
+        const std::string first = FeedFirst(rig, code);
+        std::string again = first;
+        const std::size_t type = again.find("||OUL^R22");
+        ASSERT_NE(type, std::string::npos);
+        again.replace(type - 14, 14, "20261216110500");
+        ASSERT_NE(again, first);
+        UseProgramParser(rig);  // on a new connection
+        rig.Feed(again);
+        EXPECT_EQ(Handed(rig), 1u);
+        EXPECT_EQ(Accepted(rig.replies), 2u) << rig.replies;
+        EXPECT_EQ(Said(rig, kResentLine), 1u);
     }
 }
 
@@ -126,16 +158,19 @@ TEST(Hl7Resend, HonestLookAlikesGoOver)
         struct Case {
             const char* what;
             std::string second;
+            int minutesLater;
         } cases[] = {
-            {"the same patient and item a minute later", Message(code, "R2", "42001", "6.1", "20261216110059")},
-            // The analyser's counter started again: the same control ID, another measurement.
-            {"the same control ID, another measurement", Message(code, "R1", "42001", "6.3", "20261216110059")},
+            {"the same patient and item a minute later", Message(code, "R2", "42001", "6.1", "20261216110059"), 1},
+            // The analyser's counter came round again after its retry time: another measurement.
+            {"the same control ID after the retry time", Message(code, "R1", "42001", "6.3", "20261216111659"), 11},
+            {"the same bytes after the retry time", Message(code, "R1", "42001", "6.1", "20261216105959"), 11},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(code + " " + c.what);
             LinkRig rig(code, nullptr);
             UseProgramParser(rig);
             rig.Feed(Message(code, "R1", "42001", "6.1", "20261216105959"));
+            rig.clock.minute += c.minutesLater;
             rig.Feed(c.second);
             EXPECT_EQ(Handed(rig), 2u);
             EXPECT_EQ(Said(rig, kResentLine), 0u);
@@ -143,9 +178,9 @@ TEST(Hl7Resend, HonestLookAlikesGoOver)
     }
 }
 
-// What cannot be remembered is not acknowledged: the analyser sends it again, rather than a
-// restart taking its resend for a new message without the analyser knowing.
-TEST(Hl7Resend, AMessageWhoseKeepingCannotBeRememberedIsRefused)
+// A message kept durably is answered as kept even when its memory cannot be written: a refusal
+// would have the analyser send again what is kept, a copy more at each try. The run still knows it.
+TEST(Hl7Resend, AMessageWhoseMemoryCannotBeWrittenIsAcceptedAndKeptOnce)
 {
     for (const std::string code : {"2590", "2360"}) {
         SCOPED_TRACE(code);
@@ -153,8 +188,12 @@ TEST(Hl7Resend, AMessageWhoseKeepingCannotBeRememberedIsRefused)
         UseProgramParser(rig);
         // A file where the memory's folder would be.
         ASSERT_TRUE(qz::WriteFileAtomic(qz::capture::ResendMemoryFile(rig.ctx).parent_path(), "x"));
-        rig.Feed(Message(code, "R1", "42001", "6.1", "20261216105959"));
-        EXPECT_EQ(Accepted(rig.replies), 0u) << rig.replies;
-        EXPECT_NE(rig.replies.find("MSA|AR|"), std::string::npos) << rig.replies;
+        const std::string message = Message(code, "R1", "42001", "6.1", "20261216105959");
+        rig.Feed(message);
+        rig.Feed(message);
+        EXPECT_EQ(Accepted(rig.replies), 2u) << rig.replies;
+        EXPECT_EQ(rig.replies.find("MSA|AR|"), std::string::npos) << rig.replies;
+        EXPECT_EQ(Handed(rig), 1u);
+        EXPECT_EQ(Said(rig, qz::capture::kMemoryUnwrittenLine), 1u);
     }
 }

@@ -160,9 +160,11 @@ TEST(PoctKeep, AMessageCutOffByAPauseIsKeptRawAndTheConversationGoesOn)
     EXPECT_EQ(rig.Patients(), (Strings{"75001", "75002"}));
 }
 
-// After a lost answer the device sends the observation again, or the whole conversation: answered
-// as accepted, nothing of it kept again, also by a link of a later connection or start. Another
-// measurement of the same patient and item (another sequence number, a minute later) goes over.
+// After a lost answer the device sends the observation again in its conversation, or, the
+// conversation cut, the whole conversation: answered as accepted, nothing of it kept again, also by
+// a link of a later connection or start. Another measurement of the same patient and item (another
+// sequence number, a minute later) goes over, and so does the same observation in a conversation
+// after one that ended normally: the device ends its topic only with every answer in hand.
 TEST(PoctKeep, AResendAddsNothingWhileAnHonestLookAlikeGoesOver)
 {
     Rig rig;
@@ -171,16 +173,26 @@ TEST(PoctKeep, AResendAddsNothingWhileAnHonestLookAlikeGoesOver)
     EXPECT_EQ(rig.Patients(), Strings{"76001"});
     EXPECT_NE(rig.Pane().find("再送"), std::string::npos) << rig.Pane();
 
+    rig.Talk({kHello, kStatus, Obs(3, "76001", 2)});
+    rig.End();     // cut after its answer: the answer may not have reached the device
     rig.Remake();  // a new connection, or the next start
     UseProgramParser(rig);
     rig.replies.clear();
-    rig.Talk({kHello, kStatus, Obs(3, "76001"), kEnd});
+    rig.Talk({kHello, kStatus, Obs(3, "76001", 2), kEnd});
     EXPECT_EQ(rig.Types(), "AA AA AA ");
     EXPECT_NE(rig.replies.find("START_CONTINUOUS"), std::string::npos);
-    EXPECT_EQ(rig.Patients(), Strings{"76001"}) << "the whole conversation again adds nothing";
+    EXPECT_EQ(rig.Patients(), (Strings{"76001", "76001"})) << "the whole conversation again adds nothing";
 
-    rig.Talk({kHello, kStatus, Obs(3, "76001", 2), Obs(3, "76001", 1, "2026-12-16T10:21:30+09:00"), kEnd});
+    rig.Talk({kHello, kStatus, Obs(3, "76001", 1, "2026-12-16T10:21:30+09:00"), kEnd});
     EXPECT_EQ(rig.Patients(), (Strings{"76001", "76001", "76001"}));
+
+    // The first conversation again, after it and the one of its resend ended normally: a second
+    // measurement of equal content, kept as such and not said to be a resend.
+    rig.pane.clear();
+    rig.Talk({kHello, kStatus, Obs(3, "76001"), kEnd});
+    rig.Talk({kHello, kStatus, Obs(3, "76001", 2), kEnd});
+    EXPECT_EQ(rig.Patients(), (Strings{"76001", "76001", "76001", "76001", "76001"}));
+    EXPECT_EQ(rig.Pane().find("再送"), std::string::npos) << rig.Pane();
 }
 
 // The device numbers and dates each message it sends: the observation sent again, in the same
@@ -193,8 +205,9 @@ TEST(PoctKeep, AResendUnderANewHeaderAddsNothing)
     };
     Rig rig;
     rig.Talk({kHello, kStatus, dated(Obs(3, "79001"), "2026-12-16T10:21:00+09:00"),
-              dated(Obs(4, "79001"), "2026-12-16T10:21:31+09:00"), kEnd});
+              dated(Obs(4, "79001"), "2026-12-16T10:21:31+09:00")});
     EXPECT_EQ(rig.Types(), "AA AA AA AA ");
+    rig.End();  // the conversation is cut before its end of topic
     EXPECT_EQ(rig.Patients(), Strings{"79001"});
     rig.Talk({Msg("HEL", 11), Msg("DST", 12), dated(Obs(13, "79001"), "2026-12-16T10:25:00+09:00"), Msg("EOT", 14)});
     EXPECT_EQ(rig.Patients(), Strings{"79001"}) << "the whole conversation again adds nothing";

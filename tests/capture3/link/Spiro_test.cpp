@@ -78,9 +78,11 @@ TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
     }
 }
 
-// A spirometer that did not get the answer to its EOT sends the whole transmission again: every
-// step answered as before, the examination parsed once, also on a later connection. The same
-// patient examined again a minute later is parsed too.
+// A spirometer whose connection ended after the answer to its EOT may not have had it and sends the
+// whole transmission again on its next one: every step answered as before, the examination parsed
+// once. The same again right after its answer on one connection cannot be told from a second
+// examination of equal records: parsed again, and said. The same patient examined again a minute
+// later is parsed too.
 TEST(SpiroLink, ATransmissionSentAgainIsAnsweredAndParsedOnceAndAMinuteLaterParsedAgain)
 {
     const auto transmission = [](const std::string& time) {
@@ -92,16 +94,19 @@ TEST(SpiroLink, ATransmissionSentAgainIsAnsweredAndParsedOnceAndAMinuteLaterPars
     rig.Feed(transmission("10:20:30"));
     rig.Feed(transmission("10:20:30"));
     EXPECT_EQ(rig.replies, std::string(10, '\x06'));
-    EXPECT_EQ(Parsed().size(), 1u);
-    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
+    EXPECT_EQ(Parsed().size(), 2u);
+    EXPECT_NE(rig.pane.back().find("受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません)"),
+              std::string::npos)
+        << rig.pane.back();
 
     rig.Remake();  // a new connection, or the next start
     rig.replies.clear();
     rig.Feed(transmission("10:20:30"));
     EXPECT_EQ(rig.replies, std::string(5, '\x06'));
-    EXPECT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed().size(), 2u);
+    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
     rig.Feed(transmission("10:21:30"));
-    EXPECT_EQ(Parsed().size(), 2u) << "another examination a minute later";
+    EXPECT_EQ(Parsed().size(), 3u) << "another examination a minute later";
 }
 
 // A byte arrival is answered as it comes; what comes in the 500 ms after the answer is the next

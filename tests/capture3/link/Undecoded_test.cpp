@@ -43,9 +43,10 @@ std::string Block(const std::string& patient, const std::string& wbc)
            "\" U=\"10*9/L\"/>\r\n</OBS>\r\n</PT>\r\n</SVC>\r\n";
 }
 
-std::string Mek(const std::string& patient, const std::string& unit)
+// Each message its own control ID, as the analyser counts them.
+std::string Mek(const std::string& patient, const std::string& unit, const std::string& control)
 {
-    return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"" + patient + "\"",
+    return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|" + control + "|P|2.5", "PID|1||\"" + patient + "\"",
                    "SPM|1" + std::string(10, '|') + "P",
                    "OBX|1|NM|WBC^WBC||6.4|" + unit + "^^|3.5-9.0|H^||||F|||||||20261216105959"});
 }
@@ -66,7 +67,7 @@ const std::vector<Row>& Rows()
           "\x02" "1L|1|N\r\n"},
          {"1234:1.8", "1234:10"}},
         {"2590", "HL7: a message with the byte after a good one",
-         {Mek("000456", "10*3/uL"), Mek("000789", "10*3/uL" + kBad)},
+         {Mek("000456", "10*3/uL", "1"), Mek("000789", "10*3/uL" + kBad, "2")},
          {"456:6.4"}},
         {"2970", "HL7 without answers: a message with the byte after a good one",
          {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\nOBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\n\x1c\r\n",

@@ -191,3 +191,29 @@ TEST(UnfinishedMessage, AMessageLeftUnendedIsKeptRawAfterTheReceiveTimeOut)
         EXPECT_EQ(rig.wakeAt, -1);
     }
 }
+
+// A result without its own time, each transmission ended normally (its EOT in time after the last
+// ACK): two measurements, both kept. The EOT after the analyser's 15 s wait shows it missed the last
+// ACK: the same message again then adds nothing.
+TEST(AstmLinkResend, TwoTransmissionsThatEndedNormallyAreTwoAndAResendAfterALostLastAnswerIsOne)
+{
+    LinkRig rig("2100", nullptr);
+    UseProgramParser(rig);
+    const auto send = [&](std::int64_t eotAfterMs) {
+        for (const std::string& unit : {ENQ, Frame(1, "H|\\^&|||Afinion"), Frame(2, "P|1||12-345"),
+                                        Frame(3, "R|1|^^^HbA1c|5.6|%||N"), Frame(4, "L|1|N")}) {
+            rig.Feed(unit);
+            rig.Advance(20);
+        }
+        rig.Advance(eotAfterMs);
+        rig.Feed(EOT);
+        rig.Advance(20);
+    };
+    send(20);
+    send(20);
+    EXPECT_EQ(Files(rig.ctx.jyusinDataPath).size(), 2u) << "the same bytes in a transmission of their own";
+    send(15000);
+    EXPECT_EQ(Files(rig.ctx.jyusinDataPath).size(), 3u);
+    send(20);
+    EXPECT_EQ(Files(rig.ctx.jyusinDataPath).size(), 3u) << "the resend adds nothing";
+}

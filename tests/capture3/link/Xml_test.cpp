@@ -268,9 +268,11 @@ TEST(Links, NoiseNeverCrashesAndAnUnendedStreamIsCutOff)
     }
 }
 
-// The monitor that did not get the status answer to its readings sends them again, under a new
-// time of sending: answered as any readings are and parsed once, also on a later connection. The
-// same patient measured again a minute later is parsed too.
+// The monitor whose connection ended after the status answer to its readings may not have had it
+// and sends them again on its next one, under a new time of sending: answered as any readings are
+// and parsed once. The same again right after its answer on one connection cannot be told from a
+// second measurement: parsed again, and said. The same patient measured again a minute later is
+// parsed too.
 TEST(SpotLink, ReadingsSentAgainAreAnsweredAndParsedOnceAndAMinuteLaterParsedAgain)
 {
     const auto vitals = [](const std::string& sentAt, const std::string& measured) {
@@ -290,14 +292,17 @@ TEST(SpotLink, ReadingsSentAgainAreAnsweredAndParsedOnceAndAMinuteLaterParsedAga
     rig.Feed(vitals("10:21:00", "10:20:30"));
     rig.Feed(vitals("10:21:20", "10:20:30"));
     EXPECT_EQ(answers(rig.replies), 2);
-    EXPECT_EQ(Parsed().size(), 1u);
-    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
+    EXPECT_EQ(Parsed().size(), 2u);
+    EXPECT_NE(rig.pane.back().find("受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません)"),
+              std::string::npos)
+        << rig.pane.back();
 
     rig.Remake();  // the monitor connects again, or the program was started again
     rig.replies.clear();
     rig.Feed(vitals("10:22:00", "10:20:30"));
     EXPECT_EQ(answers(rig.replies), 1);
-    EXPECT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed().size(), 2u);
+    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
     rig.Feed(vitals("10:22:10", "10:21:30"));
-    EXPECT_EQ(Parsed().size(), 2u) << "another measurement a minute later";
+    EXPECT_EQ(Parsed().size(), 3u) << "another measurement a minute later";
 }

@@ -59,8 +59,8 @@ struct Slot {
 };
 
 // One transmission, each unit answered: ENQ, header, patient, HbA1c result at `time`, terminator;
-// then, after the analyser's wait where the last answer was lost (the ACK is read off the line as
-// a line that lost it would), its EOT.
+// then its EOT, where the last answer was lost (the ACK is read off the line as a line that lost it
+// would) only after the analyser's wait for it, which marks the message as one it will send again.
 std::string Transmission(const std::string& time, bool lost)
 {
     std::string s = "send \\x05\nexpect 30000 \\x06\n";
@@ -70,7 +70,7 @@ std::string Transmission(const std::string& time, bool lost)
         const std::string record = records[n - 1] ? records[n - 1] : result;
         s += "send " + PeerBytes(qz::serial::test::AstmFrame(n, record)) + "\nexpect 30000 \\x06\n";
     }
-    if (lost) s += "silent 1000\n";
+    if (lost) s += "silent 15500\n";  // the analyser's 15 s wait for the ACK it missed
     return s + "send \\x04\nsilent 300\n";
 }
 
@@ -182,5 +182,96 @@ TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorGoOverOnceAndTheNextM
             for (const fs::path& f : Files(out)) holding += ReadText(f).find(time) != std::string::npos ? 1 : 0;
             EXPECT_EQ(holding, 1) << time;
         }
+    }
+}
+
+namespace {
+
+// The Afinion's frames of a transmission of two samples (patients 12-345 and 67-890), from frame
+// `from` to frame `to`, each answered.
+std::string AfinionFrames(int from, int to)
+{
+    const std::string records[] = {"H|\\^&|||Afinion",
+                                   "P|1||12-345",
+                                   "R|1|^^^HbA1c|5.6|%||N||||||20240501101500",
+                                   "P|2||67-890",
+                                   "R|1|^^^HbA1c|6.1|%||N||||||20240501101700",
+                                   "L|1|N"};
+    std::string s;
+    for (int n = from; n <= to; ++n)
+        s += "send " + PeerBytes(qz::serial::test::AstmFrame(n, records[n - 1])) + "\nexpect 30000 \\x06\n";
+    return s;
+}
+
+// The result lines' patient and value, "patient:value", sorted.
+std::vector<std::string> ResultsIn(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const fs::path& f : Files(folder)) {
+        const std::string text = ReadText(f);
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find("\r\n", from);
+            if (end == std::string::npos) end = text.size();
+            std::vector<std::string> fields;
+            for (std::size_t a = from, b; a <= end; a = b + 1) {
+                b = std::min(text.find(',', a), end);
+                fields.push_back(text.substr(a, b - a));
+            }
+            from = end + 2;
+            if (fields.size() >= 14 && fields[0].rfind("ERROR:", 0) != 0) out.push_back(fields[3] + ":" + fields[13]);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Killed right after the Afinion's first sample was answered (its next patient answered too): at
+// the next start that sample goes over from what the killed run journaled; the analyser, its
+// transmission broken off, sends the whole message again on a new connection, and only the sample
+// that did not go over adds to it. Given up instead, the analyser sends nothing: the sample it was
+// answered is not lost.
+TEST(Ostrel3Program, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStart)
+{
+    for (const bool resent : {true, false}) {
+        SCOPED_TRACE(resent ? "resent" : "given up");
+        Slot slot("Afinion");
+        const fs::path &data = slot.data, &out = slot.out;
+        const std::vector<std::string> args{(qz::test::BinDir() / "Ostrel3").string(), "2100", "0", "2", data.string(),
+                                            "", "0", "K1"};
+        const fs::path log = data / "OstrelAPP2100.log";
+        const std::string connect = "connect 127.0.0.1 " + std::to_string(slot.port) + " 60000\n";
+        {
+            Child program(args);
+            ASSERT_TRUE(program.Started());
+            Child peer({PeerPath(), WriteScript(data, "peer1.txt",
+                                                connect + "send \\x05\nexpect 30000 \\x06\n" + AfinionFrames(1, 4) +
+                                                    "say answered\ngo\nclose\n")
+                                        .string()});
+            EXPECT_EQ(peer.ReadLine(), "answered");
+            program.Signal(SIGKILL);
+            EXPECT_EQ(program.Wait(), -2);
+            peer.Go();
+            EXPECT_EQ(peer.Wait(), 0);
+        }
+        EXPECT_TRUE(ResultsIn(out).empty());
+        Child program(args);
+        ASSERT_TRUE(program.Started());
+        if (resent) {
+            Child peer({PeerPath(), WriteScript(data, "peer2.txt",
+                                                connect + "send \\x05\nexpect 30000 \\x06\n" + AfinionFrames(1, 6) +
+                                                    "send \\x04\nsilent 300\nclose\n")
+                                        .string()});
+            EXPECT_EQ(peer.ReadLine(), "ok");
+            EXPECT_EQ(peer.Wait(), 0);
+        }
+        const std::vector<std::string> want =
+            resent ? std::vector<std::string>{"12345:5.6", "67890:6.1"} : std::vector<std::string>{"12345:5.6"};
+        const bool done = WaitFor([&] { return ResultsIn(out).size() >= want.size(); });
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0);
+        ASSERT_TRUE(done) << ReadText(log);
+        EXPECT_EQ(ResultsIn(out), want) << ReadText(log);
     }
 }

@@ -18,8 +18,11 @@ constexpr std::int64_t kPatience = 30000;
 // 250 ms) from `from` to `to`.
 void Sends(ConnectionRoom& room, ConnectionRoom::Id id, std::int64_t from, std::int64_t to)
 {
-    for (std::int64_t t = from; t <= to; t += 250) room.Heard(id, t, 30);
-    room.Holding(id, true, to);
+    // As the server tells it: the bytes read, then what its link holds after them.
+    for (std::int64_t t = from; t <= to; t += 250) {
+        room.Heard(id, t, 30);
+        room.Holding(id, true, t);
+    }
 }
 
 // What a served connection has done by the time the newcomer comes (at 60 s).
@@ -31,7 +34,9 @@ enum class Did {
     Began,        // began its message at 50 s, still sending it at its line's rate
     Idle,         // gave its message up (nothing held), never completed an exchange
     Done,         // completed an exchange at 20 s and holds nothing
-    DoneAndBegan  // completed an exchange at 55 s and is sending the next
+    DoneAndBegan,  // completed an exchange at 55 s and is sending the next
+    DoneThenBegan  // completed an exchange at 20 s (as the server tells it: nothing held, then the
+                   // answer), quiet until 50 s, since sending its next message at its line's rate
 };
 
 void Play(ConnectionRoom& room, ConnectionRoom::Id id, Did did)
@@ -40,8 +45,10 @@ void Play(ConnectionRoom& room, ConnectionRoom::Id id, Did did)
     case Did::Nothing:
         return;
     case Did::Talks:
-        for (std::int64_t t = 1000; t <= 59000; t += 1000) room.Heard(id, t);
-        room.Holding(id, true, 59000);
+        for (std::int64_t t = 1000; t <= 59000; t += 1000) {
+            room.Heard(id, t);
+            room.Holding(id, true, t);
+        }
         return;
     case Did::Flooded:
         room.Heard(id, 1000, 900 * 1024);
@@ -55,17 +62,27 @@ void Play(ConnectionRoom& room, ConnectionRoom::Id id, Did did)
         return;
     case Did::Idle:
         room.Heard(id, 5000);
+        room.Holding(id, true, 5000);
         room.Holding(id, false, 35000);
         return;
     case Did::Done:
         room.Heard(id, 10000);
+        room.Holding(id, true, 10000);
         room.Exchanged(id, 20000);
         room.Holding(id, false, 20000);
         return;
     case Did::DoneAndBegan:
         room.Heard(id, 54000);
+        room.Holding(id, true, 54000);
         room.Exchanged(id, 55000);
         Sends(room, id, 56000, 60000);
+        return;
+    case Did::DoneThenBegan:
+        room.Heard(id, 10000);
+        room.Holding(id, true, 10000);
+        room.Holding(id, false, 20000);
+        room.Exchanged(id, 20000);
+        Sends(room, id, 50000, 60000);
         return;
     }
 }
@@ -92,6 +109,8 @@ TEST(ConnectionRoom, AtTheBoundOneThatCompletesNoExchangeMakesRoomAndNoneIsCutMi
          {Did::Began, Did::Began, Did::Began, Did::Flooded, Did::Began, Did::Began, Did::Began, Did::Began}, 4},
         {"one that stopped in the middle of its message",
          {Did::Began, Did::Began, Did::Began, Did::Began, Did::Began, Did::Began, Did::Stopped, Did::DoneAndBegan}, 7},
+        {"one idle between its results before one sending its next message after a quiet while",
+         {Did::DoneThenBegan, Did::Began, Did::Began, Did::Done, Did::Began, Did::Began, Did::Began, Did::Began}, 4},
         {"all sending at their line's rate: the newcomer waits",
          {Did::Began, Did::Began, Did::Began, Did::Began, Did::DoneAndBegan, Did::Began, Did::Began, Did::Began}, 0},
     };

@@ -253,6 +253,22 @@ TEST(ServeOrder, AnAnalyserSendingAtItsLinesRateKeepsTheLink) {
     r.Ended(1, 35100);
     EXPECT_TRUE(r.Closed(2, Why::WaitedTooLong));  // past its own time-out: it sends again
 
+    // It tells its status first (a short message answered, no result): its result message after
+    // it, at the same rate, keeps the link all the same.
+    Served d;
+    d.Request(1, kAnalyser, 0);
+    d.order.Heard(1, 50, 60);
+    d.order.Chatted(1);
+    for (std::int64_t t = 600; t <= 36000; t += 100) {
+        d.order.Heard(1, t, 12);
+        if (t == 5000) {
+            d.Request(2, Other(2), t);
+            d.Spoke(2, t);
+        }
+        d.RunTo(t);
+    }
+    EXPECT_FALSE(d.WasClosed(1));
+
     // Its line stops at 20 s: it gives way once the stall is plain.
     Served s;
     sends(s, 20000);

@@ -400,6 +400,21 @@ TEST(HorSession, AResultThatCannotBeReadIsRefusedAloneKeptRawAndTheNextStored) {
     }
 }
 
+// A line end written as a reference where the record takes nothing (an element it does not read, a
+// comment) is XML like any other: the result goes over under its patient and is acknowledged.
+TEST(HorSession, ALineEndReferenceOutsideTheValuesReadKeepsTheResult) {
+    for (const std::string& around : {std::string("<OPID V=\"A&#13;&#10;B\"/>"), std::string("<!-- a&#10;b -->")}) {
+        SCOPED_TRACE(around);
+        Link l;
+        l.session->OnStream(Obs(Pid("64") + around) + kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].find(",64,1740,"), std::string::npos) << results[0];
+        EXPECT_EQ(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("値に改行などの文字参照があります"), std::string::npos);
+    }
+}
+
 TEST(HorSession, AResultIsReadByTheEncodingItDeclares) {
     const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     Link l;
@@ -635,7 +650,8 @@ std::size_t Count(const std::vector<std::string>& results, const std::string& wh
 // The analyser did not get an answer and sends again, each of its three ways: the result message
 // alone, the result and the closing message after the closing answer was lost, and the whole
 // transmission after the program stopped before its end (the start-up hands the kept result over).
-// Every copy is acknowledged; each result goes over once, and the copy is said.
+// Every copy is acknowledged; each result goes over once, and the copy is said, but for the lost
+// closing answer, which cannot be told from a second measurement.
 TEST(HorSession, AResendAfterALostAnswerAddsNothingItsThreeWays) {
     const std::string obs = ObsAt("4201", "2015/05/09 10:20:30");
     for (int way = 0; way < 3; ++way) {
@@ -667,9 +683,14 @@ TEST(HorSession, AResendAfterALostAnswerAddsNothingItsThreeWays) {
         const std::size_t answers[] = {3, 4, 3};  // every message of the peer's, on this program's run
         EXPECT_EQ(l.sent.size(), answers[way]);
         const auto results = l.Results();
-        ASSERT_EQ(results.size(), 1u);
-        EXPECT_NE(results[0].find(",K1,4201,1740,"), std::string::npos) << results[0];
-        EXPECT_EQ(Count(l.pane, "受信済みの結果が再送されたため出力しません"), 1u);
+        // After a lost closing answer the analyser sends again what was answered whole, and that
+        // is what a second measurement of equal content looks like from here: both are kept, and
+        // that is said, so that a doubled record can be seen and deleted (a dropped one never is).
+        ASSERT_EQ(results.size(), way == 1 ? 2u : 1u);
+        for (const std::string& result : results)
+            EXPECT_NE(result.find(",K1,4201,1740,"), std::string::npos) << result;
+        EXPECT_EQ(Count(l.pane, "受信済みの結果が再送されたため出力しません"), way == 1 ? 0u : 1u);
+        EXPECT_EQ(Count(l.pane, "受信済みと同じ内容のメッセージを保存しました"), way == 1 ? 1u : 0u);
     }
 }
 
@@ -730,6 +751,7 @@ TEST(HorSession, AResendAfterAKillBeforeTheMemoryGivesTheSameBytesAgain) {
     l.RunTimers();
     l.session.reset();
     std::filesystem::remove(qz::capture::ResendMemoryFile(l.ctx));  // as if never written
+    l.process.resendMemories.bySlot.clear();                       // and the process is gone
     qz::capture::RecoverWorkFolder(l.ctx);
     GlucoseExchange restarted{l.ctx};
     l.session = l.Connection(restarted, l.sent, l.linkUp);

@@ -238,8 +238,9 @@ std::multiset<std::string> PatientsIn(const fs::path& out) {
 
 // An analyser that did not get its answer sends again, its three ways: the result alone, the
 // result and the closing message, and (after the program stopped before the closing message) the
-// whole transmission at the next start. Each result goes over once and is stored once; two
-// measurements of one patient a minute apart both go over.
+// whole transmission at the next start. Each result goes over once and is stored once, but for the
+// one sent again after its closing answer was lost: that cannot be told from a second measurement,
+// so it is kept twice and said. Two measurements of one patient a minute apart both go over.
 TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAlikesAllGoOver) {
     const Slot3 slot("RemoteIP=127.0.0.1\r\nLog=1\r\n");
     const fs::path &data = slot.data, &out = slot.out;
@@ -256,32 +257,34 @@ TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAli
                           "send " + ObsLine("4202") + kEndLine + "\n" + ack + ack + "close\n" +
                           // acknowledged, then the program stops before the end
                           connect + "send " + ObsLine("4203") + "\n" + ack + "close\n");
-        ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 3; }));
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(), 0);
     }
     Child again(command);
     ASSERT_TRUE(again.Started());
-    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 3; }));  // the kept result, at the start
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 4; }));  // the kept result, at the start
     RunPeer(data, connect + "send " + ObsLine("4203") + kEndLine + "\n" + ack + ack +
                       "send " + ObsLine("4204") + ObsLineAMinuteLater("4204") + kEndLine + "\n" + ack + ack + "close\n");
-    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 5; }));
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 6; }));
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
-    EXPECT_EQ(PatientsIn(out), (std::multiset<std::string>{"4201", "4202", "4203", "4204", "4204"}));
+    EXPECT_EQ(PatientsIn(out), (std::multiset<std::string>{"4201", "4202", "4202", "4203", "4204", "4204"}));
     const std::string log = ReadText(data / "OstrelAPP1740.log");
     std::size_t said = 0;
     for (std::size_t at = log.find("受信済みの結果が再送されたため出力しません"); at != std::string::npos;
          at = log.find("受信済みの結果が再送されたため出力しません", at + 1))
         ++said;
-    EXPECT_EQ(said, 3u) << log;
+    EXPECT_EQ(said, 2u) << log;
+    EXPECT_NE(log.find("受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません)"), std::string::npos)
+        << log;
 
-    // The main program stores each result once.
+    // The main program stores each result handed over once.
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    EXPECT_EQ(ImportHandedOver(db, data, out), 5);
+    EXPECT_EQ(ImportHandedOver(db, data, out), 6);
     qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
     ASSERT_TRUE(st.step());
-    EXPECT_EQ(st.int64(0), 5);
+    EXPECT_EQ(st.int64(0), 6);
 }
 
 // Without a remote address, a peer that sends one byte every 2 s holds the one link it was given.

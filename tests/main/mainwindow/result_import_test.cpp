@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -723,15 +725,37 @@ TEST_F(ImportFixture, AFileWrittenInTwoPiecesIsStoredWholeOnce)
 TEST_F(ImportFixture, AHandOverFileIsStoredWholeOnceItsWriterIsDone)
 {
     config.ready = ImportConfig::HandOverRules();
-    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended };
+    enum Case { Paused, HeldOpen, EmptyFirst, LastLineUnended, Touched };
     int patient = 0;
-    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended}) {
+    for (Case kind : {Paused, HeldOpen, EmptyFirst, LastLineUnended, Touched}) {
         SCOPED_TRACE(kind);
         // Each case a patient of its own, so that no case's result is another's resend.
         const std::string pid = std::to_string(++patient);
         const fs::path file = in / ("1900-1-0000000000000000001" + pid + "~QZB.csv");
         const std::string whole = qz::ToCp932(Line(pid) + "\r\n" + Line(pid, "1900", "PLT") + "\r\n");
         const std::string firstLine = qz::ToCp932(Line(pid) + "\r\n");
+        if (kind == Touched) {
+            // Whole, but its time touched every second without a change (a sync tool, say): stored
+            // once its bytes stayed as they are for the longest wait.
+            ASSERT_TRUE(qz::WriteFileAtomic(file, whole));
+            ResultImporter importer(db, Hooks());
+            const std::size_t keysBefore = Keys().size();
+            const auto base = fs::last_write_time(file);
+            int stored = 0;
+            std::error_code ec;
+            for (std::int64_t t = 0; t <= 70; ++t) {
+                fs::last_write_time(file, base + std::chrono::seconds(t + 1), ec);
+                config.now = t;
+                const int now = importer.Run(config).stored;
+                EXPECT_TRUE(now == 0 || t >= 60) << "stored while its bytes were new, at " << t;
+                stored += now;
+            }
+            EXPECT_EQ(stored, 1);
+            ASSERT_EQ(Keys().size(), keysBefore + 1);
+            EXPECT_EQ(Items(Keys().back()), 2);
+            EXPECT_FALSE(fs::exists(file));
+            continue;
+        }
         const std::string first = kind == EmptyFirst        ? std::string()
                                   : kind == LastLineUnended ? whole.substr(0, whole.size() - 2)
                                                             : firstLine;

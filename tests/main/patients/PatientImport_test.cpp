@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <utility>
 
@@ -63,6 +64,29 @@ TEST_F(PatientImportTest, AFileItsWriterAddsToWhileItIsStoredStaysUntilItIsReadW
     EXPECT_EQ(once("2").imported, 0);
     EXPECT_EQ(once("2").imported, 1);
     EXPECT_EQ(names(), (Rows{"1:山田", "2:Tanaka"}));
+    EXPECT_FALSE(present("kanja.txt"));
+}
+
+// A sync tool that touches a file's time every second without changing it: the file is read once
+// its bytes stayed as they are for the longest wait, not left for ever.
+TEST_F(PatientImportTest, AFileWhoseTimeAloneIsTouchedIsReadAtTheEndOfTheLongestWait)
+{
+    std::int64_t seconds = 0;
+    env.ready = qz::ReadyFiles::Sound();
+    env.seconds = [&seconds] { return seconds; };
+    import = std::make_unique<qz::patients::PatientImport>(env);
+    put("kanja.txt", {"1,k,山田,19500102,,男"});
+    const auto base = fs::last_write_time(in / "kanja.txt");
+    std::error_code ec;
+    int imported = 0;
+    for (; seconds <= 70; ++seconds) {
+        fs::last_write_time(in / "kanja.txt", base + std::chrono::seconds(seconds + 1), ec);
+        const int now = once("2").imported;
+        EXPECT_TRUE(now == 0 || seconds >= 60) << "read while its bytes were new, at " << seconds;
+        imported += now;
+    }
+    EXPECT_EQ(imported, 1);
+    EXPECT_EQ(names(), Rows{"1:山田"});
     EXPECT_FALSE(present("kanja.txt"));
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// One step for "kept, remembered, answered" that every capture member takes: a message is asked for
+// in the slot's memory (SlotMemory) before it is kept; once its results are durable it is
+// remembered, in one write for the message and its samples, and answered as kept, also when the
+// memory cannot be written (a refusal would have the sender send again what is already kept); at
+// its exchange's normal end it is settled, so that the same bytes later are another measurement.
+//
+// Usage:
+//   if (KnownResend(ctx, id)) { answer accepted; }               // said, nothing goes over
+//   keep the results durably; RememberKept(ctx, {id, samples...}, patient); answer accepted;
+//   the sender had every answer in time: SettleKept(ctx, {id, samples...});
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::capture {
+
+struct CaptureContext;
+
+// The same context with the log lines naming `patient` (and no entry key), for lines about a
+// message other than the one the context last parsed.
+CaptureContext NamingPatient(const CaptureContext& ctx, std::string_view patient);
+
+// True, with `line` said under the patient it was kept under, when the slot kept `identity` within
+// its sender's retry time and its exchange did not end normally: a resend, which adds nothing.
+bool KnownResend(const CaptureContext& ctx, std::string_view identity, std::string_view line);
+bool KnownResend(const CaptureContext& ctx, std::string_view identity);  // the line kResentLine
+
+// Remembers what was just kept durably, in one write. Where the memory cannot be written it is
+// said; the results stay kept and the answer stays the kept one (the process still knows them).
+void RememberKept(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient);
+
+// The exchange of `identities` ended normally: they are settled.
+void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities);
+
+// For a member whose exchange cannot tell a resend from another measurement (its answer comes at
+// the end and nothing in the message marks it as sent again): what it kept stays kept, and a
+// message of equal content within the sender's retry time is said with kKeptBothLine, so that the
+// doubled record can be seen and deleted. Call it once the message is kept.
+void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::string_view patient);
+inline constexpr std::string_view kKeptBothLine =
+    "受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません) -- ";
+
+// The log line of a memory that could not be written (its file name follows in brackets).
+inline constexpr std::string_view kMemoryUnwrittenLine = "再送の記録を書けません(測定結果は受け付けました)";
+
+} // namespace qz::capture

@@ -1,0 +1,154 @@
+// A reception that a kill left open in its folder, taken up at the next start: the routine is run
+// on the fake port and left where a kill would leave it (its stop never reaches the receive frame
+// that would settle it), then the start's take-up runs as the receive loop runs it.
+#include "capture/receive/LeftReception.h"
+
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResendMemory.h"
+#include "capture/receive/ReceiveFrame.h"
+#include "tests/capture/receive/ReceiveFixture.h"
+#include "tests/capture/serialkit/AstmFrames.h"
+
+namespace qz::receive {
+namespace {
+
+using serial::test::AstmFrame;
+using serial::test::AstmRecord;
+
+const std::string kEnq = "\x05", kEot = "\x04";
+
+struct LeftFixture : test::ReceiveFixture {
+    std::vector<std::vector<std::string>> kept;  // the text records of each keep
+    std::vector<bool> cut;                       // whether each keep was of a cut transmission
+    void SetUp() override
+    {
+        test::ReceiveFixture::SetUp();
+        keep = [this](const Reception& r) {
+            std::vector<std::string> records;
+            for (const std::string& record : r.records)
+                if (!record.empty() && record != kEnq && record != kEot) records.push_back(record);
+            kept.push_back(records);
+            cut.push_back(r.cutShort);
+            return Stored::Kept;
+        };
+    }
+    // The routine on `sends`, each step after the receiver's last answer, stopped well after the
+    // last one: left as a kill leaves it.
+    void KilledAfter(const std::vector<std::string>& sends)
+    {
+        std::vector<test::Step> script;
+        for (const std::string& s : sends) script.push_back({20, s});
+        Play(script);
+        waiter.StopAt(clock.NowMs() + 20000);
+        Run();
+        waiter.ClearStop();
+    }
+    int TakeUp() { return TakeUpLeftReceptions(ctx, keep); }
+    // The routine through the receive frame, as the loop runs it, stopped once it waits on and on.
+    Outcome Framed(const std::vector<test::Step>& script)
+    {
+        Play(script);
+        waiter.StopAt(clock.NowMs() + 120000);
+        ReceiveCall call{ec, ctx};
+        call.memory = &memory;
+        call.keep = keep;
+        const Outcome o = RunReception(call, FindReceiveRoutine(ctx.Code4())->run);
+        waiter.ClearStop();
+        got = call.out;
+        return o;
+    }
+};
+
+std::vector<std::string> Frames(const std::vector<std::string>& records, bool enq = true)
+{
+    std::vector<std::string> out;
+    if (enq) out.push_back(kEnq);
+    int n = 1;
+    for (const std::string& r : records) out.push_back(AstmFrame(n++ % 8, r));
+    return out;
+}
+
+const std::string kHead = "H|\\^&|||XN^1|||||||P|1|20261216102030";
+const std::string kP1 = "P|1|111", kO1 = "O|1|41", kR1 = "R|1|^^^1+300|98|mg/dL";
+const std::string kP2 = "P|2|222", kO2 = "O|1|42", kR2 = "R|1|^^^1+300|77|mg/dL";
+
+TEST_F(LeftFixture, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStartAndTheRestIsKeptRaw)
+{
+    Code("1610", "CRLF");
+    KilledAfter(Frames({kHead, kP1, kO1, kR1, kP2}));
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(TakeUp(), 1);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(cut[0]);
+    EXPECT_EQ(kept[0], (std::vector<std::string>{AstmRecord(AstmFrame(1, kHead)), AstmRecord(AstmFrame(2, kP1)),
+                                                  AstmRecord(AstmFrame(3, kO1)), AstmRecord(AstmFrame(4, kR1))}));
+    // The sample whose records did not all come is no result: kept raw, with the line that says so.
+    EXPECT_TRUE(SlogHolds(kP2));
+    EXPECT_TRUE(PaneHas("前回の受信途中のデータを保存しました"));
+    // Taken up once: a start after it finds nothing.
+    EXPECT_EQ(TakeUp(), 0);
+    EXPECT_EQ(kept.size(), 1u);
+    // The analyser, its transmission broken off, sends the whole message again: the sample that went
+    // over at the start adds nothing, the other one goes over.
+    std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, kP2, kO2, kR2, "L|1|N"});
+    whole.push_back(kEot);
+    std::vector<test::Step> script;
+    for (const std::string& s : whole) script.push_back({20, s});
+    ASSERT_EQ(Framed(script), Outcome::Complete);
+    ASSERT_EQ(kept.size(), 2u);
+    const std::vector<std::string>& second = kept[1];
+    EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(2, kP1))), 0) << second.size();
+    EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(5, kP2))), 1) << second.size();
+}
+
+TEST_F(LeftFixture, AMessageWhoseEveryFrameWasAnsweredGoesOverWholeWhenTheKillCameBeforeItsEot)
+{
+    // The Clinitek 500 keeps its message at the EOT; the analyser has every answer by then and
+    // sends nothing again.
+    Code("0320", "CRLF");
+    KilledAfter(Frames({"H|\\^&||PSWD|SIEMENS CLINITEK", "P|1|12|20261215101500|000045", "R|1|x|GLU|x|<100", "L|1"}));
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(TakeUp(), 1);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].size(), 3u);  // the header and the sample's records
+    EXPECT_TRUE(PaneHas("前回の受信で応答済みの検体を出力しました"));
+    EXPECT_EQ(TakeUp(), 0);
+}
+
+TEST_F(LeftFixture, AReceptionSettledOrAnotherSlotsIsNotTakenUp)
+{
+    Code("1610", "CRLF");
+    KilledAfter(Frames({kHead, kP1, kO1, kR1}));
+    // Another slot of the same code starts: the folder is not its own.
+    capture::CaptureContext other = ctx;
+    other.slot = "2";
+    EXPECT_EQ(TakeUpLeftReceptions(other, keep), 0);
+    // Settled (kept, or kept raw): nothing is left for this slot's start either.
+    SettleLeft(got.folder);
+    EXPECT_EQ(TakeUp(), 0);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(std::filesystem::exists(got.folder / "C1610_1.txt"));  // the blocks stay as they were
+}
+
+TEST_F(LeftFixture, AnUrineStripAnalysersFramesAreEachASampleWhenTheReceiveTimeOutCutsTheTransmission)
+{
+    // US-2200: one sample a frame, no frame number and no checksum. The second frame never gets
+    // its end: the first one, answered, goes over; the piece is kept raw.
+    Code("1840", "ETX");
+    const std::string first = "\x02" "000123,x,x,S00000012,0,x,2026/12/15,10:15,0 1+      0.50\x03";
+    const std::string piece = "\x02" "000456,x,x,S0000";
+    Framed({{10, first}, {20, piece}});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], std::vector<std::string>{first.substr(0, first.size() - 1)});  // the block: up to its ETX
+    EXPECT_TRUE(SlogHolds("000456,x,x,S0000"));
+    // Killed after the next sample's frame was answered, the next start hands that one over.
+    kept.clear();
+    const std::string third = "\x02" "000789,x,x,S00000014,0,x,2026/12/15,10:20,0 2+      1.00\x03";
+    KilledAfter({third});
+    EXPECT_EQ(TakeUp(), 1);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], std::vector<std::string>{third.substr(0, third.size() - 1)});
+}
+
+} // namespace
+} // namespace qz::receive

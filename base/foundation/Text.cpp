@@ -256,11 +256,9 @@ std::string TrimWhite(std::string_view s)
     return std::string(s);
 }
 
-std::vector<std::string_view> SplitViews(std::string_view s, char sep)
+void SplitViewsInto(std::string_view s, char sep, std::vector<std::string_view>& out)
 {
-    // Counted first: a line of many fields is cut with one allocation, not one per doubling.
-    std::vector<std::string_view> out;
-    out.reserve(static_cast<std::size_t>(std::count(s.begin(), s.end(), sep)) + 1);
+    out.clear();
     size_t start = 0;
     while (true) {
         size_t at = s.find(sep, start);
@@ -268,6 +266,14 @@ std::vector<std::string_view> SplitViews(std::string_view s, char sep)
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
+}
+
+std::vector<std::string_view> SplitViews(std::string_view s, char sep)
+{
+    // Counted first: a line of many fields is cut with one allocation, not one per doubling.
+    std::vector<std::string_view> out;
+    out.reserve(static_cast<std::size_t>(std::count(s.begin(), s.end(), sep)) + 1);
+    SplitViewsInto(s, sep, out);
     return out;
 }
 

@@ -36,6 +36,9 @@ std::string TrimWhite(std::string_view s);
 std::vector<std::string> Split(std::string_view s, char sep);
 // The same fields as views into `s`, for a reader that only looks at them.
 std::vector<std::string_view> SplitViews(std::string_view s, char sep);
+// The same into `out`, whose room is kept: a reader of millions of lines cuts each without an
+// allocation.
+void SplitViewsInto(std::string_view s, char sep, std::vector<std::string_view>& out);
 // Position of the next CR or LF at or after `from`; npos when none.
 std::size_t FindLineEnd(std::string_view s, std::size_t from);
 // Replaces every occurrence of `from` (not empty) by `to`.

@@ -351,6 +351,14 @@ std::string ToCp932(std::string_view utf8)
     return ToWindows932(utf8, "?").value_or(std::string());
 }
 
+void AppendCp932(std::string& out, std::string_view utf8)
+{
+    if (IsAscii(utf8))
+        out.append(utf8);
+    else
+        out += ToWindows932(utf8, "?").value_or(std::string());
+}
+
 std::optional<std::string> FromCp932Strict(std::string_view bytes)
 {
     if (IsAscii(bytes)) return std::string(bytes);

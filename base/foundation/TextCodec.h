@@ -16,6 +16,8 @@ std::optional<std::string> ConvertText(std::string_view bytes, const char* fromC
 std::string FromCp932(std::string_view bytes);
 // UTF-8 to CP932 bytes. Characters CP932 lacks become "?" (what Windows writes for them).
 std::string ToCp932(std::string_view utf8);
+// The same put at the end of `out`: a writer of many lines makes no string of each on the way.
+void AppendCp932(std::string& out, std::string_view utf8);
 // Strict forms: nullopt on any undecodable or unrepresentable character.
 std::optional<std::string> FromCp932Strict(std::string_view bytes);
 std::optional<std::string> ToCp932Strict(std::string_view utf8);

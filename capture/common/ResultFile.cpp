@@ -254,8 +254,8 @@ std::string FileStepFailed(std::string_view step, const fs::path& file, const st
 }
 
 NameResult ResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
-NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder) {
-    return SlotName(ctx, folder, Look::Folder);
+NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder, bool folderSeen) {
+    return SlotName(ctx, folder, folderSeen ? Look::Nothing : Look::Folder);
 }
 NameResult ResultFileName2(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
 
@@ -307,7 +307,7 @@ std::string ResultFileBytes(const std::vector<std::string>& lines) {
     std::string out;
     out.reserve(most);
     for (const std::string& l : lines) {
-        out += qz::ToCp932(l);
+        qz::AppendCp932(out, l);
         out += "\r\n";
     }
     // An import holds every result file of a large input until the hand-over: room left over
@@ -331,7 +331,12 @@ HandOverResult WriteWorkFileWith(const CaptureContext& ctx, const WorkFileWriter
                                  qz::SyncTogether* together) {
     HandOverResult r;
     if (!named.empty()) {
-        const int err = WriteNewFile(named, bytes, together);
+        int err = WriteNewFile(named, bytes, together);
+        // Named without a look at its folder (NextResultFileName), which went meanwhile: made again,
+        // the file keeps its name.
+        std::string folderError;
+        if (err == ENOENT && EnsureFolder(named.parent_path(), folderError))
+            err = WriteNewFile(named, bytes, together);
         if (!err) {
             r.ok = true;
             r.workPath = named;

@@ -47,8 +47,11 @@ struct NameResult {
 // name that is not taken.
 NameResult ResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder);
 // The same name by the counter without looking whether it is taken, for a caller that creates it
-// exclusively (O_EXCL, a rename that never replaces) and asks again when it is.
-NameResult NextResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder);
+// exclusively (O_EXCL, a rename that never replaces) and asks again when it is. `folderSeen`: the
+// caller looked at the folder for an earlier name already, and the folder is not looked at again
+// (a large input names many thousands); the work-file writer makes it should it meet it missing.
+NameResult NextResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder,
+                              bool folderSeen = false);
 NameResult ResultFileName2(const CaptureContext& ctx, const std::filesystem::path& folder);
 // <Mcd>-<middle>-<stamp><n>~QZB.csv
 NameResult ResultFileName3(const CaptureContext& ctx, const std::filesystem::path& folder,

@@ -216,7 +216,7 @@ void ParseRun::AddLine(std::string_view text)
 {
     if (openLines_ == 0 && openSpilled_.size == 0)
         openError_ = text.rfind("ERROR:", 0) == 0;
-    openBytes_ += ToCp932(text);
+    AppendCp932(openBytes_, text);
     openBytes_ += "\r\n";
     ++openLines_;
     // One sample of millions of lines goes to disk piece by piece, never held whole.
@@ -322,7 +322,9 @@ void ParseRun::OpenResultFile()
     // A folder that cannot be made leaves the name empty: the hand-over names it again and
     // reports the failure then. The name is not looked for: the file is created exclusively, and a
     // name another program took meanwhile makes the hand-over ask for the next.
-    capture::NameResult name = capture::NextResultFileName(ctx_, ctx_.jyusinWKPath);
+    // The folder is looked at for the run's first name only: the writer makes it again should it go.
+    capture::NameResult name = capture::NextResultFileName(ctx_, ctx_.jyusinWKPath, workFolderSeen_);
+    workFolderSeen_ = workFolderSeen_ || name.ok;
     workName_ = name.ok ? name.path : std::filesystem::path();
 }
 

@@ -466,6 +466,7 @@ private:
     std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
     std::filesystem::path workName_; // the open file's name in the work folder
+    bool workFolderSeen_ = false;    // a name was made with the work folder looked at
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     bool quietFiles_ = false;

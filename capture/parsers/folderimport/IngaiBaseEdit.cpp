@@ -129,6 +129,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         struct Ended {};
         bool readable = false;
         std::string why;
+        // Cut into the same room line after line (the views look into the line at hand only).
+        Columns15 row;
         try {
             readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
                 if (run.Ctx().Process().ending.load())
@@ -141,12 +143,11 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                     return;
                 if (!placeable)
                     capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
-                Columns15 row;
-                row.c = SplitViews(cut, ',');
+                SplitViewsInto(cut, ',', row.c);
                 const std::string date = DateDigits(row.At(pos[KensaYmd]));
                 if (columns < least)
                     unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";
-                else if (Trim(row.At(pos[KensaCd])).empty() && Trim(row.At(pos[KensaName])).empty())
+                else if (TrimView(row.At(pos[KensaCd])).empty() && TrimView(row.At(pos[KensaName])).empty())
                     unplaced[lineNo] = std::to_string(lineNo) + "行目に項目コード・項目名がありません";
                 else if (date != "00000000" && !IsYmdDate(date))
                     unplaced[lineNo] = std::to_string(lineNo) + "行目の検査日(" + Trim(row.At(pos[KensaYmd])) + ")は日付ではありません";
@@ -178,10 +179,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         split.NewInput();
         lineNo = 0;
         const bool read = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& text) {
-            Columns15 row;
             std::string store;
+            row.c.clear();
             if (const std::string_view cut = Unquoted(text, store); !cut.empty())
-                row.c = SplitViews(cut, ',');
+                SplitViewsInto(cut, ',', row.c);
             split.CountLine();
             ++lineNo;
             if (row.c.empty())
@@ -203,7 +204,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             } else {
                 l.KanjyaId = CleanPatient(patient);
             }
-            split.Key(Trim(row.At(pos[KensaYmd])), Trim(patient));
+            split.Key(TrimView(row.At(pos[KensaYmd])), TrimView(patient));
             // A short line leaves the item columns it lacks empty, never another item's.
             l.KensaCd = Trim(row.At(pos[KensaCd]));
             l.KensaName = Trim(row.At(pos[KensaName]));
@@ -217,8 +218,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             l.Tani = Trim(row.At(pos[Tani]));
             if (layout.kaisyaFromSlot)
                 l.Kaisya = run.Ctx().settings.kaisya;
-            else if (!Trim(row.At(pos[Kaisya])).empty())
-                l.Kaisya = Trim(row.At(pos[Kaisya]));
+            else if (const std::string_view kaisya = TrimView(row.At(pos[Kaisya])); !kaisya.empty())
+                l.Kaisya = kaisya;
             if (row.Has(pos[OrderNo]))
                 key = Trim(row.At(pos[OrderNo]));
             run.Ctx().entryKey = key;

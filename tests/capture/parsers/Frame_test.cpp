@@ -147,6 +147,31 @@ TEST(ParserFrame, SeparatorsFromTheInstrumentCannotShiftFields)
     EXPECT_EQ(f[18], "，");
 }
 
+// The work folder is looked at for a run's first file name only: one that goes before the files
+// are written is made again, and every file keeps the name it was given.
+void TwoFilesWorkFolderGoesBetween(ParseRun& run)
+{
+    for (const char* patient : {"11", "22"}) {
+        run.OpenResultFile();
+        run.Defaults();
+        run.line.KensaYmd = "20261216";
+        run.SetPatientId(patient);
+        run.WriteItem();
+        std::filesystem::remove_all(run.Ctx().jyusinWKPath);
+    }
+    run.HandOver();
+}
+
+TEST(ParserFrame, AWorkFolderGoneBeforeTheHandOverIsMadeAgain)
+{
+    Harness h("0490");
+    const ParseReport r = h.Run(TwoFilesWorkFolderGoesBetween, {"x"});
+    EXPECT_FALSE(r.failed) << r.failure;
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 2u);
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
+}
+
 TEST(ParserFrame, UnwritableHandOverFolderIsReportedAndTheFileKept)
 {
     Harness h("0490");

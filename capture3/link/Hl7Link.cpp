@@ -128,9 +128,6 @@ std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
     return i < pieces.size() ? std::string(pieces[i]) : std::string();
 }
 
-// MSH-10 of a message header, trimmed.
-std::string ControlId(std::string_view header) { return qz::Trim(Piece(SplitBar(header), 9)); }
-
 // What marks a message as one sent again: the same MSH-10 from the same sender (MSH-3, MSH-4), its
 // MSH-7 and content as they may have been made anew; "" without an MSH-10, where nothing tells a
 // resend from another message.

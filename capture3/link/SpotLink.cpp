@@ -11,7 +11,6 @@
 #include "capture/common/CheckedRecord.h"
 #include "base/foundation/XmlTree.h"
 
-#include <pugixml.hpp>
 
 #include <algorithm>
 
@@ -64,13 +63,9 @@ std::size_t NextDocument(std::string_view text, std::string_view endTag, std::si
 // stays a "&".
 std::string XmlCharacters(const std::string& text)
 {
-    if (text.find('&') == std::string::npos) return text;
-    const std::string element = "<v>" + text + "</v>";
-    pugi::xml_document doc;
-    // A reference to a control character ("12&#0;34") is no ID: it is looked up as it stands, and
-    // so finds no patient.
-    if (!LoadXmlText(doc, element, pugi::parse_escapes).empty()) return text;
-    return doc.child("v").child_value();
+    // A reference to a control character ("12&#0;34") or one XML does not define is no ID: it is
+    // looked up as it stands, and so finds no patient.
+    return qz::XmlDecodedText(text).value_or(text);
 }
 
 std::string Lines(std::initializer_list<std::string> lines)

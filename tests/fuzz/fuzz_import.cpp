@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         importer.Run(w.config);
         w.config.now += 120;
         ImportSummary again = importer.Run(w.config);
-        if (again.stored != 0 || fs::exists(file)) std::abort();  // stored twice
+        // The same file put back after it was taken is another arrival: stored again, and gone.
+        if (again.stored != 1 || fs::exists(file)) std::abort();
     }
     return 0;
 }

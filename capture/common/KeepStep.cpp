@@ -46,6 +46,25 @@ void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::str
     RememberKept(ctx, {std::string(identity)}, patient);
 }
 
+std::string CutLineIdentity(std::string_view cut, std::string_view line, int occurrence)
+{
+    return MessageIdentity("line", std::string(cut) + "\n" + std::to_string(occurrence) + "\n" + std::string(line));
+}
+
+void SettleNotingKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& settled,
+                          std::string_view identity, std::string_view patient)
+{
+    if (identity.empty()) {
+        SettleKept(ctx, settled);
+        return;
+    }
+    // Apart from the message's own identity, which a resend is known by: this one only says.
+    const std::string note = "both" + std::string(identity);
+    ResendMemory& memory = SlotMemory(ctx);
+    if (memory.Kept(note)) LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
+    memory.SettleAndNote(settled, note, patient);
+}
+
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities)
 {
     if (!identities.empty()) SlotMemory(ctx).Settle(identities);

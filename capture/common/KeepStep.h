@@ -38,8 +38,29 @@ void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& ident
 // message of equal content within the sender's retry time is said with kKeptBothLine, so that the
 // doubled record can be seen and deleted. Call it once the message is kept.
 void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::string_view patient);
+// The same for a message whose exchange ended normally with an answer to its end, which the sender
+// may still not have got (E1381 members that answer the end): `settled` (what the message stands
+// for) are settled, since the same bytes again may be another measurement, and the message
+// `identity` is noted, in one write, for an equal one within the retry time to be said.
+void SettleNotingKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& settled,
+                          std::string_view identity, std::string_view patient);
 inline constexpr std::string_view kKeptBothLine =
     "受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません) -- ";
+
+// A transmission cut short hands over the samples it completed, and the sender, not told the
+// whole message was kept, sends all of it again. That resend is read whole, as the message is
+// read when it comes in one piece (a date the first result gives, a patient record that holds
+// several orders), and the result lines the cut handed over are withheld from it. The parse of a
+// cut remembers each line it hands over under the cut's identity (CutLineIdentity), and the parse
+// of the resend asks for them.
+struct CutLines {
+    std::string resentOf;   // the cut this message is the resend of: its lines are withheld
+    std::string remembers;  // this reception is a cut: the lines it hands over are remembered under it
+    bool Any() const { return !resentOf.empty() || !remembers.empty(); }
+};
+// What stands in the slot's memory for the `occurrence`-th line of text `line` (a result line
+// without its entry key) that the cut `cut` handed over.
+std::string CutLineIdentity(std::string_view cut, std::string_view line, int occurrence);
 
 // The log line of a memory that could not be written (its file name follows in brackets).
 inline constexpr std::string_view kMemoryUnwrittenLine = "再送の記録を書けません(測定結果は受け付けました)";

@@ -115,6 +115,22 @@ void ResendMemory::Settle(const std::vector<std::string>& identities)
     if (any) Write(false);
 }
 
+void ResendMemory::SettleAndNote(const std::vector<std::string>& settled, std::string_view noted,
+                                 std::string_view patient)
+{
+    std::lock_guard lock(mutex_);
+    for (const std::string& identity : settled) kept_.erase(identity);
+    const std::int64_t now = Now();
+    if (!noted.empty()) {
+        Entry& entry = kept_[std::string(noted)];
+        entry.keptAt = now;
+        entry.patient = std::string(patient);
+        order_.emplace_back(noted);
+    }
+    DropExpired(now);
+    Write(false);
+}
+
 const std::filesystem::path& ResendMemory::File() const
 {
     return file_;

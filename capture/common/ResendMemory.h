@@ -56,6 +56,9 @@ public:
     // Written without waiting for the disk: a settle lost at a crash only keeps the identities
     // until their retry time runs out.
     void Settle(const std::vector<std::string>& identities);
+    // Settles `settled` and remembers `noted` as kept now, in one write without waiting for the
+    // disk: the note only says an equal message later (a note lost at a crash loses that line).
+    void SettleAndNote(const std::vector<std::string>& settled, std::string_view noted, std::string_view patient);
     const std::filesystem::path& File() const;
 
 private:

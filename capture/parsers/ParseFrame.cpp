@@ -6,6 +6,7 @@
 
 #include "capture/common/CaptureDb.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/ResultRecord.h"
 #include "capture/parsers/ValueRules.h"
@@ -472,6 +473,10 @@ void ParseRun::WriteItem(const std::string& kikiName)
         }
         return;
     }
+    if (HandedOverByCut()) {
+        ++report_.resultLines;
+        return;
+    }
     // The main program stores nothing of a file but its error line, and files a whole file as one
     // sample: a result after an error line, or of another sample than the file's, starts a file of
     // its own.
@@ -484,6 +489,35 @@ void ParseRun::WriteItem(const std::string& kikiName)
     ++openResults_;
     fileIds_ = {line.KanjyaId, line.EntryKey};
     ++report_.resultLines;
+}
+
+bool ParseRun::HandedOverByCut()
+{
+    const capture::CutLines& cut = input_.cutLines;
+    if (!cut.Any())
+        return false;
+    // The entry key is the program's, not the instrument's: the cut may have been read by a run
+    // started otherwise.
+    CurrentLine keyed = line;
+    keyed.EntryKey.clear();
+    const std::string text = JoinResultLine(keyed);
+    const int occurrence = ++cutLineCounts_[text];
+    // A cut goes on remembering what the cut before it handed over: the resend after it withholds
+    // both.
+    if (!cut.remembers.empty())
+        cutLinesHanded_.push_back(capture::CutLineIdentity(cut.remembers, text, occurrence));
+    return !cut.resentOf.empty() &&
+           capture::SlotMemory(ctx_).Kept(capture::CutLineIdentity(cut.resentOf, text, occurrence));
+}
+
+void ParseRun::RememberCutLines()
+{
+    // Only what went over: a line remembered and not handed over would be withheld from the resend
+    // and lost (a line not remembered only goes over again).
+    if (cutLinesHanded_.empty() || report_.failed || report_.notKept || !report_.leftInWork.empty())
+        return;
+    capture::RememberKept(ctx_, cutLinesHanded_, ctx_.curKanjyaId);
+    cutLinesHanded_.clear();
 }
 
 void ParseRun::WriteErrorLine(const std::string& message, const std::string& tail, std::string_view beforeName)
@@ -986,6 +1020,7 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
     } catch (...) {
         // A log that cannot be written must not undo what was handed over.
     }
+    run.RememberCutLines();
     ParseReport& r = run.Report();
     r.kanjyaId = run.Ctx().curKanjyaId;
     r.entryKey = run.Ctx().curEntryKey;

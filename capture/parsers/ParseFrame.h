@@ -10,12 +10,14 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/common/RecordGate.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResultRecord.h"
 #include "capture/parsers/InputScope.h"
 #include "base/foundation/SpillFile.h"
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +72,9 @@ struct ParseInput {
     // ENQ cut short: the records end with the last complete sample, without the terminator record
     // that the instrument never sent.
     bool cutShort = false;
+    // The resend of a cut transmission, read whole: the result lines the cut handed over are
+    // withheld; and a cut's own lines, remembered once handed over (capture::CutLines).
+    capture::CutLines cutLines;
 };
 
 // One received piece (a record, a frame, or a message of records) for the parser, every byte
@@ -108,7 +113,9 @@ struct OrderQuery {
 // What became of a reception, for the caller and the tests.
 struct ParseReport {
     std::vector<std::filesystem::path> handedOver; // result files moved into the hand-over folder
-    int resultLines = 0;                          // result lines written (ErrorLines not counted)
+    // Result lines written, or withheld as handed over already by the cut this reception is the
+    // resend of (ErrorLines not counted).
+    int resultLines = 0;
     bool errorLine = false;                       // an ErrorLine was written
     // The run kept raw what it could not read, or the reception itself (the slot's Log setting saved
     // it, or a failure kept it whole): a caller keeps no second copy of it.
@@ -259,6 +266,9 @@ public:
     // reception's other records are read.
     void KeepUnread(const std::string& record);
     std::size_t LinesInFile() const { return openLines_; }
+    // A cut's result lines, once the run handed them over: remembered under the cut's identity, for
+    // its resend to withhold (RunRoutine calls it when the routine has returned).
+    void RememberCutLines();
     // A result file started and not yet handed over: its name in the work folder and its lines.
     struct PendingFile {
         std::filesystem::path workName;
@@ -454,6 +464,12 @@ private:
     int refusals_ = 0;     // records refused in this run
     RecordGate gate_;      // the reception's lines read through CheckedLine
     std::size_t linesDropped_ = 0;
+    // Each result line's text (without its entry key) and how often it came in this run, and what
+    // stands for each in the slot's memory under the cut this run is (ParseInput::cutLines).
+    std::map<std::string, int, std::less<>> cutLineCounts_;
+    std::vector<std::string> cutLinesHanded_;
+    // True when the line is one that the cut this reception is the resend of handed over already.
+    bool HandedOverByCut();
     // An error line in a file of its own when the open file holds any line (`own`), else when it
     // holds results.
     void PutErrorLine(std::string text, bool own);

@@ -183,7 +183,8 @@ private:
         ++n_;
         Store(std::string(1, static_cast<char>(kEot)));
         const Stored stored =
-            last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); }, &store_);
+            last_.Keep(call_.ctx, std::move(held), call_.out.records, [this] { return KeepNow(); }, &store_,
+                       &call_.out.cutLines);
         if (stored == Stored::Refused) {
             const LastFrameKeep::Held& back = last_.Rollback();
             n_ = back.blocks;
@@ -338,12 +339,15 @@ Outcome AstmSession::Run()
                 }
                 if (KeepsAtEot()) {
                     // Kept once: the same message again after an end answer that went missing is
-                    // answered as kept.
+                    // answered as kept; where a cut handed its samples over already, only what
+                    // was not kept goes over, the message read whole.
                     // Its EOT in time after the last frame's answer: the exchange ended normally (an
-                    // answer to the EOT lost on its way is no resend the receiver can tell).
-                    const Ending ending = ec_.NowMs() - lastFrameMs_ < kSenderAnswerWaitMs ? Ending::Normal : Ending::Open;
-                    call_.out.stored = KeepOnce(call_.ctx, AstmMessageIdentity(call_.out.records), [this] { return KeepNow(); },
-                                                ending, AstmMessagePatient(call_.out.records));
+                    // answer to the EOT lost on its way is no resend the receiver can tell: both
+                    // are kept, and the second is said).
+                    const Ending ending =
+                        ec_.NowMs() - lastFrameMs_ < kSenderAnswerWaitMs ? Ending::AnsweredEnd : Ending::Open;
+                    call_.out.stored = KeepOnce(call_.ctx, call_.out.records, [this] { return KeepNow(); }, ending,
+                                                &store_, nullptr, &call_.out.cutLines);
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;

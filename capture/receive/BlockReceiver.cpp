@@ -104,9 +104,10 @@ private:
         // E1381 frames: the same message again after an answer that went missing is kept once. Its
         // EOT in time after the last frame's answer, nothing sent again on the way and nothing of
         // the transmission to refuse, the exchange ended normally: the same bytes later are
-        // another measurement (an end answer lost on its way is no resend the receiver can tell).
+        // another measurement (an end answer lost on its way is no resend the receiver can tell:
+        // both are kept, and the second is said).
         const Ending ending =
-            gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ && !earlierRefused_ ? Ending::Normal : Ending::Open;
+            gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ && !earlierRefused_ ? Ending::AnsweredEnd : Ending::Open;
         const bool accepted =
             row_.checkFrames ? AcceptMessageOnce(call_, &store_, ending) : AcceptMessage(call_, &store_);
         // The answer stands for the whole transmission: an earlier message of it that could not be
@@ -216,7 +217,7 @@ private:
                 return Stored::Refused;
             }
             return call_.keep(call_.out);
-        }, &store_);
+        }, &store_, &call_.out.cutLines);
         if (call_.out.stored != Stored::Refused)
             return true;
         const LastFrameKeep::Held& back = last_.Rollback();
@@ -361,7 +362,8 @@ private:
             if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested()) {
                 std::vector<std::string> identities;
                 call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
-                                            Answers() ? Ending::Open : Ending::Normal, &store_, &identities);
+                                            Answers() ? Ending::Open : Ending::Normal, &store_, &identities,
+                                            &call_.out.cutLines);
                 if (Answers() && call_.memory) call_.memory->settleOnNext = std::move(identities);
             }
             return Outcome::Complete;
@@ -624,7 +626,7 @@ Outcome BlockSession::Run()
                     call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
                                                 gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ ? Ending::Normal
                                                                                                : Ending::Open,
-                                                &store_);
+                                                &store_, nullptr, &call_.out.cutLines);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

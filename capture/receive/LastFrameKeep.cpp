@@ -3,6 +3,8 @@
 #include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 
+#include "base/foundation/Sha256.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -53,10 +55,10 @@ Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, cons
 }
 
 Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
-                           const std::function<Stored()>& keep, BlockStore* store)
+                           const std::function<Stored()>& keep, BlockStore* store, capture::CutLines* cut)
 {
     before_ = std::move(before);
-    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, store, &identities_);
+    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, store, &identities_, cut);
     settled_ = stored != Stored::Refused;
     answeredMs_.reset();
     return stored;
@@ -162,6 +164,29 @@ AstmSamples SamplesOf(const std::vector<std::string>& records, bool framesAreSam
     return framesAreSamples ? FrameSamples(records) : AstmSampleIdentities(records);
 }
 
+namespace {
+
+// What the message held up to the end of each entry, for a cut there to be known by: a chain of
+// its record texts (entries without one, an ENQ or an EOT, add nothing), empty before the first.
+// The resend of a cut transmission begins with the same frames, and so with the same chain.
+std::vector<std::string> Beginnings(const std::vector<std::string>& records)
+{
+    std::vector<std::string> out(records.size());
+    std::string chain;
+    for (std::size_t e = 0; e < records.size(); ++e) {
+        const std::string_view text = RecordText(records[e]);
+        if (!text.empty()) {
+            chain.push_back('\n');
+            chain.append(text);
+            chain = qz::Sha256Hex(chain);
+        }
+        if (!chain.empty()) out[e] = "cut#" + chain;
+    }
+    return out;
+}
+
+} // namespace
+
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
 {
     // A message without patient records has its orders as its samples; one without orders either
@@ -259,6 +284,24 @@ std::string AstmMessagePatient(const std::vector<std::string>& records)
     return found;
 }
 
+namespace {
+
+// What the memory makes of a message just kept (`message` its identity, `all` what it stands for).
+// The sender had every answer in time: nothing of it is a resend any more. Otherwise the message
+// and its samples are remembered, the answer being the kept one whether or not the memory could
+// be written.
+void Remember(const capture::CaptureContext& ctx, const std::vector<std::string>& all, Ending ending,
+              std::string_view message, std::string_view patient)
+{
+    switch (ending) {
+    case Ending::Open: capture::RememberKept(ctx, all, patient); break;
+    case Ending::Normal: capture::SettleKept(ctx, all); break;
+    case Ending::AnsweredEnd: capture::SettleNotingKeptBoth(ctx, all, message, patient); break;
+    }
+}
+
+} // namespace
+
 Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity, const std::function<Stored()>& keep,
                 Ending ending, std::string_view patient)
 {
@@ -267,11 +310,11 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
     // The instrument may not have got the answer to a message kept already and sent it again: it
     // is answered as accepted, and its results are not handed over a second time.
     if (capture::KnownResend(ctx, identity)) {
-        if (ending == Ending::Normal) capture::SettleKept(ctx, {identity});
+        if (ending != Ending::Open) capture::SettleKept(ctx, {identity});
         return Stored::Kept;
     }
     const Stored stored = keep();
-    if (stored == Stored::Kept && ending == Ending::Open) capture::RememberKept(ctx, {identity}, patient);
+    if (stored == Stored::Kept) Remember(ctx, {identity}, ending, identity, patient);
     return stored;
 }
 
@@ -298,9 +341,13 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
 // `message`, the whole message's identity, where given) in one write; `identities` gets what the
 // message stands for in the memory (for its settling at a normal end). A sample kept already is
 // one its sender may not have had the answer for (a cut, a late EOT): the rest goes over.
+// `cut` (where the caller's parse reads the message whole and withholds lines, ParseInput::cutLines)
+// gets the cut this message is the resend of, whose samples then stay in the records for the parse
+// to read them with the rest, and, where `isCut`, the identity the lines of this cut go under.
 Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
                    BlockStore* store, const std::function<Stored()>& keep, Ending ending,
-                   std::vector<std::string>* identities, bool framesAreSamples)
+                   std::vector<std::string>* identities, bool framesAreSamples, capture::CutLines* cut = nullptr,
+                   bool isCut = false)
 {
     const AstmSamples samples = SamplesOf(records, framesAreSamples);
     std::vector<std::string> all;
@@ -310,20 +357,42 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     const std::string patient = AstmMessagePatient(records);
     const capture::CaptureContext named = capture::NamingPatient(ctx, patient);
     if (!message.empty() && capture::KnownResend(ctx, message)) {
-        if (ending == Ending::Normal) capture::SettleKept(ctx, all);
+        if (ending != Ending::Open) capture::SettleKept(ctx, all);
         return Stored::Kept;
     }
     capture::ResendMemory& memory = capture::SlotMemory(ctx);
+    // The entries up to `resentTo` went over with a cut of this message: the parse withholds their
+    // lines, reading them with the rest.
+    std::size_t resentTo = 0;
+    if (cut) {
+        *cut = {};
+        const std::vector<std::string> beginnings = Beginnings(records);
+        for (std::size_t e = beginnings.size(); e-- > 0;)
+            if (memory.Kept(beginnings[e])) {
+                cut->resentOf = beginnings[e];
+                resentTo = e + 1;
+                break;
+            }
+        for (std::size_t e = beginnings.size(); isCut && e-- > 0;)
+            if (!beginnings[e].empty()) {
+                cut->remembers = beginnings[e];
+                break;
+            }
+        for (const std::string* id : {&cut->resentOf, &cut->remembers})
+            if (!id->empty()) all.push_back(*id);
+        if (identities) *identities = all;
+    }
     std::vector<bool> keptAlready(samples.identities.size(), false), inMemory(samples.identities.size(), false);
     bool any = false, all_ = !samples.identities.empty();
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
         // repeat (a transmission begun again within the reception): it goes over once.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
-        inMemory[i] = memory.Kept(samples.identities[i]);
+        const bool known = memory.Kept(samples.identities[i]);
+        all_ = all_ && (known || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier);
+        inMemory[i] = known && samples.last[i] > resentTo;
         keptAlready[i] = inMemory[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
         any = any || keptAlready[i];
-        all_ = all_ && keptAlready[i];
     }
     Stored stored = Stored::Kept;
     if (all_) {
@@ -339,13 +408,7 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
         stored = keep();
         if (stored != Stored::Kept) return stored;
     }
-    // The sender had every answer in time: nothing of it is a resend any more. Otherwise the
-    // message and its samples are remembered, the answer being the kept one whether or not the
-    // memory could be written.
-    if (ending == Ending::Normal)
-        capture::SettleKept(ctx, all);
-    else
-        capture::RememberKept(ctx, all, patient);
+    Remember(ctx, all, ending, message, patient);
     return stored;
 }
 
@@ -353,13 +416,14 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
 
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending, BlockStore* store,
-                std::vector<std::string>* identities)
+                std::vector<std::string>* identities, capture::CutLines* cut)
 {
     const std::string identity = AstmMessageIdentity(records);
     if (identities) identities->clear();
+    if (cut) *cut = {};
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false, cut);
 }
 
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
@@ -369,13 +433,14 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
     call.out.stored = KeepOnce(call.ctx, call.out.records, [&] {
         AcceptMessage(call, store);
         return call.out.stored;
-    }, ending, store);
+    }, ending, store, nullptr, &call.out.cutLines);
     return call.out.stored != Stored::Refused;
 }
 
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples)
+                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples,
+                        capture::CutLines* cut)
 {
     AstmSamples samples = SamplesOf(records, framesAreSamples);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
@@ -389,9 +454,9 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
         return Stored::Later;
     // The message as far as its last complete sample, header and all: the samples go over as they
     // are; what came after them stays.
-    std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
-    const Stored stored =
-        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, framesAreSamples);
+    std::vector<std::string> part(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
+    const Stored stored = KeepSamples(ctx, part, {}, store, [&] { return keep(part); }, Ending::Open, nullptr,
+                                      framesAreSamples, cut, true);
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -427,9 +492,11 @@ Stored KeepCut(ReceiveCall& call, BlockStore* store)
 Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, BlockStore* store,
                            const std::function<Stored(const Reception&)>& keep)
 {
+    capture::CutLines lines;
     const auto keepCut = [&](const std::vector<std::string>& records) {
         Reception cut = out;
         cut.records = records;
+        cut.cutLines = lines;
         // A message the instrument ended has its EOT for a last block, and the parsers read the
         // blocks before it: the cut message ends as the instrument's own would.
         cut.records.emplace_back(1, kEot);
@@ -438,7 +505,7 @@ Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, B
         cut.cutShort = true;
         return keep(cut);
     };
-    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples);
+    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples, &lines);
 }
 
 } // namespace qz::receive

@@ -37,7 +37,11 @@ namespace qz::receive {
 // answer is one the sender confirms nothing of): the same message again within the sender's retry
 // time is a resend. Normal: the sender had every answer in time (its EOT followed the last ACK
 // within its wait, or its next message came): the same bytes again are another measurement.
-enum class Ending { Open, Normal };
+// AnsweredEnd: as Normal, the exchange's last answer being one to the message's end (the
+// instrument waits for it after its EOT or end record): should that answer not reach the sender,
+// it sends the message again, and nothing tells that resend from another measurement of equal
+// bytes. Both are kept, and the second is said (capture::kKeptBothLine).
+enum class Ending { Open, Normal, AnsweredEnd };
 
 // How long an E1381 sender waits for the answer to a frame; its EOT later than this after the last
 // ACK means it did not get that ACK and will send the message again.
@@ -65,8 +69,9 @@ public:
     // The same for records that `keep` reads: the samples of the message that a transmission cut
     // short handed over already (KeepCut) are emptied from them first, and from their block files
     // in `store` where given (for a parser that reads those).
+    // `cut`: as KeepOnce has it.
     Stored Keep(const capture::CaptureContext& ctx, Held before, std::vector<std::string>& records,
-                const std::function<Stored()>& keep, BlockStore* store = nullptr);
+                const std::function<Stored()>& keep, BlockStore* store = nullptr, capture::CutLines* cut = nullptr);
     // After a refusal: what the message held before its last frame, for the receiver to take the
     // frame and the EOT back; the message is open again.
     const Held& Rollback();
@@ -124,9 +129,12 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
 // parser that reads those), the rest is kept by `keep` (Kept at once with the log line when nothing
 // is left), and the message and each of its samples are remembered in one write, or settled when
 // the exchange ended normally. `identities` (where given) gets what the message stands for.
+// `cut` (where given, before `keep` runs: the caller's parse reads it as ParseInput::cutLines) gets
+// the cut transmission this message is the resend of: the samples that cut handed over then stay
+// in `records`, for the parse to read the message whole and withhold the lines they gave.
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending = Ending::Open, BlockStore* store = nullptr,
-                std::vector<std::string>* identities = nullptr);
+                std::vector<std::string>* identities = nullptr, capture::CutLines* cut = nullptr);
 
 // The identities of the samples of an ASTM message (its records as AstmMessageIdentity takes them):
 // one for each patient record with the records under it up to the next patient or terminator, each
@@ -162,11 +170,12 @@ Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, B
 // The same decision for a receiver of its own: `records` the blocks received, each acknowledged
 // (entry n block n where `store` writes them; null: no block files to empty), `unfinished` a
 // record without its end; `keep` keeps the cut message it is given. The entries that went over are
-// emptied from `records`.
+// emptied from `records`. `cut` (where given, before `keep` runs) gets what KeepOnce gives it, and
+// the identity under which the parse remembers the lines this cut hands over.
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
                         const std::function<Stored(const std::vector<std::string>&)>& keep,
-                        bool framesAreSamples = false);
+                        bool framesAreSamples = false, capture::CutLines* cut = nullptr);
 // The message before was kept at its terminator frame and the same transmission goes on with the
 // header of another: that one is a reception of its own, read as if it had come alone. `out` starts
 // afresh (answered as the one before, in the folder made anew); where the transmission opened with

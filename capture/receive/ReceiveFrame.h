@@ -7,6 +7,7 @@
 // none of them spins.
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/RecordGate.h"
 #include "capture/serial/Ec.h"
 
@@ -64,6 +65,9 @@ struct Reception {
     // last complete sample and the EOT put behind it, without the terminator record the
     // instrument never sent.
     bool cutShort = false;
+    // The message is the resend of a cut one and is read whole, the lines that cut handed over
+    // withheld; or it is a cut, whose lines are remembered for its resend (KeepSamples sets it).
+    capture::CutLines cutLines;
 };
 
 // What a routine carries from one reception to the next on purpose; one per program run, owned by

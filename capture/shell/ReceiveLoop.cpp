@@ -107,6 +107,7 @@ void TakeReception(const receive::Reception& r, ShellState& state, parsers::Pars
     in.frameFault = r.frameFault;
     in.framedLineFeeds = r.framedLineFeeds;
     in.cutShort = r.cutShort;
+    in.cutLines = r.cutLines;
     // The kind of this message only: an unknown kind runs no parser rather than the last one's.
     state.dataTypeMark = r.dataTypeMark;
     state.dataTypeMark2 = r.dataTypeMark2;

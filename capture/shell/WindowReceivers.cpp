@@ -257,7 +257,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             call.out.stored = last.Keep(ctx, std::move(held), call.out.records, [&] {
                 receive::AcceptMessage(call, &store);
                 return call.out.stored;
-            }, &store);
+            }, &store, &call.out.cutLines);
             if (call.out.stored != receive::Stored::Refused) {
                 if (receive::AnswerMessage(ec, true, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
                 last.Answered(ec.NowMs());
@@ -295,9 +295,11 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         // The answer to the end record acknowledges the message: it is stored first (E1381 frames:
         // once, should it come again after an answer that went missing). Its end in time after the
         // last frame's answer, nothing sent again on the way: the exchange ended normally, and the
-        // same bytes later are another measurement.
-        const receive::Ending ending = endGapMs < receive::kSenderAnswerWaitMs && !missedAnswer ? receive::Ending::Normal
-                                                                                                : receive::Ending::Open;
+        // same bytes later are another measurement (or the message again after an end answer lost
+        // on its way, which nothing tells apart: both are kept, and the second is said).
+        const receive::Ending ending = endGapMs < receive::kSenderAnswerWaitMs && !missedAnswer
+                                           ? receive::Ending::AnsweredEnd
+                                           : receive::Ending::Open;
         const bool accepted =
             x.checkFrames ? receive::AcceptMessageOnce(call, &store, ending) : receive::AcceptMessage(call, &store);
         if (receive::AnswerMessage(ec, accepted, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;

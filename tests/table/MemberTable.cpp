@@ -392,8 +392,7 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     // Still awaited, only through a kill: on the members below a kill after the last answer before
     // the exchange's end still loses what was answered (the next start hands over nothing of it, or
-    // only the first sample), and a kill after the first sample's answer has its resend parsed apart
-    // from the samples the start handed over.
+    // only the first sample).
     static const char* const kKilled =
         "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
         "nothing of it, or only the first sample)";
@@ -404,14 +403,6 @@ const std::vector<Awaiting>& AwaitingMend()
          {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
          {Mutation::KillBeforeEnd},
          kKilled},
-        // The samples answered before the kill go over at the start and the resend adds the rest as
-        // a reception of its own: where the first result of the reception dates every line, the
-        // later sample takes its own date; where one patient record holds several orders (2910), the
-        // first order's sample is not known in the whole message sent again.
-        {"Ostrel",
-         {"0410", "0550", "0860", "1530", "1540", "1541", "1610", "2880", "2910"},
-         {Mutation::KillAfterAnswer},
-         "kill (a kill's resend parsed apart from the samples the start handed over)"},
     };
     return kAwaitingMend;
 }

@@ -3,6 +3,7 @@
 #include "capture/parsers/registry/ParserTable.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,64 @@ TEST(ParserFrame, ARefusalPastTheHoursErrorFilesIsKeptRaw)
     EXPECT_FALSE(h.RawCopiesHold("first reception"));  // its error file is its trace
     EXPECT_TRUE(h.Run(refuse, {"second reception"}).handedOver.empty());
     EXPECT_TRUE(h.RawCopiesHold("second reception"));
+}
+
+// A transmission cut short hands over the samples it completed, and the sender sends the whole
+// message again: read whole, the resend withholds the lines the cut handed over, each as often as
+// the cut gave it, so that a later sample of equal values still goes over.
+TEST(ParserFrame, TheResendOfACutWithholdsTheLinesTheCutHandedOverAndNoMore)
+{
+    const ParserRoutine linePerRecord = [](ParseRun& run) {
+        run.Defaults();
+        run.line.KensaYmd = "20261215";
+        run.OpenResultFile();
+        for (const std::string& r : run.Input().records) {
+            run.line.KanjyaId = r.substr(0, r.find(':'));
+            run.line.KensaCd = "0490010";
+            run.line.KensaDt = r.substr(r.find(':') + 1);
+            run.WriteItem();
+        }
+        run.HandOver();
+    };
+    const auto values = [](const Harness& h) {
+        std::vector<std::string> out;
+        for (const std::string& line : h.AllLines()) {
+            const std::vector<std::string> f = qz::Split(line, ',');
+            out.push_back(f[3] + ":" + f[13]);
+        }
+        return out;
+    };
+    Harness h("0490");
+    ParseInput cut;
+    cut.records = {"11:5.0", "11:5.0"};
+    cut.cutLines.remembers = "cut#1";
+    h.ctx.entryKey = "E1";
+    EXPECT_EQ(h.RunInput(linePerRecord, cut).resultLines, 2);
+    EXPECT_EQ(values(h), (std::vector<std::string>{"11:5.0", "11:5.0"}));
+    // The program started again under another entry key: the lines are the instrument's all the same.
+    h.ctx.entryKey = "E2";
+    ParseInput resend;
+    resend.records = {"11:5.0", "11:5.0", "11:5.0", "22:6.0"};
+    resend.cutLines.resentOf = "cut#1";
+    const ParseReport r = h.RunInput(linePerRecord, resend);
+    EXPECT_EQ(values(h), (std::vector<std::string>{"11:5.0", "22:6.0"}));
+    EXPECT_EQ(r.resultLines, 4);  // the reception gave every line: nothing of it is kept raw as unread
+    // The resend of another cut withholds nothing.
+    resend.cutLines.resentOf = "cut#2";
+    h.RunInput(linePerRecord, resend);
+    EXPECT_EQ(values(h).size(), 4u);
+
+    // A cut whose lines could not be handed over remembers none: its resend gives them all.
+    Harness failed("0490");
+    const std::filesystem::path blocker = std::filesystem::path(failed.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+    const std::string handOver = failed.ctx.jyusinDataPath;
+    failed.ctx.jyusinDataPath = (blocker / "sub").string();
+    EXPECT_TRUE(failed.RunInput(linePerRecord, cut).failed);
+    failed.ctx.jyusinDataPath = handOver;
+    resend.cutLines.resentOf = "cut#1";
+    failed.RunInput(linePerRecord, resend);
+    EXPECT_EQ(values(failed).size(), 4u);
 }
 
 } // namespace

@@ -831,14 +831,16 @@ TEST_F(BlockReceiver, AnUnnumberedFrameSentAgainAfterAMissedAckIsKeptOnce)
 }
 
 // 1160 cut by its receive time-out after the first sample's frames were answered: that sample goes
-// over at the cut. The whole message the analyser sends again then adds only what was not kept,
-// also for the parser, which reads the block files.
-TEST_F(BlockReceiver, AResendAfterATimeOutCutAddsOnlyWhatWasNotKept)
+// over at the cut. The whole message the analyser sends again is read whole (the parser reads the
+// block files), naming the cut, whose lines the parse withholds.
+TEST_F(BlockReceiver, AResendAfterATimeOutCutIsReadWholeNamingTheCut)
 {
     using serial::test::AstmFrame;
     Code("1160", "CRLF");
     std::vector<std::string> seen;  // the block files of each keep, joined
+    std::vector<capture::CutLines> lines;
     keep = [&](const Reception& r) {
+        lines.push_back(r.cutLines);
         std::string blocks;
         for (const auto& e : std::filesystem::directory_iterator(r.folder)) {
             std::string bytes;
@@ -862,8 +864,10 @@ TEST_F(BlockReceiver, AResendAfterATimeOutCutAddsOnlyWhatWasNotKept)
     Play(whole);
     ASSERT_EQ(Run(), Outcome::Complete);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].find("R|1|^^^TSH|1.2"), std::string::npos) << "the first sample went over at the cut";
+    EXPECT_NE(seen[1].find("R|1|^^^TSH|1.2"), std::string::npos);
     EXPECT_NE(seen[1].find("R|1|^^^TSH|3.4"), std::string::npos);
+    EXPECT_FALSE(lines[0].remembers.empty());
+    EXPECT_EQ(lines[1].resentOf, lines[0].remembers) << "the first sample went over at the cut";
     keep = nullptr;
 }
 

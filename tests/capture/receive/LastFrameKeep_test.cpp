@@ -175,6 +175,7 @@ TEST(LastFrameKeep, AMessageKeptWhoseMemoryCannotBeWrittenIsAnsweredAsKeptAndGoe
 // cut short after frames it acknowledged: what the instrument was told is kept goes over, once.
 struct CutFixture : test::ReceiveFixture {
     std::vector<std::vector<std::string>> kept;  // the records of each keep
+    std::vector<capture::CutLines> lines;         // and what each says of cuts
     void SetUp() override
     {
         test::ReceiveFixture::SetUp();
@@ -184,6 +185,7 @@ struct CutFixture : test::ReceiveFixture {
             for (const std::string& record : r.records)
                 if (!record.empty() && record != kEnq && record != kEot) records.push_back(record);
             kept.push_back(records);
+            lines.push_back(r.cutLines);
             return Stored::Kept;
         };
     }
@@ -299,36 +301,49 @@ TEST_F(CutFixture, ASampleCutMidwayIsKeptRawAndTheSamplesBeforeItGoOver)
     }
 }
 
-TEST_F(CutFixture, TheWholeMessageAfterACutAddsOnlyTheSamplesTheCutDidNotGiveAndLookAlikesGoOver)
+// The whole message after a cut is read whole, as when it comes in one piece (the first result's
+// date may date every line, one patient record may hold several orders): the parse withholds the
+// lines the cut handed over, which it knows by the cut the reception names.
+TEST_F(CutFixture, TheWholeMessageAfterACutIsReadWholeNamingTheCutAndLookAlikesGoOver)
 {
     waiter.StopAt(clock.NowMs() + 20000);
     Receive(Frames({kHead, kP1, kO1, kR1}));
     ASSERT_EQ(kept.size(), 1u);
+    const std::string cut = lines[0].remembers;
+    EXPECT_FALSE(cut.empty()) << "a cut names itself, for the lines it hands over";
+    EXPECT_TRUE(lines[0].resentOf.empty());
     waiter.ClearStop();
-    // The whole message again: its first sample went over at the cut, its second goes now.
+    // The whole message again: its first sample went over at the cut.
     kept.clear();
+    lines.clear();
     std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, kP2, kO2, kR2, "L|1|N"});
     whole.push_back(kEot);
     EXPECT_EQ(Receive(whole), Outcome::Complete);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0], (std::vector<std::string>{AstmRecord(AstmFrame(1, kHead)), AstmRecord(AstmFrame(5, kP2)),
-                                                  AstmRecord(AstmFrame(6, kO2)), AstmRecord(AstmFrame(7, kR2)),
-                                                  AstmRecord(AstmFrame(0, "L|1|N"))}));
-    // The same patient and item measured a minute later (a header of its own time) goes over whole.
-    kept.clear();
-    std::string later = kHead;
-    later.replace(later.size() - 4, 2, "31");
-    std::vector<std::string> again = Frames({later, kP1, kO1, kR1, "L|1|N"});
-    again.push_back(kEot);
-    EXPECT_EQ(Receive(again), Outcome::Complete);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].size(), 5u);
+    EXPECT_EQ(kept[0].size(), 8u) << "read whole";
+    EXPECT_EQ(lines[0].resentOf, cut);
+    EXPECT_TRUE(lines[0].remembers.empty());
+    // The same patient and item measured a minute later (a header of its own time) goes over whole,
+    // and so does the same message again now that its exchange ended normally.
+    for (const char* when : {"31", "30"}) {
+        kept.clear();
+        lines.clear();
+        std::string later = kHead;
+        later.replace(later.size() - 4, 2, when);
+        std::vector<std::string> again = Frames({later, kP1, kO1, kR1, "L|1|N"});
+        again.push_back(kEot);
+        EXPECT_EQ(Receive(again), Outcome::Complete);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].size(), 5u);
+        EXPECT_TRUE(lines[0].resentOf.empty()) << when;
+    }
 }
 
 // A receiver whose records end at ETB (code 1440) takes a frame that ends with ETX only when its
 // read time-out runs out, and answers it then: a stop or a lost port in that time cuts the read
 // with the whole frame in hand. The sample it completes goes over with the frames answered before
-// it, and the whole message the instrument sends again adds only the sample the cut did not give.
+// it, and the whole message the instrument sends again is read naming that cut, whose lines it
+// withholds.
 TEST_F(CutFixture, AFrameWaitingForItsReadTimeOutAtACutGoesOverWithItsSampleOnce)
 {
     enum class Cut { Stop, PortLost };
@@ -338,6 +353,7 @@ TEST_F(CutFixture, AFrameWaitingForItsReadTimeOutAtACutGoesOverWithItsSampleOnce
         std::filesystem::create_directories(ctx.baseFolder);
         process.resendMemories.bySlot.clear();  // a run of its own
         kept.clear();
+        lines.clear();
         pane.clear();
         waiter.ClearStop();
         Code("1440", "ETB");
@@ -376,12 +392,14 @@ TEST_F(CutFixture, AFrameWaitingForItsReadTimeOutAtACutGoesOverWithItsSampleOnce
         if (cut == Cut::PortLost) continue;  // the port is gone; the resend is the stop's case
         waiter.ClearStop();
         kept.clear();
+        lines.clear();
         send({kHead, kP1, kO1, kR1, kP2, kO2, kR2, "L|1|N"}, true);
         waiter.StopAt(clock.NowMs() + 60000);
         receive();
         ASSERT_EQ(kept.size(), 1u);
-        EXPECT_FALSE(holds(kept[0], kR1)) << "the first sample went over at the cut";
+        EXPECT_TRUE(holds(kept[0], kR1)) << "read whole";
         EXPECT_TRUE(holds(kept[0], kR2));
+        EXPECT_FALSE(lines[0].resentOf.empty()) << "the first sample went over at the cut";
     }
 }
 

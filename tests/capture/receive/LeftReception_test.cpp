@@ -20,6 +20,7 @@ const std::string kEnq = "\x05", kEot = "\x04";
 struct LeftFixture : test::ReceiveFixture {
     std::vector<std::vector<std::string>> kept;  // the text records of each keep
     std::vector<bool> cut;                       // whether each keep was of a cut transmission
+    std::vector<capture::CutLines> lines;         // and what each says of cuts
     void SetUp() override
     {
         test::ReceiveFixture::SetUp();
@@ -29,6 +30,7 @@ struct LeftFixture : test::ReceiveFixture {
                 if (!record.empty() && record != kEnq && record != kEot) records.push_back(record);
             kept.push_back(records);
             cut.push_back(r.cutShort);
+            lines.push_back(r.cutLines);
             return Stored::Kept;
         };
     }
@@ -88,8 +90,8 @@ TEST_F(LeftFixture, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStartAndTheR
     // Taken up once: a start after it finds nothing.
     EXPECT_EQ(TakeUp(), 0);
     EXPECT_EQ(kept.size(), 1u);
-    // The analyser, its transmission broken off, sends the whole message again: the sample that went
-    // over at the start adds nothing, the other one goes over.
+    // The analyser, its transmission broken off, sends the whole message again: it is read whole,
+    // naming the cut whose lines it withholds (the sample that went over at the start).
     std::vector<std::string> whole = Frames({kHead, kP1, kO1, kR1, kP2, kO2, kR2, "L|1|N"});
     whole.push_back(kEot);
     std::vector<test::Step> script;
@@ -97,8 +99,10 @@ TEST_F(LeftFixture, TheSamplesAnsweredBeforeAKillGoOverOnceAtTheNextStartAndTheR
     ASSERT_EQ(Framed(script), Outcome::Complete);
     ASSERT_EQ(kept.size(), 2u);
     const std::vector<std::string>& second = kept[1];
-    EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(2, kP1))), 0) << second.size();
+    EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(2, kP1))), 1) << second.size();
     EXPECT_EQ(std::count(second.begin(), second.end(), AstmRecord(AstmFrame(5, kP2))), 1) << second.size();
+    EXPECT_FALSE(lines[0].remembers.empty());
+    EXPECT_EQ(lines[1].resentOf, lines[0].remembers);
 }
 
 // A kill after the first part of a record (its frame ended with ETB and was answered): the sample

@@ -912,6 +912,45 @@ TEST_F(BlockReceiver, AnEndAnswerRefusesATransmissionWhoseEarlierMessageCouldNot
     keep = nullptr;
 }
 
+// A receiver whose last answer is the one to the message's end (2030 answers the transmission
+// after its EOT, 2910 answers the EOT) cannot tell the message sent again after that answer went
+// missing from a second measurement of equal bytes: both are kept, and the second is said. Where
+// the last answer is a frame's (1610), the sender's EOT in time shows it had it: no such doubt.
+TEST_F(BlockReceiver, AnEqualMessageAfterAnEndAnswerIsKeptAndSaid)
+{
+    using serial::test::AstmFrame;
+    const struct {
+        const char* code;
+        const char* delimiter;
+        bool doubt;
+    } cases[] = {{"2030", "ETX", true}, {"2910", "CRLF", true}, {"1610", "CRLF", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        pane.clear();
+        int kept = 0;
+        keep = [&](const Reception&) {
+            ++kept;
+            return Stored::Kept;
+        };
+        const std::vector<Step> message{{10, ENQ},
+                                        {20, AstmFrame(1, "H|\\^&")},
+                                        {20, AstmFrame(2, "P|1|0012")},
+                                        {20, AstmFrame(3, "R|1|^^^GLU|98")},
+                                        {20, AstmFrame(4, "L|1")},
+                                        {20, EOT}};
+        Play(message);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(kept, 1);
+        EXPECT_FALSE(PaneHas(std::string(capture::kKeptBothLine)));
+        Play(message);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(kept, 2) << "two exchanges that each ended normally";
+        EXPECT_EQ(PaneHas(std::string(capture::kKeptBothLine)), c.doubt);
+    }
+    keep = nullptr;
+}
+
 TEST_F(BlockReceiver, AnEndAnswerRefusesAMessageWhoseBlocksCouldNotBeWritten)
 {
     // The answer after the end acknowledges the whole message: with its blocks unwritten it is NAK,

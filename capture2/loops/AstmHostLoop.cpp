@@ -421,10 +421,12 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         const std::string text = f.substr(2, f.size() - 5);
         if (unit.continued) {
             pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
+            store_.KeepUnfinished(pending_);  // answered and in no block yet: for the next start, should a kill come first
         } else {
             const std::string record = pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3);
             Keep(record);
             pending_.clear();
+            store_.KeepUnfinished({});  // whole in its block now: its sample is no longer cut midway
             if (!row_.ackAfterEot && receive::EndsAstmMessage(record))
                 return StoreAtLastFrame(before, pendingBefore);
         }
@@ -498,6 +500,7 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     pending_ = back.pending;
     if (!back.storeFailed)
         store_.ResetFailed();
+    store_.KeepUnfinished(pending_);  // the part answered before the refused frame stays for the next start
     return Send(receive::kNak);
 }
 

@@ -4,6 +4,7 @@
 #include "capture2/orders/OrderLookups.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <sqlite3.h>
@@ -678,6 +679,51 @@ std::size_t HandedOver(const capture::CaptureContext& ctx)
     for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath, ec); !ec && it != std::filesystem::directory_iterator(); ++it)
         ++n;
     return n;
+}
+
+// Killed right after the answer to a frame that continued a record with ETB: that part of the
+// record is durable with the reception's blocks, so the next start keeps it raw (its sample did not
+// come whole) and hands over the sample before it. Once the record is whole its part is gone: a
+// kill later leaves a complete sample, which goes over.
+TEST_F(LoopAstm, ARecordPartAnsweredBeforeAKillIsKeptRawAtTheNextStart)
+{
+    const std::string h = "H|\\^&\r", o1 = "O|1|111|12|||20261216101010\r", r1 = "R|1|^^^1^1|1.50|uIU/mL||N\r";
+    const std::string o2 = "O|2|222|13|||20261217101010\r";
+    const struct {
+        const char* what;
+        std::vector<std::string> sent;  // after the ENQ, each answered; the kill after the last answer
+        std::size_t handedOver;
+        const char* raw;  // what the next start keeps raw of the record, or nothing
+    } cases[] = {
+        {"the later sample's result in part", {Frame(1, h), Frame(2, o1), Frame(3, r1), Frame(4, o2),
+                                               Frame(5, "R|1|^^^125|", false)}, 1, "R|1|^^^125|"},
+        {"the only result whole after its part", {Frame(1, h), Frame(2, o1), Frame(3, "R|1|^^^1^1|1.5", false),
+                                                  Frame(4, "0|uIU/mL||N\r")}, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> steps{kEnq};
+        steps.insert(steps.end(), c.sent.begin(), c.sent.end());
+        EXPECT_TRUE(shell::seam::DiesAfter([&] {
+            Play(steps);
+            std::size_t writes = 0;
+            port.OnWrite = [play = port.OnWrite, &writes, n = steps.size()](serial::test::FakePort& p, std::string_view b) {
+                play(p, b);
+                if (++writes == n) ::kill(::getpid(), SIGKILL);
+            };
+            Run("1730");
+            ::_exit(shell::seam::kNotKilledAfterAnswer);
+        }));
+        process.resendMemories.bySlot.clear();  // the next start
+        EXPECT_EQ(Run("1730"), LoopEnd::Stopped);
+        waiter.ClearStop();
+        EXPECT_EQ(HandedOver(ctx), c.handedOver);
+        if (c.raw) EXPECT_NE(RawKept(ctx.baseFolder).find(c.raw), std::string::npos);
+        // The next case a run of its own: its sample is the same as this one's.
+        for (const char* folder : {"Resend", "Slog"}) std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / folder);
+        std::filesystem::remove_all(ctx.jyusinDataPath);
+        process.resendMemories.bySlot.clear();
+    }
 }
 
 const std::string kH = "H|\\^&|||HA-8180|||||||||20261217092900\r", kR = "R|1|^^^HbA1c|5.6|%\r", kL = "L|1|N\r";

@@ -397,7 +397,6 @@ const std::vector<Awaiting>& AwaitingMend()
         "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
         "nothing of it, or only the first sample)";
     static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",
          {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
@@ -486,6 +485,7 @@ void EndConnection(L& link, capture3::LinkOutput& out)
 HandedOver RunOstrel3(const Fixture& f, Mutation m)
 {
     using namespace capture3::test;
+    bool unanswered = false;
     bool changed = false;
     const std::vector<std::string> records = Mutate(f, m, changed);
     LinkRig rig(f.code, nullptr);
@@ -521,10 +521,13 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
             }
         }
         rig.link.reset();
-        shell::seam::DiesAfter([&] {
+        // A member that answered nothing of what it was sent (one that answers only at the end) was
+        // killed after no answer: nothing it was told is kept, and the sender sends it again.
+        unanswered = !shell::seam::DiesAfter([&] {
             UseProgramParser(rig);
             feed(answered);
             rig.Advance(100);
+            if (rig.replies.empty()) ::_exit(shell::seam::kNotKilledAfterAnswer);
         });
         NextStart(rig.ctx);
         UseProgramParser(rig);
@@ -612,6 +615,7 @@ HandedOver RunOstrel3(const Fixture& f, Mutation m)
     for (const std::string& l : rig.pane) out.log += l + "\n";
     out.log += "replies: " + rig.replies + "\n";
     if (m == Mutation::ResentAfterLostAnswer) out.unanswered = rig.replies.empty();
+    if (Kills(m)) out.unanswered = unanswered;
     return out;
 }
 

@@ -168,9 +168,6 @@ private:
     // frame of them acknowledged, go over once; `cut` is the unit it broke off in.
     void KeepAcknowledged(const std::string& cut);
     Step EndMessage(const AstmUnit& eot);
-    // A message taken up at the start, cut where its last complete sample ends: parsed from its
-    // blocks as the loop's cut parses them.
-    receive::Stored ParseLeft(const receive::Reception& cut);
     bool StoreMessage(bool refused);  // `refused`: a message not kept gets NAK
     Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
     Step AnswerQueries();
@@ -241,29 +238,7 @@ LoopEnd HostLoop::Leave(LoopEnd end, const std::string& reading)
 
 void HostLoop::TakeUpLeft()
 {
-    receive::TakeUpLeftReceptions(ctx_, [this](const receive::Reception& cut) { return ParseLeft(cut); });
-}
-
-receive::Stored HostLoop::ParseLeft(const receive::Reception& cut)
-{
-    // Block n of the folder is entry n of the cut (the ENQ block 1); the EOT behind them is the
-    // cut's own. A sample left out (it went over already) is read by the parser as an empty block.
-    std::vector<std::string> raw;
-    for (std::size_t n = 1; n + 1 < cut.records.size(); ++n) {
-        const std::filesystem::path file =
-            capture::BlockFilePath(cut.folder, store_.Prefix(), receive::FormatDigits(std::to_string(n), 4), "txt");
-        std::string bytes;
-        if (cut.records[n].empty()) {
-            qz::WriteFileAtomic(file, "\r\n");
-        } else if (qz::ReadFileBytes(file, bytes) && bytes.size() >= 2) {
-            bytes.resize(bytes.size() - 2);
-        }
-        raw.push_back(std::move(bytes));
-    }
-    return RunLoopParser(ctx_, row_.parser, cut.folder, static_cast<int>(raw.size()) + 1, Pieces::Blocks, raw,
-                         ctx_.Now().Stamp(), false)
-               ? receive::Stored::Kept
-               : receive::Stored::Refused;
+    TakeUpLeftBlocks(ctx_, row_.parser, store_);
 }
 
 LoopEnd HostLoop::Run()

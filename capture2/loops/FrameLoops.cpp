@@ -198,17 +198,25 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
 {
     Wire w(lc);
     receive::BlockStore store(lc.ctx, "c990", "c990");
+    // Every frame is answered as it comes, each reading a frame of its own: what was answered is
+    // durable before its answer, and what a kill left of an exchange goes over at the next start,
+    // before anything new is received.
+    store.KeepForStart({true, false, true, false});
+    TakeUpLeftBlocks(lc.ctx, GlutestMintEdit, store);
     int blocks = 0, endFlag = 0;
     long syns = 0;
     std::vector<std::string> raw;
     std::string stamp;
     bool refused = false;  // the last end frame was refused: the analyser may send it again
     std::optional<LoopEnd> end;
+    // An exchange given up or over: the next start has nothing of it to take up.
+    auto settle = [&] { receive::SettleLeft(store.Folder()); };
     // An exchange in hand goes to the loop's frame when the loop returns in it, with the frame read
     // last (`reading`).
     auto leave = [&](LoopEnd e, const std::string& reading = {}) {
         std::vector<std::string> held = blocks > 0 ? raw : std::vector<std::string>{};
         held.push_back(reading);
+        settle();
         return LeaveCutShort(lc, e, std::move(held), blocks > 0 ? stamp : std::string());
     };
     for (;;) {
@@ -220,6 +228,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 return leave(*end, frame);
             if (blocks > 0) {
                 GiveUpMessage(lc.ctx, raw, frame);
+                settle();
                 blocks = 0;
                 refused = false;
             } else if (!frame.empty()) {
@@ -229,6 +238,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
         }
         if (const std::string cut = CutFramePart(frame); !cut.empty()) {
             GiveUpMessage(lc.ctx, blocks > 0 ? raw : std::vector<std::string>{}, cut);
+            settle();
             blocks = 0;
             refused = false;
         }
@@ -258,6 +268,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 endFlag = 0;
                 if (kept) {
                     blocks = 0;  // the exchange is over: the next ENQ opens a new one
+                    settle();
                 } else {
                     // Refused: the end frame sent again tries the exchange once more.
                     refused = true;

@@ -1,5 +1,6 @@
 #include "capture2/loops/LoopSupport.h"
 
+#include "capture/common/BlockFile.h"
 #include "capture/common/CheckedRecord.h"
 #include "capture/parsers/HeaderLineTable.h"
 
@@ -11,11 +12,13 @@
 #include "capture/common/ResultFile.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/PortLink.h"
+#include "capture/receive/LeftReception.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture/parsers/registry/ParserTable.h"
 #include "capture2/orders/OrderImport.h"
 #include "capture2/orders/OrderLookups.h"
 #include "base/foundation/AppendOnce.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/DbConnections.h"
 #include "base/foundation/Text.h"
 
@@ -251,6 +254,30 @@ void OrderPolling::Poll(const std::string_view (&imports)[2], std::int64_t every
             receive::LogLine(lc_.ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");
         }
     }
+}
+
+void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const receive::BlockStore& store)
+{
+    receive::TakeUpLeftReceptions(ctx, [&](const receive::Reception& cut) {
+        // Block n of the folder is entry n of the cut (the first block 1); the EOT behind them is the
+        // cut's own.
+        std::vector<std::string> raw;
+        for (std::size_t n = 1; n + 1 < cut.records.size(); ++n) {
+            const fs::path file =
+                capture::BlockFilePath(cut.folder, store.Prefix(), receive::FormatDigits(std::to_string(n), 4), "txt");
+            std::string bytes;
+            if (cut.records[n].empty()) {
+                qz::WriteFileAtomic(file, "\r\n");
+            } else if (qz::ReadFileBytes(file, bytes) && bytes.size() >= 2) {
+                bytes.resize(bytes.size() - 2);
+            }
+            raw.push_back(std::move(bytes));
+        }
+        return RunLoopParser(ctx, parser, cut.folder, static_cast<int>(raw.size()) + 1, Pieces::Blocks, raw,
+                             ctx.Now().Stamp(), false)
+                   ? receive::Stored::Kept
+                   : receive::Stored::Refused;
+    });
 }
 
 bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder,

@@ -61,6 +61,12 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
 bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                         int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
                         bool refused);
+// What a killed run left in `store`'s folder of a reception whose blocks it answered, taken up at
+// the loop's start before anything new is received (receive::TakeUpLeftReceptions): cut where its
+// last complete sample ends, it is parsed by `parser` from its block files ("<prefix>_<nnnn>.txt",
+// block n entry n of the cut), as a message whose EOT followed them; a sample left out (it went over
+// already) is read as an empty block.
+void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const receive::BlockStore& store);
 // Keeps the bytes of a message that cannot be parsed in the raw-data folder, with the line naming
 // the copy; false when it cannot. Both go through the bounded keeper (capture::KeepUntaken): a
 // flood of such messages gives a copy a second and a few lines a minute.

@@ -5,6 +5,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "capture2/loops/FrameLoops.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <algorithm>
@@ -70,6 +71,48 @@ TEST_F(FrameLoop, GlucoseExchange)
     EXPECT_EQ(Block("c990", 1), enq + "\r\n");  // the second exchange renewed the folder
     EXPECT_TRUE(PaneHas("[SYN]データ受信 --   0990:"));
     EXPECT_TRUE(PaneHas("受信チェックエラー CD=(133)"));
+}
+
+// Each reading frame is answered as it comes: killed after that answer, the program hands the
+// reading over at its next start, once. An exchange that went over whole leaves nothing to take up.
+TEST_F(FrameLoop, AGlucoseReadingAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
+{
+    const std::string enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
+    const std::string reading = Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0");
+    const auto handedOver = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath, ec);
+             !ec && it != std::filesystem::directory_iterator(); ++it)
+            ++n;
+        return n;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> sent;  // each answered; the kill after the last answer
+    } cases[] = {{"before the end frame", {enq, reading}}, {"after the whole exchange", {enq, reading, eot}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(shell::seam::DiesAfter([&] {
+            std::int64_t at = clock.NowMs();
+            for (const std::string& frame : c.sent) port.At(at += 100, frame);
+            std::size_t writes = 0;
+            port.OnWrite = [&writes, n = c.sent.size()](serial::test::FakePort&, std::string_view) {
+                if (++writes == n) ::kill(::getpid(), SIGKILL);
+            };
+            Run("0990");
+            ::_exit(shell::seam::kNotKilledAfterAnswer);
+        }));
+        EXPECT_EQ(handedOver(), c.sent.size() == 3 ? 1u : 0u);
+        for (int start = 0; start < 2; ++start) {  // the next start, and one after it
+            process.resendMemories.bySlot.clear();
+            EXPECT_EQ(Run("0990"), LoopEnd::Stopped);
+            waiter.ClearStop();
+            EXPECT_EQ(handedOver(), 1u) << "start " << start;
+        }
+        std::filesystem::remove_all(ctx.jyusinDataPath);
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
+    }
 }
 
 // The analyser reads none of the answers: each is given up after the send's stall limit, and the

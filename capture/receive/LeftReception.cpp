@@ -58,7 +58,12 @@ void TakeUp(const capture::CaptureContext& ctx, const fs::path& folder, std::str
     left.acknowledged = Value(mark, "acknowledged") == "1";
     left.framedLineFeeds = Value(mark, "framedLineFeeds") == "1";
     left.framesAreSamples = Value(mark, "framesAreSamples") == "1";
-    for (const auto& [n, bytes] : Blocks(folder, Value(mark, "prefix"))) KeepRecord(left, n, bytes);
+    const std::string first = Value(mark, "firstBlock");
+    const int firstBlock = first.size() < 7 && std::all_of(first.begin(), first.end(), ::isdigit) && !first.empty()
+                               ? std::stoi(first)
+                               : 0;
+    for (const auto& [n, bytes] : Blocks(folder, Value(mark, "prefix")))
+        if (n >= firstBlock) KeepRecord(left, n, bytes);
     // A record answered in part when the kill came: its sample is not whole, and the part is kept raw.
     qz::ReadFileBytes(folder / kUnfinishedPart, left.unfinished);
     left.blockCount = left.records.empty() ? 0 : static_cast<int>(left.records.size()) - 1;
@@ -81,7 +86,7 @@ std::string OpenMarkText(const capture::CaptureContext& ctx, std::string_view pr
     const auto flag = [](bool b) { return b ? "1" : "0"; };
     return "owner=" + Owner(ctx) + "\nprefix=" + std::string(prefix) + "\nacknowledged=" + flag(rule.acknowledged) +
            "\nframedLineFeeds=" + flag(rule.framedLineFeeds) + "\nframesAreSamples=" + flag(rule.framesAreSamples) +
-           "\nownFolder=" + flag(rule.ownFolder) + "\n";
+           "\nownFolder=" + flag(rule.ownFolder) + "\nfirstBlock=" + std::to_string(rule.firstBlock) + "\n";
 }
 
 void SettleLeft(const fs::path& folder)

@@ -113,6 +113,7 @@ public:
         bool framedLineFeeds = false;  // Reception::framedLineFeeds of the routine
         bool framesAreSamples = false; // each block is a sample of its own (no ASTM records)
         bool ownFolder = false;        // the folder is the reception's alone: gone once settled
+        int firstBlock = 0;            // blocks below it are of receptions before it, settled
     };
     // From the next Recreate on, the reception in the folder is marked open from its first block
     // that carries text until it is settled (SettleLeft), and each block of a reception answered
@@ -120,6 +121,14 @@ public:
     // before its answer goes, for the next start to take up after a kill. An ENQ alone marks
     // nothing: it holds nothing to take up.
     void KeepForStart(LeftRule rule) { left_ = rule, keepForStart_ = true; }
+    // A routine that makes its folder anew once and numbers its blocks across its receptions: the
+    // next reception begins at block `first`, and is marked open from its first block that carries
+    // text, as if the folder had been made anew for it.
+    void KeepNextFrom(int first)
+    {
+        left_.firstBlock = first;
+        markDue_ = keepForStart_;
+    }
     // The folder's next receptions are none the next start takes up (text kept raw at once).
     void KeepNothingForStart() { keepForStart_ = markDue_ = false; }
     // Deletes the folder with its contents and makes it anew; false (logged) when it cannot.

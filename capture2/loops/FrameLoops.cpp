@@ -540,6 +540,13 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
 {
     Wire w(lc);
     receive::BlockStore store(lc.ctx, "c2620", "c2620");
+    // A report is one sample; the line layout may hold several, each under its "TOMEY" line.
+    const Pieces pieces = lc.ctx.settings.ft01Format == "1" ? Pieces::HeadedLines : Pieces::OneSample;
+    // Each record is answered as it comes: what was answered is durable before its answer, and what
+    // a kill left of a message (its report answered, its closing record not come) goes over at the
+    // next start, before anything new is received.
+    store.KeepForStart({true, false, true, false});
+    TakeUpLeftBlocks(lc.ctx, FT01Edit, store, pieces);
     std::vector<std::string> records;  // the message so far: empty between messages
     std::string stamp;
     std::string record;  // a text of no known form yet: the next lines are added to it
@@ -554,12 +561,14 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
             return;
         KeepUnparsed(lc.ctx, records, stamp);
         records.clear();
+        receive::SettleLeft(store.Folder());
     };
     // The message in hand goes to the loop's frame when the loop returns in it, with the text of
     // no known form and the line read last (`reading`).
     auto leave = [&](LoopEnd e, const std::string& reading = {}) {
         std::vector<std::string> held = records;
         held.push_back(record + reading);
+        receive::SettleLeft(store.Folder());
         return LeaveCutShort(lc, e, std::move(held), records.empty() ? std::string() : stamp);
     };
     for (;;) {
@@ -603,8 +612,10 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
             }
             continue;
         }
-        if (records.empty())
+        if (records.empty()) {
             stamp = lc.ctx.Now().Stamp();
+            store.KeepNextFrom(lineCount);  // the blocks before it are the messages' before it
+        }
         records.push_back(record);
         store.WriteNamed(Block4(lineCount), record);
         record.clear();
@@ -617,11 +628,10 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         // The closing line's answer acknowledges the message: the results are stored first, and a
         // message that could not be kept gets NAK (its raw data kept).
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
-        // A report is one sample; the line layout may hold several, each under its "TOMEY" line.
-        const Pieces pieces = lc.ctx.settings.ft01Format == "1" ? Pieces::HeadedLines : Pieces::OneSample;
         const bool kept = RunFrameLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), pieces,
                                         records, stamp, true);
         records.clear();
+        receive::SettleLeft(store.Folder());  // kept, or kept raw and refused: nothing for the next start
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
             return leave(*end);
     }

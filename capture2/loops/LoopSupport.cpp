@@ -256,13 +256,18 @@ void OrderPolling::Poll(const std::string_view (&imports)[2], std::int64_t every
     }
 }
 
-void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const receive::BlockStore& store)
+void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const receive::BlockStore& store,
+                      Pieces pieces)
 {
     receive::TakeUpLeftReceptions(ctx, [&](const receive::Reception& cut) {
         // Block n of the folder is entry n of the cut (the first block 1); the EOT behind them is the
         // cut's own.
         std::vector<std::string> raw;
         for (std::size_t n = 1; n + 1 < cut.records.size(); ++n) {
+            if (pieces != Pieces::Blocks) {
+                if (receive::CarriesText(cut.records[n])) raw.push_back(cut.records[n]);
+                continue;
+            }
             const fs::path file =
                 capture::BlockFilePath(cut.folder, store.Prefix(), receive::FormatDigits(std::to_string(n), 4), "txt");
             std::string bytes;
@@ -273,8 +278,8 @@ void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parse
             }
             raw.push_back(std::move(bytes));
         }
-        return RunLoopParser(ctx, parser, cut.folder, static_cast<int>(raw.size()) + 1, Pieces::Blocks, raw,
-                             ctx.Now().Stamp(), false)
+        return RunLoopParser(ctx, parser, cut.folder, static_cast<int>(raw.size()) + 1, pieces, raw, ctx.Now().Stamp(),
+                             false)
                    ? receive::Stored::Kept
                    : receive::Stored::Refused;
     });

@@ -65,8 +65,10 @@ bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine par
 // the loop's start before anything new is received (receive::TakeUpLeftReceptions): cut where its
 // last complete sample ends, it is parsed by `parser` from its block files ("<prefix>_<nnnn>.txt",
 // block n entry n of the cut), as a message whose EOT followed them; a sample left out (it went over
-// already) is read as an empty block.
-void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const receive::BlockStore& store);
+// already) is read as an empty block. A parser that reads the pieces (`pieces` other than Blocks)
+// gets the cut's blocks that hold text, in order.
+void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const receive::BlockStore& store,
+                      Pieces pieces = Pieces::Blocks);
 // Keeps the bytes of a message that cannot be parsed in the raw-data folder, with the line naming
 // the copy; false when it cannot. Both go through the bounded keeper (capture::KeepUntaken): a
 // flood of such messages gives a copy a second and a few lines a minute.

@@ -397,7 +397,6 @@ const std::vector<Awaiting>& AwaitingMend()
         "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
         "nothing of it, or only the first sample)";
     static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel2", {"2620"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel",
          {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
          {Mutation::KillBeforeEnd},

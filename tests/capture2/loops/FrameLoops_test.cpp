@@ -73,42 +73,67 @@ TEST_F(FrameLoop, GlucoseExchange)
     EXPECT_TRUE(PaneHas("受信チェックエラー CD=(133)"));
 }
 
-// Each reading frame is answered as it comes: killed after that answer, the program hands the
-// reading over at its next start, once. An exchange that went over whole leaves nothing to take up.
-TEST_F(FrameLoop, AGlucoseReadingAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
+// Each reading frame (0990) and each report (2620) is answered as it comes: killed after that
+// answer, the program hands it over at its next start, once. An exchange that went over whole
+// leaves nothing to take up, also where the loop's folder holds the messages before it (2620).
+TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
 {
     const std::string enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
     const std::string reading = Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0");
+    const auto report = [](const std::string& id) {
+        return "\x02\rFT-1000\r2014/05/23 10:15\rID:" + id + "\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+               "   15.5     16.0 [AVG]\r\x03\r";
+    };
     const auto handedOver = [&] {
-        std::size_t n = 0;
+        std::string all;
         std::error_code ec;
         for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath, ec);
-             !ec && it != std::filesystem::directory_iterator(); ++it)
-            ++n;
+             !ec && it != std::filesystem::directory_iterator(); ++it) {
+            std::string bytes;
+            qz::ReadFileBytes(it->path(), bytes);
+            all += bytes;
+        }
+        return all;
+    };
+    const auto count = [](const std::string& all, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
         return n;
     };
     const struct {
+        const char* code;
         const char* what;
         std::vector<std::string> sent;  // each answered; the kill after the last answer
-    } cases[] = {{"before the end frame", {enq, reading}}, {"after the whole exchange", {enq, reading, eot}}};
+        std::vector<std::string> ids;   // the patients whose results go over, once each
+        std::size_t lines;              // the result lines of each
+        std::size_t beforeKill;         // how many of them went over before the kill
+    } cases[] = {
+        {"0990", "a reading before the end frame", {enq, reading}, {",12345,"}, 1, 0},
+        {"0990", "after the whole exchange", {enq, reading, eot}, {",12345,"}, 1, 1},
+        {"2620", "a report before its closing record, after a whole message",
+         {"\x05\r", report("000123"), "\x04\r", "\x05\r", report("000456")}, {",123,", ",456,"}, 2, 1},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.code) + ": " + c.what);
         EXPECT_TRUE(shell::seam::DiesAfter([&] {
             std::int64_t at = clock.NowMs();
-            for (const std::string& frame : c.sent) port.At(at += 100, frame);
+            for (const std::string& unit : c.sent) port.At(at += 100, unit);
             std::size_t writes = 0;
             port.OnWrite = [&writes, n = c.sent.size()](serial::test::FakePort&, std::string_view) {
                 if (++writes == n) ::kill(::getpid(), SIGKILL);
             };
-            Run("0990");
+            Run(c.code);
             ::_exit(shell::seam::kNotKilledAfterAnswer);
         }));
-        EXPECT_EQ(handedOver(), c.sent.size() == 3 ? 1u : 0u);
+        std::size_t over = 0;
+        for (const std::string& id : c.ids) over += count(handedOver(), id);
+        EXPECT_EQ(over, c.beforeKill * c.lines);
         for (int start = 0; start < 2; ++start) {  // the next start, and one after it
+            SCOPED_TRACE(start);
             process.resendMemories.bySlot.clear();
-            EXPECT_EQ(Run("0990"), LoopEnd::Stopped);
+            EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
             waiter.ClearStop();
-            EXPECT_EQ(handedOver(), 1u) << "start " << start;
+            for (const std::string& id : c.ids) EXPECT_EQ(count(handedOver(), id), c.lines) << id;
         }
         std::filesystem::remove_all(ctx.jyusinDataPath);
         std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");

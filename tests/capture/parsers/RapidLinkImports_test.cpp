@@ -125,6 +125,20 @@ TEST_F(DataSystem, ADataFileIsReadOnceItsControlFileIsThere)
     EXPECT_FALSE(fs::exists(in / "m3.ctrl"));
 }
 
+// A data file none of whose lines gives a test goes aside, and its control file with it: neither
+// stays behind to wait for the other.
+TEST_F(DataSystem, AControlFileGoesAsideWithADataFileThatGaveNothing)
+{
+    Drop("m1.csv", "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,000,2\r\n");
+    Drop("m1.ctrl", "");
+    TwoTicks();
+    EXPECT_TRUE(h.Files().empty());
+    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2980_1";
+    EXPECT_TRUE(fs::exists(aside / "m1.csv"));
+    EXPECT_TRUE(fs::exists(aside / "m1.ctrl"));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
 // A program killed once the results are over and before both files are gone (the data file
 // gone already or not): the restarted program (start-up recovery, fresh memory) hands nothing over
 // again and leaves neither file behind.

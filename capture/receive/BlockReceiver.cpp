@@ -251,7 +251,8 @@ private:
             KeepStray(ctx_, bytes);  // the message went over already
             return;
         }
-        if (call_.out.acknowledged && WholeFrame(ec_.LastLineBytes()) && frames_.Check(ec_) == FrameVerdict::New) {
+        if (call_.out.acknowledged && row_.checkFrames && WholeFrame(ec_.LastLineBytes()) &&
+            frames_.Check(ec_) == FrameVerdict::New) {
             ++n_;
             Put(bytes);
             return;

@@ -94,15 +94,6 @@ bool WholeRecordWaits(serial::Ec& ec)
     return false;
 }
 
-// Every block of an examination is answered as it comes, and the parser opens the blocks by name: what
-// a kill left of an examination goes over at the next start as far as it was answered.
-void KeepAnsweredForStart(BlockStore& store) { store.KeepForStart({true, false, true, false}); }
-void Answered(Reception& out)
-{
-    out.acknowledged = true;
-    out.framesAreSamples = true;
-}
-
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
 // SOH are passed over (kept raw with a log line); returns with the header record.
 WaitResult StartPhase(serial::Ec& ec, const capture::CaptureContext& ctx, std::string& header,
@@ -140,7 +131,9 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
     const auto& ctx = call.ctx;
     ec.ReplyMode = 1;
     BlockStore store(ctx, folder, prefix);
-    KeepAnsweredForStart(store);
+    // Every block of an examination is answered as it comes, and the parser opens the blocks by name:
+    // what a kill left of an examination goes over at the next start as far as it was answered.
+    KeepEachAnsweredBlock(store);
     bool madeAtEnq = false;  // 1150/3120: the folder was made anew at this reception's ENQ
     for (;;) {
         std::string header;
@@ -166,7 +159,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         }
         call.out = Reception{};
         call.out.folder = store.Folder();
-        Answered(call.out);
+        EachBlockAnswered(call.out);
         // A header without an ENQ before it gets a fresh folder too: the blocks of an earlier
         // examination would otherwise be read as this one's.
         if (o.is0150 || !madeAtEnq)
@@ -347,7 +340,7 @@ Outcome Jyusin0310(ReceiveCall& call)
     const auto& ctx = call.ctx;
     ec.ReplyMode = 1;
     BlockStore store(ctx, "c310", "c310");
-    KeepAnsweredForStart(store);
+    KeepEachAnsweredBlock(store);  // as the block-list exchange above
     for (;;) {
         std::string header;
         WaitResult r = StartPhase(ec, ctx, header, {});
@@ -355,7 +348,7 @@ Outcome Jyusin0310(ReceiveCall& call)
             return Ended(ec, r);
         call.out = Reception{};
         call.out.folder = store.Folder();
-        Answered(call.out);
+        EachBlockAnswered(call.out);
         store.Recreate();
         store.WriteNamed("0000", header);
         KeepRecord(call.out, 0, header);

@@ -390,18 +390,9 @@ bool SettledByRule(Mutation m)
 
 const std::vector<Awaiting>& AwaitingMend()
 {
-    // Still awaited, only through a kill: on the members below a kill after the last answer before
-    // the exchange's end still loses what was answered (the next start hands over nothing of it, or
-    // only the first sample).
-    static const char* const kKilled =
-        "kill (what was answered before the exchange's end lost through a kill: the next start hands over "
-        "nothing of it, or only the first sample)";
-    static const std::vector<Awaiting> kAwaitingMend{
-        {"Ostrel",
-         {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
-         {Mutation::KillBeforeEnd},
-         kKilled},
-    };
+    // Every row holds: a row that fails against a member's code waits here for its mend, with what
+    // it loses, until the mend takes it off.
+    static const std::vector<Awaiting> kAwaitingMend{};
     return kAwaitingMend;
 }
 

@@ -449,9 +449,10 @@ private:
         // The end in time after the unit before it, no frame sent again on the way: the instrument
         // had every answer it waited for, and the same bytes again are another message (a member
         // that answers nothing gives it none to miss; an answer after the end lost on its way is no
-        // resend the link can tell).
-        const receive::Ending ending = gapMs_ < receive::kSenderAnswerWaitMs && !repeatSeen_ ? receive::Ending::Normal
-                                                                                              : receive::Ending::Open;
+        // resend the link can tell: both are kept, and the second is said).
+        const receive::Ending ending = gapMs_ >= receive::kSenderAnswerWaitMs || repeatSeen_ ? receive::Ending::Open
+                                       : m_.afterEnd.empty()                                 ? receive::Ending::Normal
+                                                                                             : receive::Ending::AnsweredEnd;
         const receive::Stored stored = receive::KeepOnce(ctx_, receive::AstmMessageIdentity(units_), [&] {
             kept = CompleteNow(out);
             return kept == Kept::NotKept ? receive::Stored::Refused : receive::Stored::Kept;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "capture3/afinion/AfinionEdit.h"
+#include "capture/common/KeepStep.h"
 #include "tests/capture3/link/LinkRig.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
@@ -190,6 +191,25 @@ TEST(AstmLink, IdEntryTwoOrThreeEndsAfterTheParseBeforeTheAnswerAfterTheEnd)
         for (const auto& a : {ENQ, Frame(1, "L|1|N"), EOT}) rig.Feed(a);
         EXPECT_EQ(rig.replies, mode == "0" ? "\x06\x04" : "") << mode;
         EXPECT_EQ(rig.ends, mode == "0" ? 0 : 1) << mode;
+    }
+}
+
+// 1091 answers once, after the end: an equal message after that answer cannot be told from a
+// second measurement, and is kept and said. 2321 answers nothing: no answer to miss, no doubt.
+TEST(AstmLink, AnEqualMessageAfterTheAnswerToTheEndIsKeptAndSaid)
+{
+    for (const char* code : {"1091", "2321"}) {
+        SCOPED_TRACE(code);
+        LinkRig rig(code);
+        rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &RecordParse; }});
+        const std::size_t before = Parsed().size();
+        for (int twice = 0; twice < 2; ++twice)
+            for (const auto& a : {ENQ, Frame(1, "H|\\^&"), Frame(2, "R|1|^^^PH|6.5"), Frame(3, "L|1|N"), EOT}) rig.Feed(a);
+        EXPECT_EQ(Parsed().size(), before + 2);
+        const bool said = std::any_of(rig.pane.begin(), rig.pane.end(), [](const std::string& l) {
+            return l.find(qz::capture::kKeptBothLine) != std::string::npos;
+        });
+        EXPECT_EQ(said, std::string(code) == "1091");
     }
 }
 

@@ -103,6 +103,7 @@ endfunction()
 # with another file's of its target cannot share a unit with it: it is named in
 # QZ_TEST_UNITY_SKIP (tests/CMakeLists.txt) and compiled on its own.
 option(QZ_TEST_UNITY "Compile the tests of one program several files to a unit" ON)
+set(QZ_TEST_UNITY_BATCH 8 CACHE STRING "Test files to a unit (0: all of a program's in one, which shows every clash)")
 
 # qz_gtest(<name> LABEL unit|io|gui SOURCES <files...> LIBS <deps...>)
 # One test executable; its tests are registered with CTest one by one when ctest runs.
@@ -138,7 +139,7 @@ function(qz_gtest name)
     target_precompile_headers(${name} REUSE_FROM qz_pch_${kind})
   endif()
   if(QZ_TEST_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_TEST_UNITY_BATCH})
     # Sources of this folder whose helpers share a name with another test file's: each is compiled
     # on its own (a source property, so it holds for sources a target gets later too).
     foreach(skip ${QZ_TEST_UNITY_SKIP})

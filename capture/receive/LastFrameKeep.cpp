@@ -143,6 +143,10 @@ std::string HeaderId(std::string_view header)
 AstmSamples FrameSamples(const std::vector<std::string>& records)
 {
     AstmSamples out;
+    // A frame's identity is its text chained to the identity of the frame before it: the
+    // transmission sent again from its start repeats each frame at its place, while two equal
+    // frames of one transmission (two strips without a time, all negative) stay two samples.
+    std::string before;
     for (std::size_t entry = 0; entry < records.size(); ++entry) {
         // The whole block: such frames carry no frame number for RecordText to pass over.
         std::string_view text = records[entry];
@@ -150,7 +154,8 @@ AstmSamples FrameSamples(const std::vector<std::string>& records)
         while (!text.empty() && around(text.back())) text.remove_suffix(1);
         while (!text.empty() && around(text.front())) text.remove_prefix(1);
         if (!CarriesText(text)) continue;
-        out.identities.push_back(capture::MessageIdentity({}, text));
+        before = capture::MessageIdentity({}, before + '\x1e' + std::string(text));
+        out.identities.push_back(before);
         out.first.push_back(entry);
         out.last.push_back(entry + 1);
     }
@@ -353,13 +358,13 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
 
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending, BlockStore* store,
-                std::vector<std::string>* identities)
+                std::vector<std::string>* identities, bool framesAreSamples)
 {
     const std::string identity = AstmMessageIdentity(records);
     if (identities) identities->clear();
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities, framesAreSamples);
 }
 
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
@@ -369,7 +374,7 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
     call.out.stored = KeepOnce(call.ctx, call.out.records, [&] {
         AcceptMessage(call, store);
         return call.out.stored;
-    }, ending, store);
+    }, ending, store, nullptr, call.out.framesAreSamples);
     return call.out.stored != Stored::Refused;
 }
 

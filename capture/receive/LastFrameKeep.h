@@ -124,9 +124,10 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
 // parser that reads those), the rest is kept by `keep` (Kept at once with the log line when nothing
 // is left), and the message and each of its samples are remembered in one write, or settled when
 // the exchange ended normally. `identities` (where given) gets what the message stands for.
+// `framesAreSamples`: its samples are its blocks (Reception::framesAreSamples), as a cut took them.
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending = Ending::Open, BlockStore* store = nullptr,
-                std::vector<std::string>* identities = nullptr);
+                std::vector<std::string>* identities = nullptr, bool framesAreSamples = false);
 
 // The identities of the samples of an ASTM message (its records as AstmMessageIdentity takes them):
 // one for each patient record with the records under it up to the next patient or terminator, each

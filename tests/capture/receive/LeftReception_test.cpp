@@ -186,6 +186,63 @@ TEST_F(LeftFixture, TextBlocksAnsweredAsTheyCameGoOverAtTheNextStartAfterAKillBe
     }
 }
 
+// Analysers that send a sample a frame, each frame answered: killed after some frames, the next
+// start hands those over; the analyser, its transmission cut, sends it all again, and that adds only
+// the frames not handed over. Two equal frames of one transmission are two samples, at the start
+// and in the resend, and the same transmission again once the resend ended normally is another
+// measurement.
+TEST_F(LeftFixture, ASampleAFrameGoesOverOnceWhenTheTransmissionKilledIsSentAgainWhole)
+{
+    struct Case {
+        const char *code, *delimiter, *end;
+        bool enq;  // the transmission opens with ENQ
+    };
+    const Case cases[] = {
+        {"1380", "ETB", "\x17", false},
+        {"1580", "ETX", "\r\n\x03", false},
+        {"1840", "ETX", "\x03", false},
+        {"2570", "ETX", "\x03", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        kept.clear();
+        Code(c.code, c.delimiter);
+        // Two strips all negative, without a time: equal frames.
+        const std::string a = "000000,x,x,S00000000,0,x,,,0 -", b = "000456,x,x,S00000013,0,x,,,0 2+",
+                          d = "000789,x,x,S00000014,0,x,,,0 1+";
+        const auto frames = [&](const std::vector<std::string>& texts, bool eot) {
+            std::vector<std::string> out;
+            if (c.enq) out.push_back(kEnq);
+            for (const std::string& t : texts) out.push_back(t + c.end);
+            if (eot) out.push_back(kEot);
+            return out;
+        };
+        const auto texts = [](const std::vector<std::string>& records) {
+            std::vector<std::string> out;
+            for (std::string r : records) {
+                while (!r.empty() && (r.back() == '\r' || r.back() == '\n')) r.pop_back();
+                out.push_back(r);
+            }
+            return out;
+        };
+        KilledAfter(frames({a, a, b}, false));
+        // The next start is another process: it knows what was kept from the slot's memory file.
+        process.resendMemories.bySlot.clear();
+        EXPECT_EQ(TakeUp(), 1);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(texts(kept[0]), (std::vector<std::string>{a, a, b}));
+        std::vector<test::Step> script;
+        for (const std::string& s : frames({a, a, b, d}, true)) script.push_back({20, s});
+        ASSERT_EQ(Framed(script), Outcome::Complete);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(texts(kept[1]), (std::vector<std::string>{d}));
+        // Ended normally: the same frames later are other measurements.
+        ASSERT_EQ(Framed(script), Outcome::Complete);
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(texts(kept[2]), (std::vector<std::string>{a, a, b, d}));
+    }
+}
+
 TEST_F(LeftFixture, AReceptionSettledOrAnotherSlotsIsNotTakenUp)
 {
     Code("1610", "CRLF");

@@ -4,6 +4,7 @@
 #include "capture/receive/LeftReception.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "tests/capture/receive/ReceiveFixture.h"
@@ -240,6 +241,50 @@ TEST_F(LeftFixture, ASampleAFrameGoesOverOnceWhenTheTransmissionKilledIsSentAgai
         ASSERT_EQ(Framed(script), Outcome::Complete);
         ASSERT_EQ(kept.size(), 3u);
         EXPECT_EQ(texts(kept[2]), (std::vector<std::string>{a, a, b, d}));
+    }
+}
+
+// Blocks answered one by one whose exchange marks no resend (FREND's messages, the standard
+// receiver's lines): the same blocks again after a kill, in an exchange that ended normally, may be
+// the instrument's resend or another measurement. Both are kept, and said once.
+TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
+{
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::string> sends;
+        const char* end;  // what ends the exchange normally ("" a quiet line)
+    };
+    const std::vector<Case> cases{
+        {"2220", "ETX", {"\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03"}, ""},
+        {"1695", "CRLF", {"\x02" "01" + std::string(21, ' ') + "000456\r\n", "\x02" "02" + std::string(12, ' ') + "  12\r\n"},
+         "\x04"},
+    };
+    const std::string line(capture::kKeptBothLine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        kept.clear();
+        pane.clear();
+        Code(c.code, c.delimiter);
+        KilledAfter(c.sends);
+        process.resendMemories.bySlot.clear();
+        EXPECT_EQ(TakeUp(), 1);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_FALSE(PaneHas(line));
+        std::vector<test::Step> script;
+        for (const std::string& s : c.sends) script.push_back({20, s});
+        if (*c.end) script.push_back({20, c.end});
+        for (std::size_t again = 2; again <= 3; ++again) {
+            ASSERT_EQ(Framed(script), Outcome::Complete);
+            // The receive loop stores what the routine hands over, whole.
+            ASSERT_EQ(got.stored, Stored::Later);
+            EXPECT_EQ(std::count_if(got.records.begin(), got.records.end(),
+                                    [](const std::string& r) { return CarriesText(r); }),
+                      static_cast<std::ptrdiff_t>(c.sends.size()));
+            EXPECT_EQ(std::count_if(pane.begin(), pane.end(),
+                                    [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                      1)
+                << "said at the first exchange after the cut only";
+        }
     }
 }
 

@@ -465,6 +465,7 @@ Outcome BlockSession::Run()
         call_.out.acknowledged = (row_.checkFrames || row_.samplePerFrame) && Answers();
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         call_.out.framesAreSamples = row_.samplePerFrame;
+        call_.out.resendMarked = row_.checkFrames;
         store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
         store_.Recreate();
         Put(first);

@@ -410,6 +410,7 @@ int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool
     next.acknowledged = out.acknowledged;
     next.framedLineFeeds = out.framedLineFeeds;
     next.framesAreSamples = out.framesAreSamples;
+    next.resendMarked = out.resendMarked;
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     next.folder = store.Folder();
     out = std::move(next);

@@ -168,8 +168,8 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
     if (o != Outcome::Complete) {
         KeepCutShort(call);
         SettleLeft(call.out.folder);  // what it held is kept: the next start has nothing to take up
-    } else if (call.out.acknowledged && call.out.framesAreSamples && call.out.stored == Stored::Later &&
-               !call.out.keptRaw) {
+    } else if (call.out.acknowledged && call.out.framesAreSamples && !call.out.resendMarked &&
+               call.out.stored != Stored::Refused && !call.out.keptRaw) {
         // Blocks answered one by one and ended normally, by an exchange that marks no resend: the
         // same blocks a cut handed over may be sent again or measured again, and both are kept.
         capture::SettleKeptBoth(call.ctx, FrameSamples(call.out.records).identities, {});

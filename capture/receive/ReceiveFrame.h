@@ -57,6 +57,10 @@ struct Reception {
     // Each block holds a sample of its own, in the instrument's own text rather than ASTM records:
     // a cut keeps every acknowledged block.
     bool framesAreSamples = false;
+    // Its frames are E1381's, whose exchange marks a resend: the keep step tells the whole
+    // transmission sent again after a cut (KeepOnce). Otherwise blocks that a cut handed over and
+    // that come again are kept both, and said (RunReception).
+    bool resendMarked = false;
     // Its blocks keep the LFs that stood inside their frames' records (WithFramedLineFeeds), for
     // the block reading to keep them there.
     bool framedLineFeeds = false;

@@ -258,6 +258,11 @@ TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
         {"2220", "ETX", {"\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03"}, ""},
         {"1695", "CRLF", {"\x02" "01" + std::string(21, ' ') + "000456\r\n", "\x02" "02" + std::string(12, ' ') + "  12\r\n"},
          "\x04"},
+        // A spirometer's examination, kept by the loop before its end is answered.
+        {"0150", "ETX",
+         {kEnq, "\x01" "ABCDE0000" + std::string(18, ' ') + "01010201\x17",
+          "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00456\x17", "\x02" "ABCDE0201VC,L,4.00,3.30,82.5,x,y\x03"},
+         "\x04"},
     };
     const std::string line(capture::kKeptBothLine);
     for (const Case& c : cases) {
@@ -275,11 +280,11 @@ TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
         if (*c.end) script.push_back({20, c.end});
         for (std::size_t again = 2; again <= 3; ++again) {
             ASSERT_EQ(Framed(script), Outcome::Complete);
-            // The receive loop stores what the routine hands over, whole.
-            ASSERT_EQ(got.stored, Stored::Later);
+            // What the routine hands over is stored whole.
+            ASSERT_NE(got.stored, Stored::Refused);
             EXPECT_EQ(std::count_if(got.records.begin(), got.records.end(),
                                     [](const std::string& r) { return CarriesText(r); }),
-                      static_cast<std::ptrdiff_t>(c.sends.size()));
+                      std::count_if(c.sends.begin(), c.sends.end(), [](const std::string& r) { return CarriesText(r); }));
             EXPECT_EQ(std::count_if(pane.begin(), pane.end(),
                                     [&](const std::string& l) { return l.find(line) != std::string::npos; }),
                       1)

@@ -466,7 +466,8 @@ Outcome BlockSession::Run()
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         call_.out.framesAreSamples = row_.samplePerFrame;
         call_.out.resendMarked = row_.checkFrames;
-        store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
+        store_.KeepForStart(
+            {call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false, call_.out.resendMarked});
         store_.Recreate();
         Put(first);
         quiet_.Off();

@@ -140,10 +140,10 @@ std::string HeaderId(std::string_view header)
 
 } // namespace
 
-AstmSamples FrameSamples(const std::vector<std::string>& records)
+AstmSamples FrameSamples(const std::vector<std::string>& records, bool chained)
 {
     AstmSamples out;
-    // A frame's identity is its text chained to the identity of the frame before it: the
+    // Chained, a frame's identity is its text chained to the identity of the frame before it: the
     // transmission sent again from its start repeats each frame at its place, while two equal
     // frames of one transmission (two strips without a time, all negative) stay two samples.
     std::string before;
@@ -154,17 +154,23 @@ AstmSamples FrameSamples(const std::vector<std::string>& records)
         while (!text.empty() && around(text.back())) text.remove_suffix(1);
         while (!text.empty() && around(text.front())) text.remove_prefix(1);
         if (!CarriesText(text)) continue;
-        before = capture::MessageIdentity({}, before + '\x1e' + std::string(text));
-        out.identities.push_back(before);
+        if (chained)
+            before = capture::MessageIdentity({}, before + '\x1e' + std::string(text));
+        out.identities.push_back(chained ? before : capture::MessageIdentity({}, text));
         out.first.push_back(entry);
         out.last.push_back(entry + 1);
     }
     return out;
 }
 
-AstmSamples SamplesOf(const std::vector<std::string>& records, bool framesAreSamples)
+SampleKind SampleKindOf(const Reception& r)
 {
-    return framesAreSamples ? FrameSamples(records) : AstmSampleIdentities(records);
+    return !r.framesAreSamples ? SampleKind::Astm : r.resendMarked ? SampleKind::Frames : SampleKind::Blocks;
+}
+
+AstmSamples SamplesOf(const std::vector<std::string>& records, SampleKind kind)
+{
+    return kind == SampleKind::Astm ? AstmSampleIdentities(records) : FrameSamples(records, kind == SampleKind::Frames);
 }
 
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
@@ -305,9 +311,9 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
 // one its sender may not have had the answer for (a cut, a late EOT): the rest goes over.
 Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
                    BlockStore* store, const std::function<Stored()>& keep, Ending ending,
-                   std::vector<std::string>* identities, bool framesAreSamples)
+                   std::vector<std::string>* identities, SampleKind kind)
 {
-    const AstmSamples samples = SamplesOf(records, framesAreSamples);
+    const AstmSamples samples = SamplesOf(records, kind);
     std::vector<std::string> all;
     if (!message.empty()) all.push_back(message);
     all.insert(all.end(), samples.identities.begin(), samples.identities.end());
@@ -323,10 +329,12 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     bool any = false, all_ = !samples.identities.empty();
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
-        // repeat (a transmission begun again within the reception): it goes over once.
+        // repeat (a transmission begun again within the reception): it goes over once. Blocks of
+        // their own text carry no header: two equal ones are two samples.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
         inMemory[i] = memory.Kept(samples.identities[i]);
-        keptAlready[i] = inMemory[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        keptAlready[i] = inMemory[i] || (kind == SampleKind::Astm && std::find(samples.identities.begin(), earlier,
+                                                                               samples.identities[i]) != earlier);
         any = any || keptAlready[i];
         all_ = all_ && keptAlready[i];
     }
@@ -364,7 +372,8 @@ Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& re
     if (identities) identities->clear();
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, store, keep, ending, identities, framesAreSamples);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities,
+                       framesAreSamples ? SampleKind::Frames : SampleKind::Astm);
 }
 
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
@@ -380,9 +389,9 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
 
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples)
+                        const std::function<Stored(const std::vector<std::string>&)>& keep, SampleKind kind)
 {
-    AstmSamples samples = SamplesOf(records, framesAreSamples);
+    AstmSamples samples = SamplesOf(records, kind);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
     // incomplete: that sample is kept raw, never parsed.
     if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
@@ -396,7 +405,7 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     // are; what came after them stays.
     std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
     const Stored stored =
-        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, framesAreSamples);
+        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, kind);
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -444,7 +453,7 @@ Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, B
         cut.cutShort = true;
         return keep(cut);
     };
-    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples);
+    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, SampleKindOf(out));
 }
 
 } // namespace qz::receive

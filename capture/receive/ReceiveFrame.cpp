@@ -172,7 +172,7 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
                call.out.stored != Stored::Refused && !call.out.keptRaw) {
         // Blocks answered one by one and ended normally, by an exchange that marks no resend: the
         // same blocks a cut handed over may be sent again or measured again, and both are kept.
-        capture::SettleKeptBoth(call.ctx, FrameSamples(call.out.records).identities, {});
+        capture::SettleKeptBoth(call.ctx, FrameSamples(call.out.records, false).identities, {});
     }
     return o;
 }

@@ -113,6 +113,7 @@ public:
         bool framedLineFeeds = false;  // Reception::framedLineFeeds of the routine
         bool framesAreSamples = false; // each block is a sample of its own (no ASTM records)
         bool ownFolder = false;        // the folder is the reception's alone: gone once settled
+        bool resendMarked = false;     // Reception::resendMarked of the routine
     };
     // From the next Recreate on, the reception in the folder is marked open from its first block
     // that carries text until it is settled (SettleLeft), and each block of a reception answered

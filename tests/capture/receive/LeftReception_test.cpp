@@ -251,20 +251,32 @@ TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
 {
     struct Case {
         const char *code, *delimiter;
-        std::vector<std::string> sends;
-        const char* end;  // what ends the exchange normally ("" a quiet line)
+        std::vector<std::string> sends;  // answered, then the kill
+        std::vector<std::string> again;  // after the next start, ended normally ("" a quiet line)
+    };
+    const std::string frend1 = "\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03",
+                      frend2 = "\x02 xFREND|P88||0043|||28|0|uIU/mL|0.01||20261216|110500\x03";
+    const std::vector<std::string> lines{"\x02" "01" + std::string(21, ' ') + "000456\r\n",
+                                         "\x02" "02" + std::string(12, ' ') + "  12\r\n"};
+    const std::vector<std::string> examination{kEnq, "\x01" "ABCDE0000" + std::string(18, ' ') + "01010201\x17",
+                                               "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00456\x17",
+                                               "\x02" "ABCDE0201VC,L,4.00,3.30,82.5,x,y\x03"};
+    const auto ended = [](std::vector<std::string> blocks, const char* end) {
+        if (*end) blocks.push_back(end);
+        return blocks;
     };
     const std::vector<Case> cases{
-        {"2220", "ETX", {"\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03"}, ""},
-        {"1695", "CRLF", {"\x02" "01" + std::string(21, ' ') + "000456\r\n", "\x02" "02" + std::string(12, ' ') + "  12\r\n"},
-         "\x04"},
+        // FREND: two equal readings (a control measured twice) and another; after the start the
+        // analyser sends the last one again, alone.
+        {"2220", "ETX", {frend1, frend1, frend2}, {frend2}},
+        {"1695", "CRLF", lines, ended(lines, "\x04")},
         // A spirometer's examination, kept by the loop before its end is answered.
-        {"0150", "ETX",
-         {kEnq, "\x01" "ABCDE0000" + std::string(18, ' ') + "01010201\x17",
-          "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00456\x17", "\x02" "ABCDE0201VC,L,4.00,3.30,82.5,x,y\x03"},
-         "\x04"},
+        {"0150", "ETX", examination, ended(examination, "\x04")},
     };
     const std::string line(capture::kKeptBothLine);
+    const auto texts = [](const std::vector<std::string>& blocks) {
+        return std::count_if(blocks.begin(), blocks.end(), [](const std::string& r) { return CarriesText(r); });
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         kept.clear();
@@ -274,17 +286,15 @@ TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
         process.resendMemories.bySlot.clear();
         EXPECT_EQ(TakeUp(), 1);
         ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(texts(kept[0]), texts(c.sends)) << "every block answered goes over, equal ones too";
         EXPECT_FALSE(PaneHas(line));
         std::vector<test::Step> script;
-        for (const std::string& s : c.sends) script.push_back({20, s});
-        if (*c.end) script.push_back({20, c.end});
-        for (std::size_t again = 2; again <= 3; ++again) {
+        for (const std::string& s : c.again) script.push_back({20, s});
+        for (int again = 0; again < 2; ++again) {
             ASSERT_EQ(Framed(script), Outcome::Complete);
             // What the routine hands over is stored whole.
             ASSERT_NE(got.stored, Stored::Refused);
-            EXPECT_EQ(std::count_if(got.records.begin(), got.records.end(),
-                                    [](const std::string& r) { return CarriesText(r); }),
-                      std::count_if(c.sends.begin(), c.sends.end(), [](const std::string& r) { return CarriesText(r); }));
+            EXPECT_EQ(texts(got.records), texts(c.again));
             EXPECT_EQ(std::count_if(pane.begin(), pane.end(),
                                     [&](const std::string& l) { return l.find(line) != std::string::npos; }),
                       1)

@@ -326,19 +326,25 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     }
     capture::ResendMemory& memory = capture::SlotMemory(ctx);
     std::vector<bool> keptAlready(samples.identities.size(), false), inMemory(samples.identities.size(), false);
-    bool any = false, all_ = !samples.identities.empty();
+    bool any = false, all_ = !samples.identities.empty(), keptBoth = false;
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
         // repeat (a transmission begun again within the reception): it goes over once. Blocks of
         // their own text carry no header: two equal ones are two samples.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
         inMemory[i] = memory.Kept(samples.identities[i]);
+        // Blocks of an exchange that marks no resend: the same again may be another measurement.
+        if (kind == SampleKind::Blocks) {
+            keptBoth = keptBoth || inMemory[i];
+            inMemory[i] = false;
+        }
         keptAlready[i] = inMemory[i] || (kind == SampleKind::Astm && std::find(samples.identities.begin(), earlier,
                                                                                samples.identities[i]) != earlier);
         any = any || keptAlready[i];
         all_ = all_ && keptAlready[i];
     }
     Stored stored = Stored::Kept;
+    if (keptBoth) LogLine(named, capture::kKeptBothLine);
     if (all_) {
         LogLine(named, capture::kResentLine);  // every sample went over when the transmission was cut
     } else if (any) {

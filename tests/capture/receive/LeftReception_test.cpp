@@ -303,6 +303,26 @@ TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
     }
 }
 
+// The same for such blocks cut short again: after the next start the standard receiver's lines come
+// again and a stop cuts them before their EOT. What was answered goes over, kept both and said.
+TEST_F(LeftFixture, TextBlocksAgainAfterAKillCutShortAgainAreKeptBoth)
+{
+    const std::vector<std::string> lines{"\x02" "01" + std::string(21, ' ') + "000456\r\n",
+                                         "\x02" "02" + std::string(12, ' ') + "  12\r\n"};
+    Code("1695", "CRLF");
+    KilledAfter(lines);
+    process.resendMemories.bySlot.clear();
+    EXPECT_EQ(TakeUp(), 1);
+    ASSERT_EQ(kept.size(), 1u);
+    std::vector<test::Step> script;
+    for (const std::string& s : lines) script.push_back({20, s});
+    ASSERT_EQ(Framed(script), Outcome::Stopped);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1], kept[0]);
+    EXPECT_TRUE(PaneHas(std::string(capture::kKeptBothLine)));
+    EXPECT_FALSE(PaneHas(std::string(capture::kResentLine)));
+}
+
 TEST_F(LeftFixture, AReceptionSettledOrAnotherSlotsIsNotTakenUp)
 {
     Code("1610", "CRLF");

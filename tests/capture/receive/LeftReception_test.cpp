@@ -244,6 +244,20 @@ TEST_F(LeftFixture, ASampleAFrameGoesOverOnceWhenTheTransmissionKilledIsSentAgai
     }
 }
 
+// Where the keep step does not run at the frames' end (the loop stores the reception after the
+// routine), the whole transmission again after a kill cannot be told: it is kept both, and said.
+TEST_F(LeftFixture, FramesAgainAfterAKillThatTheLoopStoresAreKeptBothAndSaid)
+{
+    Code("1380", "ETB");
+    KilledAfter({"R 000123 AST 12.5\x17"});
+    process.resendMemories.bySlot.clear();
+    EXPECT_EQ(TakeUp(), 1);
+    keep = nullptr;
+    ASSERT_EQ(Framed({{20, "R 000123 AST 12.5\x17"}, {20, "R 000456 GLU 98\x17"}, {20, kEot}}), Outcome::Complete);
+    EXPECT_EQ(got.stored, Stored::Later);
+    EXPECT_TRUE(PaneHas(std::string(capture::kKeptBothLine)));
+}
+
 // Blocks answered one by one whose exchange marks no resend (FREND's messages, the standard
 // receiver's lines): the same blocks again after a kill, in an exchange that ended normally, may be
 // the instrument's resend or another measurement. Both are kept, and said once.

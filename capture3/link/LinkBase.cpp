@@ -116,7 +116,7 @@ LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view
     const std::string identity =
         protocolId.empty() && content.empty() ? std::string() : capture::MessageIdentity(protocolId, content);
     const bool sameFrame = std::find(frameIds_.begin(), frameIds_.end(), identity) != frameIds_.end();
-    if (!sameFrame && capture::KnownResend(ctx_, identity, kResentLine)) return Kept::Resent;
+    if (!sameFrame && capture::KnownResend(ctx_, identity)) return Kept::Resent;
     const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
     // Kept durably is kept: it is answered so whether or not its memory could be written.
     if (kept != Kept::NotKept) {
@@ -133,21 +133,18 @@ LinkBase::Kept LinkBase::ParseAfterLastAnswer(std::string_view content, const pa
     static constexpr std::size_t kAnsweredHereBound = 4096;
     const std::string identity = content.empty() ? std::string() : capture::MessageIdentity({}, content);
     const auto here = std::find(answeredHere_.begin(), answeredHere_.end(), identity);
-    Kept kept = Kept::NotKept;
-    if (identity.empty() || here == answeredHere_.end()) {
-        kept = ParseOnce({}, content, input, raw, held, out);
-    } else {
-        const bool last = here + 1 == answeredHere_.end();
-        kept = ParseAndMaybeEnd(input, raw, held, out);
-        if (kept != Kept::NotKept) {
-            if (last)
-                capture::NoteKeptBoth(ctx_, identity, ctx_.curKanjyaId);
-            else
-                capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
-        }
-        answeredHere_.erase(here);
-    }
+    // Answered on this connection and followed by another answered message: the sender had that
+    // answer, and the same content now is another measurement.
+    const bool wentOn = here != answeredHere_.end() && here + 1 != answeredHere_.end();
+    const Kept kept = ParseAndMaybeEnd(input, raw, held, out);
     if (kept == Kept::NotKept || identity.empty()) return kept;
+    // Otherwise the same content within the sender's retry time, on this connection or on one before,
+    // is a resend or a second measurement, and nothing tells which: kept both, and said.
+    if (wentOn)
+        capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+    else
+        capture::NoteKeptBoth(ctx_, identity, ctx_.curKanjyaId);
+    if (here != answeredHere_.end()) answeredHere_.erase(here);
     if (answeredHere_.size() >= kAnsweredHereBound) answeredHere_.erase(answeredHere_.begin());
     answeredHere_.push_back(identity);
     return kept;

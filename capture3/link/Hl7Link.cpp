@@ -17,6 +17,7 @@
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/parsers/hl7/Hl7Message.h"
 
 namespace qz::capture3 {
 
@@ -181,11 +182,11 @@ private:
 };
 
 // Where the last message of a framed text begins when the text holds a start that cuts the one
-// before it short: a VT after the first byte, or a message header inside a segment (the segment
-// before it never got its end; a field whose value ends in "MSH" is none, Hl7HeaderForm). What comes
-// before it is a message that never got its FS. A header that begins a segment of its own is the
-// next message of a block (a batch, or messages one after another before the FS), which SplitBlock
-// reads apart. 0 when nothing was cut.
+// before it short: a VT after the first byte, or a whole message header inside a segment (the
+// segment before it never got its end, Hl7HeaderCutsSegment). What comes before it is a message
+// that never got its FS. A header that begins a segment of its own is the next message of a block
+// (a batch, or messages one after another before the FS), which SplitBlock reads apart. 0 when
+// nothing was cut.
 std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
@@ -196,7 +197,8 @@ std::size_t LastMessageStart(std::string_view text)
             header = false;
         } else if (Hl7HeaderForm(text, at)) {
             const char before = at == 0 ? '\r' : text[at - 1];
-            if (header && before != kVt && before != '\r' && before != '\n') last = at;
+            const bool segmentStart = before == kVt || before == '\r' || before == '\n';
+            if (header && !segmentStart && Hl7HeaderCutsSegment(text, at)) last = at;
             header = true;
         }
     }
@@ -651,6 +653,14 @@ bool Hl7HeaderForm(std::string_view text, std::size_t at)
     if (at > 0 && text[at - 1] == text[from + 2]) return false;
     return std::all_of(text.begin() + from, text.begin() + end,
                        [](char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool Hl7HeaderCutsSegment(std::string_view text, std::size_t at)
+{
+    if (!Hl7HeaderForm(text, at)) return false;
+    const std::string_view rest = text.substr(at);
+    const parsers::hl7::Hl7Segment header(rest.substr(0, rest.find_first_of("\r\n\x1c")), {});
+    return !qz::Trim(header.Field(9)).empty();
 }
 
 std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }

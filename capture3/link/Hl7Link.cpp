@@ -337,18 +337,63 @@ protected:
     // header of its own) is no message that was kept, and is refused, so that the analyser sends it
     // again whole. True when `framed` is that tail: it is then kept raw with its line.
     void CutByPause() { cut_ = true; }
+    // A frame that holds a start cutting the messages before it short (LastMessageStart): what came
+    // before that start never got its FS and is kept raw with its line; the frame keeps the rest.
+    void DropCutMessages(std::string& frame) const
+    {
+        if (const std::size_t start = LastMessageStart(frame)) {
+            Abandon("FSが来ないまま次のメッセージが始まった", std::string_view(frame).substr(0, start));
+            frame.erase(0, start);
+        }
+    }
+
+    // A frame without a message header is no message: the tail of a message a pause cut (`accepted`
+    // false: refused, so that the analyser sends it again whole) or bytes of no message (a wrong
+    // speed, noise on the line: kept as stray bytes, answered as every FS is, never parsed and
+    // refused one by one); true then. Otherwise what stands in front of its first header and is no
+    // part of the exchange is kept raw, and false.
+    bool WithoutMessage(const Hl7Block& block, std::string_view frame, bool& accepted)
+    {
+        if (block.messages.empty()) {
+            accepted = !TailOfCut(frame);
+            if (accepted) KeepUnread(kNoHeader, frame);
+            return true;
+        }
+        cut_ = false;  // a frame with a header of its own ends what a pause cut
+        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
+        return false;
+    }
+
+    // Reads each message of a frame alone, kept once: `prepare` gives the message's input and where
+    // its bytes are held, false when it cannot be read (its blocks were lost). False when any message
+    // of the frame was not kept: the frame's answer is then a refusal, the analyser sends the frame
+    // again, and what was kept of it is known again then.
+    using Prepare = std::function<bool(std::size_t, const BlockMessage&, parsers::ParseInput&, Held&)>;
+    bool ParseEachMessage(const Hl7Block& block, const Prepare& prepare, LinkOutput& out)
+    {
+        bool kept = true;
+        BeginFrame();
+        for (std::size_t i = 0; i < block.messages.size(); ++i) {
+            const BlockMessage& m = block.messages[i];
+            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
+            parsers::ParseInput input;
+            Held held = Held::Nowhere;
+            kept = prepare(i, m, input, held) &&
+                   ParseOnce(ResendId(m.header), {}, input, m.text, held, out) != Kept::NotKept && kept;
+        }
+        return kept;
+    }
+
+    Oversize oversize_;
+
+private:
     bool TailOfCut(std::string_view framed)
     {
         if (!std::exchange(cut_, false)) return false;
         Abandon("途中で無通信が続いたメッセージの残りを受信した", framed);
         return true;
     }
-    // Any frame with a header of its own ends what a pause cut.
-    void Framed() { cut_ = false; }
 
-    Oversize oversize_;
-
-private:
     bool cut_ = false;
 };
 
@@ -423,52 +468,32 @@ private:
             out.reply += Acknowledgement(NarrowedHeader(message), false);
             return;
         }
-        if (const std::size_t start = LastMessageStart(message)) {
-            Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
-            message.erase(0, start);
-        }
+        DropCutMessages(message);
         const Hl7Block block = SplitBlock(message);
-        // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
-        // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
-        // The keeper's lines say them, a few a minute, instead of a reception line for each.
-        if (block.messages.empty()) {
-            if (TailOfCut(message)) {
-                out.reply += Acknowledgement(cutHeader_, false);
-                return;
-            }
-            KeepUnread(kNoHeader, message);
-            out.reply += Acknowledgement(message, true);
+        if (bool accepted = false; WithoutMessage(block, message, accepted)) {
+            out.reply += Acknowledgement(accepted ? std::string_view(message) : cutHeader_, accepted);
             return;
         }
-        Framed();
-        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
         // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
-        // message of it is read alone, from a block file of its own with the batch segments behind it,
-        // and one that could not be kept makes the answer a refusal: the analyser sends the frame
-        // again, and what was kept of it is known again then.
+        // message of it is read alone, from a block file of its own with the batch segments behind it.
         // Segments in front of the first header (a batch's headers, stray segments) are no part of
         // its message: a patient there belongs to no message of the frame.
         const bool leadHolds = block.lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos;
-        bool kept = true;
-        BeginFrame();
-        for (std::size_t i = 0; i < block.messages.size(); ++i) {
-            const BlockMessage& m = block.messages[i];
-            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const char* from = i == 0 && !leadHolds ? message.data() : m.text.data();
-            const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
-            receive::BlockStore store = Store();
-            const bool inBlock = store.Recreate() && store.Write(1, own);
-            parsers::ParseInput input;
-            input.folder = store.Folder();
-            input.blockCount = 1;
-            input.readsBlocks = true;  // the parser reads the block, every line checked
-            AddRecord(input, own);
-            kept = !BlocksLost(store, m.text) &&
-                   ParseOnce(ResendId(m.header), {}, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
-                       Kept::NotKept &&
-                   kept;
-        }
+        const bool kept = ParseEachMessage(
+            block,
+            [&](std::size_t i, const BlockMessage& m, parsers::ParseInput& input, Held& held) {
+                const char* from = i == 0 && !leadHolds ? message.data() : m.text.data();
+                const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
+                receive::BlockStore store = Store();
+                held = store.Recreate() && store.Write(1, own) ? Held::InBlocks : Held::Nowhere;
+                input.folder = store.Folder();
+                input.blockCount = 1;
+                input.readsBlocks = true;  // the parser reads the block, every line checked
+                AddRecord(input, own);
+                return !BlocksLost(store, m.text);
+            },
+            out);
         // Each message's block file took the place of the one before it, and the first holds nothing
         // in front of its header: the frame's block file is the whole frame again, so that a message
         // of it that gave no result, and the segments around, stay where its reception is kept.
@@ -535,10 +560,7 @@ public:
                 arrivals_ = 0;
                 continue;
             }
-            if (const std::size_t start = LastMessageStart(message)) {
-                Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
-                message.erase(0, start);
-            }
+            DropCutMessages(message);
             OnMessage(message, out);
             arrivals_ = 0;
         }
@@ -570,43 +592,31 @@ private:
         const bool inBlock = store.Recreate() && store.Write(0, message);
         const Hl7Block block = SplitBlock(message);
         // Without a header the framed text is no message (garbage holds VT and FS as often as any
-        // byte): it is answered with the last header's fields, as every frame is, and kept as stray
-        // bytes instead of being parsed and refused frame by frame.
-        if (block.messages.empty()) {
-            if (TailOfCut(message)) {
-                out.reply += Answer(now, false);
-                return;
-            }
-            KeepUnread(kNoHeader, message);
-            out.reply += Answer(now, true);
+        // byte): it is answered with the last header's fields, as every frame is.
+        if (bool accepted = false; WithoutMessage(block, message, accepted)) {
+            out.reply += Answer(now, accepted);
             return;
         }
-        Framed();
-        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         // The analyser waits for one answer to each frame it sends, whatever the frame holds: a
         // second answer would be read as the answer to its next frame. The frame is answered with
-        // the fields of its first message header (a batch's too, whose own headers name no message),
-        // and refused when any message of it could not be kept: the analyser sends the frame again,
-        // and what was kept of it is known again then. Each message of it (a batch, or messages one
-        // after another before the FS) is read alone.
+        // the fields of its first message header (a batch's too, whose own headers name no message).
+        // Each message of it (a batch, or messages one after another before the FS) is read alone.
         ReadHeader(block.messages.front().header);
-        bool kept = true;
-        BeginFrame();
-        for (const BlockMessage& m : block.messages) {
-            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const auto p = SplitBar(m.header);
-            // The analyser's results come as OUL messages. A message of another kind (a query, an
-            // admission) is answered as every message is, but nothing reads it, and its block file
-            // goes with the next frame: it is kept raw with a log line.
-            const std::string type = qz::Trim(Piece(p, 8));
-            const bool resultKind = type.substr(0, type.find('^')) == "OUL";
-            // The parser gets the message framed as if it had come alone.
-            parsers::ParseInput input;
-            input.folder = store.Folder();
-            AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
-            const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-            kept = ParseOnce(ResendId(m.header), {}, input, m.text, held, out) != Kept::NotKept && kept;
-        }
+        const bool kept = ParseEachMessage(
+            block,
+            [&](std::size_t, const BlockMessage& m, parsers::ParseInput& input, Held& held) {
+                // The analyser's results come as OUL messages. A message of another kind (a query, an
+                // admission) is answered as every message is, but nothing reads it, and its block file
+                // goes with the next frame: it is kept raw with a log line.
+                const std::string type = qz::Trim(Piece(SplitBar(m.header), 8));
+                const bool resultKind = type.substr(0, type.find('^')) == "OUL";
+                // The parser gets the message framed as if it had come alone.
+                input.folder = store.Folder();
+                AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
+                held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
+                return true;
+            },
+            out);
         out.reply += Answer(now, kept);
     }
 

@@ -29,17 +29,6 @@ constexpr std::string_view kBlankFrame("\x0b\x1c\r\n", 4);
 // The log line's reason for framed bytes that hold no message header.
 constexpr std::string_view kNoHeader = "メッセージヘッダーのないデータを受信した";
 
-std::vector<std::string_view> SplitBar(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = text.find('|'); at != std::string_view::npos; at = text.find('|', from)) {
-        pieces.push_back(text.substr(from, at - from));
-        from = at + 1;
-    }
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
 
 // The message header segment of a framed message: from the "MSH" that ends the message's first
 // "|"-piece to the segment's end; whatever an instrument sends before that "MSH" (the VT, stray
@@ -124,19 +113,24 @@ std::string_view OutsideMessages(std::string_view text)
     return {};
 }
 
-std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
+// Piece `i` of a text split at every "|", across its segments ("" past the last).
+std::string BarPiece(std::string_view text, std::size_t i)
 {
-    return i < pieces.size() ? std::string(pieces[i]) : std::string();
+    std::vector<std::string> pieces = parsers::hl7::SplitAt(text, '|');
+    return i < pieces.size() ? std::move(pieces[i]) : std::string();
 }
+
+// Field `n` of a message header, trimmed of blanks.
+std::string HeaderField(const parsers::hl7::Hl7Segment& header, std::size_t n) { return qz::Trim(header.Field(n)); }
 
 // What marks a message as one sent again: the same MSH-10 from the same sender (MSH-3, MSH-4), its
 // MSH-7 and content as they may have been made anew; "" without an MSH-10, where nothing tells a
 // resend from another message.
 std::string ResendId(std::string_view header)
 {
-    const std::vector<std::string_view> p = SplitBar(header);
-    const std::string control = qz::Trim(Piece(p, 9));
-    return control.empty() ? std::string() : "MSH|" + qz::Trim(Piece(p, 2)) + "|" + qz::Trim(Piece(p, 3)) + "|" + control;
+    const parsers::hl7::Hl7Segment h = parsers::hl7::HeaderSegment(header);
+    const std::string control = HeaderField(h, 10);
+    return control.empty() ? std::string() : "MSH|" + HeaderField(h, 3) + "|" + HeaderField(h, 4) + "|" + control;
 }
 
 // Cuts whole MLLP messages (from VT, or from the first byte that is no line end, up to and with
@@ -511,7 +505,7 @@ private:
         // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
         // header, a cut header) the piece runs on into the next segment: the answer takes it only to
         // its segment's end, as a line end or an FS inside a field would break the answer apart.
-        std::string stamp = Piece(SplitBar(message.substr(0, 64 * 1024)), 6);
+        std::string stamp = BarPiece(message.substr(0, 64 * 1024), 6);
         stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
         return "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + AckCode(kept) + "|OUL\r\x1c\r";
@@ -608,7 +602,7 @@ private:
                 // The analyser's results come as OUL messages. A message of another kind (a query, an
                 // admission) is answered as every message is, but nothing reads it, and its block file
                 // goes with the next frame: it is kept raw with a log line.
-                const std::string type = qz::Trim(Piece(SplitBar(m.header), 8));
+                const std::string type = HeaderField(parsers::hl7::HeaderSegment(m.header), 9);
                 const bool resultKind = type.substr(0, type.find('^')) == "OUL";
                 // The parser gets the message framed as if it had come alone.
                 input.folder = store.Folder();
@@ -623,11 +617,11 @@ private:
     // Keeps the header's fields for the answer (the last header read).
     void ReadHeader(std::string_view header)
     {
-        const auto p = SplitBar(header);
-        app_ = qz::Trim(Piece(p, 2));
-        facility_ = qz::Trim(Piece(p, 3));
-        control_ = qz::Trim(Piece(p, 9));
-        charset_ = qz::Trim(Piece(p, 17));
+        const parsers::hl7::Hl7Segment h = parsers::hl7::HeaderSegment(header);
+        app_ = HeaderField(h, 3);
+        facility_ = HeaderField(h, 4);
+        control_ = HeaderField(h, 10);
+        charset_ = HeaderField(h, 18);
     }
 
     // The acknowledgement of the message whose header was read last.
@@ -669,8 +663,7 @@ bool Hl7HeaderCutsSegment(std::string_view text, std::size_t at)
 {
     if (!Hl7HeaderForm(text, at)) return false;
     const std::string_view rest = text.substr(at);
-    const parsers::hl7::Hl7Segment header(rest.substr(0, rest.find_first_of("\r\n\x1c")), {});
-    return !qz::Trim(header.Field(9)).empty();
+    return !HeaderField(parsers::hl7::HeaderSegment(rest.substr(0, rest.find_first_of("\r\n\x1c"))), 9).empty();
 }
 
 std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }

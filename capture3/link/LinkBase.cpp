@@ -72,7 +72,7 @@ bool LinkBase::EndsAfterParse() const
 }
 
 LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
-                               std::vector<std::filesystem::path>* handedOver)
+                               std::vector<InWork>* inWork)
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
@@ -83,11 +83,17 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
         capture::LogMessage(ctx_, "解析処理がないため受信データを保存しました -- ");
         return Kept::Raw;
     }
-    const parsers::ParseReport report = parsers::RunParser(routine, ctx_, input);
+    parsers::RoutineRules rules = parsers::RulesOf(routine);
+    rules.keepsFilesInWork = inWork != nullptr;
+    const parsers::ParseReport report = parsers::RunRoutine(routine, ctx_, input, rules);
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
     if (parsed_) parsed_(report);
-    if (handedOver) *handedOver = report.handedOver;
+    if (inWork) {
+        inWork->clear();
+        for (std::size_t i = 0; i < report.inWork.size(); ++i)
+            inWork->push_back({report.inWork[i], report.inWorkNames[i].first, report.inWorkNames[i].second});
+    }
     if (report.notKept) {
         for (const auto& work : report.leftInWork) capture::WithdrawWorkFile(work);
         Refused(raw);
@@ -101,23 +107,23 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
 }
 
 LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held,
-                                          LinkOutput& out, std::vector<std::filesystem::path>* handedOver)
+                                          LinkOutput& out, std::vector<InWork>* inWork)
 {
-    const Kept kept = Parse(input, raw, held, handedOver);
+    const Kept kept = Parse(input, raw, held, inWork);
     if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
     return kept;
 }
 
 LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view content,
                                    const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
-                                   std::vector<std::filesystem::path>* handedOver)
+                                   std::vector<InWork>* inWork)
 {
     // Neither a protocol identity nor content: nothing tells a resend from another message.
     const std::string identity =
         protocolId.empty() && content.empty() ? std::string() : capture::MessageIdentity(protocolId, content);
     const bool sameFrame = std::find(frameIds_.begin(), frameIds_.end(), identity) != frameIds_.end();
     if (!sameFrame && capture::KnownResend(ctx_, identity)) return Kept::Resent;
-    const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
+    const Kept kept = ParseAndMaybeEnd(input, raw, held, out, inWork);
     // Kept durably is kept: it is answered so whether or not its memory could be written.
     if (kept != Kept::NotKept) {
         capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);

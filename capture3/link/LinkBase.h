@@ -42,14 +42,20 @@ protected:
     // gap logged; nothing is handed over. A message from which nothing went over (a kind the parser
     // does not read, no results in it) and that no block file holds is kept raw with a log line too;
     // one in its block files is a normal part of the exchange (a query, a conversation without
-    // readings) and gets no raw copy of its own. `raw`: the message's bytes. `handedOver`, when
-    // given, gets the result files the parse handed over.
+    // readings) and gets no raw copy of its own. `raw`: the message's bytes. With `inWork` the
+    // parse's result files stay in the work folder, made durable there (RoutineRules::
+    // keepsFilesInWork), and are named in it for the link to hand over at its exchange's end;
+    // without it they go over at once.
+    struct InWork {
+        std::filesystem::path file;
+        std::string kanjyaId, entryKey;  // whom its closing line names when it goes over
+    };
     Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
-               std::vector<std::filesystem::path>* handedOver = nullptr);
+               std::vector<InWork>* inWork = nullptr);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
-                          std::vector<std::filesystem::path>* handedOver = nullptr);
+                          std::vector<InWork>* inWork = nullptr);
     // A frame of messages begins: the messages of one frame are never resends of one another (a
     // sender resends a frame whole, later), however their identities compare.
     void BeginFrame()
@@ -62,10 +68,9 @@ protected:
     // empty: none) the slot kept within the sender's retry time is Resent and only logged; any
     // other is parsed, and once its results are durable its identity is remembered before it is
     // answered. Kept durably is answered as kept, also when the memory cannot be written.
-    // `handedOver` as for Parse.
+    // `inWork` as for Parse.
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
-                   std::string_view raw, Held held, LinkOutput& out,
-                   std::vector<std::filesystem::path>* handedOver = nullptr);
+                   std::string_view raw, Held held, LinkOutput& out, std::vector<InWork>* inWork = nullptr);
     // ParseAndMaybeEnd for a link whose answer ends its exchange, nothing after it showing whether it
     // arrived, and whose message does not mark itself as sent again (`content`, its identity). The
     // same content again within the sender's retry time, on this connection or on a later one, is

@@ -19,8 +19,9 @@ constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kEtb
 
 } // namespace
 
-bool EndsAstmMessage(std::string_view frame)
+bool EndsAstmMessage(std::string_view frame, std::string_view terminator)
 {
+    if (!terminator.empty()) return frame.find(terminator) != std::string_view::npos;
     const std::string_view text = frame.substr(std::min<std::size_t>(2, frame.size()));
     for (std::size_t at = 0; at < text.size();) {
         if (text.substr(at, 2) == "L|") return true;

@@ -64,8 +64,10 @@ struct AstmUnit {
 };
 
 // True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's
-// terminator record: a record that starts with "L|".
-bool EndsAstmMessage(std::string_view frame);
+// terminator record: a record that starts with "L|". Where a member's protocol ends its message at
+// one terminator alone, spelled whole (`terminator`, "L|1|N": sequence number and termination code),
+// a frame that holds that text.
+bool EndsAstmMessage(std::string_view frame, std::string_view terminator = {});
 // True when a frame (from STX and frame number on) opens a message: its first record is a header,
 // "H" and the field delimiter.
 bool OpensAstmMessage(std::string_view frame);

@@ -387,14 +387,19 @@ const ParserEntry* FindParserByRoutine(ParserRoutine routine)
     return nullptr;
 }
 
-ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
+RoutineRules RulesOf(ParserRoutine routine)
 {
     RoutineRules rules;
     if (const ParserEntry* row = FindParserByRoutine(routine)) {
         rules.empty = row->empty;
         rules.readsBlocks = row->input == ParserInput::BlockFiles;
     }
-    return RunRoutine(routine, ctx, input, rules);
+    return rules;
+}
+
+ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
+{
+    return RunRoutine(routine, ctx, input, RulesOf(routine));
 }
 
 } // namespace qz::parsers

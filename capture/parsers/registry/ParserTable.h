@@ -36,6 +36,8 @@ const ParserEntry* FindParser(std::string_view code);
 // The first row of a routine; nullptr when it is not registered.
 const ParserEntry* FindParserByRoutine(ParserRoutine routine);
 
+// The rules of a routine's first row; none for a routine that is not registered.
+RoutineRules RulesOf(ParserRoutine routine);
 // Runs a routine for one reception through the frame (RunRoutine) with the rules of its first row;
 // a routine that is not registered runs with none.
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input);

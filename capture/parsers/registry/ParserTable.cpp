@@ -379,22 +379,59 @@ const ParserEntry* FindParser(std::string_view code)
     return it != std::end(kParsers) && it->code == code ? &*it : nullptr;
 }
 
-const ParserEntry* FindParserByRoutine(ParserRoutine routine)
+namespace {
+
+// A code's rows stand together: a code that runs several routines has one row for each.
+std::span<const ParserEntry> RowsOf(std::string_view code)
 {
-    for (const ParserEntry& e : kParsers)
+    const ParserEntry* from = FindParser(code);
+    if (!from)
+        return {};
+    const ParserEntry* to = from;
+    while (to != std::end(kParsers) && to->code == code)
+        ++to;
+    return {from, to};
+}
+
+RoutineRules RulesOf(const ParserEntry& row)
+{
+    RoutineRules rules;
+    rules.empty = row.empty;
+    rules.readsBlocks = row.input == ParserInput::BlockFiles;
+    return rules;
+}
+
+} // namespace
+
+const ParserEntry* FindMember(std::string_view code, ParserRoutine routine)
+{
+    for (const ParserEntry& e : RowsOf(code))
         if (e.run == routine)
             return &e;
     return nullptr;
 }
 
+const ParserEntry* FindMember(std::string_view code, std::string_view routine)
+{
+    for (const ParserEntry& e : RowsOf(code))
+        if (e.routine == routine)
+            return &e;
+    return nullptr;
+}
+
+ParseReport RunParser(const ParserEntry& member, const CaptureContext& ctx, const ParseInput& input)
+{
+    return RunRoutine(member.run, ctx, input, RulesOf(member));
+}
+
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
 {
-    RoutineRules rules;
-    if (const ParserEntry* row = FindParserByRoutine(routine)) {
-        rules.empty = row->empty;
-        rules.readsBlocks = row->input == ParserInput::BlockFiles;
-    }
-    return RunRoutine(routine, ctx, input, rules);
+    if (const ParserEntry* member = FindMember(ctx.Code4(), routine))
+        return RunParser(*member, ctx, input);
+    for (const ParserEntry& e : kParsers)
+        if (e.run == routine)
+            return RunRoutine(routine, ctx, input, RulesOf(e));
+    return RunRoutine(routine, ctx, input, RoutineRules{});
 }
 
 } // namespace qz::parsers

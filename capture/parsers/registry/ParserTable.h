@@ -33,11 +33,19 @@ struct ParserEntry {
 std::span<const ParserEntry> ParserEntries();
 // The parser of an instrument code; nullptr when the code has none.
 const ParserEntry* FindParser(std::string_view code);
-// The first row of a routine; nullptr when it is not registered.
-const ParserEntry* FindParserByRoutine(ParserRoutine routine);
+// A member: the row of `code` that runs `routine` (a routine serving several codes is registered
+// for each on its own terms, SP350Edit reading blocks for 0150 and one record for 0400); nullptr
+// when the code does not run it.
+const ParserEntry* FindMember(std::string_view code, ParserRoutine routine);
+// The same by the routine's name, as the dispatch names the routines a code chooses between.
+const ParserEntry* FindMember(std::string_view code, std::string_view routine);
 
-// Runs a routine for one reception through the frame (RunRoutine) with the rules of its first row;
-// a routine that is not registered runs with none.
+// Runs a member's routine for one reception through the frame (RunRoutine) with the rules of the
+// member's own row.
+ParseReport RunParser(const ParserEntry& member, const CaptureContext& ctx, const ParseInput& input);
+// Runs a routine as the member of the context's code when that code registers it. A routine run
+// under a code that does not (a harness, another program's parser) takes the rules of the
+// routine's first row, or none when it is not registered at all.
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input);
 
 } // namespace qz::parsers

@@ -21,7 +21,7 @@ constexpr AstmMember kAstmMembers[] = {
     {.code = "2880"},
     // The HbA1c analyser takes its acknowledgements in reply mode 1.
     {.code = "2910", .endAckMode = "2", .replyMode = 1},
-    {.code = "3000"},
+    {.code = "3000", .routine = "Jyusin3000", .run = Jyusin3000},
     // A line that starts with ETX ends its message only when EOT follows it.
     {.code = "3070", .delimiter = "GS", .etxWaits = true},
     {.code = "3150"},
@@ -31,13 +31,8 @@ constexpr AstmMember kAstmMembers[] = {
 std::vector<ReceiveEntry> Build()
 {
     std::vector<ReceiveEntry> out;
-    for (const AstmMember& a : kAstmMembers) {
-        if (a.code == "3000")
-            out.push_back({std::string(a.code), "Jyusin3000", [&a](ReceiveCall& call) { return Jyusin3000(call, a); }});
-        else
-            out.push_back({std::string(a.code), "JyusinStandard",
-                           [&a](ReceiveCall& call) { return JyusinStandard(call, a); }});
-    }
+    for (const AstmMember& a : kAstmMembers)
+        out.push_back({std::string(a.code), std::string(a.routine), [&a](ReceiveCall& call) { return a.run(call, a); }});
     static const struct {
         const char* codes;
         const char* routine;

@@ -7,7 +7,7 @@
 //                 ParseInput::blockCount being the number of the reception's last block file
 //   LinkFolder  - the files an instrument leaves in the slot's link folder (InData), taken by the
 //                 polling timer's import cycle (ImportCycle.h)
-// A routine serving several codes has the same row under each.
+// A routine serving several codes has a row under each, on that code's own terms.
 #include "capture/parsers/ParseFrame.h"
 
 #include <span>

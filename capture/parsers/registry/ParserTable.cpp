@@ -428,9 +428,6 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
 {
     if (const ParserEntry* member = FindMember(ctx.Code4(), routine))
         return RunParser(*member, ctx, input);
-    for (const ParserEntry& e : kParsers)
-        if (e.run == routine)
-            return RunRoutine(routine, ctx, input, RulesOf(e));
     return RunRoutine(routine, ctx, input, RoutineRules{});
 }
 

@@ -43,9 +43,8 @@ const ParserEntry* FindMember(std::string_view code, std::string_view routine);
 // Runs a member's routine for one reception through the frame (RunRoutine) with the rules of the
 // member's own row.
 ParseReport RunParser(const ParserEntry& member, const CaptureContext& ctx, const ParseInput& input);
-// Runs a routine as the member of the context's code when that code registers it. A routine run
-// under a code that does not (a harness, another program's parser) takes the rules of the
-// routine's first row, or none when it is not registered at all.
+// Runs a routine as the member of the context's code; a routine that code does not register
+// (another program's parser) runs with no rules.
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input);
 
 } // namespace qz::parsers

@@ -28,6 +28,17 @@ constexpr AstmMember kAstmMembers[] = {
     {.code = "3170"},
 };
 
+// Each code of a blank-separated list.
+template <typename Fn>
+void ForEachCode(std::string_view codes, Fn&& fn)
+{
+    while (!codes.empty()) {
+        const auto blank = codes.find(' ');
+        fn(codes.substr(0, blank));
+        codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
+    }
+}
+
 std::vector<ReceiveEntry> Build()
 {
     std::vector<ReceiveEntry> out;
@@ -47,24 +58,14 @@ std::vector<ReceiveEntry> Build()
         {"0310", "Jyusin0310", Jyusin0310},      {"0720 2250", "Jyusin0720", Jyusin0720},
         {"0230", "Jyusin0230", Jyusin0230},
     };
-    for (const auto& r : kRoutines) {
-        std::string_view codes = r.codes;
-        while (!codes.empty()) {
-            const auto blank = codes.find(' ');
-            out.push_back({std::string(codes.substr(0, blank)), r.routine, r.run});
-            codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
-        }
-    }
-    for (const auto& row : BlockRows()) {
-        std::string_view codes = row.codes;
-        while (!codes.empty()) {
-            const auto blank = codes.find(' ');
+    for (const auto& r : kRoutines)
+        ForEachCode(r.codes, [&](std::string_view code) { out.push_back({std::string(code), r.routine, r.run}); });
+    for (const auto& row : BlockRows())
+        ForEachCode(row.codes, [&](std::string_view code) {
             const auto* r = &row;
-            out.push_back({std::string(codes.substr(0, blank)), std::string(row.routine),
+            out.push_back({std::string(code), std::string(row.routine),
                            [r](ReceiveCall& call) { return RunBlockRoutine(call, *r); }});
-            codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
-        }
-    }
+        });
     return out;
 }
 

@@ -464,6 +464,8 @@ Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
     row.folder = folder;
     row.prefix = prefix;
     row.etxWaits = o.etxWaits;
+    // Its lines carry no ASTM records to tell samples by: every line answered goes over at a cut.
+    row.samplePerFrame = true;
     row.replyMode = o.replyMode;
     return RunBlockRoutine(call, row);
 }

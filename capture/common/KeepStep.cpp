@@ -14,17 +14,12 @@ CaptureContext NamingPatient(const CaptureContext& ctx, std::string_view patient
     return named;
 }
 
-bool KnownResend(const CaptureContext& ctx, std::string_view identity, std::string_view line)
+bool KnownResend(const CaptureContext& ctx, std::string_view identity)
 {
     ResendMemory& memory = SlotMemory(ctx);
     if (!memory.Kept(identity)) return false;
-    LogMessage(NamingPatient(ctx, memory.Patient(identity)), line);
+    LogMessage(NamingPatient(ctx, memory.Patient(identity)), kResentLine);
     return true;
-}
-
-bool KnownResend(const CaptureContext& ctx, std::string_view identity)
-{
-    return KnownResend(ctx, identity, kResentLine);
 }
 
 void RememberKept(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)

@@ -21,10 +21,9 @@ struct CaptureContext;
 // message other than the one the context last parsed.
 CaptureContext NamingPatient(const CaptureContext& ctx, std::string_view patient);
 
-// True, with `line` said under the patient it was kept under, when the slot kept `identity` within
-// its sender's retry time and its exchange did not end normally: a resend, which adds nothing.
-bool KnownResend(const CaptureContext& ctx, std::string_view identity, std::string_view line);
-bool KnownResend(const CaptureContext& ctx, std::string_view identity);  // the line kResentLine
+// True, with kResentLine said under the patient it was kept under, when the slot kept `identity`
+// within its sender's retry time and its exchange did not end normally: a resend, which adds nothing.
+bool KnownResend(const CaptureContext& ctx, std::string_view identity);
 
 // Remembers what was just kept durably, in one write. Where the memory cannot be written it is
 // said; the results stay kept and the answer stays the kept one (the process still knows them).

@@ -83,7 +83,6 @@ struct ReceiveMemory {
 struct ReceiveCall {
     serial::Ec& ec;
     const capture::CaptureContext& ctx;
-    std::array<std::string_view, 3> args{};  // the three texts of the generic ASTM receivers
     Reception out{};
     ReceiveMemory* memory = nullptr;         // null: a fresh memory for this call
     // Stores the results of `out` at once, for a routine whose last answer acknowledges the whole

@@ -41,6 +41,17 @@ void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::str
     RememberKept(ctx, {std::string(identity)}, patient);
 }
 
+void SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
+{
+    if (identities.empty()) return;
+    ResendMemory& memory = SlotMemory(ctx);
+    bool kept = false;
+    for (const std::string& identity : identities) kept = kept || memory.Kept(identity);
+    if (!kept) return;
+    LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
+    memory.Settle(identities);
+}
+
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities)
 {
     if (!identities.empty()) SlotMemory(ctx).Settle(identities);

@@ -256,7 +256,7 @@ Outcome AstmSession::Run()
 {
     // No purge here: the port was purged when it opened, and the next message's ENQ may already wait
     // behind the last EOT.
-    ec_.ReplyMode = call_.ctx.Code4() == "2910" ? 1 : 2;
+    ec_.ReplyMode = o_.replyMode;
     ec_.Delimiter(o_.delimiter);
     ec_.KeepDelimiter = o_.padNul ? "1" : "0";
     AstmUnit unit;
@@ -464,30 +464,39 @@ Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
     row.lastAck = o.endAckMode == "2";
     row.folder = folder;
     row.prefix = prefix;
-    row.etxWaits = code4 == "3070";
+    row.etxWaits = o.etxWaits;
     // Its lines carry no ASTM records to tell samples by: every line answered goes over at a cut.
     row.samplePerFrame = true;
-    row.replyMode = code4 == "2910" ? 1 : 2;
+    row.replyMode = o.replyMode;
     return RunBlockRoutine(call, row);
 }
 
 } // namespace
 
-Outcome JyusinStandard(ReceiveCall& call)
+namespace {
+
+AstmOptions OptionsOf(const AstmMember& m)
 {
     AstmOptions o;
-    o.endAckMode = std::string(call.args[0]);
-    o.delimiter = serial::NormaliseDelimiter(call.args[1]);
-    o.startMode = std::string(call.args[2]);
+    o.endAckMode = std::string(m.endAckMode);
+    o.delimiter = serial::NormaliseDelimiter(m.delimiter);
+    o.startMode = std::string(m.startMode);
+    o.replyMode = m.replyMode;
+    o.etxWaits = m.etxWaits;
+    return o;
+}
+
+} // namespace
+
+Outcome JyusinStandard(ReceiveCall& call, const AstmMember& member)
+{
+    const AstmOptions o = OptionsOf(member);
     return IsFrameExchange(o) ? RunAstmReceiver(call, o) : RunAstmLines(call, o);
 }
 
-Outcome Jyusin3000(ReceiveCall& call)
+Outcome Jyusin3000(ReceiveCall& call, const AstmMember& member)
 {
-    AstmOptions o;
-    o.endAckMode = std::string(call.args[0]);
-    o.delimiter = serial::NormaliseDelimiter(call.args[1]);
-    o.startMode = std::string(call.args[2]);
+    AstmOptions o = OptionsOf(member);
     o.ackPauseMs = 500;
     o.padNul = true;
     return RunAstmReceiver(call, o);

@@ -83,7 +83,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
         capture::LogMessage(ctx_, "解析処理がないため受信データを保存しました -- ");
         return Kept::Raw;
     }
-    parsers::RoutineRules rules = parsers::RulesOf(routine);
+    parsers::RoutineRules rules = parsers::RulesOf(ctx_.Code4(), routine);
     rules.keepsFilesInWork = inWork != nullptr;
     const parsers::ParseReport report = parsers::RunRoutine(routine, ctx_, input, rules);
     ctx_.curKanjyaId = report.kanjyaId;

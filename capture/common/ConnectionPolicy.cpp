@@ -29,8 +29,7 @@ ConnectionPolicy::Turn ConnectionPolicy::Request(Id id, const std::string& peer,
     CloseOfPeer(served_, peer, true, t);
     if (o_.takesPeersPlace && t.closed.size() > closedBefore) {
         // The instrument connected again: its new connection is the one it talks on now.
-        served_.push_back({.id = id, .peer = peer, .lastHeard = now, .lastExchange = now, .progress = {}});
-        t.served.push_back(id);
+        Serve(id, peer, false, now, t);
         Advance(now, t);
         return t;
     }
@@ -198,9 +197,14 @@ void ConnectionPolicy::Advance(std::int64_t now, Turn& t)
         const Wait w = *next;
         waiting_.erase(next);
         // What it said while it waited is still to be read: it has spoken.
-        served_.push_back({.id = w.id, .peer = w.peer, .lastHeard = now, .spoke = w.spoke, .lastExchange = now, .progress = {}});
-        t.served.push_back(w.id);
+        Serve(w.id, w.peer, w.spoke, now, t);
     }
+}
+
+void ConnectionPolicy::Serve(Id id, const std::string& peer, bool spoke, std::int64_t now, Turn& t)
+{
+    served_.push_back({.id = id, .peer = peer, .lastHeard = now, .spoke = spoke, .lastExchange = now, .progress = {}});
+    t.served.push_back(id);
 }
 
 std::int64_t ConnectionPolicy::WakeAt() const

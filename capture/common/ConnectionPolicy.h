@@ -142,6 +142,7 @@ private:
     bool MakeRoom(std::int64_t now, Turn& t);
     // Serves waiting ones while there is room or room can be made; closes those that waited too long.
     void Advance(std::int64_t now, Turn& t);
+    void Serve(Id id, const std::string& peer, bool spoke, std::int64_t now, Turn& t);
     Conn* Find(Id id);
     const Conn* Find(Id id) const;
 

@@ -14,17 +14,12 @@ CaptureContext NamingPatient(const CaptureContext& ctx, std::string_view patient
     return named;
 }
 
-bool KnownResend(const CaptureContext& ctx, std::string_view identity, std::string_view line)
+bool KnownResend(const CaptureContext& ctx, std::string_view identity)
 {
     ResendMemory& memory = SlotMemory(ctx);
     if (!memory.Kept(identity)) return false;
-    LogMessage(NamingPatient(ctx, memory.Patient(identity)), line);
+    LogMessage(NamingPatient(ctx, memory.Patient(identity)), kResentLine);
     return true;
-}
-
-bool KnownResend(const CaptureContext& ctx, std::string_view identity)
-{
-    return KnownResend(ctx, identity, kResentLine);
 }
 
 void RememberKept(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
@@ -63,6 +58,17 @@ void SettleNotingKeptBoth(const CaptureContext& ctx, const std::vector<std::stri
     ResendMemory& memory = SlotMemory(ctx);
     if (memory.Kept(note)) LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
     memory.SettleAndNote(settled, note, patient);
+}
+
+void SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
+{
+    if (identities.empty()) return;
+    ResendMemory& memory = SlotMemory(ctx);
+    bool kept = false;
+    for (const std::string& identity : identities) kept = kept || memory.Kept(identity);
+    if (!kept) return;
+    LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
+    memory.Settle(identities);
 }
 
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities)

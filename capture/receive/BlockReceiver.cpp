@@ -364,7 +364,7 @@ private:
                 std::vector<std::string> identities;
                 call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
                                             Answers() ? Ending::Open : Ending::Normal, &store_, &identities,
-                                            &call_.out.cutLines);
+                                            call_.out.framesAreSamples, &call_.out.cutLines);
                 if (Answers() && call_.memory) call_.memory->settleOnNext = std::move(identities);
             }
             return Outcome::Complete;
@@ -466,7 +466,9 @@ Outcome BlockSession::Run()
         call_.out.acknowledged = (row_.checkFrames || row_.samplePerFrame) && Answers();
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         call_.out.framesAreSamples = row_.samplePerFrame;
-        store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
+        call_.out.resendMarked = row_.checkFrames;
+        store_.KeepForStart(
+            {call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false, call_.out.resendMarked});
         store_.Recreate();
         Put(first);
         quiet_.Off();
@@ -629,7 +631,7 @@ Outcome BlockSession::Run()
                     call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
                                                 gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ ? Ending::Normal
                                                                                                : Ending::Open,
-                                                &store_, nullptr, &call_.out.cutLines);
+                                                &store_, nullptr, call_.out.framesAreSamples, &call_.out.cutLines);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

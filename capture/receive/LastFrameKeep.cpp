@@ -58,7 +58,7 @@ Stored LastFrameKeep::Keep(const capture::CaptureContext& ctx, Held before, std:
                            const std::function<Stored()>& keep, BlockStore* store, capture::CutLines* cut)
 {
     before_ = std::move(before);
-    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, store, &identities_, cut);
+    const Stored stored = KeepOnce(ctx, records, keep, Ending::Open, store, &identities_, false, cut);
     settled_ = stored != Stored::Refused;
     answeredMs_.reset();
     return stored;
@@ -142,9 +142,13 @@ std::string HeaderId(std::string_view header)
 
 } // namespace
 
-AstmSamples FrameSamples(const std::vector<std::string>& records)
+AstmSamples FrameSamples(const std::vector<std::string>& records, bool chained)
 {
     AstmSamples out;
+    // Chained, a frame's identity is its text chained to the identity of the frame before it: the
+    // transmission sent again from its start repeats each frame at its place, while two equal
+    // frames of one transmission (two strips without a time, all negative) stay two samples.
+    std::string before;
     for (std::size_t entry = 0; entry < records.size(); ++entry) {
         // The whole block: such frames carry no frame number for RecordText to pass over.
         std::string_view text = records[entry];
@@ -152,16 +156,23 @@ AstmSamples FrameSamples(const std::vector<std::string>& records)
         while (!text.empty() && around(text.back())) text.remove_suffix(1);
         while (!text.empty() && around(text.front())) text.remove_prefix(1);
         if (!CarriesText(text)) continue;
-        out.identities.push_back(capture::MessageIdentity({}, text));
+        if (chained)
+            before = capture::MessageIdentity({}, before + '\x1e' + std::string(text));
+        out.identities.push_back(chained ? before : capture::MessageIdentity({}, text));
         out.first.push_back(entry);
         out.last.push_back(entry + 1);
     }
     return out;
 }
 
-AstmSamples SamplesOf(const std::vector<std::string>& records, bool framesAreSamples)
+SampleKind SampleKindOf(const Reception& r)
 {
-    return framesAreSamples ? FrameSamples(records) : AstmSampleIdentities(records);
+    return !r.framesAreSamples ? SampleKind::Astm : r.resendMarked ? SampleKind::Frames : SampleKind::Blocks;
+}
+
+AstmSamples SamplesOf(const std::vector<std::string>& records, SampleKind kind)
+{
+    return kind == SampleKind::Astm ? AstmSampleIdentities(records) : FrameSamples(records, kind == SampleKind::Frames);
 }
 
 namespace {
@@ -346,10 +357,10 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
 // to read them with the rest, and, where `isCut`, the identity the lines of this cut go under.
 Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
                    BlockStore* store, const std::function<Stored()>& keep, Ending ending,
-                   std::vector<std::string>* identities, bool framesAreSamples, capture::CutLines* cut = nullptr,
+                   std::vector<std::string>* identities, SampleKind kind, capture::CutLines* cut = nullptr,
                    bool isCut = false)
 {
-    const AstmSamples samples = SamplesOf(records, framesAreSamples);
+    const AstmSamples samples = SamplesOf(records, kind);
     std::vector<std::string> all;
     if (!message.empty()) all.push_back(message);
     all.insert(all.end(), samples.identities.begin(), samples.identities.end());
@@ -383,18 +394,29 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
         if (identities) *identities = all;
     }
     std::vector<bool> keptAlready(samples.identities.size(), false), inMemory(samples.identities.size(), false);
-    bool any = false, all_ = !samples.identities.empty();
+    bool any = false, all_ = !samples.identities.empty(), keptBoth = false;
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
-        // repeat (a transmission begun again within the reception): it goes over once.
+        // repeat (a transmission begun again within the reception): it goes over once. Blocks of
+        // their own text carry no header: two equal ones are two samples.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
-        const bool known = memory.Kept(samples.identities[i]);
-        all_ = all_ && (known || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier);
+        const bool repeat = kind == SampleKind::Astm &&
+                            std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        bool known = memory.Kept(samples.identities[i]);
+        // Blocks of an exchange that marks no resend: the same again may be another measurement.
+        if (kind == SampleKind::Blocks) {
+            keptBoth = keptBoth || known;
+            known = false;
+        }
+        all_ = all_ && (known || repeat);
+        // A sample that the cut of this message handed over stays for the parse, which withholds its
+        // lines as it reads the message whole.
         inMemory[i] = known && samples.last[i] > resentTo;
-        keptAlready[i] = inMemory[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        keptAlready[i] = inMemory[i] || repeat;
         any = any || keptAlready[i];
     }
     Stored stored = Stored::Kept;
+    if (keptBoth) LogLine(named, capture::kKeptBothLine);
     if (all_) {
         LogLine(named, capture::kResentLine);  // every sample went over when the transmission was cut
     } else if (any) {
@@ -416,14 +438,15 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
 
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending, BlockStore* store,
-                std::vector<std::string>* identities, capture::CutLines* cut)
+                std::vector<std::string>* identities, bool framesAreSamples, capture::CutLines* cut)
 {
     const std::string identity = AstmMessageIdentity(records);
     if (identities) identities->clear();
     if (cut) *cut = {};
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false, cut);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities,
+                       framesAreSamples ? SampleKind::Frames : SampleKind::Astm, cut);
 }
 
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
@@ -433,16 +456,16 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
     call.out.stored = KeepOnce(call.ctx, call.out.records, [&] {
         AcceptMessage(call, store);
         return call.out.stored;
-    }, ending, store, nullptr, &call.out.cutLines);
+    }, ending, store, nullptr, call.out.framesAreSamples, &call.out.cutLines);
     return call.out.stored != Stored::Refused;
 }
 
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples,
+                        const std::function<Stored(const std::vector<std::string>&)>& keep, SampleKind kind,
                         capture::CutLines* cut)
 {
-    AstmSamples samples = SamplesOf(records, framesAreSamples);
+    AstmSamples samples = SamplesOf(records, kind);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
     // incomplete: that sample is kept raw, never parsed.
     if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
@@ -455,8 +478,8 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     // The message as far as its last complete sample, header and all: the samples go over as they
     // are; what came after them stays.
     std::vector<std::string> part(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
-    const Stored stored = KeepSamples(ctx, part, {}, store, [&] { return keep(part); }, Ending::Open, nullptr,
-                                      framesAreSamples, cut, true);
+    const Stored stored =
+        KeepSamples(ctx, part, {}, store, [&] { return keep(part); }, Ending::Open, nullptr, kind, cut, true);
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -470,6 +493,7 @@ int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool
     next.acknowledged = out.acknowledged;
     next.framedLineFeeds = out.framedLineFeeds;
     next.framesAreSamples = out.framesAreSamples;
+    next.resendMarked = out.resendMarked;
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     next.folder = store.Folder();
     out = std::move(next);
@@ -505,7 +529,7 @@ Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, B
         cut.cutShort = true;
         return keep(cut);
     };
-    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples, &lines);
+    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, SampleKindOf(out), &lines);
 }
 
 } // namespace qz::receive

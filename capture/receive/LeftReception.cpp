@@ -58,6 +58,7 @@ void TakeUp(const capture::CaptureContext& ctx, const fs::path& folder, std::str
     left.acknowledged = Value(mark, "acknowledged") == "1";
     left.framedLineFeeds = Value(mark, "framedLineFeeds") == "1";
     left.framesAreSamples = Value(mark, "framesAreSamples") == "1";
+    left.resendMarked = Value(mark, "resendMarked") == "1";
     const std::string first = Value(mark, "firstBlock");
     const int firstBlock = first.size() < 7 && std::all_of(first.begin(), first.end(), ::isdigit) && !first.empty()
                                ? std::stoi(first)
@@ -86,7 +87,8 @@ std::string OpenMarkText(const capture::CaptureContext& ctx, std::string_view pr
     const auto flag = [](bool b) { return b ? "1" : "0"; };
     return "owner=" + Owner(ctx) + "\nprefix=" + std::string(prefix) + "\nacknowledged=" + flag(rule.acknowledged) +
            "\nframedLineFeeds=" + flag(rule.framedLineFeeds) + "\nframesAreSamples=" + flag(rule.framesAreSamples) +
-           "\nownFolder=" + flag(rule.ownFolder) + "\nfirstBlock=" + std::to_string(rule.firstBlock) + "\n";
+           "\nownFolder=" + flag(rule.ownFolder) + "\nresendMarked=" + flag(rule.resendMarked) +
+           "\nfirstBlock=" + std::to_string(rule.firstBlock) + "\n";
 }
 
 void SettleLeft(const fs::path& folder)

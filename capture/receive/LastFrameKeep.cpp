@@ -375,8 +375,10 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     // The entries up to `resentTo` went over with a cut of this message: the parse withholds their
     // lines, reading them with the rest.
     std::size_t resentTo = 0;
-    if (cut) {
-        *cut = {};
+    if (cut) *cut = {};
+    // Blocks of an exchange that marks no resend are never withheld: the same again may be another
+    // measurement, kept both and said.
+    if (cut && kind != SampleKind::Blocks) {
         const std::vector<std::string> beginnings = Beginnings(records);
         for (std::size_t e = beginnings.size(); e-- > 0;)
             if (memory.Kept(beginnings[e])) {

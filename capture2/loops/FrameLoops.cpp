@@ -462,9 +462,9 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
                 LogShort(ctx, "データ受信 --  " + n + " ", "データ受信 -- " + n + " ");
             if (fn == ':') {
                 // The reply to the frame that closes a batch acknowledges the batch: it is stored
-                // first. Code 2140 refuses a batch that could not be kept with the error reply, and
-                // the batch closes again with the frame sent once more; code 2990, whose exchange
-                // has no refusal, keeps its raw data.
+                // first. An analyser that refuses (2140) gets the error reply for a batch that could
+                // not be kept, and the batch closes again with the frame sent once more; one whose
+                // exchange has no refusal (2990) keeps its raw data.
                 std::vector<std::string> raw(batch);
                 const bool kept = RunFrameLoopParser(ctx, row.parse, {},
                                                 static_cast<int>(batch.size()), Pieces::EachAlone, raw, ctx.Now().Stamp(), row.refuses);

@@ -35,9 +35,9 @@ struct HandOverNote {
     struct Companion {
         std::filesystem::path file;
         std::filesystem::path done;
-        // The file as it went with the input (none: not known); another one put under its name
-        // meanwhile is not the input's and stays.
-        std::optional<qz::FileMark> read;
+        // The file as it went with the input (a mark of no file when it was gone by then); another
+        // one put under its name meanwhile is not the input's and stays.
+        qz::FileMark read;
         // The name it lies under while this reader holds it (an input of the folder it claimed);
         // empty: its own.
         std::filesystem::path claimed;
@@ -51,10 +51,9 @@ struct HandOverNote {
     };
 
     std::filesystem::path input;
-    std::uintmax_t size = 0;    // the input as it was read
-    std::int64_t time = 0;      // its modification time, in the file system's ticks
-    std::uint64_t device = 0;   // and which file it was (0: not known, a note of an older program)
-    std::uint64_t inode = 0;
+    // The input as it was read: its size, modification time and which file it was (a mark of no
+    // file, device and inode 0, when it was gone by then: nothing on disk is that file).
+    qz::FileMark read;
     std::filesystem::path claimed; // the name the reader moved the input to before it read it; empty: its own
     std::filesystem::path done; // where the input goes once its results are over; empty: removed
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)

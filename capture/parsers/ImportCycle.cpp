@@ -467,8 +467,7 @@ bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note
 {
     const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
     const std::optional<qz::FileMark> now = qz::FileMarkOf(onDisk);
-    qz::FileMark read;
-    read.size = note.size, read.time = note.time, read.device = note.device, read.inode = note.inode;
+    const qz::FileMark& read = note.read;
     if (now && memory_) {
         auto [it, first] = memory_->held.try_emplace(notePath.string(), ImportMemory::Held{*now, now_});
         if (!SameFile(it->second.mark, *now) || it->second.since > now_)
@@ -508,9 +507,9 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
     std::optional<std::uint64_t> print;
     if (memory_)
         print = memory_->held[notePath.string()].print;
-    const bool appended = now.inode == note.inode && bytes.size() >= note.size &&
-                          (!print || print == qz::BytesPrint(onDisk, note.size));
-    const std::uintmax_t from = appended ? note.size : 0;
+    const bool appended = now.inode == note.read.inode && bytes.size() >= note.read.size &&
+                          (!print || print == qz::BytesPrint(onDisk, note.read.size));
+    const std::uintmax_t from = appended ? note.read.size : 0;
     const std::string added = bytes.substr(static_cast<std::size_t>(from));
     // The part lies under a claimed name of this program's until its input's name is free: then it
     // goes back under that name and is read as a file of its own (a kill meanwhile leaves it so too).
@@ -531,7 +530,7 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
         run_.LogLine("読込後に追加された" + std::to_string(added.size()) + "バイトを別の入力として取り込みます " +
                      note.input.string() + " -- ");
     // The input is held again as it is now, until it stays so for the quiet time.
-    note.size = now.size, note.time = now.time, note.device = now.device, note.inode = now.inode;
+    note.read = now;
     if (!capture::WriteHandOverNote(notePath, note, &error) && FirstSaying(note.input))
         Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
     if (memory_)
@@ -808,7 +807,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         }
         // Only this file leaves with the input: one put under its name later is another's.
         const auto claim = claims_.find(w.file.string());
-        w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::FileMarkOf(w.file);
+        w.read = claim != claims_.end() ? claim->second.Identity() : qz::FileMarkOf(w.file).value_or(qz::FileMark{});
         if (claim != claims_.end() && claim->second.Renamed())
             w.claimed = claim->second.Path();
     }

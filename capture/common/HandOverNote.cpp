@@ -9,6 +9,7 @@
 #include "capture/common/ResultFile.h"
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +80,26 @@ std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
     }
     for (const fs::path& t : leftTemporaries) fs::remove(t, ec);
     return notes;
+}
+
+fs::path StagingFolder(const CaptureContext& ctx)
+{
+    if (ctx.jyusinWKPath.empty()) return {};
+    return fs::path(ctx.jyusinWKPath) / (NotePrefix(ctx) + "staging");
+}
+
+void SweepStaging(const CaptureContext& ctx)
+{
+    const fs::path folder = StagingFolder(ctx);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return;
+    std::set<fs::path> noted;
+    for (const fs::path& path : HandOverNotes(ctx))
+        if (const std::optional<HandOverNote> note = ReadHandOverNote(path))
+            noted.insert(note->work.begin(), note->work.end());
+    for (const fs::directory_entry& e : qz::WalkFolder(folder, ec))
+        if (qz::WalkEntryOf(e) == qz::WalkEntry::File && !noted.count(e.path())) fs::remove(e.path(), ec);
+    fs::remove(folder, ec); // only when empty
 }
 
 bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::string* error)
@@ -511,6 +532,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     if (!note->written) {
         // Nothing went over: the input gives its files again.
         for (const fs::path& w : note->work) fs::remove(w, ec);
+        fs::remove(StagingFolder(ctx), ec); // only when empty
         fs::remove(notePath, ec);
         return true;
     }
@@ -528,6 +550,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
         }
         if (handedOver && !moved.empty) handedOver->push_back(moved.target);
     }
+    fs::remove(StagingFolder(ctx), ec); // only when empty
     if (!together.Sync(&error)) return false;
     if (note->hold) return false;  // its reader lets the input go once it stayed as it was read
     // Only while it is still the file that was read (LetInputGo looks).

@@ -10,10 +10,10 @@
 // folder goes over, and then the input is removed (or moved into its done folder) when it is still
 // the file the note names.
 //
-// Usage (ImportCycle):
-//   HandOverNote note = ...; WriteHandOverNote(path, note)        // "writing", the planned work names
-//   run.HandOver(empty, [&](written) { note.work = written; note.written = true; return Write...; });
-//   LetInputGo(note); remove(path)
+// Usage (ImportCycle::HandOverAndLetGo):
+//   HandOverNote note = HandOverNote::Of(input, read); ...         // the input as read, where it goes
+//   HandOverUnderNote(run, note, path, ...)  // "writing" with the work names, then "written", then over
+//   SettleNote(note); remove(path)           // the input and its companions go, then the note
 #include "capture/common/CaptureContext.h"
 #include "capture/common/ResultFile.h"
 #include "base/foundation/Files.h"
@@ -80,6 +80,13 @@ std::filesystem::path HandOverNotePath(const CaptureContext& ctx, const std::fil
 // The notes of this slot's program in its work folder. The temporaries of notes whose write was
 // cut by a kill are removed on the way.
 std::vector<std::filesystem::path> HandOverNotes(const CaptureContext& ctx);
+// "~<Mcd>-<Slot>-staging" in the work folder: where a large input's result files are written while
+// it is still being read. Nothing there is ever handed over but through a note that says "written"
+// and names it; empty when the slot has no work folder.
+std::filesystem::path StagingFolder(const CaptureContext& ctx);
+// At start, once the notes are settled: every file of the staging folder that no note names is
+// what a kill left of an input being read (which is read again), and is removed.
+void SweepStaging(const CaptureContext& ctx);
 bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& note, std::string* error = nullptr);
 std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 

@@ -1,4 +1,5 @@
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/NotedHandOver.h"
 
 #include <utility>
 
@@ -909,7 +910,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     if (claim != claims_.end() && claim->second.Renamed())
         note->claimed = claim->second.Path();
     const fs::path notePath = capture::HandOverNotePath(run_.Ctx(), input);
-    std::string error, what;
+    std::string error;
     std::error_code ec;
     note->done = letGo.done;
     note->keepOld = letGo.keepOld;
@@ -922,38 +923,16 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                    : capture::EmptyRule::Skip;
-    // The names go into the note itself: a large input has many, and no second list of them is kept.
-    bool anyPending = false;
-    for (fs::path& workName : run_.PendingWorkNames()) {
-        anyPending = true;
-        if (!workName.empty())
-            note->work.push_back(std::move(workName));
-    }
-    if (anyPending) {
-        if (!capture::WriteHandOverNote(notePath, *note, &error)) {
-            NoteFailed(run_, notePath, error);
-            run_.DiscardFiles();
-            return false;
-        }
-        std::vector<fs::path>().swap(note->work); // the note on disk names them; the list comes again
-        bool written = false;
-        run_.HandOver(empty, [&](std::vector<fs::path>& work) {
-            note->work.swap(work);
-            note->written = true;
-            written = capture::WriteHandOverNote(notePath, *note, &error);
-            note->work.swap(work);
-            if (!written)
-                NoteFailed(run_, notePath, error);
-            else // from here a restart finishes what is left
-                for (const std::function<void()>& say : std::exchange(whenHandedOver_, {}))
-                    say();
-            return written;
+    const NotedOutcome outcome = HandOverUnderNote(
+        run_, *note, notePath, empty, [&](const std::string& error) { NoteFailed(run_, notePath, error); },
+        [&] {
+            for (const std::function<void()>& say : std::exchange(whenHandedOver_, {}))
+                say();
         });
-        if (!written) {
-            // Nothing went over: the input gives its files again at a later tick.
-            fs::remove(notePath, ec);
-            return false;
-        }
+    const bool anyPending = outcome != NotedOutcome::NothingPending;
+    if (outcome == NotedOutcome::NotOver)
+        return false;
+    if (anyPending) {
         if (InputFailed()) {
             KeepClaimed(*note);
             return false; // a file could not go over: the note finishes the hand-over at a later tick

@@ -95,7 +95,9 @@ struct Site {
         const std::string filler(valueLength, 'x');
         while (ini.size() < static_cast<std::size_t>(iniPadMb) * 1024 * 1024)
             ini += "Line" + std::to_string(ini.size()) + "=" + filler + "\r\n";
-        ini += "[MC1]\r\nName=外注検査\r\nInData=" + link.string() + "\r\nInterval=1\r\n";
+        // FileQuiet=0: the input is moved in whole, so neither the wait for it to stand still before
+        // its read nor its hold after it (each the slot's quiet time) is any of the program's work.
+        ini += "[MC1]\r\nName=外注検査\r\nInData=" + link.string() + "\r\nInterval=1\r\nFileQuiet=0\r\n";
         ini += "[MC2]\r\nName=NET\r\nRemotePort=" + std::to_string(FreePort()) + "\r\nLocalIP=127.0.0.1\r\n";
         qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(ini));
     }

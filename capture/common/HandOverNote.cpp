@@ -82,24 +82,25 @@ std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
     return notes;
 }
 
-fs::path StagingFolder(const CaptureContext& ctx)
-{
-    if (ctx.jyusinWKPath.empty()) return {};
-    return fs::path(ctx.jyusinWKPath) / (NotePrefix(ctx) + "staging");
-}
+fs::path StagedName(const fs::path& workName) { return workName.parent_path() / ("~" + workName.filename().string()); }
 
 void SweepStaging(const CaptureContext& ctx)
 {
-    const fs::path folder = StagingFolder(ctx);
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return;
+    if (ctx.jyusinWKPath.empty()) return;
+    // The names of this slot's notes and staged files begin alike; a note's own temporary begins
+    // with ".".
+    const std::string prefix = NotePrefix(ctx);
     std::set<fs::path> noted;
     for (const fs::path& path : HandOverNotes(ctx))
         if (const std::optional<HandOverNote> note = ReadHandOverNote(path))
             noted.insert(note->work.begin(), note->work.end());
-    for (const fs::directory_entry& e : qz::WalkFolder(folder, ec))
-        if (qz::WalkEntryOf(e) == qz::WalkEntry::File && !noted.count(e.path())) fs::remove(e.path(), ec);
-    fs::remove(folder, ec); // only when empty
+    std::error_code ec;
+    for (const fs::directory_entry& e : qz::WalkFolder(ctx.jyusinWKPath, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && e.path().extension() != kExtension &&
+            qz::WalkEntryOf(e) == qz::WalkEntry::File && !noted.count(e.path()))
+            fs::remove(e.path(), ec);
+    }
 }
 
 bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::string* error)
@@ -532,7 +533,6 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     if (!note->written) {
         // Nothing went over: the input gives its files again.
         for (const fs::path& w : note->work) fs::remove(w, ec);
-        fs::remove(StagingFolder(ctx), ec); // only when empty
         fs::remove(notePath, ec);
         return true;
     }
@@ -550,7 +550,6 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
         }
         if (handedOver && !moved.empty) handedOver->push_back(moved.target);
     }
-    fs::remove(StagingFolder(ctx), ec); // only when empty
     if (!together.Sync(&error)) return false;
     if (note->hold) return false;  // its reader lets the input go once it stayed as it was read
     // Only while it is still the file that was read (LetInputGo looks).

@@ -80,12 +80,12 @@ std::filesystem::path HandOverNotePath(const CaptureContext& ctx, const std::fil
 // The notes of this slot's program in its work folder. The temporaries of notes whose write was
 // cut by a kill are removed on the way.
 std::vector<std::filesystem::path> HandOverNotes(const CaptureContext& ctx);
-// "~<Mcd>-<Slot>-staging" in the work folder: where a large input's result files are written while
-// it is still being read. Nothing there is ever handed over but through a note that says "written"
-// and names it; empty when the slot has no work folder.
-std::filesystem::path StagingFolder(const CaptureContext& ctx);
-// At start, once the notes are settled: every file of the staging folder that no note names is
-// what a kill left of an input being read (which is read again), and is removed.
+// The name a result file is written under while its input is still being read: "~" before its
+// work name, beside it. Nothing under such a name is ever handed over but through a note that says
+// "written" and names it.
+std::filesystem::path StagedName(const std::filesystem::path& workName);
+// At start, once the notes are settled: every staged file of this slot that no note names is what
+// a kill left of an input being read (which is read again), and is removed.
 void SweepStaging(const CaptureContext& ctx);
 bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& note, std::string* error = nullptr);
 std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);

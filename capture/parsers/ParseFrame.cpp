@@ -1,6 +1,5 @@
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ImportCycle.h"
-#include "capture/common/HandOverNote.h"
 #include "capture/common/ProcessNames.h"
 #include "capture/parsers/HeaderLineTable.h"
 #include "capture/parsers/ResultBounds.h"
@@ -116,8 +115,8 @@ ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
     ctx_.curKanjyaId = "0";
     ctx_.curEntryKey = "0";
     // A link folder's input may give many thousands of files: they are written while it is read.
-    if (input.importMemory)
-        batch_.StageIn(capture::StagingFolder(ctx_));
+    if (input.importMemory && !ctx_.jyusinWKPath.empty())
+        batch_.StageWhileReading();
 }
 
 const std::string& ParseRun::Record(std::size_t n) const

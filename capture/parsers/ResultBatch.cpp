@@ -1,6 +1,7 @@
 #include "capture/parsers/ResultBatch.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/HandOverNote.h"
 #include "capture/common/ResultFile.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
@@ -294,19 +295,7 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
     std::vector<std::filesystem::path> work(files.size());
     std::vector<char> written(files.size(), 0), hasWork(files.size(), 0);
     bool all = true;
-    // What was written as it finished only has to be on disk by now. Its folder goes once empty
-    // again, whatever becomes of the files.
-    const bool staged = stager_ != nullptr;
-    struct LeaveStaging {
-        const std::filesystem::path& folder;
-        bool staged;
-        ~LeaveStaging()
-        {
-            std::error_code ec;
-            if (staged)
-                std::filesystem::remove(folder, ec); // only when empty
-        }
-    } leave{stagingFolder_, staged};
+    // What was written as it finished only has to be on disk by now.
     const bool stagedOk = StagedDurable();
     if (!stagedOk)
         RemoveStaged(files);
@@ -382,7 +371,7 @@ ResultBatch::~ResultBatch()
 void ResultBatch::FinishOpen(std::string kanjyaId, std::string entryKey)
 {
     finished_.push_back(FinishedOpen(std::move(kanjyaId), std::move(entryKey)));
-    if (stagingFolder_.empty() || inWork_)
+    if (!staging_ || inWork_)
         return;
     if (stager_) {
         if (Stageable(finished_.back()))
@@ -392,9 +381,9 @@ void ResultBatch::FinishOpen(std::string kanjyaId, std::string entryKey)
     if (finished_.size() < kStageAfter)
         return;
     try {
-        stager_ = std::make_unique<qz::BackgroundFiles>(stagingFolder_, &ctx_.Process().synced);
+        stager_ = std::make_unique<qz::BackgroundFiles>(ctx_.jyusinWKPath, &ctx_.Process().synced);
     } catch (const std::system_error&) {
-        stagingFolder_.clear(); // no thread to be had: the files are written at the hand-over
+        staging_ = false; // no thread to be had: the files are written at the hand-over
         return;
     }
     for (Finished& file : finished_)
@@ -411,7 +400,7 @@ bool ResultBatch::Stageable(const Finished& file) const
 
 void ResultBatch::Stage(Finished& file)
 {
-    const std::filesystem::path staged = stagingFolder_ / std::filesystem::path(file.workName).filename();
+    const std::filesystem::path staged = capture::StagedName(file.workName);
     heldBytes_ -= std::min(heldBytes_, file.bytes.size());
     stager_->Put(staged, std::exchange(file.bytes, {}));
     file.workName = staged.string();
@@ -478,12 +467,8 @@ void ResultBatch::Undo()
 void ResultBatch::Discard(bool open)
 {
     const std::vector<Finished> files = Take(open, {}, {});
-    const bool staged = stager_ != nullptr;
     stager_.reset(); // once its thread has ended, nothing more is made
     RemoveStaged(files);
-    std::error_code ec;
-    if (staged)
-        std::filesystem::remove(stagingFolder_, ec); // only when empty
     heldBytes_ = 0;
     if (spill_)
         spill_->Clear();

@@ -87,11 +87,11 @@ public:
     void ForgetUndo() { undo_.clear(); }
 
     // A run that reads a link folder's inputs: past kStageAfter finished files of an input, they are
-    // written as they finish, into `folder` (capture::StagingFolder), on a thread of their own while
-    // the reading goes on; the hand-over then only waits for them and makes them durable. Nothing
-    // there goes over but by a hand-over (a note that says "written" names them), so a kill while
-    // the input is read leaves no result behind it: the input is read again.
-    void StageIn(std::filesystem::path folder) { stagingFolder_ = std::move(folder); }
+    // written as they finish, under their staged names (capture::StagedName), on a thread of their
+    // own while the reading goes on; the hand-over then only waits for them and makes them durable.
+    // Nothing under a staged name goes over but by a hand-over (a note that says "written" names
+    // it), so a kill while the input is read leaves no result behind it: the input is read again.
+    void StageWhileReading() { staging_ = true; }
     static constexpr std::size_t kStageAfter = 64;
 
     // How the files go over (ParseRun's CloseFilesQuietly, NameClosingLinesAtEnd, KeepFilesInWork).
@@ -126,7 +126,7 @@ private:
         bool error = false;             // its line is an error line
         // Its bytes wait on the run's spill instead of in `bytes`.
         std::optional<qz::SpillFile::Span> spilled;
-        // Written already, under `workName` in the staging folder (Stage).
+        // Written already, under its staged name `workName` (Stage).
         bool staged = false;
     };
     // A run that holds more than kSpillAfter bytes of result files puts them on a spill in the work
@@ -194,7 +194,7 @@ private:
     bool namesAtEnd_ = false;
     bool inWork_ = false;
     std::vector<std::string> heldClosing_; // closing texts of files handed over, said at the run's end
-    std::filesystem::path stagingFolder_;
+    bool staging_ = false;
     mutable std::unique_ptr<qz::BackgroundFiles> stager_; // while the run stages an input's files
 };
 

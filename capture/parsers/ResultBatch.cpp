@@ -339,6 +339,11 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
         }
         undo_.clear();
         if (inWork_) {
+            for (std::size_t n = 0; n < files.size(); ++n)
+                if (written[n] && hasWork[n]) {
+                    LogFieldsOf(files[n]); // the names as its log lines give them
+                    report_.inWorkNames.emplace_back(ctx_.curKanjyaId, ctx_.curEntryKey);
+                }
             for (std::filesystem::path& w : onDisk)
                 report_.inWork.push_back(std::move(w));
             return;

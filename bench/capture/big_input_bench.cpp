@@ -3,8 +3,9 @@
 //   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
 //   patient, or with state.range(1) 1 all items of one patient: one result file of millions of
 //   lines), and the seconds from the input's arrival until it has left the link folder (its
-//   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
-//   the file to stand still), and the seconds of that from the tick that took it (the last write of
+//   result files durable in the hand-over folder; the slot's quiet time is 0, so it is read at the
+//   first tick that sees it and let go once over), and the seconds of that from the tick that took
+//   it (the last write of
 //   the tick's list of inputs, WkData9012_<slot>.txt) until it had left: the time the program takes
 //   to put the input through, whatever the slot's polling interval (1 s here, the least it can be),
 //   against the raw cost of its result files in the same run: first Taken/raw_batched, the ratio to

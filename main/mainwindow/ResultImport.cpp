@@ -229,6 +229,9 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     if (!pendingResumed_) ResumePendingSends(summary);
 
     if (!forgetLater_.empty()) ForgetIdentities(std::exchange(forgetLater_, {}));
+    // Before the identities of gone files are forgotten: a held file a killed run left is back
+    // under its name first, and known there as stored.
+    LookAtHeld(config);
     if (!goneIdentitiesForgotten_) goneIdentitiesForgotten_ = ForgetIdentitiesOfGoneFiles(config.handOver);
 
     std::vector<fs::path> listed;
@@ -327,6 +330,31 @@ bool ResultImporter::ForgetIdentitiesOfGoneFiles(const fs::path& folder)
     }
 }
 
+void ResultImporter::LookAtHeld(const ImportConfig& config)
+{
+    if (owner_.empty() || ownerFolder_ != config.dataFolder) {
+        owner_ = qz::ClaimOwnerName("QZMain", config.dataFolder);
+        ownerFolder_ = config.dataFolder;
+    }
+    qz::HeldFiles::Rules rules;
+    // A run that has no next look (run once) lets every file go as soon as it is stored.
+    rules.quietSeconds = config.atOnce ? 0 : config.ready.quietSeconds;
+    rules.owner = owner_;
+    rules.log = [this](const std::string& m) { Log(m + " "); };
+    held_.SetRules(std::move(rules));
+    std::vector<fs::path> folders{config.handOver};
+    for (const fs::path& f : held_.Held())
+        if (std::find(folders.begin(), folders.end(), f.parent_path()) == folders.end()) folders.push_back(f.parent_path());
+    std::vector<qz::db::FileIdentity> gone;
+    for (const std::string& tag : held_.Look(folders, config.now)) {
+        const auto it = heldIdentities_.find(tag);
+        if (it == heldIdentities_.end()) continue;
+        gone.push_back(std::move(it->second));
+        heldIdentities_.erase(it);
+    }
+    ForgetIdentities(std::move(gone));
+}
+
 void ResultImporter::KeepList(const ImportConfig& config, const std::vector<fs::path>& files)
 {
     // "WkData.txt" of the data folder names the files of the scan, one a line, and ends with an
@@ -391,6 +419,14 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
         if (!qz::SameFile(qz::FileMarkOf(s.file), s.mark)) {
             Log("取込後に変更されたため削除しない :" + s.file.filename().string());
             gone.push_back(s.identity);
+            continue;
+        }
+        // Held until it stays as it was read: a writer on another machine, which this one cannot
+        // see, may still add to it. Its identity stays until it goes.
+        const std::string tag = s.file.string() + "|" + std::to_string(s.mark.inode);
+        if (held_.Hold(s.file, s.mark, config.now, tag)) {
+            steady_.Forget(s.file);
+            heldIdentities_[tag] = s.identity;
             continue;
         }
         if (!fs::remove(s.file, ec) && ec) {

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -801,6 +802,68 @@ TEST_F(ImportFixture, AHandOverFileIsStoredWholeOnceItsWriterIsDone)
         EXPECT_EQ(Column(Keys().back(), "KANJYAID"), pid);
         EXPECT_FALSE(fs::exists(file));
         EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
+    }
+}
+
+// A hand-over file copied over a share that stalls at a line end longer than the quiet time is
+// stored at the stall: its writer, on another machine, is invisible here. It then writes the rest
+// into the file it kept open, or reopens the name and appends. Nothing is lost: the file is held
+// until it stayed as it was read, what came after is stored on its own (each line names its
+// patient) and said. A program ended while it held a file knows that file at its next start.
+TEST_F(ImportFixture, AHandOverFileStalledPastTheQuietTimeLosesNothing)
+{
+    config.ready = ImportConfig::HandOverRules();
+    enum Case { Kept, Reopened, Restarted };
+    int patient = 0;
+    for (Case kind : {Kept, Reopened, Restarted}) {
+        SCOPED_TRACE(kind);
+        logs.clear();
+        const std::string pid = std::to_string(100 + ++patient);
+        const fs::path file = in / ("1900-1-0000000000000000020" + pid + "~QZB.csv");
+        const std::string first = qz::ToCp932(Line(pid) + "\r\n");
+        const std::string rest = qz::ToCp932(Line(pid, "1900", "PLT") + "\r\n");
+        ASSERT_TRUE(qz::WriteFileAtomic(file, first));
+        const std::uint64_t inode = qz::FileMarkOf(file)->inode;
+        auto importer = std::make_unique<ResultImporter>(db, Hooks());
+        const std::size_t keysBefore = Keys().size();
+        std::int64_t t = 0;
+        int stored = 0;
+        for (; t < 7; ++t) config.now = t, stored += importer->Run(config).stored;
+        ASSERT_EQ(stored, 1) << "not taken at the stall";
+        if (kind == Restarted) {
+            // Ended while the file is held; the next start finds it under the program's claimed name.
+            importer = std::make_unique<ResultImporter>(db, Hooks());
+            for (const std::int64_t end = t + 12; t <= end; ++t) config.now = t, stored += importer->Run(config).stored;
+            EXPECT_EQ(stored, 1) << "stored twice";
+            EXPECT_EQ(Keys().size(), keysBefore + 1);
+            EXPECT_TRUE(fs::is_empty(in));
+            continue;
+        }
+        if (kind == Kept) {
+            // The writer's handle follows its file wherever the reader moved it.
+            bool written = false;
+            for (const fs::directory_entry& e : fs::directory_iterator(in)) {
+                if (qz::FileMarkOf(e.path())->inode != inode) continue;
+                std::ofstream(e.path(), std::ios::binary | std::ios::app) << rest;
+                written = true;
+            }
+            ASSERT_TRUE(written) << "the file was removed at once after its store";
+        } else {
+            std::ofstream(file, std::ios::binary | std::ios::app) << rest;
+        }
+        for (const std::int64_t end = t + 20; t <= end; ++t) config.now = t, stored += importer->Run(config).stored;
+        EXPECT_EQ(stored, 2);
+        ASSERT_EQ(Keys().size(), keysBefore + 2);
+        for (std::size_t k = keysBefore; k < Keys().size(); ++k) {
+            EXPECT_EQ(Items(Keys()[k]), 1);
+            EXPECT_EQ(Column(Keys()[k], "KANJYAID"), pid);
+        }
+        if (kind == Kept)
+            EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+                return l.find("読込後に追加された") != std::string::npos;
+            })) << "what came after was not said";
+        EXPECT_TRUE(fs::is_empty(in));
+        EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG"));
     }
 }
 

@@ -44,8 +44,8 @@ constexpr std::int64_t kUnlockedClaimSeconds = 600;
 // Other inputs are looked through for a name up to this size.
 constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
 
-// A file whose name promises a PDF and whose bytes do not begin as one (the rest of an update
-// appended after a copy's first part went, say): the reason it cannot be taken.
+} // namespace
+
 std::optional<std::string> NotItsFormat(const fs::path& file)
 {
     if (qz::AsciiLower(file.extension().string()) != ".pdf" && !qz::IsClaimedName(file.filename().string()))
@@ -60,6 +60,8 @@ std::optional<std::string> NotItsFormat(const fs::path& file)
         return std::nullopt;
     return std::string("PDFではありません");
 }
+
+namespace {
 
 bool FileNameChar(char c)
 {

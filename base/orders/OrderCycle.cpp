@@ -12,6 +12,7 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -72,8 +73,12 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     // one after its read lies under its name again, and is listed below as a file of its own.
     qz::HeldFiles& held = held_[reader];
     if (!held.Holds() && env_.ready.quietSeconds > 0)
-        held.SetRules({env_.ready.quietSeconds, qz::ClaimOwnerName("QZOrder-" + std::to_string(slot) + "-" + std::string(link),
-                                                                   setup.dataFolder),
+        // The program, slot and link name the owner: the main program and a capture program may
+        // read orders of one slot number side by side.
+        held.SetRules({env_.ready.quietSeconds,
+                       qz::ClaimOwnerName(std::string(program_invocation_short_name) + "-Order-" + std::to_string(slot) +
+                                              "-" + std::string(link),
+                                          setup.dataFolder),
                        {}, [this](const std::string& m) { if (env_.log) env_.log(m + " :" + qz::LogTimeText(Now())); }});
     std::vector<fs::path> heldFolders{folder};
     for (const fs::path& f : held.Held())

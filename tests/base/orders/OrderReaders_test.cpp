@@ -372,16 +372,7 @@ TEST_F(ReaderTest, AnOrderFileStalledPastTheQuietTimeLosesNothing)
             const std::string rest = whole.substr(cut + 2);
             if (kind == Kept) {
                 // The writer's handle follows its file wherever the reader moved it (held, or set aside).
-                bool written = false;
-                for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir.root())) {
-                    const std::optional<qz::FileMark> mark = qz::FileMarkOf(e.path());
-                    if (!mark || mark->inode != inode) continue;
-                    const int fd = ::open(e.path().c_str(), O_WRONLY | O_APPEND);
-                    ASSERT_GE(fd, 0);
-                    written = ::write(fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size());
-                    ::close(fd);
-                }
-                ASSERT_TRUE(written) << "the file was removed at once after its read";
+                ASSERT_TRUE(qz::test::AppendByInode(dir.root(), inode, rest)) << "the file was removed at once after its read";
             } else {
                 std::ofstream(in / c.file, std::ios::binary | std::ios::app) << rest;
             }

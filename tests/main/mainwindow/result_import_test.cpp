@@ -841,13 +841,7 @@ TEST_F(ImportFixture, AHandOverFileStalledPastTheQuietTimeLosesNothing)
         }
         if (kind == Kept) {
             // The writer's handle follows its file wherever the reader moved it.
-            bool written = false;
-            for (const fs::directory_entry& e : fs::directory_iterator(in)) {
-                if (qz::FileMarkOf(e.path())->inode != inode) continue;
-                std::ofstream(e.path(), std::ios::binary | std::ios::app) << rest;
-                written = true;
-            }
-            ASSERT_TRUE(written) << "the file was removed at once after its store";
+            ASSERT_TRUE(qz::test::AppendByInode(in, inode, rest)) << "the file was removed at once after its store";
         } else {
             std::ofstream(file, std::ios::binary | std::ios::app) << rest;
         }

@@ -1,5 +1,6 @@
 #include "base/foundation/Sqlite.h"
 #include "tests/main/patients/PatientFixture.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -112,13 +113,7 @@ TEST_F(PatientImportTest, AFileStalledPastTheQuietTimeLosesNothing)
         const std::string rest = "2,k,Tanaka,19600102,,F\r\n";
         if (kept) {
             // The writer's handle follows its file wherever the reader moved it.
-            bool written = false;
-            for (const fs::directory_entry& e : fs::directory_iterator(in)) {
-                if (qz::FileMarkOf(e.path())->inode != inode) continue;
-                std::ofstream(e.path(), std::ios::app | std::ios::binary) << rest;
-                written = true;
-            }
-            ASSERT_TRUE(written) << "the file was removed at once after its read";
+            ASSERT_TRUE(qz::test::AppendByInode(in, inode, rest)) << "the file was removed at once after its read";
         } else {
             std::ofstream(in / "kanja.txt", std::ios::app | std::ios::binary) << rest;
         }

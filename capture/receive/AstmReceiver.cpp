@@ -464,6 +464,8 @@ Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
     row.folder = folder;
     row.prefix = prefix;
     row.etxWaits = code4 == "3070";
+    // Its lines carry no ASTM records to tell samples by: every line answered goes over at a cut.
+    row.samplePerFrame = true;
     row.replyMode = code4 == "2910" ? 1 : 2;
     return RunBlockRoutine(call, row);
 }

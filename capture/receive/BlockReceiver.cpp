@@ -251,7 +251,8 @@ private:
             KeepStray(ctx_, bytes);  // the message went over already
             return;
         }
-        if (call_.out.acknowledged && WholeFrame(ec_.LastLineBytes()) && frames_.Check(ec_) == FrameVerdict::New) {
+        if (call_.out.acknowledged && row_.checkFrames && WholeFrame(ec_.LastLineBytes()) &&
+            frames_.Check(ec_) == FrameVerdict::New) {
             ++n_;
             Put(bytes);
             return;
@@ -458,7 +459,9 @@ Outcome BlockSession::Run()
         n_ = row_.firstBlock;
         call_.out = Reception{};
         call_.out.folder = store_.Folder();
-        call_.out.acknowledged = row_.checkFrames && Answers();  // every frame answered as it comes
+        // Every frame answered as it comes; what a cut keeps of it are its complete ASTM samples, or
+        // each block where the row's blocks stand for themselves.
+        call_.out.acknowledged = (row_.checkFrames || row_.samplePerFrame) && Answers();
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         call_.out.framesAreSamples = row_.samplePerFrame;
         store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});

@@ -68,7 +68,9 @@ struct BlockRow {
     int replyMode = 2;                 // what an acknowledgement puts on the line (ReplyMode)
     bool innerLineEnds = false;        // a block keeps the line ends between its lines (WithInnerLineEnds)
     bool framedLineFeeds = false;      // a block keeps the LFs inside its frame's record (WithFramedLineFeeds)
-    bool samplePerFrame = false;       // each frame holds one sample (or whole sample lines) of its own
+    bool samplePerFrame = false;       // each frame holds one sample (or whole sample lines) of its own,
+                                       // or lines the reading takes as they come: at a cut every block
+                                       // answered goes over, read with the blocks before it
 };
 
 // Every routine of these families.

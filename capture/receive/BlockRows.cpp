@@ -114,7 +114,12 @@ const BlockRow kRows[] = {
              r.checkFrames = true;
          }),
     With(QuickFrame("Jyusin1370", "1370", "", false), FramedRecords),
-    With(QuickFrame("Jyusin1380", "1380", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
+    // One result record a frame: each frame answered is a sample of its own at a cut.
+    With(QuickFrame("Jyusin1380", "1380", "ETB", true),
+         [](BlockRow& r) {
+             r.checkFrames = true;
+             r.samplePerFrame = true;
+         }),
     With(QuickFrame("Jyusin1440", "1440", "ETB", true), FramedRecords),
     With(QuickFrame("Jyusin1530", "1530", "ETB", true), FramedRecords),
     With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true),
@@ -127,6 +132,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.innerLineEnds = true;
              r.checkFrames = true;
+             r.samplePerFrame = true;
          }),
     With(QuickFrame("Jyusin1730", "1730", "ETX", false), FramedRecords),
     // The urine strip and fecal blood analysers' frames hold their text right behind the STX, with
@@ -199,10 +205,12 @@ const BlockRow kRows[] = {
              FramedRecords(r);
          }),
     With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), FramedRecords),
+    // One test result a frame.
     With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.lastAck = true;
              r.checkFrames = true;
+             r.samplePerFrame = true;
          }),
     With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 500, kFTL, 1000),
          [](BlockRow& r) {
@@ -240,10 +248,13 @@ const BlockRow kRows[] = {
          }),
     With(Quiet("Jyusin2400", "2400", "ETX", false, 5000, 5000, 100), [](BlockRow& r) { r.markerLater = " "; }),
     With(Quiet("Jyusin1890", "1890 2080", "LF", true, 0, 3000, 1), [](BlockRow& r) { r.storeEmpty = true; }),
+    // Each text answered once stored; the sample text's values hold for the result texts after it,
+    // so the texts answered before a cut are read together as the reception.
     With(Quiet("Jyusin1900", "1900", "ETX", true, 0, 3000, 1),
          [](BlockRow& r) {
              r.ackFirst = true;
              r.gate = AckGate::StoredOnly;
+             r.samplePerFrame = true;
          }),
     With(Quiet("Jyusin1920", "1920", "CRLF", true, 0, 3000, 1), [](BlockRow& r) { r.firstBlock = 1; }),
     Quiet("Jyusin1780", "1780", "CRLF", true, 0, 3000, 1),

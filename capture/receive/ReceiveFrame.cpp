@@ -266,6 +266,14 @@ bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, R
     return false;
 }
 
+void KeepEachAnsweredBlock(BlockStore& store) { store.KeepForStart({true, false, true, false}); }
+
+void EachBlockAnswered(Reception& out)
+{
+    out.acknowledged = true;
+    out.framesAreSamples = true;
+}
+
 bool BlockStore::MarkOpen()
 {
     if (!markDue_) return true;

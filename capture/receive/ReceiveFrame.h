@@ -155,6 +155,13 @@ private:
     LeftRule left_;
 };
 
+// For routines whose every block is answered as it comes and stands for itself (no ASTM records tell
+// its samples): the store keeps each block for the next start (KeepEachAnsweredBlock, before its first
+// Recreate), and each reception says so (EachBlockAnswered), so that a cut or a kill hands over what
+// was answered.
+void KeepEachAnsweredBlock(BlockStore& store);
+void EachBlockAnswered(Reception& out);
+
 // The reception in `folder` was settled (its results kept, or its bytes kept raw): the next start
 // has nothing to take up there. A folder of the reception's own goes with it.
 void SettleLeft(const std::filesystem::path& folder);

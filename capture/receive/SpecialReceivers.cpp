@@ -171,6 +171,9 @@ Outcome Jyusin2220(ReceiveCall& call)
     ec.ReplyMode = 5;
     ec.Delimiter("ETX");
     BlockStore store(ctx, "c2220", "c2220");
+    // Each message is answered as it comes, a result of its own: what a kill left before the quiet
+    // end goes over at the next start.
+    KeepEachAnsweredBlock(store);
     // Under reply mode 5 the port sends its own five bytes for any answer text; the text stays what
     // the exchange names, so the choice of answered types is kept.
     auto answer = [&](const std::string& message) {
@@ -185,6 +188,7 @@ Outcome Jyusin2220(ReceiveCall& call)
             return Ended(ec, r);
         call.out = Reception{};
         call.out.folder = store.Folder();
+        EachBlockAnswered(call.out);
         store.Recreate();
         int n = 0;
         SaveRecord(store, call.out, 0, bytes, " -ASC-");

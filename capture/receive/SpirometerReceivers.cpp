@@ -131,6 +131,9 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
     const auto& ctx = call.ctx;
     ec.ReplyMode = 1;
     BlockStore store(ctx, folder, prefix);
+    // Every block of an examination is answered as it comes, and the parser opens the blocks by name:
+    // what a kill left of an examination goes over at the next start as far as it was answered.
+    KeepEachAnsweredBlock(store);
     bool madeAtEnq = false;  // 1150/3120: the folder was made anew at this reception's ENQ
     for (;;) {
         std::string header;
@@ -156,6 +159,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         }
         call.out = Reception{};
         call.out.folder = store.Folder();
+        EachBlockAnswered(call.out);
         // A header without an ENQ before it gets a fresh folder too: the blocks of an earlier
         // examination would otherwise be read as this one's.
         if (o.is0150 || !madeAtEnq)
@@ -336,6 +340,7 @@ Outcome Jyusin0310(ReceiveCall& call)
     const auto& ctx = call.ctx;
     ec.ReplyMode = 1;
     BlockStore store(ctx, "c310", "c310");
+    KeepEachAnsweredBlock(store);  // as the block-list exchange above
     for (;;) {
         std::string header;
         WaitResult r = StartPhase(ec, ctx, header, {});
@@ -343,6 +348,7 @@ Outcome Jyusin0310(ReceiveCall& call)
             return Ended(ec, r);
         call.out = Reception{};
         call.out.folder = store.Folder();
+        EachBlockAnswered(call.out);
         store.Recreate();
         store.WriteNamed("0000", header);
         KeepRecord(call.out, 0, header);

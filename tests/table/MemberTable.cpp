@@ -400,10 +400,6 @@ const std::vector<Awaiting>& AwaitingMend()
     static const std::vector<Awaiting> kAwaitingMend{
         {"Ostrel3", {"1091"}, {Mutation::KillBeforeEnd}, kKilled},
         {"Ostrel2", {"0990", "2620"}, {Mutation::KillBeforeEnd}, kKilled},
-        {"Ostrel",
-         {"0150", "0310", "1150", "1380", "1580", "1690", "1695", "1900", "2220", "2570", "2870", "3070", "3120"},
-         {Mutation::KillBeforeEnd},
-         kKilled},
         // The samples answered before the kill go over at the start and the resend adds the rest as
         // a reception of its own: where the first result of the reception dates every line, the
         // later sample takes its own date; where one patient record holds several orders (2910), the

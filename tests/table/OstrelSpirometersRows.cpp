@@ -49,6 +49,11 @@ std::vector<std::string> Hi101(const std::string& first, const std::string& seco
 
 const std::string kZeros12 = "0,0,0,0,0,0,0,0,0,0,0,0";
 
+// A block-list spirometer sends each block only once the one before is answered, and the answer
+// comes some 2.6 s after the block (its 500 ms settle step, 2000 ms pause and the 100 ms of the
+// answer itself): the next block follows after that.
+constexpr std::int64_t kAfterAnswer = 3000;
+
 } // namespace
 
 const Family& OstrelSpirometersFamily()
@@ -65,7 +70,7 @@ const Family& OstrelSpirometersFamily()
                 {code, Wire::AckedBlocks, {}, BlockList(model, "00123", "2026-12-15", "10:30:00", "3.50", "87.5"),
                  BlockList(model, "00456", "2026-12-16", "11:00:00", "3.30", "82.5"), {},
                  VcLines("123:000000:20261215:103000:", "3.50", "87.5"),
-                 VcLines("456:000000:20261216:110000:", "3.30", "82.5"), stray, "0", 2000,
+                 VcLines("456:000000:20261216:110000:", "3.30", "82.5"), stray, "0", kAfterAnswer,
                  BlockList(model, "", "2026-12-16", "11:00:00", "3.30", "82.5")});
         }
         // Fixed series, no answer: each examination's blocks one after the other.

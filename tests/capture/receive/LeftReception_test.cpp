@@ -138,6 +138,54 @@ TEST_F(LeftFixture, AMessageWhoseEveryFrameWasAnsweredGoesOverWholeWhenTheKillCa
     EXPECT_EQ(TakeUp(), 0);
 }
 
+// Receivers whose blocks carry no ASTM records answer each block as it comes; killed before the
+// exchange's end (the quiet end, the closing record, the EOT), what was answered goes over at the next
+// start, read as the reception, once.
+TEST_F(LeftFixture, TextBlocksAnsweredAsTheyCameGoOverAtTheNextStartAfterAKillBeforeTheEnd)
+{
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::vector<std::string> sends;
+        std::vector<std::string> held;  // what the records handed over at the start hold
+    };
+    const std::string keyword = "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00456,DATE,,2026-12-16,TIME,,11:00:00\x17";
+    const std::vector<Case> cases{
+        // FREND: each message answered by its type; the kill comes before the quiet end.
+        {"2220", "ETX",
+         {"\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03",
+          "\x02 xFREND|P88||0043|||28|0|uIU/mL|0.01||20261216|110500\x03"},
+         {"P77", "P88"}},
+        // The glycohaemoglobin analyser's lines (a sample's "01", "02" and "03" records), each answered;
+        // the kill comes before the EOT.
+        {"1695", "CRLF",
+         {"\x02" "01" + std::string(21, ' ') + "000456\r\n", "\x02" "02" + std::string(12, ' ') + "  12\r\n",
+          "\x02" "03" + std::string(104, ' ') + "   6.5\r\n"},
+         {"000456", "  12", "   6.5"}},
+        // A spirometer's examination: ENQ, the control block, the keyword and measurement blocks, each
+        // answered; the kill comes before the closing record.
+        {"0150", "ETX",
+         {kEnq, "\x01" "ABCDE0000" + std::string(18, ' ') + "01010201\x17", keyword,
+          "\x02" "ABCDE0201VC,L,4.00,3.30,82.5,x,y\x17"},
+         {"01010201", "00456", "3.30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        kept.clear();
+        Code(c.code, c.delimiter);
+        KilledAfter(c.sends);
+        EXPECT_TRUE(kept.empty());
+        EXPECT_EQ(TakeUp(), 1);
+        ASSERT_EQ(kept.size(), 1u);
+        std::string all;
+        for (const std::string& r : kept[0]) all += r + "\n";
+        for (const std::string& part : c.held) EXPECT_NE(all.find(part), std::string::npos) << part << " in\n" << all;
+        EXPECT_TRUE(PaneHas("前回の受信で応答済みの検体を出力しました"));
+        EXPECT_EQ(TakeUp(), 0);
+        EXPECT_EQ(kept.size(), 1u);
+    }
+}
+
 TEST_F(LeftFixture, AReceptionSettledOrAnotherSlotsIsNotTakenUp)
 {
     Code("1610", "CRLF");

@@ -547,6 +547,14 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     // are another arrival (two measurements of a control or a meter without a time are byte-equal;
     // a resend is the capture program's to know), and so is the same file put back after it went.
     const qz::db::FileIdentity identity = qz::db::FileIdentity::Of(name, bytes);
+    // Equal to a file this program holds after its store: not that file found again after a crash
+    // (it lies under its claimed name), but another arrival. The held one's identity goes first.
+    for (auto it = heldIdentities_.begin(); it != heldIdentities_.end(); ++it)
+        if (it->second.name == identity.name && it->second.size == identity.size && it->second.hash == identity.hash) {
+            ForgetIdentities({it->second});
+            heldIdentities_.erase(it);
+            break;
+        }
     qz::db::JyusinData& data = p.data;
     std::string &ymd = p.ymd, &hms = p.hms, &entryKey = p.entryKey, &kanjyaId = p.kanjyaId, &kikiCd = p.kikiCd;
     const bool error = p.error;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -809,13 +810,14 @@ TEST_F(ImportFixture, AHandOverFileIsStoredWholeOnceItsWriterIsDone)
 // stored at the stall: its writer, on another machine, is invisible here. It then writes the rest
 // into the file it kept open, or reopens the name and appends. Nothing is lost: the file is held
 // until it stayed as it was read, what came after is stored on its own (each line names its
-// patient) and said. A program ended while it held a file knows that file at its next start.
+// patient) and said. A program ended while it held a file knows that file at its next start; the
+// same file arriving again meanwhile is another arrival.
 TEST_F(ImportFixture, AHandOverFileStalledPastTheQuietTimeLosesNothing)
 {
     config.ready = ImportConfig::HandOverRules();
-    enum Case { Kept, Reopened, Restarted };
+    enum Case { Kept, Reopened, Restarted, Arrived };
     int patient = 0;
-    for (Case kind : {Kept, Reopened, Restarted}) {
+    for (Case kind : {Kept, Reopened, Restarted, Arrived}) {
         SCOPED_TRACE(kind);
         logs.clear();
         const std::string pid = std::to_string(100 + ++patient);
@@ -830,6 +832,21 @@ TEST_F(ImportFixture, AHandOverFileStalledPastTheQuietTimeLosesNothing)
         int stored = 0;
         for (; t < 7; ++t) config.now = t, stored += importer->Run(config).stored;
         ASSERT_EQ(stored, 1) << "not taken at the stall";
+        if (kind == Arrived) {
+            // The same file again while the first is still held (a local process keeps that one
+            // open): another arrival, stored again, never taken for the held one found again.
+            int writer = -1;
+            for (const fs::directory_entry& e : fs::directory_iterator(in)) writer = ::open(e.path().c_str(), O_WRONLY);
+            ASSERT_GE(writer, 0);
+            ASSERT_TRUE(qz::WriteFileAtomic(file, first));
+            for (const std::int64_t end = t + 12; t <= end; ++t) config.now = t, stored += importer->Run(config).stored;
+            EXPECT_EQ(stored, 2) << "taken for the held one";
+            EXPECT_EQ(Keys().size(), keysBefore + 2);
+            ::close(writer);
+            for (const std::int64_t end = t + 12; t <= end; ++t) config.now = t, importer->Run(config);
+            EXPECT_TRUE(fs::is_empty(in));
+            continue;
+        }
         if (kind == Restarted) {
             // Ended while the file is held; the next start finds it under the program's claimed name.
             importer = std::make_unique<ResultImporter>(db, Hooks());

@@ -20,6 +20,10 @@ namespace {
 constexpr std::string_view kHiddenHead = ".";
 constexpr std::string_view kClaimedTail = ".claimed";
 
+// A hold lasts the quiet time after the file's last change: another reader's claim left this long
+// is a gone reader's.
+constexpr std::int64_t kLeftClaimSeconds = 600;
+
 bool OwnerChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
 
 // The name and owner a claimed name holds; false when it is no such name.
@@ -219,14 +223,24 @@ std::vector<std::string> HeldFiles::Look(const std::vector<fs::path>& folders, s
     // name was taken when it was to go back. Back under its name, it is read as the reader reads it.
     std::set<fs::path> mine;
     for (const auto& [claimed, h] : held_) mine.insert(claimed);
-    // Looked for at the first look (a killed run's) and while a part waits for its name.
-    for (const fs::path& folder : looked_ && pendingParts_.empty() ? std::vector<fs::path>{} : folders) {
+    // What lies under this owner's names and is not held is a killed run's file, or a part whose
+    // name was taken: back under its name once free. What lies under another owner's is that
+    // reader's; one left far longer than any hold lasts is a gone reader's, taken back and said.
+    std::set<fs::path> others;
+    for (const fs::path& folder : folders) {
         std::error_code ec;
         for (const fs::directory_entry& e : WalkFolder(folder, ec)) {
             const fs::path& p = e.path();
-            if (WalkEntryOf(e) != WalkEntry::File || !IsClaimedName(p.filename().string()) ||
-                ClaimOwnerOf(p) != rules_.owner || mine.count(p))
+            if (WalkEntryOf(e) != WalkEntry::File || !IsClaimedName(p.filename().string()) || mine.count(p)) continue;
+            if (ClaimOwnerOf(p) != rules_.owner) {
+                others.insert(p);
+                const std::int64_t since = othersSince_.try_emplace(p, now).first->second;
+                if (now - since >= kLeftClaimSeconds && TakeBackClaim(p) == 0) {
+                    Say("取込中のまま残されたファイルを戻して取り込みます(" + ClaimOwnerOf(p) + ") " + ClaimedFileOf(p).string());
+                    others.erase(p);
+                }
                 continue;
+            }
             const std::optional<FileMark> part = FileMarkOf(p);
             PutBackClaimed(p, rules_.lock);
             if (pendingParts_.count(p) && part && SameFile(FileMarkOf(ClaimedFileOf(p)), part)) {
@@ -235,7 +249,7 @@ std::vector<std::string> HeldFiles::Look(const std::vector<fs::path>& folders, s
             }
         }
     }
-    looked_ = true;
+    std::erase_if(othersSince_, [&](const auto& o) { return !others.count(o.first) || o.second > now; });
     // Those that stayed as they are for the quiet time, and then one look through the open
     // descriptors for them alone.
     std::map<fs::path, FileMark> quiet;

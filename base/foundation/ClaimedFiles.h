@@ -100,7 +100,9 @@ public:
     // quiet time (no process of this machine writing it) is removed, and its tag returned; what was
     // added to one is split off, goes back under its name and is said, and the file is held again
     // as it is now. Files under this owner's claimed names in `folders` that it does not hold (a
-    // killed run's, or a part whose name was taken) are put back under their names once free.
+    // killed run's, or a part whose name was taken) are put back under their names once free; one
+    // under another reader's, left there for ten minutes (far longer than a hold lasts), is a gone
+    // reader's: taken back under its name and said.
     std::vector<std::string> Look(const std::vector<std::filesystem::path>& folders, std::int64_t now);
     // The files held now, by their own names.
     std::vector<std::filesystem::path> Held() const;
@@ -129,7 +131,7 @@ private:
     std::set<std::filesystem::path> pendingParts_;     // parts whose name was taken, as they lie
     std::map<std::filesystem::path, std::uint64_t> reopened_; // files under a held one's name, by inode
     std::set<std::string> said_;
-    bool looked_ = false;
+    std::map<std::filesystem::path, std::int64_t> othersSince_; // other readers' claims, since when seen
 };
 
 } // namespace qz

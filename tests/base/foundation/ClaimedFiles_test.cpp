@@ -85,7 +85,8 @@ TEST(HeldFiles, AHeldFileGoesOnceItStayedAsReadAndWhatCameAfterIsReadOnItsOwn)
 }
 
 // A run ended while it held a file leaves it under its claimed name: the next run of the same
-// owner puts it back under its name; another owner's claim stays where it is; no hold, no move.
+// owner puts it back under its name; another owner's claim stays where it is until it is plainly
+// a gone reader's; no hold, no move.
 TEST(HeldFiles, AKilledRunsHoldIsPutBackByItsOwnOwnerOnly)
 {
     test::TempDataDir dir;
@@ -99,12 +100,21 @@ TEST(HeldFiles, AKilledRunsHoldIsPutBackByItsOwnOwnerOnly)
         HeldFiles other({5, "other-host", {}, {}});
         ASSERT_TRUE(other.Hold(folder / "theirs.txt", *FileMarkOf(folder / "theirs.txt"), 0));
     }
-    HeldFiles next({5, "me-host", {}, {}});
+    std::vector<std::string> said;
+    HeldFiles next({5, "me-host", {}, [&](const std::string& m) { said.push_back(m); }});
     next.Look({folder}, 1);
     EXPECT_TRUE(fs::exists(folder / "mine.txt"));
     EXPECT_FALSE(next.IsAddedPart(folder / "mine.txt")) << "a whole file is no part";
+    // Another reader's hold lasts seconds: one left for ten minutes is a gone reader's, taken back
+    // and said, never left hidden.
+    next.Look({folder}, 599);
     EXPECT_FALSE(fs::exists(folder / "theirs.txt"));
     EXPECT_EQ(ClaimOwnerOf(folder / Names(folder).front()), "other-host");
+    EXPECT_TRUE(said.empty());
+    next.Look({folder}, 601);
+    EXPECT_TRUE(fs::exists(folder / "theirs.txt"));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("取込中のまま残されたファイルを戻して取り込みます(other-host)"), std::string::npos) << said[0];
 
     HeldFiles off({0, "me-host", {}, {}});
     EXPECT_FALSE(off.Hold(folder / "mine.txt", *FileMarkOf(folder / "mine.txt"), 2));

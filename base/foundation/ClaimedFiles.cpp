@@ -226,8 +226,9 @@ std::vector<std::string> HeldFiles::Look(const std::vector<fs::path>& folders, s
     // What lies under this owner's names and is not held is a killed run's file, or a part whose
     // name was taken: back under its name once free. What lies under another owner's is that
     // reader's; one left far longer than any hold lasts is a gone reader's, taken back and said.
-    std::set<fs::path> others;
-    for (const fs::path& folder : folders) {
+    std::set<fs::path> others, walked(folders.begin(), folders.end());
+    for (const auto& [claimed, h] : held_) walked.insert(claimed.parent_path());
+    for (const fs::path& folder : walked) {
         std::error_code ec;
         for (const fs::directory_entry& e : WalkFolder(folder, ec)) {
             const fs::path& p = e.path();

@@ -99,7 +99,8 @@ public:
     // One look at the held files of this reader at `now`: each that stayed as it was read for the
     // quiet time (no process of this machine writing it) is removed, and its tag returned; what was
     // added to one is split off, goes back under its name and is said, and the file is held again
-    // as it is now. Files under this owner's claimed names in `folders` that it does not hold (a
+    // as it is now. Files under this owner's claimed names in `folders` (and in the folders of the
+    // held files) that it does not hold (a
     // killed run's, or a part whose name was taken) are put back under their names once free; one
     // under another reader's, left there for ten minutes (far longer than a hold lasts), is a gone
     // reader's: taken back under its name and said.

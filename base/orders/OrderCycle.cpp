@@ -80,11 +80,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
                                               "-" + std::string(link),
                                           setup.dataFolder),
                        {}, [this](const std::string& m) { if (env_.log) env_.log(m + " :" + qz::LogTimeText(Now())); }});
-    std::vector<fs::path> heldFolders{folder};
-    for (const fs::path& f : held.Held())
-        if (std::find(heldFolders.begin(), heldFolders.end(), f.parent_path()) == heldFolders.end())
-            heldFolders.push_back(f.parent_path());
-    held.Look(heldFolders, now);
+    held.Look({folder}, now);
     auto files = qz::FileSearch(folder, rule.pattern);
     if (!files) {
         // A folder below that cannot be read fails the listing: nothing is read until it can be.

@@ -342,11 +342,8 @@ void ResultImporter::LookAtHeld(const ImportConfig& config)
     rules.owner = owner_;
     rules.log = [this](const std::string& m) { Log(m + " "); };
     held_.SetRules(std::move(rules));
-    std::vector<fs::path> folders{config.handOver};
-    for (const fs::path& f : held_.Held())
-        if (std::find(folders.begin(), folders.end(), f.parent_path()) == folders.end()) folders.push_back(f.parent_path());
     std::vector<qz::db::FileIdentity> gone;
-    for (const std::string& tag : held_.Look(folders, config.now)) {
+    for (const std::string& tag : held_.Look({config.handOver}, config.now)) {
         const auto it = heldIdentities_.find(tag);
         if (it == heldIdentities_.end()) continue;
         gone.push_back(std::move(it->second));

@@ -73,11 +73,11 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     // one after its read lies under its name again, and is listed below as a file of its own.
     qz::HeldFiles& held = held_[reader];
     if (!held.Holds() && env_.ready.quietSeconds > 0)
-        // The program, slot and link name the owner: the main program and a capture program may
-        // read orders of one slot number side by side.
+        // The program, slot, link and pattern name the owner: the main program and a capture program
+        // may read orders of one slot number side by side, and no reader puts back another's hold.
         held.SetRules({env_.ready.quietSeconds,
                        qz::ClaimOwnerName(std::string(program_invocation_short_name) + "-Order-" + std::to_string(slot) +
-                                              "-" + std::string(link),
+                                              "-" + std::string(link) + "-" + rule.pattern,
                                           setup.dataFolder),
                        {}, [this](const std::string& m) { if (env_.log) env_.log(m + " :" + qz::LogTimeText(Now())); }});
     held.Look({folder}, now);

@@ -172,6 +172,18 @@ CREATE TABLE IF NOT EXISTS T_SENDPLANNED (KEYNO TEXT NOT NULL, WRITER TEXT NOT N
     PRIMARY KEY (KEYNO, WRITER, STEP)) WITHOUT ROWID;
 )SQL";
 
+// What an import keeps besides its rows, in each database an import writes: the file identities
+// and the writes made after a commit in both (an order link keeps them beside its orders), the
+// automatic sends owed only in the results database, which holds the records they send.
+enum class Store { Results, Orders };
+
+void CreateImportTables(Database& db, Store store)
+{
+    CreateImportedFilesTable(db);
+    CreatePendingWritesTable(db);
+    if (store == Store::Results) CreatePendingSendsTable(db);
+}
+
 void CreateResults(Database& db, bool withSpare)
 {
     detail::WriteScope scope(db);
@@ -180,6 +192,8 @@ void CreateResults(Database& db, bool withSpare)
     db.exec(kResultIndexes);
     db.exec(kOrderIndexes);
     db.exec("INSERT OR IGNORE INTO T_KEYNOLAST(ID, KEYNO) VALUES (1, '')");
+    // Files of the releases before the spare blocks had no import tables either.
+    if (withSpare) CreateImportTables(db, Store::Results);
     scope.commit();
 }
 
@@ -228,9 +242,18 @@ void FileIdentitiesWithoutRowId(Database& db)
         db.exec("ALTER TABLE T_PENDINGWRITE ADD COLUMN APPENDAT INTEGER");
 }
 
+// Step 2. Files of earlier builds got these tables from the import that used them, at its first
+// batch: a file no import has written yet lacks them. The results database is the one with the
+// result headers.
+void ImportTablesInTheSchema(Database& db)
+{
+    CreateImportTables(db, db.tableExists("T_KENSAHEAD") ? Store::Results : Store::Orders);
+}
+
 // Both databases share one history: a step finds the tables it changes or has nothing to do.
 constexpr Migration kMigrations[] = {
     {1, FileIdentitiesWithoutRowId},
+    {2, ImportTablesInTheSchema},
 };
 
 int UserVersion(Database& db)
@@ -265,6 +288,7 @@ void CreateOrderSchema(Database& db)
     detail::WriteScope scope(db);
     db.exec(CreateSql(*FindTable("T_ORDER"), true));
     db.exec(kOrderIndexes);
+    CreateImportTables(db, Store::Orders);
     scope.commit();
 }
 

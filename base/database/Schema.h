@@ -15,9 +15,10 @@ namespace qz::sql { class Database; }
 namespace qz::db {
 
 // Creates every table and index of the results database that is missing (with all columns,
-// spare blocks included). Safe to run at every start.
+// spare blocks included, and the import tables below). Safe to run at every start.
 void CreateResultsSchema(qz::sql::Database& db);
-// Creates T_ORDER and its indexes in the order database.
+// Creates T_ORDER and its indexes in the order database, with the identity and pending-write
+// tables of the imports that keep their files' identities there.
 void CreateOrderSchema(qz::sql::Database& db);
 
 // 1 when `table` has a column named exactly `column` (case counts), 0 when not. When the table
@@ -45,10 +46,10 @@ void UpgradeOrderSchema(qz::sql::Database& db);
 int SchemaVersion(qz::sql::Database& db);
 int CurrentSchemaVersion();
 
-// What an import keeps besides its rows, created by the import that uses it when missing (safe at
-// every start; a send looks for its records only where an import made them): the
-// identities of stored files (base/database/ImportedFiles.h), the writes made after a commit
-// (PendingWrites.h) and the automatic sends still owed (main/database/PendingSends.h).
+// What an import keeps besides its rows, part of the schemas above (each safe to run again; a send
+// looks for its records only where the tables are, as a database of another program may lack
+// them): the identities of stored files (base/database/ImportedFiles.h), the writes made after a
+// commit (PendingWrites.h) and the automatic sends still owed (main/database/PendingSends.h).
 void CreateImportedFilesTable(qz::sql::Database& db);
 void CreatePendingWritesTable(qz::sql::Database& db);
 void CreatePendingSendsTable(qz::sql::Database& db);
@@ -58,7 +59,7 @@ void CreatePendingSendsTable(qz::sql::Database& db);
 std::vector<std::string> TableColumns(std::string_view table);
 
 // For tests of the upgrade: creates the tables as files of older releases had them, without the
-// spare-column blocks.
+// spare-column blocks and without the import tables.
 void CreateResultsSchemaWithoutSpareColumns(qz::sql::Database& db);
 
 } // namespace qz::db

@@ -299,12 +299,6 @@ int ArchiveCopier::SendFileLogCopy(const fs::path& source, int number, std::stri
     return Copy("Sout", source, number, first, second, ext);
 }
 
-int ArchiveCopier::OrderFileLogCopy(const fs::path& source, int number, std::string_view first,
-                                    std::string_view second, std::string_view ext)
-{
-    return Copy("OLog", source, number, first, second, ext);
-}
-
 namespace {
 
 FileMark MarkOfStat(const struct stat& st)

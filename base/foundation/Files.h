@@ -198,9 +198,8 @@ public:
     // Return 0 always: a copy that fails is left out (the sent file itself is not affected).
     int SendFileLogCopy(const std::filesystem::path& source, int number, std::string_view first,
                         std::string_view second, std::string_view ext);
-    int OrderFileLogCopy(const std::filesystem::path& source, int number, std::string_view first,
-                         std::string_view second, std::string_view ext);
-    // Where the copy goes (for callers and tests).
+    // Where the copy goes (for callers and tests); an order file's copy, written by its import
+    // with the file's other writes, goes to area "OLog".
     std::filesystem::path CopyPath(std::string_view area, int number, std::string_view first,
                                    std::string_view second, std::string_view ext) const;
 

@@ -159,8 +159,6 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
     std::error_code ec;
     try {
         qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
-        qz::db::CreateImportedFilesTable(idDb);
-        qz::db::CreatePendingWritesTable(idDb);
         c.writes.clear();
         std::optional<qz::sql::Transaction> tr, to;
         if (c.results) tr.emplace(*c.results);
@@ -307,7 +305,6 @@ bool OrderReaders::SetAside(const fs::path& dataFolder, const fs::path& file, co
 bool OrderReaders::FlushWrites(qz::sql::Database& db)
 {
     try {
-        qz::db::CreatePendingWritesTable(db);
         const std::vector<qz::db::FailedWrite> failed = qz::db::FlushPendingWrites(db);
         for (const qz::db::FailedWrite& f : failed)
             LogOnce("write" + f.write.path.string(), "ファイルが書込めないため次回に書込み :" + f.write.path.string() + ":" + f.why);

@@ -14,17 +14,12 @@ CaptureContext NamingPatient(const CaptureContext& ctx, std::string_view patient
     return named;
 }
 
-bool KnownResend(const CaptureContext& ctx, std::string_view identity, std::string_view line)
+bool KnownResend(const CaptureContext& ctx, std::string_view identity)
 {
     ResendMemory& memory = SlotMemory(ctx);
     if (!memory.Kept(identity)) return false;
-    LogMessage(NamingPatient(ctx, memory.Patient(identity)), line);
+    LogMessage(NamingPatient(ctx, memory.Patient(identity)), kResentLine);
     return true;
-}
-
-bool KnownResend(const CaptureContext& ctx, std::string_view identity)
-{
-    return KnownResend(ctx, identity, kResentLine);
 }
 
 void RememberKept(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
@@ -44,6 +39,17 @@ void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::str
     if (identity.empty()) return;
     if (SlotMemory(ctx).Kept(identity)) LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
     RememberKept(ctx, {std::string(identity)}, patient);
+}
+
+void SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
+{
+    if (identities.empty()) return;
+    ResendMemory& memory = SlotMemory(ctx);
+    bool kept = false;
+    for (const std::string& identity : identities) kept = kept || memory.Kept(identity);
+    if (!kept) return;
+    LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
+    memory.Settle(identities);
 }
 
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities)

@@ -21,10 +21,9 @@ struct CaptureContext;
 // message other than the one the context last parsed.
 CaptureContext NamingPatient(const CaptureContext& ctx, std::string_view patient);
 
-// True, with `line` said under the patient it was kept under, when the slot kept `identity` within
-// its sender's retry time and its exchange did not end normally: a resend, which adds nothing.
-bool KnownResend(const CaptureContext& ctx, std::string_view identity, std::string_view line);
-bool KnownResend(const CaptureContext& ctx, std::string_view identity);  // the line kResentLine
+// True, with kResentLine said under the patient it was kept under, when the slot kept `identity`
+// within its sender's retry time and its exchange did not end normally: a resend, which adds nothing.
+bool KnownResend(const CaptureContext& ctx, std::string_view identity);
 
 // Remembers what was just kept durably, in one write. Where the memory cannot be written it is
 // said; the results stay kept and the answer stays the kept one (the process still knows them).
@@ -38,6 +37,11 @@ void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& ident
 // message of equal content within the sender's retry time is said with kKeptBothLine, so that the
 // doubled record can be seen and deleted. Call it once the message is kept.
 void NoteKeptBoth(const CaptureContext& ctx, std::string_view identity, std::string_view patient);
+// The same for a member whose exchange ended normally after one that was cut (a kill, a stop)
+// whose answered parts went over, where nothing in the exchange marks a resend: its results stay
+// kept, any of `identities` the cut kept within the sender's retry time is said once with
+// kKeptBothLine, and all are settled. Call it once the exchange ended normally.
+void SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient);
 inline constexpr std::string_view kKeptBothLine =
     "受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません) -- ";
 

@@ -2,6 +2,7 @@
 // word says, each record through the reception's gate, before any parser sees them.
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/hl7/Hl7Message.h"
 
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -20,13 +21,11 @@ std::optional<std::string> HeaderCharset(std::string_view line)
     const std::size_t start = line.find_first_not_of("\x0b\x1c");
     if (start == std::string_view::npos || line.substr(start, 3) != "MSH" || line.size() < start + 4)
         return std::nullopt;
-    const std::vector<std::string> fields = Split(std::string(line.substr(start)), line[start + 3]);
-    // Field 1 is the separator itself: MSH-18 is the 18th piece; of its repetitions the first names
-    // the character set of the message (the repetition mark is the second of MSH-2's characters).
-    if (fields.size() <= 17)
-        return std::string();
-    const char repeat = fields[1].size() > 1 ? fields[1][1] : '~';
-    return Upper(Trim(fields[17].substr(0, fields[17].find(repeat))));
+    // Of its repetitions the first names the character set of the message.
+    const hl7::Hl7Segment header = hl7::HeaderSegment(line.substr(start));
+    const std::string& charset = header.Field(18);
+    const char repeat = header.Field(2).size() > 1 ? header.Field(2)[1] : '~';
+    return Upper(Trim(charset.substr(0, charset.find(repeat))));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ constexpr std::int64_t kFreeClaimSeconds = 60;
 constexpr std::int64_t kUnlockedClaimSeconds = 600;
 // Other inputs are looked through for a name up to this size.
 constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
+// The deepest level of subfolders a recursive walk reads (the link folder is level 0).
+constexpr int kDeepestFolder = 16;
 
 } // namespace
 
@@ -145,7 +147,8 @@ void ImportMemory::ForgetUnseen()
 {
     std::erase_if(said_, [&](const auto& s) {
         return s.first.first != Saying::Unsettled && s.first.first != Saying::NoLock &&
-               s.first.first != Saying::OtherClaim && !files.Seen(s.first.second);
+               s.first.first != Saying::OtherClaim && s.first.first != Saying::TooDeep &&
+               !files.Seen(s.first.second);
     });
 }
 
@@ -252,6 +255,7 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     memory.folderReported = false;
     usable_ = true;
     owner_ = capture::ClaimOwner(run.Ctx());
+    memory_ = &memory == &local ? nullptr : &memory;
     std::vector<fs::path> found, all;
     Scan(root_, found, all, 0);
     // The plain files of the folders that hold an input's companions are watched as well.
@@ -261,7 +265,6 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
             if (WalkEntryOf(*it) == WalkEntry::File)
                 all.push_back(it->path());
     ec.clear();
-    memory_ = &memory == &local ? nullptr : &memory;
     now_ = run.Ctx().Now().Seconds();
     FinishNotes(found);
 
@@ -745,9 +748,13 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
     found.insert(found.end(), files.begin(), files.end());
     all.insert(all.end(), files.begin(), files.end());
     all.insert(all.end(), others.begin(), others.end());
-    // No real export nests deeper.
-    if (depth >= 16)
+    // No real export nests deeper: what lies below is not read, and the folder says so once.
+    if (depth >= kDeepestFolder) {
+        for (const fs::path& sub : folders)
+            if (!memory_ || memory_->FirstSaying(sub, ImportMemory::Saying::TooDeep))
+                run_.LogLine("フォルダの階層が深すぎるため取り込みません Folder=" + sub.string() + " -- ");
         return;
+    }
     for (const fs::path& sub : folders)
         Scan(sub, found, all, depth + 1);
 }

@@ -79,9 +79,10 @@ struct ImportMemory {
     // What is said once of a file. A failure is said again once the file changed; a ready file an
     // importer's gate leaves for later and an input that could not be read are said once while they
     // are seen in the folder, a hand-over that could not be finished once while its note stays.
-    // A folder whose files cannot be locked is said once while the program runs.
+    // A folder whose files cannot be locked is said once while the program runs, and so is a
+    // folder below the deepest level a walk goes to.
     // That a claim of another owner waits is said once for each owner while the program runs.
-    enum class Saying { Failure, HeldBack, Unreadable, Unsettled, NoLock, OtherClaim };
+    enum class Saying { Failure, HeldBack, Unreadable, Unsettled, NoLock, OtherClaim, TooDeep };
     // Whether `what` about `file` is to be said now (the first time, as above).
     // A failure looks at the file where it lies (`lookAt`, when it is held under another name).
     bool FirstSaying(const std::filesystem::path& file, Saying what = Saying::Failure,
@@ -278,8 +279,6 @@ private:
     void TestStep(const char* step, const std::filesystem::path& input) const;
     // A condition the import survives: a plain error line with the run's tail, never the abnormal end.
     void Error(const std::string& text) const;
-    // Hands the run's files over and lets the input go (removed, or moved into `done`); false when
-    // the input stays.
     // What becomes of an input once its results are over.
     struct LetGo {
         std::filesystem::path done; // empty: removed
@@ -291,6 +290,8 @@ private:
     // The size of an input that gave no result line (an error line at most), which would leave the
     // link folder with nothing kept of it; nothing when it gave results or stays where it is kept.
     std::optional<std::uintmax_t> GaveNothing(const std::filesystem::path& input, const LetGo& letGo) const;
+    // Hands the run's files over and lets the input go (removed, or moved into `done`); false when
+    // the input stays.
     bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
     // Runs `handOver`; for an input of no bytes that gave nothing, the line "Size=0のため出力なし"
     // follows unless an empty result file of it was said so already.
@@ -327,7 +328,8 @@ private:
     bool HeldAround(const std::filesystem::path& claimed) const;
     // The files whose lock could not be had: said once per folder, the claim by name holds them.
     void SayNoLock(const std::filesystem::path& file, int error, bool renamed);
-    // `found`: the files of the pattern, in name order; `all`: every plain file.
+    // `found`: the files of the pattern, in name order; `all`: every plain file. A folder below the
+    // deepest level is not walked, said once.
     void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found,
               std::vector<std::filesystem::path>& all, int depth);
 

@@ -791,6 +791,9 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const
         }
         undo_.clear();
         if (inWork_) {
+            for (std::size_t n = 0; n < files.size(); ++n)
+                if (written[n] && hasWork[n])
+                    report_.inWorkNames.emplace_back(LogId(files[n].kanjyaId), LogId(files[n].entryKey));
             for (std::filesystem::path& w : onDisk)
                 report_.inWork.push_back(std::move(w));
             return;

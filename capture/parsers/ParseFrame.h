@@ -127,6 +127,8 @@ struct ParseReport {
     // made durable there, in order, for the caller to hand over (capture::MoveToHandOver) or take
     // back.
     std::vector<std::filesystem::path> inWork;
+    // The patient ID and entry key each of `inWork` names, for its closing line when it goes over.
+    std::vector<std::pair<std::string, std::string>> inWorkNames;
     // The routine asks for the program's ordinary end after this import (one reception per start).
     bool endProgram = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.

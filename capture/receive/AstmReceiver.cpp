@@ -19,8 +19,9 @@ constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kEtb
 
 } // namespace
 
-bool EndsAstmMessage(std::string_view frame)
+bool EndsAstmMessage(std::string_view frame, std::string_view terminator)
 {
+    if (!terminator.empty()) return frame.find(terminator) != std::string_view::npos;
     const std::string_view text = frame.substr(std::min<std::size_t>(2, frame.size()));
     for (std::size_t at = 0; at < text.size();) {
         if (text.substr(at, 2) == "L|") return true;
@@ -255,7 +256,7 @@ Outcome AstmSession::Run()
 {
     // No purge here: the port was purged when it opened, and the next message's ENQ may already wait
     // behind the last EOT.
-    ec_.ReplyMode = call_.ctx.Code4() == "2910" ? 1 : 2;
+    ec_.ReplyMode = o_.replyMode;
     ec_.Delimiter(o_.delimiter);
     ec_.KeepDelimiter = o_.padNul ? "1" : "0";
     AstmUnit unit;
@@ -463,30 +464,39 @@ Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
     row.lastAck = o.endAckMode == "2";
     row.folder = folder;
     row.prefix = prefix;
-    row.etxWaits = code4 == "3070";
+    row.etxWaits = o.etxWaits;
     // Its lines carry no ASTM records to tell samples by: every line answered goes over at a cut.
     row.samplePerFrame = true;
-    row.replyMode = code4 == "2910" ? 1 : 2;
+    row.replyMode = o.replyMode;
     return RunBlockRoutine(call, row);
 }
 
 } // namespace
 
-Outcome JyusinStandard(ReceiveCall& call)
+namespace {
+
+AstmOptions OptionsOf(const AstmMember& m)
 {
     AstmOptions o;
-    o.endAckMode = std::string(call.args[0]);
-    o.delimiter = serial::NormaliseDelimiter(call.args[1]);
-    o.startMode = std::string(call.args[2]);
+    o.endAckMode = std::string(m.endAckMode);
+    o.delimiter = serial::NormaliseDelimiter(m.delimiter);
+    o.startMode = std::string(m.startMode);
+    o.replyMode = m.replyMode;
+    o.etxWaits = m.etxWaits;
+    return o;
+}
+
+} // namespace
+
+Outcome JyusinStandard(ReceiveCall& call, const AstmMember& member)
+{
+    const AstmOptions o = OptionsOf(member);
     return IsFrameExchange(o) ? RunAstmReceiver(call, o) : RunAstmLines(call, o);
 }
 
-Outcome Jyusin3000(ReceiveCall& call)
+Outcome Jyusin3000(ReceiveCall& call, const AstmMember& member)
 {
-    AstmOptions o;
-    o.endAckMode = std::string(call.args[0]);
-    o.delimiter = serial::NormaliseDelimiter(call.args[1]);
-    o.startMode = std::string(call.args[2]);
+    AstmOptions o = OptionsOf(member);
     o.ackPauseMs = 500;
     o.padNul = true;
     return RunAstmReceiver(call, o);

@@ -64,8 +64,10 @@ struct AstmUnit {
 };
 
 // True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's
-// terminator record: a record that starts with "L|".
-bool EndsAstmMessage(std::string_view frame);
+// terminator record: a record that starts with "L|". Where a member's protocol ends its message at
+// one terminator alone, spelled whole (`terminator`, "L|1|N": sequence number and termination code),
+// a frame that holds that text.
+bool EndsAstmMessage(std::string_view frame, std::string_view terminator = {});
 // True when a frame (from STX and frame number on) opens a message: its first record is a header,
 // "H" and the field delimiter.
 bool OpensAstmMessage(std::string_view frame);
@@ -84,14 +86,31 @@ struct AstmOptions {
     std::string startMode = "0";      // "0": ENQ starts a message; "1": the first record does
     int ackPauseMs = 100;             // pause before each frame's acknowledgement
     bool padNul = false;              // every record ends with NUL (code 3000)
+    int replyMode = 2;                // what an acknowledgement puts on the line (ReplyMode)
+    bool etxWaits = false;            // lines: one starting with ETX ends the message only when EOT follows
 };
 
+struct AstmMember;
 // JyusinStandard with its three texts; Jyusin3000 is the same with padNul and a 500 ms pause. An
 // instrument that opens without ENQ (1695) or is read at CR or GS (2870, 3070) sends lines of its
 // own, not E1381 frames: JyusinStandard takes each non-empty line as a block and acknowledges it
 // unchecked.
-Outcome JyusinStandard(ReceiveCall& call);
-Outcome Jyusin3000(ReceiveCall& call);
+Outcome JyusinStandard(ReceiveCall& call, const AstmMember& member);
+Outcome Jyusin3000(ReceiveCall& call, const AstmMember& member);
+
+// A generic ASTM instrument as the receive-routine table registers it: its receive routine, the
+// three texts that routine takes and how its exchange differs.
+struct AstmMember {
+    std::string_view code;
+    std::string_view routine = "JyusinStandard";
+    Outcome (*run)(ReceiveCall&, const AstmMember&) = JyusinStandard;
+    std::string_view endAckMode = "1";
+    std::string_view delimiter = "CRLF";
+    std::string_view startMode = "0";
+    int replyMode = 2;
+    bool etxWaits = false;
+};
+
 Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options);
 
 } // namespace qz::receive

@@ -362,7 +362,8 @@ private:
             if (row_.checkFrames && call_.keep && !ec_.waiter().StopRequested()) {
                 std::vector<std::string> identities;
                 call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
-                                            Answers() ? Ending::Open : Ending::Normal, &store_, &identities);
+                                            Answers() ? Ending::Open : Ending::Normal, &store_, &identities,
+                                            call_.out.framesAreSamples);
                 if (Answers() && call_.memory) call_.memory->settleOnNext = std::move(identities);
             }
             return Outcome::Complete;
@@ -464,7 +465,9 @@ Outcome BlockSession::Run()
         call_.out.acknowledged = (row_.checkFrames || row_.samplePerFrame) && Answers();
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         call_.out.framesAreSamples = row_.samplePerFrame;
-        store_.KeepForStart({call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false});
+        call_.out.resendMarked = row_.checkFrames;
+        store_.KeepForStart(
+            {call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false, call_.out.resendMarked});
         store_.Recreate();
         Put(first);
         quiet_.Off();
@@ -627,7 +630,7 @@ Outcome BlockSession::Run()
                     call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
                                                 gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ ? Ending::Normal
                                                                                                : Ending::Open,
-                                                &store_);
+                                                &store_, nullptr, call_.out.framesAreSamples);
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

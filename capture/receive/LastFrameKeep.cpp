@@ -140,9 +140,13 @@ std::string HeaderId(std::string_view header)
 
 } // namespace
 
-AstmSamples FrameSamples(const std::vector<std::string>& records)
+AstmSamples FrameSamples(const std::vector<std::string>& records, bool chained)
 {
     AstmSamples out;
+    // Chained, a frame's identity is its text chained to the identity of the frame before it: the
+    // transmission sent again from its start repeats each frame at its place, while two equal
+    // frames of one transmission (two strips without a time, all negative) stay two samples.
+    std::string before;
     for (std::size_t entry = 0; entry < records.size(); ++entry) {
         // The whole block: such frames carry no frame number for RecordText to pass over.
         std::string_view text = records[entry];
@@ -150,16 +154,23 @@ AstmSamples FrameSamples(const std::vector<std::string>& records)
         while (!text.empty() && around(text.back())) text.remove_suffix(1);
         while (!text.empty() && around(text.front())) text.remove_prefix(1);
         if (!CarriesText(text)) continue;
-        out.identities.push_back(capture::MessageIdentity({}, text));
+        if (chained)
+            before = capture::MessageIdentity({}, before + '\x1e' + std::string(text));
+        out.identities.push_back(chained ? before : capture::MessageIdentity({}, text));
         out.first.push_back(entry);
         out.last.push_back(entry + 1);
     }
     return out;
 }
 
-AstmSamples SamplesOf(const std::vector<std::string>& records, bool framesAreSamples)
+SampleKind SampleKindOf(const Reception& r)
 {
-    return framesAreSamples ? FrameSamples(records) : AstmSampleIdentities(records);
+    return !r.framesAreSamples ? SampleKind::Astm : r.resendMarked ? SampleKind::Frames : SampleKind::Blocks;
+}
+
+AstmSamples SamplesOf(const std::vector<std::string>& records, SampleKind kind)
+{
+    return kind == SampleKind::Astm ? AstmSampleIdentities(records) : FrameSamples(records, kind == SampleKind::Frames);
 }
 
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records)
@@ -300,9 +311,9 @@ void LeaveOut(std::vector<std::string>& records, const AstmSamples& samples, con
 // one its sender may not have had the answer for (a cut, a late EOT): the rest goes over.
 Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>& records, const std::string& message,
                    BlockStore* store, const std::function<Stored()>& keep, Ending ending,
-                   std::vector<std::string>* identities, bool framesAreSamples)
+                   std::vector<std::string>* identities, SampleKind kind)
 {
-    const AstmSamples samples = SamplesOf(records, framesAreSamples);
+    const AstmSamples samples = SamplesOf(records, kind);
     std::vector<std::string> all;
     if (!message.empty()) all.push_back(message);
     all.insert(all.end(), samples.identities.begin(), samples.identities.end());
@@ -315,17 +326,25 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
     }
     capture::ResendMemory& memory = capture::SlotMemory(ctx);
     std::vector<bool> keptAlready(samples.identities.size(), false), inMemory(samples.identities.size(), false);
-    bool any = false, all_ = !samples.identities.empty();
+    bool any = false, all_ = !samples.identities.empty(), keptBoth = false;
     for (std::size_t i = 0; i < samples.identities.size(); ++i) {
         // A sample the same message gave already under the same header is the instrument's own
-        // repeat (a transmission begun again within the reception): it goes over once.
+        // repeat (a transmission begun again within the reception): it goes over once. Blocks of
+        // their own text carry no header: two equal ones are two samples.
         const auto earlier = samples.identities.begin() + static_cast<std::ptrdiff_t>(i);
         inMemory[i] = memory.Kept(samples.identities[i]);
-        keptAlready[i] = inMemory[i] || std::find(samples.identities.begin(), earlier, samples.identities[i]) != earlier;
+        // Blocks of an exchange that marks no resend: the same again may be another measurement.
+        if (kind == SampleKind::Blocks) {
+            keptBoth = keptBoth || inMemory[i];
+            inMemory[i] = false;
+        }
+        keptAlready[i] = inMemory[i] || (kind == SampleKind::Astm && std::find(samples.identities.begin(), earlier,
+                                                                               samples.identities[i]) != earlier);
         any = any || keptAlready[i];
         all_ = all_ && keptAlready[i];
     }
     Stored stored = Stored::Kept;
+    if (keptBoth) LogLine(named, capture::kKeptBothLine);
     if (all_) {
         LogLine(named, capture::kResentLine);  // every sample went over when the transmission was cut
     } else if (any) {
@@ -353,13 +372,14 @@ Stored KeepSamples(const capture::CaptureContext& ctx, std::vector<std::string>&
 
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending, BlockStore* store,
-                std::vector<std::string>* identities)
+                std::vector<std::string>* identities, bool framesAreSamples)
 {
     const std::string identity = AstmMessageIdentity(records);
     if (identities) identities->clear();
     if (identity.empty())
         return keep();
-    return KeepSamples(ctx, records, identity, store, keep, ending, identities, false);
+    return KeepSamples(ctx, records, identity, store, keep, ending, identities,
+                       framesAreSamples ? SampleKind::Frames : SampleKind::Astm);
 }
 
 bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
@@ -369,15 +389,15 @@ bool AcceptMessageOnce(ReceiveCall& call, BlockStore* store, Ending ending)
     call.out.stored = KeepOnce(call.ctx, call.out.records, [&] {
         AcceptMessage(call, store);
         return call.out.stored;
-    }, ending, store);
+    }, ending, store, nullptr, call.out.framesAreSamples);
     return call.out.stored != Stored::Refused;
 }
 
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
-                        const std::function<Stored(const std::vector<std::string>&)>& keep, bool framesAreSamples)
+                        const std::function<Stored(const std::vector<std::string>&)>& keep, SampleKind kind)
 {
-    AstmSamples samples = SamplesOf(records, framesAreSamples);
+    AstmSamples samples = SamplesOf(records, kind);
     // A record without its end (frames continued with ETB, a frame broken off) leaves its sample
     // incomplete: that sample is kept raw, never parsed.
     if (!samples.identities.empty() && CarriesText(unfinished) && samples.first.back() == samples.lastOpened) {
@@ -391,7 +411,7 @@ Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::str
     // are; what came after them stays.
     std::vector<std::string> cut(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(samples.last.back()));
     const Stored stored =
-        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, framesAreSamples);
+        KeepSamples(ctx, cut, {}, store, [&] { return keep(cut); }, Ending::Open, nullptr, kind);
     if (stored != Stored::Kept)
         return stored;
     for (std::size_t i = 0; i < samples.identities.size(); ++i)
@@ -405,6 +425,7 @@ int OpenFollowingMessage(Reception& out, BlockStore& store, int firstBlock, bool
     next.acknowledged = out.acknowledged;
     next.framedLineFeeds = out.framedLineFeeds;
     next.framesAreSamples = out.framesAreSamples;
+    next.resendMarked = out.resendMarked;
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     next.folder = store.Folder();
     out = std::move(next);
@@ -438,7 +459,7 @@ Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, B
         cut.cutShort = true;
         return keep(cut);
     };
-    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, out.framesAreSamples);
+    return KeepAcknowledged(ctx, out.records, out.unfinished, store, keepCut, SampleKindOf(out));
 }
 
 } // namespace qz::receive

@@ -124,9 +124,11 @@ Stored KeepOnce(const capture::CaptureContext& ctx, const std::string& identity,
 // parser that reads those), the rest is kept by `keep` (Kept at once with the log line when nothing
 // is left), and the message and each of its samples are remembered in one write, or settled when
 // the exchange ended normally. `identities` (where given) gets what the message stands for.
+// `framesAreSamples`: its samples are its E1381 frames (Reception::framesAreSamples with
+// resendMarked), as a cut took them.
 Stored KeepOnce(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                 const std::function<Stored()>& keep, Ending ending = Ending::Open, BlockStore* store = nullptr,
-                std::vector<std::string>* identities = nullptr);
+                std::vector<std::string>* identities = nullptr, bool framesAreSamples = false);
 
 // The identities of the samples of an ASTM message (its records as AstmMessageIdentity takes them):
 // one for each patient record with the records under it up to the next patient or terminator, each
@@ -142,8 +144,16 @@ struct AstmSamples {
 };
 AstmSamples AstmSampleIdentities(const std::vector<std::string>& records);
 // The samples of a reception whose blocks each hold one (an analyser that sends a sample a frame,
-// its own text rather than ASTM records): every block with text, by its text.
-AstmSamples FrameSamples(const std::vector<std::string>& records);
+// its own text rather than ASTM records): every block with text. `chained`: each known by its text
+// and its place in the transmission (an E1381 sender sends the whole transmission again after a
+// cut, and two equal frames of one transmission are two samples); otherwise by its text alone (a
+// sender that marks no resend may send any one block again).
+AstmSamples FrameSamples(const std::vector<std::string>& records, bool chained);
+// How the samples of a reception are told: by its ASTM records, or a sample a block
+// (Reception::framesAreSamples), known by its place where the exchange marks a resend
+// (Reception::resendMarked).
+enum class SampleKind { Astm, Frames, Blocks };
+SampleKind SampleKindOf(const Reception& r);
 
 // A transmission cut short (a stop, a lost port, the receive time-out, a new ENQ) after frames that
 // were each acknowledged: what the instrument was told is kept goes over, once. The complete
@@ -166,7 +176,7 @@ Stored KeepAcknowledgedCut(const capture::CaptureContext& ctx, Reception& out, B
 Stored KeepAcknowledged(const capture::CaptureContext& ctx, std::vector<std::string>& records,
                         std::string_view unfinished, BlockStore* store,
                         const std::function<Stored(const std::vector<std::string>&)>& keep,
-                        bool framesAreSamples = false);
+                        SampleKind kind = SampleKind::Astm);
 // The message before was kept at its terminator frame and the same transmission goes on with the
 // header of another: that one is a reception of its own, read as if it had come alone. `out` starts
 // afresh (answered as the one before, in the folder made anew); where the transmission opened with

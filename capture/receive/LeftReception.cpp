@@ -58,6 +58,7 @@ void TakeUp(const capture::CaptureContext& ctx, const fs::path& folder, std::str
     left.acknowledged = Value(mark, "acknowledged") == "1";
     left.framedLineFeeds = Value(mark, "framedLineFeeds") == "1";
     left.framesAreSamples = Value(mark, "framesAreSamples") == "1";
+    left.resendMarked = Value(mark, "resendMarked") == "1";
     for (const auto& [n, bytes] : Blocks(folder, Value(mark, "prefix"))) KeepRecord(left, n, bytes);
     // A record answered in part when the kill came: its sample is not whole, and the part is kept raw.
     qz::ReadFileBytes(folder / kUnfinishedPart, left.unfinished);
@@ -81,7 +82,7 @@ std::string OpenMarkText(const capture::CaptureContext& ctx, std::string_view pr
     const auto flag = [](bool b) { return b ? "1" : "0"; };
     return "owner=" + Owner(ctx) + "\nprefix=" + std::string(prefix) + "\nacknowledged=" + flag(rule.acknowledged) +
            "\nframedLineFeeds=" + flag(rule.framedLineFeeds) + "\nframesAreSamples=" + flag(rule.framesAreSamples) +
-           "\nownFolder=" + flag(rule.ownFolder) + "\n";
+           "\nownFolder=" + flag(rule.ownFolder) + "\nresendMarked=" + flag(rule.resendMarked) + "\n";
 }
 
 void SettleLeft(const fs::path& folder)

@@ -4,6 +4,7 @@
 #include "capture/receive/LeftReception.h"
 
 #include "capture/common/FramedText.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ProcessNames.h"
@@ -167,6 +168,12 @@ Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&
     if (o != Outcome::Complete) {
         KeepCutShort(call);
         SettleLeft(call.out.folder);  // what it held is kept: the next start has nothing to take up
+    } else if (call.out.acknowledged && call.out.framesAreSamples && !call.out.keptRaw &&
+               (call.out.resendMarked ? call.out.stored == Stored::Later : call.out.stored != Stored::Refused)) {
+        // Blocks answered one by one and ended normally, by an exchange that marks no resend (or
+        // whose keep step did not run, the loop storing them): the same blocks a cut handed over
+        // may be sent again or measured again, and both are kept.
+        capture::SettleKeptBoth(call.ctx, FrameSamples(call.out.records, call.out.resendMarked).identities, {});
     }
     return o;
 }

@@ -57,6 +57,10 @@ struct Reception {
     // Each block holds a sample of its own, in the instrument's own text rather than ASTM records:
     // a cut keeps every acknowledged block.
     bool framesAreSamples = false;
+    // Its frames are E1381's, whose exchange marks a resend: the keep step tells the whole
+    // transmission sent again after a cut (KeepOnce). Otherwise blocks that a cut handed over and
+    // that come again are kept both, and said (RunReception).
+    bool resendMarked = false;
     // Its blocks keep the LFs that stood inside their frames' records (WithFramedLineFeeds), for
     // the block reading to keep them there.
     bool framedLineFeeds = false;
@@ -79,7 +83,6 @@ struct ReceiveMemory {
 struct ReceiveCall {
     serial::Ec& ec;
     const capture::CaptureContext& ctx;
-    std::array<std::string_view, 3> args{};  // the three texts of the generic ASTM receivers
     Reception out{};
     ReceiveMemory* memory = nullptr;         // null: a fresh memory for this call
     // Stores the results of `out` at once, for a routine whose last answer acknowledges the whole
@@ -109,6 +112,7 @@ public:
         bool framedLineFeeds = false;  // Reception::framedLineFeeds of the routine
         bool framesAreSamples = false; // each block is a sample of its own (no ASTM records)
         bool ownFolder = false;        // the folder is the reception's alone: gone once settled
+        bool resendMarked = false;     // Reception::resendMarked of the routine
     };
     // From the next Recreate on, the reception in the folder is marked open from its first block
     // that carries text until it is settled (SettleLeft), and each block of a reception answered

@@ -11,31 +11,39 @@
 namespace qz::receive {
 namespace {
 
-struct AstmCode {
-    const char* code;
-    const char* endAckMode;
-    const char* delimiter;
-    const char* startMode;
+// The generic ASTM instruments, each with its receive routine's texts and its exchange's quirks.
+constexpr AstmMember kAstmMembers[] = {
+    {.code = "1610"},
+    {.code = "1695", .startMode = "1"},
+    {.code = "2730"},
+    {.code = "2810", .delimiter = "ETX"},
+    {.code = "2870", .delimiter = "CR"},
+    {.code = "2880"},
+    // The HbA1c analyser takes its acknowledgements in reply mode 1.
+    {.code = "2910", .endAckMode = "2", .replyMode = 1},
+    {.code = "3000", .routine = "Jyusin3000", .run = Jyusin3000},
+    // A line that starts with ETX ends its message only when EOT follows it.
+    {.code = "3070", .delimiter = "GS", .etxWaits = true},
+    {.code = "3150"},
+    {.code = "3170"},
 };
 
-// The generic ASTM instruments with their three texts; the loop may pass them, else these hold.
-constexpr AstmCode kAstmCodes[] = {
-    {"1610", "1", "CRLF", "0"}, {"1695", "1", "CRLF", "1"}, {"2730", "1", "CRLF", "0"}, {"2810", "1", "ETX", "0"},
-    {"2870", "1", "CR", "0"},   {"2880", "1", "CRLF", "0"}, {"2910", "2", "CRLF", "0"}, {"3000", "1", "CRLF", "0"},
-    {"3070", "1", "GS", "0"},   {"3150", "1", "CRLF", "0"}, {"3170", "1", "CRLF", "0"},
-};
+// Each code of a blank-separated list.
+template <typename Fn>
+void ForEachCode(std::string_view codes, Fn&& fn)
+{
+    while (!codes.empty()) {
+        const auto blank = codes.find(' ');
+        fn(codes.substr(0, blank));
+        codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
+    }
+}
 
 std::vector<ReceiveEntry> Build()
 {
     std::vector<ReceiveEntry> out;
-    for (const auto& a : kAstmCodes) {
-        const bool is3000 = std::string_view(a.code) == "3000";
-        out.push_back({a.code, is3000 ? "Jyusin3000" : "JyusinStandard", [a, is3000](ReceiveCall& call) {
-                           if (call.args[0].empty() && call.args[1].empty() && call.args[2].empty())
-                               call.args = {a.endAckMode, a.delimiter, a.startMode};
-                           return is3000 ? Jyusin3000(call) : JyusinStandard(call);
-                       }});
-    }
+    for (const AstmMember& a : kAstmMembers)
+        out.push_back({std::string(a.code), std::string(a.routine), [&a](ReceiveCall& call) { return a.run(call, a); }});
     static const struct {
         const char* codes;
         const char* routine;
@@ -50,24 +58,14 @@ std::vector<ReceiveEntry> Build()
         {"0310", "Jyusin0310", Jyusin0310},      {"0720 2250", "Jyusin0720", Jyusin0720},
         {"0230", "Jyusin0230", Jyusin0230},
     };
-    for (const auto& r : kRoutines) {
-        std::string_view codes = r.codes;
-        while (!codes.empty()) {
-            const auto blank = codes.find(' ');
-            out.push_back({std::string(codes.substr(0, blank)), r.routine, r.run});
-            codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
-        }
-    }
-    for (const auto& row : BlockRows()) {
-        std::string_view codes = row.codes;
-        while (!codes.empty()) {
-            const auto blank = codes.find(' ');
+    for (const auto& r : kRoutines)
+        ForEachCode(r.codes, [&](std::string_view code) { out.push_back({std::string(code), r.routine, r.run}); });
+    for (const auto& row : BlockRows())
+        ForEachCode(row.codes, [&](std::string_view code) {
             const auto* r = &row;
-            out.push_back({std::string(codes.substr(0, blank)), std::string(row.routine),
+            out.push_back({std::string(code), std::string(row.routine),
                            [r](ReceiveCall& call) { return RunBlockRoutine(call, *r); }});
-            codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
-        }
-    }
+        });
     return out;
 }
 
@@ -84,6 +82,14 @@ const ReceiveEntry* FindReceiveRoutine(std::string_view code4)
     for (const auto& e : Table())
         if (e.code == code4)
             return &e;
+    return nullptr;
+}
+
+const AstmMember* FindAstmMember(std::string_view code4)
+{
+    for (const AstmMember& a : kAstmMembers)
+        if (a.code == code4)
+            return &a;
     return nullptr;
 }
 

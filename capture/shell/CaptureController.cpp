@@ -345,7 +345,10 @@ void CaptureController::RunTestParse()
     {
         // A fresh input of its own: the sample never mixes with a reception in progress.
         std::lock_guard lock(state_.parseMutex);
-        report = parsers::RunParser(routine, test, input);
+        // The sample is the HbA1c analyser's reception whatever the slot's code: it runs with that
+        // member's rules.
+        const parsers::ParserEntry* member = parsers::FindMember(kTestSampleCode, routine);
+        report = member ? parsers::RunParser(*member, test, input) : parsers::RunParser(routine, test, input);
     }
     // A parse that failed (logged, the program going on) is not answered "OK".
     if (report.failed)

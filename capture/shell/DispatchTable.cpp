@@ -1,5 +1,8 @@
 #include "capture/shell/DispatchTable.h"
 
+#include "capture/parsers/registry/ParserTable.h"
+#include "capture/receive/ReceiveTable.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -22,18 +25,10 @@ StageSpec Spec(Stage stage, int last = 0, int switchAfter = -1, EndIndex end = E
     return s;
 }
 StageSpec Fixed(int last) { return Spec(Stage::FixedRecords, last); }
-StageSpec Routine(std::string_view name, bool reopen = false)
+StageSpec Routine(std::string_view name)
 {
     StageSpec s = Spec(Stage::Routine);
     s.routine = name;
-    s.reopenOnPortLost = reopen;
-    return s;
-}
-StageSpec Standard(std::string_view name, std::string_view a, std::string_view b, std::string_view c)
-{
-    StageSpec s = Spec(Stage::Routine);
-    s.routine = name;
-    s.args = {a, b, c};
     return s;
 }
 
@@ -51,6 +46,7 @@ const std::vector<StageRow>& StageRows()
         {Spec(Stage::UntilHash2, 1, -1, EndIndex::Code0870), {"0870", "0900", "1300"}},
         {Spec(Stage::Blocks0290), {"0290"}},
         {Spec(Stage::Joined0370), {"0370"}},
+        // Window receivers: routines of the capture window itself (WindowReceivers.h).
         {Routine("Jyusin0260"), {"0260"}},
         {Routine("Jyusin0670"), {"0670"}},
         {Routine("Jyusin0700"), {"0700"}},
@@ -58,71 +54,6 @@ const std::vector<StageRow>& StageRows()
         {Routine("Jyusin1180"), {"1180"}},
         {Routine("Jyusin1190"), {"1190"}},
         {Routine("Jyusin1200"), {"1200"}},
-        {Routine("Jyusin0070"), {"0070", "1670"}},
-        {Routine("Jyusin0150"), {"0150"}},
-        {Routine("Jyusin0160"), {"0160"}},
-        {Routine("Jyusin0230"), {"0230"}},
-        {Routine("Jyusin0310"), {"0310"}},
-        {Routine("Jyusin0320"), {"0320"}},
-        {Routine("Jyusin0410"), {"0410", "0550"}},
-        {Routine("Jyusin0601"), {"0601"}},
-        {Routine("Jyusin0720"), {"0720"}},
-        {Routine("Jyusin0740"), {"0740"}},
-        {Routine("Jyusin0860"), {"0860"}},
-        {Routine("Jyusin1070"), {"1070"}},
-        {Routine("Jyusin1090"), {"1090"}},
-        {Routine("Jyusin1150"), {"1150", "3120"}},
-        {Routine("Jyusin1160"), {"1160", "1480"}},
-        {Routine("Jyusin1210"), {"1210"}},
-        {Routine("Jyusin1220"), {"1220", "1280", "3040"}},
-        {Routine("Jyusin1240"), {"1240"}},
-        {Routine("Jyusin1270"), {"1270"}},
-        {Routine("Jyusin1330", true), {"1330"}},
-        {Routine("Jyusin1330"), {"2900"}},
-        {Routine("Jyusin1350"), {"1350"}},
-        {Routine("Jyusin1370"), {"1370"}},
-        {Routine("Jyusin1380"), {"1380"}},
-        {Routine("Jyusin1430"), {"1430", "2090"}},
-        {Routine("Jyusin1440"), {"1440"}},
-        {Routine("Jyusin1530"), {"1530"}},
-        {Routine("Jyusin1540"), {"1540", "1541"}},
-        {Routine("Jyusin1560"), {"1560"}},
-        {Routine("Jyusin1580"), {"1580", "1690"}},
-        {Routine("Jyusin1620"), {"1620"}},
-        {Routine("Jyusin1680"), {"1680"}},
-        {Routine("Jyusin1730"), {"1730"}},
-        {Routine("Jyusin1780", true), {"1780"}},
-        {Routine("Jyusin1800"), {"1800", "1930"}},
-        {Routine("Jyusin1840"), {"1840", "2040", "2060"}},
-        {Routine("Jyusin1890"), {"1890", "2080"}},
-        {Routine("Jyusin1900"), {"1900"}},
-        {Routine("Jyusin1920"), {"1920"}},
-        {Routine("Jyusin1960"), {"1960"}},
-        {Routine("Jyusin1980"), {"1980"}},
-        {Routine("Jyusin2000"), {"2000"}},
-        {Routine("Jyusin2030"), {"2030"}},
-        {Routine("Jyusin2220"), {"2220"}},
-        {Routine("Jyusin2250"), {"2250"}},
-        {Routine("Jyusin2290"), {"2290"}},
-        {Routine("Jyusin2320"), {"2320"}},
-        {Routine("Jyusin2350"), {"2350"}},
-        {Routine("Jyusin2400"), {"2400"}},
-        {Routine("Jyusin2410"), {"2410"}},
-        {Routine("Jyusin2430"), {"2430"}},
-        {Routine("Jyusin2440"), {"2440"}},
-        {Routine("Jyusin2460"), {"2460"}},
-        {Routine("Jyusin2500"), {"2500"}},
-        {Routine("Jyusin2510"), {"2510"}},
-        {Routine("Jyusin2570"), {"2570"}},
-        {Routine("Jyusin2580"), {"2580", "2590", "2850"}},
-        {Routine("Jyusin2680"), {"2680"}},
-        {Standard("JyusinStandard", "1", "CRLF", "0"), {"1610", "2730", "2880", "3150", "3170"}},
-        {Standard("JyusinStandard", "1", "CRLF", "1"), {"1695"}},
-        {Standard("JyusinStandard", "2", "CRLF", "0"), {"2910"}},
-        {Standard("JyusinStandard", "1", "ETX", "0"), {"2810"}},
-        {Standard("JyusinStandard", "1", "CR", "0"), {"2870"}},
-        {Standard("JyusinStandard", "1", "GS", "0"), {"3070"}},
-        {Standard("Jyusin3000", "1", "CRLF", "0"), {"3000"}},
     };
     return rows;
 }
@@ -138,71 +69,29 @@ const std::map<std::string_view, Check>& Checks()
     return checks;
 }
 
-// Codes whose branch runs one parser, by code.
-const std::map<std::string_view, std::string_view>& Parsers()
-{
-    static const std::map<std::string_view, std::string_view> parsers = {
-        {"0010", "AA97BEdit"}, {"0020", "MEK6400Edit"}, {"0021", "MEK6400CHMEdit"}, {"0040", "Poch100iEdit"},
-        {"0090", "TM2655Edit"}, {"0100", "COAG2Edit"}, {"0120", "ClinitekStatusEdit"}, {"0130", "GA1151Edit"},
-        {"0140", "HLC723G7Edit"}, {"0150", "SP350Edit"}, {"0160", "FDC3030Edit"}, {"0170", "MEK7222CRPEdit"},
-        {"0171", "MEK7222CHMEdit"}, {"0180", "FDC3500Edit"}, {"0190", "PCE210Edit"}, {"0200", "LC550Edit"},
-        {"0210", "LC178CRPEdit"}, {"0211", "LC178CRPEdit"}, {"0220", "FL278CRPEdit"}, {"0221", "FL278CRPEdit"},
-        {"0230", "HI101Edit"}, {"0240", "AA79Edit"}, {"0250", "VisualReaderEdit"}, {"0260", "HI801Edit"},
-        {"0270", "CGO2Edit"}, {"0280", "MEK6318Edit"}, {"0281", "MEK6318CHMEdit"}, {"0290", "SpotReaderEdit"},
-        {"0300", "AD6208BEdit"}, {"0310", "SP310Edit"}, {"0320", "Clinitek500Edit"}, {"0340", "FL250CBCEdit"},
-        {"0350", "LT128Edit"}, {"0390", "RS22Edit"}, {"0400", "SP350Edit"}, {"0410", "DCA2000Edit"},
-        {"0420", "HLC723G8Edit"}, {"0440", "KensaDataEdit0440"}, {"0480", "KensaDataEdit0440"},
-        {"0490", "MEK6308CRPEdit"}, {"0491", "MEK6308CHMEdit"}, {"0500", "S40Edit"}, {"0520", "LC660Edit"},
-        {"0530", "KX21Edit"}, {"0540", "DCS600Edit"}, {"0550", "DCAVantageEdit"}, {"0560", "CT90AEdit"},
-        {"0565", "CT90AMode5Edit"}, {"0600", "Pentra60Edit"}, {"0601", "Pentra60ABXEdit"}, {"0610", "AD6228PEdit"},
-        {"0620", "WB510Edit"}, {"0630", "KR8800Edit"}, {"0640", "CRP2100Edit"}, {"0650", "BloodGas348Edit"},
-        {"0660", "SE1520Edit"}, {"0670", "SP4430Edit"}, {"0690", "BenusAlphaEdit"}, {"0700", "SD9810Edit"},
-        {"0710", "SI3511Edit"}, {"0720", "HI105Edit"}, {"0740", "HA8160Edit"}, {"0750", "DCS600EXVEdit"},
-        {"0760", "FDC3500Edit"}, {"0810", "LC667CRPEdit"}, {"0830", "GASTATMiniEdit"}, {"0840", "QuickEyeEdit"},
-        {"0850", "PU4010Edit"}, {"0860", "OPTICCAEdit"}, {"0870", "GA1160Edit"}, {"0880", "VetScanEdit"},
-        {"0890", "Tonoref2Edit"}, {"0900", "GA1160Edit"}, {"0930", "GA08Edit"}, {"0940", "GA08Edit"},
-        {"0950", "RS22Edit"}, {"0955", "RS22Edit"}, {"0960", "RS22Edit"}, {"0970", "MC190Edit"},
-        {"0980", "HA8180Edit"}, {"1050", "FDC3500Edit"}, {"1070", "UF1000iEdit"}, {"1090", "AE4020Edit"},
-        {"1100", "LT130Edit"}, {"1110", "GASTATNaviEdit"}, {"1120", "HA8180Edit"}, {"1150", "SP370Edit"},
-        {"1160", "AIA900Edit"}, {"1170", "MEK6400Edit"}, {"1171", "MEK6400CHMEdit"}, {"1180", "SL4720Edit"},
-        {"1190", "XS800iEdit"}, {"1200", "IRMAEdit"}, {"1210", "AX4280Edit"}, {"1220", "BanalystEdit"},
-        {"1230", "MEK6450Edit"}, {"1231", "MEK6450CHMEdit"}, {"1240", "ABL800Edit"}, {"1250", "AA77AEdit"},
-        {"1260", "XP300Edit"}, {"1270", "DimensionEdit"}, {"1280", "BanalystEdit"}, {"1290", "MEK7300Edit"},
-        {"1291", "MEK7300CHMEdit"}, {"1292", "MEK7300CHM_2Edit"}, {"1300", "GA1160Edit"}, {"1320", "MEK6400Edit"},
-        {"1321", "MEK6400CHMEdit"}, {"1330", "PiccoloXpressEdit"}, {"1350", "Hitachi7020Edit"},
-        {"1360", "LC687CRPEdit"}, {"1370", "CHM4100Edit"}, {"1371", "CHM4100_2Edit"}, {"1380", "TBA25FREdit"},
-        {"1390", "RapidPiaEdit"}, {"1400", "VetScanEdit"}, {"1420", "POConeEdit"}, {"1430", "DC320Edit"},
-        {"1440", "PentraMSCRPEdit"}, {"1460", "SB1420Edit"}, {"1470", "QuickEye8Edit"}, {"1480", "AIA900Edit"},
-        {"1500", "TBF210Edit"}, {"1510", "MC980AEdit"}, {"1530", "ACTEdit"}, {"1540", "A1ciGearEdit"},
-        {"1541", "A1ciGearEdit"}, {"1550", "HemochronEdit"}, {"1551", "Hemochron_2Edit"}, {"1560", "AD6351Edit"},
-        {"1580", "HLC723GXEdit"}, {"1590", "NX500Edit"}, {"1600", "CG02NEdit"}, {"1610", "BITROS3600Edit"},
-        {"1620", "BiOLiS24iEdit"}, {"1640", "CT1Edit"}, {"1690", "HLC723G11Edit"}, {"1695", "HLC723G11RPEdit"},
-        {"1700", "MEK6358Edit"}, {"1710", "BC108Edit"}, {"1720", "Discom21Edit"}, {"1730", "CobasE411Edit"},
-        {"1745", "AntsenseDuoEdit"}, {"1750", "MC980AEdit"}, {"1760", "LC767CRPEdit"}, {"1761", "LC767CRP_2Edit"},
-        {"1770", "GASTAT1800Edit"}, {"1780", "PiccoloClassicEdit"}, {"1800", "AD6209Edit"}, {"1810", "LM500Edit"},
-        {"1830", "K4500Edit"}, {"1840", "US2200Edit"}, {"1870", "AA58Edit"}, {"1880", "VisualReader2Edit"},
-        {"1890", "RC20Edit"}, {"1900", "XN350Edit"}, {"1920", "AOS100EEdit"}, {"1930", "AD6209Edit"},
-        {"1940", "PA4140Edit"}, {"1950", "BITROS350Edit"}, {"1960", "BITROSECiQEdit"}, {"1970", "SB1430Edit"},
-        {"1980", "SecaEdit"}, {"2000", "DiaPack2000Edit"}, {"2010", "HA8180Edit"}, {"2020", "HBP9020Edit"},
-        {"2030", "TriageEdit"}, {"2040", "US2200Edit"}, {"2050", "GA09Edit"}, {"2060", "OCSensorNeoEdit"},
-        {"2070", "MEK7300Edit"}, {"2071", "MEK7300CHMEdit"}, {"2072", "MEK7300CHM_2Edit"}, {"2080", "HA8410Edit"},
-        {"2090", "DC430Edit"}, {"2110", "BenusEvoEdit"}, {"2130", "MPV5500Edit"}, {"2150", "TM2657Edit"},
-        {"2180", "DCS900FXEdit"}, {"2220", "FRENDEdit"}, {"2250", "HI302Edit"}, {"2290", "US1200Edit"},
-        {"2320", "AQT90Edit"}, {"2330", "ALPHYSAEdit"}, {"2350", "ISTATEdit"}, {"2400", "AD6350Edit"},
-        {"2410", "SF5510Edit"}, {"2420", "AA75Edit"}, {"2430", "ADVIA560Edit"}, {"2440", "FM600Edit"},
-        {"2460", "SD4810Edit"}, {"2480", "BF220Edit"}, {"2500", "DCV2006Edit"}, {"2510", "ABL5Edit"},
-        {"2520", "DC217AEdit"}, {"2540", "NV350Edit"}, {"2560", "STAX3Edit"}, {"2570", "PATHFASTEdit"},
-        {"2580", "MEK1303Edit"}, {"2660", "SmartGeneEdit"}, {"2680", "CholestechLDXEdit"}, {"2730", "OM6060Edit"},
-        {"2760", "TBA400FREdit"}, {"2780", "CA600Edit"}, {"2810", "LumipulseEdit"}, {"2830", "TM2571Edit"},
-        {"2840", "DC217AEdit"}, {"2850", "MEK1303Edit"}, {"2870", "GASTAT700Edit"}, {"2880", "DxH500Edit"},
-        {"2900", "EurolyserCubeEdit"}, {"2910", "TheLab001Edit"}, {"2930", "RapidTesterEdit"},
-        {"2940", "ImmunoReaderEdit"}, {"2950", "ImmunoReaderEdit"}, {"2960", "ImmunoReader2Edit"},
-        {"3000", "LABOSPECT003Edit"}, {"3010", "BD715AEdit"}, {"3030", "FCP8000Edit"}, {"3040", "BanalystEdit"},
-        {"3050", "NV300Edit"}, {"3070", "SV5020Edit"}, {"3090", "ImmunoReaderEdit"}, {"3100", "ImmunoReader2Edit"},
-        {"3120", "SP390Edit"}, {"3150", "DropScreenEdit"},
-    };
-    return parsers;
-}
+// Codes whose routine ends by asking for a new opening when the port went away.
+constexpr std::string_view kReopenAfterRoutine[] = {"1330", "1780"};
+
+// The members whose records the record receiver reads its own way.
+struct RecordRow {
+    std::string_view code;
+    RecordRules rules;
+};
+const RecordRow kRecordRows[] = {
+    {"0210", {.firstUnsaid = true}},
+    {"0250", {.shortBelow = 10}},
+    {"0760", {.pollPauseMs = 1000}},
+    {"0840", {.joinBelowCommas = 14}},
+    {"0850", {.shortBelow = 10}},
+    {"0880", {.readTwice = true, .clearsAfterParse = true}},
+    {"1300", {.delimiter = "ETX", .saysEnd = true}},
+    {"1400", {.clearsAfterParse = true}},
+    {"1550", {.shortBelow = 10}},
+    {"1551", {.shortBelow = 10}},
+    {"1880", {.shortBelow = 10}},
+    {"2940", {.delimiter = "CRLF"}},
+    {"3090", {.delimiter = "CRLF"}},
+};
 
 const std::map<std::string_view, ParserChoice>& Choices()
 {
@@ -235,12 +124,15 @@ const std::map<std::string_view, DispatchEntry>& Table()
             if (auto c = Checks().find(code); c != Checks().end()) e.check = c->second;
             return e;
         };
-        for (const auto& [code, parser] : Parsers()) {
-            auto& e = add(code);
-            e.choice = ParserChoice::Named;
-            e.parser = parser;
-        }
         for (const auto& [code, choice] : Choices()) add(code).choice = choice;
+        // Every other code the registry gives a parser of records or block files runs that one; a
+        // link-folder parser is the polling timer's. A code's first row is its parser.
+        for (const parsers::ParserEntry& p : parsers::ParserEntries()) {
+            if (p.input == parsers::ParserInput::LinkFolder || t.count(p.code)) continue;
+            auto& e = add(p.code);
+            e.choice = ParserChoice::Named;
+            e.parser = p.routine;
+        }
         return t;
     }();
     return table;
@@ -250,10 +142,28 @@ const std::map<std::string_view, DispatchEntry>& Table()
 
 StageSpec StageOf(std::string_view mcd)
 {
+    StageSpec plan;
+    bool found = false;
     for (const auto& row : StageRows())
         for (auto c : row.codes)
-            if (c == mcd) return row.plan;
-    return StageSpec{};
+            if (!found && c == mcd) {
+                plan = row.plan;
+                found = true;
+            }
+    if (!found)
+        if (const receive::ReceiveEntry* e = receive::FindReceiveRoutine(mcd)) plan = Routine(e->routine);
+    for (auto c : kReopenAfterRoutine)
+        if (c == mcd) plan.reopenOnPortLost = true;
+    plan.record = RecordRulesOf(mcd);
+    return plan;
+}
+
+const RecordRules& RecordRulesOf(std::string_view mcd)
+{
+    static const RecordRules plain;
+    for (const RecordRow& r : kRecordRows)
+        if (r.code == mcd) return r.rules;
+    return plain;
 }
 
 const DispatchEntry* FindDispatch(std::string_view mcd)

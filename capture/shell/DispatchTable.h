@@ -1,9 +1,10 @@
 #pragma once
 // The one registration table of the serial capture loop: for each instrument code, how a
 // transmission is received, which check may drop it before parsing, and which parser runs.
-// Receive routines and parsers are named here; their bodies are looked up by name (parsers) or by
-// code (receive routines) in the tables of their own modules.
-#include <array>
+// Each concern has one row: the stages that the loop itself runs and the window receivers are
+// named here; a code's receive routine (with its texts) is the receive-routine module's row, and
+// its parser the parser registry's (capture/parsers/registry/ParserTable.cpp).
+#include <cstddef>
 #include <string_view>
 
 namespace qz::shell {
@@ -44,14 +45,26 @@ enum class ParserChoice {
     Prepared0911
 };
 
+// How the record receiver reads a member's records where it differs from the plain read.
+struct RecordRules {
+    int pollPauseMs = 0;             // a pause before each look at the port and each settle step
+    std::string_view delimiter;      // the delimiter set before each record, whatever the slot says
+    std::size_t shortBelow = 0;      // a record of fewer characters is kept raw and read over
+    bool firstUnsaid = false;        // record 0 is taken without its "受信完了(Edit)" line
+    std::size_t joinBelowCommas = 0; // a record of fewer commas waits for the next one to join it
+    bool readTwice = false;          // the parser reads the one record as entries 0 and 1
+    bool saysEnd = false;            // the capture log says at which record "#2," ended the reception
+    bool clearsAfterParse = false;   // the parser took the collected records: the list starts afresh
+};
+
 struct StageSpec {
     Stage stage = Stage::SingleRecord;
     int last = 0;                  // last entry of FixedRecords / UntilCom / UntilHash2
     int switchAfter = -1;          // UntilCom: index after which the delimiter becomes ETX
     EndIndex endIndex = EndIndex::None;
     std::string_view routine;      // Stage::Routine: the routine's name
-    std::array<std::string_view, 3> args{};  // JyusinStandard / Jyusin3000 arguments
     bool reopenOnPortLost = false; // after the routine, PortWaitState "2" asks for a new opening
+    RecordRules record{};
 };
 
 struct DispatchEntry {
@@ -59,13 +72,16 @@ struct DispatchEntry {
     StageSpec stage;
     Check check = Check::None;
     ParserChoice choice = ParserChoice::Named;
-    std::string_view parser;       // ParserChoice::Named
+    std::string_view parser;       // ParserChoice::Named: the routine the parser registry gives the code
 };
 
 // The entry of a code; nullptr when the dispatch does not name it (unsupported instrument).
 const DispatchEntry* FindDispatch(std::string_view mcd);
-// How a code that the dispatch may not name is received (SingleRecord unless the stage table says).
+// How a code that the dispatch may not name is received: a stage of the stage table, else the
+// receive routine the receive-routine module registers for it, else SingleRecord.
 StageSpec StageOf(std::string_view mcd);
+// How the record receiver reads the records of a code (the plain read for most).
+const RecordRules& RecordRulesOf(std::string_view mcd);
 
 // The parser routine names a choice can run, for the chooser codes.
 struct MarkParsers {

@@ -116,7 +116,7 @@ void TakeReception(const receive::Reception& r, ShellState& state, parsers::Pars
 
 RoutineEnd RunRegisteredRoutine(RoutineCall& c)
 {
-    receive::ReceiveCall call{c.ec, c.ctx, c.plan.args, {}, &c.state.receiveMemory};
+    receive::ReceiveCall call{c.ec, c.ctx, {}, &c.state.receiveMemory};
     if (c.keep)
         call.keep = [&c](const receive::Reception& r) {
             parsers::ParseInput in;
@@ -202,8 +202,8 @@ bool ReceiveLoop::OpenPort()
 ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
 {
     if (index < 0 || index >= ShellState::kRecordCount) return Got::Record;
-    const std::string& code = ctx_.mcd;
-    const int slowPoll = code == "0760" ? 1000 : 0;
+    const RecordRules& rules = RecordRulesOf(ctx_.mcd);
+    const int slowPoll = rules.pollPauseMs;
     std::string accumulator;
     bool joining = false;
     // The read time-out cut a record: what comes up to the next delimiter is its rest, no record.
@@ -218,8 +218,7 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
         return Got::PortLost;
     };
     for (;;) {
-        if (code == "2940" || code == "3090") ec_.Delimiter("CRLF");
-        else if (code == "1300") ec_.Delimiter("ETX");
+        if (!rules.delimiter.empty()) ec_.Delimiter(rules.delimiter);
 
         int count = 0;
         for (;;) {
@@ -298,17 +297,16 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
         const std::string& record = *checked;
         entry = joining ? accumulator + record : record;
 
-        if ((code == "0250" || code == "0850" || code == "1550" || code == "1551" || code == "1880") &&
-            CharCount(entry) < 10) {
+        if (CharCount(entry) < rules.shortBelow) {
             keepRaw();  // read over by the next record, so kept as it came
             Log("受信Err(Edit)<10 -- ");
             continue;
         }
-        if (code == "0210" && index < 1) return Got::Record;
-        if (code == "0840" && !joining) {
+        if (rules.firstUnsaid && index < 1) return Got::Record;
+        if (rules.joinBelowCommas > 0 && !joining) {
             std::size_t commas = 0;
             for (char c : entry) commas += c == ',';
-            if (commas < 14) {
+            if (commas < rules.joinBelowCommas) {
                 accumulator = entry;
                 joining = true;
                 continue;
@@ -376,7 +374,7 @@ ReceiveLoop::Stage ReceiveLoop::ReceiveStage(const DispatchEntry* entry, parsers
     case qz::shell::Stage::SingleRecord: {
         if (auto s = one(0)) return *s;
         take(0, 0);
-        if (ctx_.mcd == "0880") input.records.push_back(rec[0]);  // its parser reads entry 1
+        if (plan.record.readTwice) input.records.push_back(rec[0]);
         return entry && undecoded_.empty() ? Check(*entry, input) : Stage::InHand;
     }
     case qz::shell::Stage::FixedRecords:
@@ -412,7 +410,7 @@ ReceiveLoop::Stage ReceiveLoop::ReceiveStage(const DispatchEntry* entry, parsers
             if (auto s = more(i, 0)) return *s;
             if (Contains(rec[i], "#2,")) {
                 end = i;
-                if (ctx_.mcd == "1300")
+                if (plan.record.saysEnd)
                     capture::CaptureLogWrite(ctx_, "0", "終了判定 --(I:) " + std::to_string(i) + ctx_.Tail());
                 break;
             }
@@ -623,8 +621,7 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
             (report.rawKept || KeepInput(input)))
             Log("結果のない受信データを保存しました -- ");
     }
-    // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
-    if (ctx_.mcd == "1400" || ctx_.mcd == "0880")
+    if (entry.stage.record.clearsAfterParse)
         for (auto& r : state_.records) r.clear();
     return Parse::Done;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/foundation/Text.h"
+#include "capture/parsers/registry/ParserTable.h"
 
 namespace qz::shell {
 namespace {
@@ -13,8 +14,7 @@ struct Group {
     std::vector<std::string_view> codes;
 };
 
-StartRow Row(StartMode mode, std::string_view delimiter = "", int reply = -1, bool keep = false, int intervalMs = 0,
-             std::string_view importer = "")
+StartRow Row(StartMode mode, std::string_view delimiter = "", int reply = -1, bool keep = false, int intervalMs = 0)
 {
     StartRow r;
     r.mode = mode;
@@ -22,7 +22,6 @@ StartRow Row(StartMode mode, std::string_view delimiter = "", int reply = -1, bo
     r.replyMode = reply;
     r.keepDelimiter = keep;
     r.defaultIntervalMs = intervalMs;
-    r.oneShotImporter = importer;
     return r;
 }
 
@@ -65,49 +64,12 @@ const std::vector<Group>& Groups()
         {Row(StartMode::Polling, "", -1, false, 8000),
          {"1020", "1030", "1040", "1045", "1520", "2190", "2200", "2390", "2740", "2860", "2890", "2920", "2980",
           "3020"}},
-        {Row(StartMode::OneShotImport, "", -1, false, 0, "IngaiEdit"), {"9010"}},
-        {Row(StartMode::OneShotImport, "", -1, false, 0, "IngaiBaseEdit"), {"9011", "9013", "9015"}},
-        {Row(StartMode::OneShotImport, "", -1, false, 0, "IngaiBaseSortEdit"), {"9017"}},
-        {Row(StartMode::OneShotImport, "", -1, false, 0, "TokuteiEdit"), {"9060"}},
+        {Row(StartMode::OneShotImport), {"9010", "9011", "9013", "9015", "9017", "9060"}},
         {Row(StartMode::Nothing), {"0570", "1010"}},
         {Row(StartMode::VersionMessage), {"1000", "1080"}},
     };
     return groups;
 }
-
-struct Importer {
-    std::string_view code;
-    std::string_view first;
-    std::string_view second;
-};
-
-constexpr std::array<Importer, 73> kImporters{{
-    {"1020", "CM200Edit", ""},          {"1030", "BanalystACE_CSVEdit", ""}, {"1040", "NT530_LANEdit", ""},
-    {"1045", "NT530_LAN2Edit", ""},     {"1340", "UroflowEdit", ""},         {"1410", "IDEXXEdit", ""},
-    {"1450", "UNEXEFEdit", ""},         {"1490", "BCubeEdit", ""},           {"1520", "BenusAlpha_CSVEdit", ""},
-    {"1570", "FingraphEdit", ""},       {"1630", "NdenshiEdit", ""},         {"1645", "CT1_LANEdit", ""},
-    {"1721", "Discom21_2Edit", ""},     {"1722", "Discom21_3Edit", ""},      {"1790", "MediSafeEdit", ""},
-    {"1820", "KR1_LANEdit", ""},        {"1990", "KR1_LANEdit", ""},         {"1850", "AOS100SA_LANEdit", ""},
-    {"1910", "AOS100E_LANEdit", ""},    {"2120", "BenusEvo_CSVEdit", ""},    {"2160", "OmronSpotCheckEdit", ""},
-    {"2170", "DPNCheckEdit", ""},       {"2190", "KensaKanriEdit", ""},      {"2200", "MeqnetEdit", ""},
-    {"2210", "KensaDataEdit2210", ""},  {"2630", "KensaDataEdit2210", ""},   {"2640", "KensaDataEdit2210", ""},
-    {"2700", "KensaDataEdit2210", ""},  {"2750", "KensaDataEdit2210", ""},   {"2260", "UniteaEdit", ""},
-    {"2270", "AD6904AEdit", ""},        {"2280", "XpreciaStrideEdit", ""},   {"2300", "StatStripCT3Edit", ""},
-    {"2310", "StatStripXP3Edit", ""},   {"2340", "LM1800Edit", ""},          {"2341", "LM1800_2Edit", ""},
-    {"2351", "ISTAT_LANEdit", ""},      {"2370", "ImmunoAG1Edit", ""},       {"2390", "ALPHYSA_LANEdit", ""},
-    {"2470", "VeritorEdit", ""},        {"2530", "CT800AEdit", ""},          {"2610", "PG7320Edit", ""},
-    {"2650", "AR330Edit", ""},          {"2670", "MR6000Edit", ""},          {"2675", "MR6000_CSVEdit", ""},
-    {"2690", "TL7000Edit", ""},         {"2710", "FT1000Edit", ""},          {"2720", "RT7000Edit", ""},
-    {"2740", "CM300Edit", ""},          {"2770", "SleepApneaEdit", ""},      {"2790", "AGEsSensorEdit", ""},
-    {"2800", "MostGraph_PDFEdit", ""},  {"2820", "MostGraphEdit", ""},       {"2860", "GlutestMint2Edit", ""},
-    {"2890", "ORAG3Edit", ""},          {"2920", "KensaDataEdit2210", "HandyRefKImageEdit"},
-    {"2980", "ImmunoReader_LANEdit", ""}, {"3020", "DF70Edit", ""},          {"3060", "LM7PEdit", ""},
-    {"3080", "SMASEdit", ""},           {"3160", "InBodyEdit", ""},          {"9000", "InnaiCsvEdit", ""},
-    {"9012", "IngaiBaseEdit", ""},      {"9014", "IngaiBaseEdit", ""},       {"9016", "IngaiBaseEdit", ""},
-    {"9018", "IngaiBaseSortEdit", ""},  {"9020", "ADKenshinEdit", ""},       {"9030", "KomokuCsvEdit", ""},
-    {"9040", "KeaLaboEdit", ""},        {"9050", "KeaLaboEdit", ""},         {"9070", "FukudaECGEdit", ""},
-    {"9090", "TokuteiCsvEdit", ""},     {"9990", "DataConvertEdit", ""},
-}};
 
 constexpr std::array<std::string_view, 25> kIdleTimerCodes{
     "0601", "1070", "1090", "1150", "1330", "1350", "1430", "1560", "1780", "1800", "1890", "1900", "1920",
@@ -119,7 +81,13 @@ StartRow FindStartMode(std::string_view mcd)
 {
     for (const auto& g : Groups())
         for (auto c : g.codes)
-            if (c == mcd) return g.row;
+            if (c == mcd) {
+                StartRow row = g.row;
+                // The one import is the code's link-folder parser in the parser registry.
+                if (row.mode == StartMode::OneShotImport)
+                    if (const parsers::ParserEntry* p = parsers::FindParser(mcd)) row.oneShotImporter = p->routine;
+                return row;
+            }
     return StartRow{};
 }
 
@@ -145,12 +113,12 @@ int PollingIntervalMs(std::string_view setting, int defaultMs, int previousMs)
 
 std::vector<std::string_view> PollingImporters(std::string_view mcd)
 {
-    for (const auto& i : kImporters) {
-        if (i.code != mcd) continue;
-        if (i.second.empty()) return {i.first};
-        return {i.first, i.second};
-    }
-    return {};
+    // The code's link-folder parsers in the parser registry, in its order.
+    std::vector<std::string_view> out;
+    if (FindStartMode(mcd).mode != StartMode::Polling) return out;
+    for (const parsers::ParserEntry& p : parsers::ParserEntries())
+        if (p.code == mcd && p.input == parsers::ParserInput::LinkFolder) out.push_back(p.routine);
+    return out;
 }
 
 bool IsIdleTimerCode(std::string_view mcd)

@@ -23,7 +23,7 @@ struct StartRow {
     int replyMode = -1;              // -1: ReplyMode unchanged
     bool keepDelimiter = false;      // one byte more than the record from each record read
     int defaultIntervalMs = 0;       // polling: interval when the slot's Interval is empty
-    std::string_view oneShotImporter;
+    std::string_view oneShotImporter;  // the code's link-folder parser in the parser registry
 };
 
 // The row of `mcd`; Unsupported for any text the table does not hold (the empty text included).
@@ -43,7 +43,8 @@ int PollingIntervalMs(std::string_view intervalSetting, int defaultMs, int previ
 // The timer's interval before any start.
 inline constexpr int kTimerDesignIntervalMs = 8000;
 
-// Importers a tick runs for a polling code, in order (2920 runs two). Empty for other codes.
+// Importers a tick runs for a polling code: its link-folder parsers in the parser registry, in
+// order (2920 runs two). Empty for other codes.
 std::vector<std::string_view> PollingImporters(std::string_view mcd);
 
 // Codes whose receive routine arms the timer as an idle timer: a tick raises the receive

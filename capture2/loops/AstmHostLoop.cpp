@@ -32,21 +32,77 @@ namespace {
 
 constexpr char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kAck = 0x06;
 
-// How the codes differ.
+// The answer of each model to its query, each record ending with CR; empty: no answer. The query's
+// own IDs go back as the analyser sent them (split at "|" and "^", they hold neither).
+std::vector<std::string> Answer0980(const AnswerInput& in)
+{
+    const AstmQuery& q = in.query;
+    // Fields 5 and 14 go back as the analyser sent them (a field of its H record holds no "|").
+    return {"H|$^&|||" + q.senderId + "|||||||||" + q.messageTime + "\r", "P|1\r",
+            "O|1|" + in.key + "^" + q.Id(2) + "^" + q.Id(3) + "||^^^" + in.order.list + "|R||||||||||\r", "L|1|N\r"};
+}
+
+std::vector<std::string> Answer1160(const AnswerInput& in)
+{
+    const std::string& list = in.order.list;
+    if (list.empty())
+        return {"H|\\^&\r", "L|1\r"};
+    return {"H|\\^&\r", "P|1||||^|||\r", "O|1|" + in.key + "||" + list + "|||||||||||Sp.1\r", "L|1\r"};
+}
+
+std::vector<std::string> Answer1190(const AnswerInput& in)
+{
+    const AstmQuery& q = in.query;
+    const std::string& kana = in.order.kana;
+    const std::size_t blank = kana.find(' ');
+    const std::string first = kana.substr(0, blank);
+    const std::string second = blank == std::string::npos ? std::string() : kana.substr(blank + 1);
+    // Orders keep the sex as a code ("1", "2") or, from the record systems' links, as a word.
+    const std::string& s = in.order.sex;
+    const std::string sex = s == "1" || s == "男性" ? "M" : s == "2" || s == "女性" ? "F" : "U";
+    return {"H|\\^&|||||||||||E1394-97\r",
+            "P|1|||" + in.order.kanjyaId + "|^" + first + "^" + second + "|||" + sex + "|||||^||||||||||||\r",
+            "O|1|" + q.Id(1) + "^" + q.Id(2) + "^" + q.Id(3) + "^B||" + in.order.list + "||" + in.stamp +
+                "|||||N||||||||||||||Q\r",
+            "L|1|N\r"};
+}
+
+std::vector<std::string> Answer1660(const AnswerInput& in)
+{
+    const AstmQuery& q = in.query;
+    const std::string& list = in.order.list;
+    const std::string key = in.key.empty() ? std::string() : qz::PadLeft(in.key, 22, " ");
+    const std::string sample = q.Id(4) + "^" + q.Id(5) + "^" + q.Id(6) + "^^" + q.Id(8) + "^" + q.Id(9);
+    const char* priority = list.find("891") != std::string::npos ? "4" : "1";
+    return {"H|\\^&|||RIVOV|||||COBAS^1|TSDWN^REPLY|P|1\r", "P|1|||||||U||||||0^Y\r",
+            "O|1|" + key + "|" + sample + "|" + list + "|R||||||A||||" + priority + "||||||||||O\r",
+            "C|1|I|" + in.order.kana + "^^^^|G\r", "L|1|N\r"};
+}
+
+std::vector<std::string> Answer1730(const AnswerInput& in)
+{
+    const AstmQuery& q = in.query;
+    const std::string sample = q.Id(3) + "^" + q.Id(4) + "^" + q.Id(5) + "^^" + q.Id(7) + "^" + q.Id(8);
+    return {"H|\\^&||||||||||P||\r", "P|1\r",
+            "O|1|" + in.key + "|" + sample + "|" + in.order.list + "|R|" + in.stamp + "|||||N||||||||||||||Q|||||\r",
+            "L|1|F\r"};
+}
+
+// How the models differ: a model is one row.
 struct HostRow {
     std::string_view code;
-    parsers::ParserRoutine parser;     // nullptr: the code's parser is not there; blocks are kept raw
-    std::string_view imports[2];       // order imports of OrderPath and OrderPath2 ("" none)
-    std::int64_t orderPollMs;          // between two looks at an order folder
-    bool ackAfterEot;                  // the analyser waits for an ACK to its EOT
-    bool recordsRunOn;                 // every frame but the message's last ends with ETB
-    bool oneText;                      // the whole answer is one text, cut into frames
-    bool detailLines;                  // detail lines of the capture log (with LogMeisai "1")
-    std::size_t splitAbove;            // longest frame (number and text) sent whole
-    std::size_t firstPart;             // text bytes of the first frame of a longer one
-    std::string_view doneLine;         // logged when the answer went out
-    bool traceRun;                     // one trace file per run of the loop, lines marked received/sent
-    bool lastDecides = false;          // answered only when the last R or Q record is a Q
+    parsers::ParserRoutine parser = nullptr;  // nullptr: the code's parser is not there; blocks are kept raw
+    std::string_view imports[2] = {};         // order imports of OrderPath and OrderPath2 ("" none)
+    std::int64_t orderPollMs = 10000;         // between two looks at an order folder
+    bool ackAfterEot = false;                 // the analyser waits for an ACK to its EOT
+    bool recordsRunOn = false;                // every frame but the message's last ends with ETB
+    bool oneText = false;                     // the whole answer is one text, cut into frames
+    bool detailLines = false;                 // detail lines of the capture log (with LogMeisai "1")
+    std::size_t splitAbove = 235;             // longest frame (number and text) sent whole
+    std::size_t firstPart = 234;              // text bytes of the first frame of a longer one
+    std::string_view doneLine = "問合情報送信完了(Edit/ETB) -- ";  // logged when the answer went out
+    bool traceRun = false;                    // one trace file per run of the loop, lines marked received/sent
+    bool lastDecides = false;                 // answered only when the last R or Q record is a Q
     // A text outside a message is acknowledged after an EOT too, not only before the first ENQ: the
     // analyser that waits for an ACK to its EOT has every text answered (1190), and 1160's parse
     // takes the message's end back.
@@ -57,21 +113,27 @@ struct HostRow {
     // Components a query's field of keys holds at least: one that ends before the last key its
     // answer repeats is refused by the code's parser, and goes unanswered (1660).
     std::size_t queryKeys = 0;
+    // The component of the query's field of keys that is the order key (trimmed); 0: every
+    // component joined as it came (1160).
+    std::size_t keyComponent = 3;
+    std::vector<std::string> (*answer)(const AnswerInput&) = nullptr;  // the answer's records
 };
 
 constexpr std::size_t kFrameText = 240;
+constexpr std::string_view kDoneEtx = "問合情報送信完了(Edit/ETX) -- ";
 
 const HostRow kHostRows[] = {
-    {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false,
-     false, false, true},
-    {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false,
-     false, true},
-    {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
-     false, true, true},
-    {"1660", Cobas6000Edit, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
-     "問合情報送信完了(Edit/ETX) -- ", false, false, false, false, 9},
-    {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- ",
-     true},
+    {.code = "0980", .parser = HA8180HostEdit, .imports = {"OrderGet0980", ""}, .recordsRunOn = true,
+     .answersFailedLookUp = true, .keyComponent = 1, .answer = Answer0980},
+    {.code = "1160", .parser = AIA900HostEdit, .orderPollMs = 0, .straysAcked = true, .keyComponent = 0,
+     .answer = Answer1160},
+    {.code = "1190", .parser = XS800iHostEdit, .imports = {"OrderGet1190", ""}, .orderPollMs = 1000,
+     .ackAfterEot = true, .lastDecides = true, .straysAcked = true, .answer = Answer1190},
+    {.code = "1660", .parser = Cobas6000Edit, .imports = {"OrderGet1660", "OrderGet1660_2"}, .oneText = true,
+     .detailLines = true, .splitAbove = 239, .firstPart = 236, .doneLine = kDoneEtx, .queryKeys = 9,
+     .answer = Answer1660},
+    {.code = "1730", .parser = CobasE411HostEdit, .imports = {"OrderGet1730", ""}, .splitAbove = 239,
+     .firstPart = 236, .doneLine = kDoneEtx, .traceRun = true, .keyComponent = 2, .answer = Answer1730},
 };
 
 const HostRow* HostRowOf(std::string_view code)
@@ -80,6 +142,17 @@ const HostRow* HostRowOf(std::string_view code)
         if (r.code == code)
             return &r;
     return nullptr;
+}
+
+std::string QueryKey(const HostRow& row, const AstmQuery& q)
+{
+    if (row.keyComponent == 0) {
+        std::string key;
+        for (const std::string& id : q.ids)
+            key += id;
+        return key;
+    }
+    return std::string(qz::Trim(q.Id(row.keyComponent)));
 }
 
 std::vector<std::string> Split(std::string_view s, char sep)
@@ -574,7 +647,7 @@ HostLoop::Step HostLoop::AnswerQueries()
 
 HostLoop::Step HostLoop::Answer(const AstmQuery& q)
 {
-    const std::string key = AstmQueryKey(row_.code, q);
+    const std::string key = QueryKey(row_, q);
     std::optional<OrderAnswer> order = LookUpOrder(lc_, row_.code, key);
     if (!order) {
         // The look-up failed and is logged: no answer rather than "no tests", unless the code
@@ -584,7 +657,7 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
         order.emplace().status = OrderStatus::Failed;
     }
     const std::vector<std::string> records =
-        AstmAnswerRecords(row_.code, AnswerInput{q, *order, key, ctx_.Now().Stamp()});
+        row_.answer ? row_.answer(AnswerInput{q, *order, key, ctx_.Now().Stamp()}) : std::vector<std::string>{};
     if (records.empty())
         return Step::Go;
     std::vector<OutFrame> frames = AnswerFrames(row_, records);
@@ -701,63 +774,10 @@ std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, Astm
     return q;
 }
 
-std::string AstmQueryKey(std::string_view code, const AstmQuery& q)
-{
-    if (code == "1160") {
-        std::string key;
-        for (std::size_t i = 0; i < q.ids.size(); ++i)
-            key += q.ids[i];
-        return key;
-    }
-    const std::size_t n = code == "0980" ? 1 : code == "1730" ? 2 : 3;
-    return std::string(qz::Trim(q.Id(n)));
-}
-
 std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerInput& in)
 {
-    const AstmQuery& q = in.query;
-    // The query's own IDs go back as the analyser sent them (split at "|" and "^", they hold neither).
-    auto id = [&](std::size_t n) { return q.Id(n); };
-    const std::string& list = in.order.list;
-    if (code == "0980")
-        // Fields 5 and 14 go back as the analyser sent them (a field of its H record holds no "|").
-        return {"H|$^&|||" + q.senderId + "|||||||||" + q.messageTime + "\r", "P|1\r",
-                "O|1|" + in.key + "^" + id(2) + "^" + id(3) + "||^^^" + list + "|R||||||||||\r",
-                "L|1|N\r"};
-    if (code == "1160") {
-        if (list.empty())
-            return {"H|\\^&\r", "L|1\r"};
-        return {"H|\\^&\r", "P|1||||^|||\r", "O|1|" + in.key + "||" + list + "|||||||||||Sp.1\r", "L|1\r"};
-    }
-    if (code == "1190") {
-        const std::string& kana = in.order.kana;
-        const std::size_t blank = kana.find(' ');
-        const std::string first = kana.substr(0, blank);
-        const std::string second = blank == std::string::npos ? std::string() : kana.substr(blank + 1);
-        // Orders keep the sex as a code ("1", "2") or, from the record systems' links, as a word.
-        const std::string& s = in.order.sex;
-        const std::string sex = s == "1" || s == "男性" ? "M" : s == "2" || s == "女性" ? "F" : "U";
-        return {"H|\\^&|||||||||||E1394-97\r",
-                "P|1|||" + in.order.kanjyaId + "|^" + first + "^" + second + "|||" + sex + "|||||^||||||||||||\r",
-                "O|1|" + id(1) + "^" + id(2) + "^" + id(3) + "^B||" + list + "||" + in.stamp + "|||||N||||||||||||||Q\r",
-                "L|1|N\r"};
-    }
-    if (code == "1660") {
-        const std::string key = in.key.empty() ? std::string() : qz::PadLeft(in.key, 22, " ");
-        const std::string sample = id(4) + "^" + id(5) + "^" + id(6) + "^^" + id(8) + "^" + id(9);
-        const char* priority = list.find("891") != std::string::npos ? "4" : "1";
-        return {"H|\\^&|||RIVOV|||||COBAS^1|TSDWN^REPLY|P|1\r", "P|1|||||||U||||||0^Y\r",
-                "O|1|" + key + "|" + sample + "|" + list + "|R||||||A||||" + priority + "||||||||||O\r",
-                "C|1|I|" + in.order.kana + "^^^^|G\r", "L|1|N\r"};
-    }
-    if (code == "1730") {
-        const std::string sample = id(3) + "^" + id(4) + "^" + id(5) + "^^" + id(7) + "^" + id(8);
-        return {"H|\\^&||||||||||P||\r", "P|1\r",
-                "O|1|" + in.key + "|" + sample + "|" + list + "|R|" + in.stamp +
-                    "|||||N||||||||||||||Q|||||\r",
-                "L|1|F\r"};
-    }
-    return {};
+    const HostRow* row = HostRowOf(code);
+    return row && row->answer ? row->answer(in) : std::vector<std::string>{};
 }
 
 LoopEnd AstmHostLoop(LoopContext& lc)

@@ -50,8 +50,6 @@ struct AnswerInput {
 
 // The records of the answer of a code, each ending with CR; empty: no answer.
 std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerInput& in);
-// The order key a code looks up for a query.
-std::string AstmQueryKey(std::string_view code, const AstmQuery& q);
 
 LoopEnd AstmHostLoop(LoopContext& lc);
 

@@ -22,7 +22,6 @@ namespace qz::capture3 {
 
 namespace {
 
-constexpr std::string_view kTerminator = "L|1|N";
 constexpr char kAck = 0x06, kNak = 0x15, kEnq = 0x05, kEot = 0x04;
 
 enum class Start { Enq, AnyUnit };
@@ -42,16 +41,24 @@ struct Member {
     // arrival that begins with EOT and answer every other one, the last frame's with the EOT
     // behind it too.
     bool trailingEotEnds;
+    // The text of the terminator record that ends the transmission, for a member that ends at one
+    // (receive::EndsAstmMessage); empty: any terminator record ends a message, its EOT the
+    // transmission.
+    std::string_view terminator = {};
 };
+
+// The terminator record of the transmissions that end at theirs: sequence number 1, termination
+// code N.
+constexpr std::string_view kNormalTerminator = "L|1|N";
 
 constexpr std::array<Member, 7> kMembers{{
     {"2100", Start::Enq, Answer::AllButLast, End::Eot, "", true, false},
     {"2450", Start::Enq, Answer::AllButLast, End::Eot, "", true, false},
-    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false, false},
+    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false, false, kNormalTerminator},
     {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, "", false, true},
     {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04", false, false},
-    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false},
-    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false},
+    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false, kNormalTerminator},
+    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false, false, kNormalTerminator},
 }};
 
 const Member* FindMember(std::string_view code)
@@ -279,10 +286,11 @@ private:
         }
         const receive::AstmUnit whole = Joined(unit);
         Take(whole.bytes);
+        // Any terminator record closes the records of a message, so a header after it cuts nothing;
+        // the transmission ends where the member's own end says.
         if (whole.kind == Kind::Frame) lastEnds_ = receive::EndsAstmMessage(whole.bytes);
-        const bool terminator = whole.bytes.find(kTerminator) != std::string::npos;
         const bool ends = (m_.end != End::Terminator && unit.kind == Kind::Eot) ||
-                          (m_.end != End::Eot && terminator);
+                          (m_.end != End::Eot && receive::EndsAstmMessage(whole.bytes, m_.terminator));
         if (!ends) {
             if (m_.answer == Answer::AllButLast && DecidesAtLastFrame() && EndsMessage(whole)) {
                 CompleteAtLastFrame(unit.bytes, framesBefore, pendingBefore, out);
@@ -613,18 +621,18 @@ private:
     bool journalOpen_ = false;             // the journal's folder was made for this transmission
 };
 
-// Where the terminator record ends in `text` when CR and LF are left out of the search; npos when
-// the text holds no terminator yet. The line end after it belongs to no message.
-std::size_t TerminatorEnd(std::string_view text)
+// Where the terminator record's text ends in `text` when CR and LF are left out of the search; npos
+// when the text holds no terminator yet. The line end after it belongs to no message.
+std::size_t TerminatorEnd(std::string_view text, std::string_view terminator)
 {
     std::size_t matched = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r' || c == '\n') continue;
-        if (c == kTerminator[matched]) {
-            if (++matched == kTerminator.size()) return i + 1;
+        if (c == terminator[matched]) {
+            if (++matched == terminator.size()) return i + 1;
         } else {
-            matched = c == kTerminator[0] ? 1 : 0;
+            matched = c == terminator[0] ? 1 : 0;
         }
     }
     return std::string_view::npos;
@@ -648,10 +656,11 @@ std::size_t NextHeader(std::string_view text, std::size_t limit)
     return std::string_view::npos;
 }
 
-// Code 2490: records without frames; the message is everything up to its terminator record.
+// Code 2490: records without frames; the message is everything up to its terminator record, the
+// text `terminator` (its line ends aside).
 class TerminatedAstmLink final : public LinkBase {
 public:
-    explicit TerminatedAstmLink(const LinkEnv& env) : LinkBase(env) {}
+    TerminatedAstmLink(const LinkEnv& env, std::string_view terminator) : LinkBase(env), terminator_(terminator) {}
 
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
@@ -661,7 +670,7 @@ public:
         if (buffer_.empty()) return;  // the line end of the last terminator
         lastAt_ = nowMs;
         bool ended = false;
-        for (std::size_t end = TerminatorEnd(buffer_);; end = TerminatorEnd(buffer_)) {
+        for (std::size_t end = TerminatorEnd(buffer_, terminator_);; end = TerminatorEnd(buffer_, terminator_)) {
             const std::size_t next = NextHeader(buffer_, end);
             if (next != std::string::npos) {
                 // A new message's header before the terminator of the one in progress: that one
@@ -757,6 +766,7 @@ private:
         buffer_.erase(0, n);
     }
 
+    std::string_view terminator_;
     std::string buffer_;
     std::int64_t lastAt_ = 0;
 };
@@ -771,7 +781,7 @@ std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env)
 
 std::unique_ptr<Link> MakeTerminatedAstmLink(const LinkEnv& env)
 {
-    return std::make_unique<TerminatedAstmLink>(env);
+    return std::make_unique<TerminatedAstmLink>(env, kNormalTerminator);
 }
 
 std::unique_ptr<Link> MakeLt130Link(const LinkEnv& env)

@@ -17,6 +17,7 @@
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/parsers/hl7/Hl7Message.h"
 
 namespace qz::capture3 {
 
@@ -28,17 +29,6 @@ constexpr std::string_view kBlankFrame("\x0b\x1c\r\n", 4);
 // The log line's reason for framed bytes that hold no message header.
 constexpr std::string_view kNoHeader = "メッセージヘッダーのないデータを受信した";
 
-std::vector<std::string_view> SplitBar(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = text.find('|'); at != std::string_view::npos; at = text.find('|', from)) {
-        pieces.push_back(text.substr(from, at - from));
-        from = at + 1;
-    }
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
 
 // The message header segment of a framed message: from the "MSH" that ends the message's first
 // "|"-piece to the segment's end; whatever an instrument sends before that "MSH" (the VT, stray
@@ -123,19 +113,24 @@ std::string_view OutsideMessages(std::string_view text)
     return {};
 }
 
-std::string Piece(const std::vector<std::string_view>& pieces, std::size_t i)
+// Piece `i` of a text split at every "|", across its segments ("" past the last).
+std::string BarPiece(std::string_view text, std::size_t i)
 {
-    return i < pieces.size() ? std::string(pieces[i]) : std::string();
+    std::vector<std::string> pieces = parsers::hl7::SplitAt(text, '|');
+    return i < pieces.size() ? std::move(pieces[i]) : std::string();
 }
+
+// Field `n` of a message header, trimmed of blanks.
+std::string HeaderField(const parsers::hl7::Hl7Segment& header, std::size_t n) { return qz::Trim(header.Field(n)); }
 
 // What marks a message as one sent again: the same MSH-10 from the same sender (MSH-3, MSH-4), its
 // MSH-7 and content as they may have been made anew; "" without an MSH-10, where nothing tells a
 // resend from another message.
 std::string ResendId(std::string_view header)
 {
-    const std::vector<std::string_view> p = SplitBar(header);
-    const std::string control = qz::Trim(Piece(p, 9));
-    return control.empty() ? std::string() : "MSH|" + qz::Trim(Piece(p, 2)) + "|" + qz::Trim(Piece(p, 3)) + "|" + control;
+    const parsers::hl7::Hl7Segment h = parsers::hl7::HeaderSegment(header);
+    const std::string control = HeaderField(h, 10);
+    return control.empty() ? std::string() : "MSH|" + HeaderField(h, 3) + "|" + HeaderField(h, 4) + "|" + control;
 }
 
 // Cuts whole MLLP messages (from VT, or from the first byte that is no line end, up to and with
@@ -181,11 +176,11 @@ private:
 };
 
 // Where the last message of a framed text begins when the text holds a start that cuts the one
-// before it short: a VT after the first byte, or a message header inside a segment (the segment
-// before it never got its end; a field whose value ends in "MSH" is none, Hl7HeaderForm). What comes
-// before it is a message that never got its FS. A header that begins a segment of its own is the
-// next message of a block (a batch, or messages one after another before the FS), which SplitBlock
-// reads apart. 0 when nothing was cut.
+// before it short: a VT after the first byte, or a whole message header inside a segment (the
+// segment before it never got its end, Hl7HeaderCutsSegment). What comes before it is a message
+// that never got its FS. A header that begins a segment of its own is the next message of a block
+// (a batch, or messages one after another before the FS), which SplitBlock reads apart. 0 when
+// nothing was cut.
 std::size_t LastMessageStart(std::string_view text)
 {
     std::size_t last = 0;
@@ -196,7 +191,8 @@ std::size_t LastMessageStart(std::string_view text)
             header = false;
         } else if (Hl7HeaderForm(text, at)) {
             const char before = at == 0 ? '\r' : text[at - 1];
-            if (header && before != kVt && before != '\r' && before != '\n') last = at;
+            const bool segmentStart = before == kVt || before == '\r' || before == '\n';
+            if (header && !segmentStart && Hl7HeaderCutsSegment(text, at)) last = at;
             header = true;
         }
     }
@@ -335,18 +331,63 @@ protected:
     // header of its own) is no message that was kept, and is refused, so that the analyser sends it
     // again whole. True when `framed` is that tail: it is then kept raw with its line.
     void CutByPause() { cut_ = true; }
+    // A frame that holds a start cutting the messages before it short (LastMessageStart): what came
+    // before that start never got its FS and is kept raw with its line; the frame keeps the rest.
+    void DropCutMessages(std::string& frame) const
+    {
+        if (const std::size_t start = LastMessageStart(frame)) {
+            Abandon("FSが来ないまま次のメッセージが始まった", std::string_view(frame).substr(0, start));
+            frame.erase(0, start);
+        }
+    }
+
+    // A frame without a message header is no message: the tail of a message a pause cut (`accepted`
+    // false: refused, so that the analyser sends it again whole) or bytes of no message (a wrong
+    // speed, noise on the line: kept as stray bytes, answered as every FS is, never parsed and
+    // refused one by one); true then. Otherwise what stands in front of its first header and is no
+    // part of the exchange is kept raw, and false.
+    bool WithoutMessage(const Hl7Block& block, std::string_view frame, bool& accepted)
+    {
+        if (block.messages.empty()) {
+            accepted = !TailOfCut(frame);
+            if (accepted) KeepUnread(kNoHeader, frame);
+            return true;
+        }
+        cut_ = false;  // a frame with a header of its own ends what a pause cut
+        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
+        return false;
+    }
+
+    // Reads each message of a frame alone, kept once: `prepare` gives the message's input and where
+    // its bytes are held, false when it cannot be read (its blocks were lost). False when any message
+    // of the frame was not kept: the frame's answer is then a refusal, the analyser sends the frame
+    // again, and what was kept of it is known again then.
+    using Prepare = std::function<bool(std::size_t, const BlockMessage&, parsers::ParseInput&, Held&)>;
+    bool ParseEachMessage(const Hl7Block& block, const Prepare& prepare, LinkOutput& out)
+    {
+        bool kept = true;
+        BeginFrame();
+        for (std::size_t i = 0; i < block.messages.size(); ++i) {
+            const BlockMessage& m = block.messages[i];
+            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
+            parsers::ParseInput input;
+            Held held = Held::Nowhere;
+            kept = prepare(i, m, input, held) &&
+                   ParseOnce(ResendId(m.header), {}, input, m.text, held, out) != Kept::NotKept && kept;
+        }
+        return kept;
+    }
+
+    Oversize oversize_;
+
+private:
     bool TailOfCut(std::string_view framed)
     {
         if (!std::exchange(cut_, false)) return false;
         Abandon("途中で無通信が続いたメッセージの残りを受信した", framed);
         return true;
     }
-    // Any frame with a header of its own ends what a pause cut.
-    void Framed() { cut_ = false; }
 
-    Oversize oversize_;
-
-private:
     bool cut_ = false;
 };
 
@@ -421,52 +462,32 @@ private:
             out.reply += Acknowledgement(NarrowedHeader(message), false);
             return;
         }
-        if (const std::size_t start = LastMessageStart(message)) {
-            Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
-            message.erase(0, start);
-        }
+        DropCutMessages(message);
         const Hl7Block block = SplitBlock(message);
-        // Bytes that an FS ended without a message header (a wrong speed, noise on the line) are no
-        // message: answered as every FS is, kept as stray bytes, never parsed and refused one by one.
-        // The keeper's lines say them, a few a minute, instead of a reception line for each.
-        if (block.messages.empty()) {
-            if (TailOfCut(message)) {
-                out.reply += Acknowledgement(cutHeader_, false);
-                return;
-            }
-            KeepUnread(kNoHeader, message);
-            out.reply += Acknowledgement(message, true);
+        if (bool accepted = false; WithoutMessage(block, message, accepted)) {
+            out.reply += Acknowledgement(accepted ? std::string_view(message) : cutHeader_, accepted);
             return;
         }
-        Framed();
-        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         LogReception(1);
         // The analyser answers a frame once, whatever it holds (its control ID is always "OUL"); each
-        // message of it is read alone, from a block file of its own with the batch segments behind it,
-        // and one that could not be kept makes the answer a refusal: the analyser sends the frame
-        // again, and what was kept of it is known again then.
+        // message of it is read alone, from a block file of its own with the batch segments behind it.
         // Segments in front of the first header (a batch's headers, stray segments) are no part of
         // its message: a patient there belongs to no message of the frame.
         const bool leadHolds = block.lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos;
-        bool kept = true;
-        BeginFrame();
-        for (std::size_t i = 0; i < block.messages.size(); ++i) {
-            const BlockMessage& m = block.messages[i];
-            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const char* from = i == 0 && !leadHolds ? message.data() : m.text.data();
-            const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
-            receive::BlockStore store = Store();
-            const bool inBlock = store.Recreate() && store.Write(1, own);
-            parsers::ParseInput input;
-            input.folder = store.Folder();
-            input.blockCount = 1;
-            input.readsBlocks = true;  // the parser reads the block, every line checked
-            AddRecord(input, own);
-            kept = !BlocksLost(store, m.text) &&
-                   ParseOnce(ResendId(m.header), {}, input, m.text, inBlock ? Held::InBlocks : Held::Nowhere, out) !=
-                       Kept::NotKept &&
-                   kept;
-        }
+        const bool kept = ParseEachMessage(
+            block,
+            [&](std::size_t i, const BlockMessage& m, parsers::ParseInput& input, Held& held) {
+                const char* from = i == 0 && !leadHolds ? message.data() : m.text.data();
+                const std::string_view own(from, static_cast<std::size_t>(m.around.data() + m.around.size() - from));
+                receive::BlockStore store = Store();
+                held = store.Recreate() && store.Write(1, own) ? Held::InBlocks : Held::Nowhere;
+                input.folder = store.Folder();
+                input.blockCount = 1;
+                input.readsBlocks = true;  // the parser reads the block, every line checked
+                AddRecord(input, own);
+                return !BlocksLost(store, m.text);
+            },
+            out);
         // Each message's block file took the place of the one before it, and the first holds nothing
         // in front of its header: the frame's block file is the whole frame again, so that a message
         // of it that gave no result, and the segments around, stay where its reception is kept.
@@ -484,7 +505,7 @@ private:
         // The seventh piece is the header's time. Where the first segment has fewer fields (a batch
         // header, a cut header) the piece runs on into the next segment: the answer takes it only to
         // its segment's end, as a line end or an FS inside a field would break the answer apart.
-        std::string stamp = Piece(SplitBar(message.substr(0, 64 * 1024)), 6);
+        std::string stamp = BarPiece(message.substr(0, 64 * 1024), 6);
         stamp.resize(std::min(stamp.size(), stamp.find_first_of("\r\n\x1c")));
         return "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + stamp +
                "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + AckCode(kept) + "|OUL\r\x1c\r";
@@ -533,10 +554,7 @@ public:
                 arrivals_ = 0;
                 continue;
             }
-            if (const std::size_t start = LastMessageStart(message)) {
-                Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
-                message.erase(0, start);
-            }
+            DropCutMessages(message);
             OnMessage(message, out);
             arrivals_ = 0;
         }
@@ -568,54 +586,42 @@ private:
         const bool inBlock = store.Recreate() && store.Write(0, message);
         const Hl7Block block = SplitBlock(message);
         // Without a header the framed text is no message (garbage holds VT and FS as often as any
-        // byte): it is answered with the last header's fields, as every frame is, and kept as stray
-        // bytes instead of being parsed and refused frame by frame.
-        if (block.messages.empty()) {
-            if (TailOfCut(message)) {
-                out.reply += Answer(now, false);
-                return;
-            }
-            KeepUnread(kNoHeader, message);
-            out.reply += Answer(now, true);
+        // byte): it is answered with the last header's fields, as every frame is.
+        if (bool accepted = false; WithoutMessage(block, message, accepted)) {
+            out.reply += Answer(now, accepted);
             return;
         }
-        Framed();
-        KeepUnread("メッセージの外のデータを受信した", OutsideMessages(block.lead));
         // The analyser waits for one answer to each frame it sends, whatever the frame holds: a
         // second answer would be read as the answer to its next frame. The frame is answered with
-        // the fields of its first message header (a batch's too, whose own headers name no message),
-        // and refused when any message of it could not be kept: the analyser sends the frame again,
-        // and what was kept of it is known again then. Each message of it (a batch, or messages one
-        // after another before the FS) is read alone.
+        // the fields of its first message header (a batch's too, whose own headers name no message).
+        // Each message of it (a batch, or messages one after another before the FS) is read alone.
         ReadHeader(block.messages.front().header);
-        bool kept = true;
-        BeginFrame();
-        for (const BlockMessage& m : block.messages) {
-            KeepUnread("メッセージの外のデータを受信した", OutsideMessages(m.around));
-            const auto p = SplitBar(m.header);
-            // The analyser's results come as OUL messages. A message of another kind (a query, an
-            // admission) is answered as every message is, but nothing reads it, and its block file
-            // goes with the next frame: it is kept raw with a log line.
-            const std::string type = qz::Trim(Piece(p, 8));
-            const bool resultKind = type.substr(0, type.find('^')) == "OUL";
-            // The parser gets the message framed as if it had come alone.
-            parsers::ParseInput input;
-            input.folder = store.Folder();
-            AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
-            const Held held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
-            kept = ParseOnce(ResendId(m.header), {}, input, m.text, held, out) != Kept::NotKept && kept;
-        }
+        const bool kept = ParseEachMessage(
+            block,
+            [&](std::size_t, const BlockMessage& m, parsers::ParseInput& input, Held& held) {
+                // The analyser's results come as OUL messages. A message of another kind (a query, an
+                // admission) is answered as every message is, but nothing reads it, and its block file
+                // goes with the next frame: it is kept raw with a log line.
+                const std::string type = HeaderField(parsers::hl7::HeaderSegment(m.header), 9);
+                const bool resultKind = type.substr(0, type.find('^')) == "OUL";
+                // The parser gets the message framed as if it had come alone.
+                input.folder = store.Folder();
+                AddRecord(input, std::string(1, kVt) + std::string(m.text) + std::string(1, kFs));
+                held = inBlock && resultKind ? Held::InBlocks : Held::Nowhere;
+                return true;
+            },
+            out);
         out.reply += Answer(now, kept);
     }
 
     // Keeps the header's fields for the answer (the last header read).
     void ReadHeader(std::string_view header)
     {
-        const auto p = SplitBar(header);
-        app_ = qz::Trim(Piece(p, 2));
-        facility_ = qz::Trim(Piece(p, 3));
-        control_ = qz::Trim(Piece(p, 9));
-        charset_ = qz::Trim(Piece(p, 17));
+        const parsers::hl7::Hl7Segment h = parsers::hl7::HeaderSegment(header);
+        app_ = HeaderField(h, 3);
+        facility_ = HeaderField(h, 4);
+        control_ = HeaderField(h, 10);
+        charset_ = HeaderField(h, 18);
     }
 
     // The acknowledgement of the message whose header was read last.
@@ -651,6 +657,13 @@ bool Hl7HeaderForm(std::string_view text, std::size_t at)
     if (at > 0 && text[at - 1] == text[from + 2]) return false;
     return std::all_of(text.begin() + from, text.begin() + end,
                        [](char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool Hl7HeaderCutsSegment(std::string_view text, std::size_t at)
+{
+    if (!Hl7HeaderForm(text, at)) return false;
+    const std::string_view rest = text.substr(at);
+    return !HeaderField(parsers::hl7::HeaderSegment(rest.substr(0, rest.find_first_of("\r\n\x1c"))), 9).empty();
 }
 
 std::unique_ptr<Link> MakeBiolisLink(const LinkEnv& env) { return std::make_unique<BiolisLink>(env); }

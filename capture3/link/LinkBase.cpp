@@ -72,7 +72,7 @@ bool LinkBase::EndsAfterParse() const
 }
 
 LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
-                               std::vector<std::filesystem::path>* handedOver)
+                               std::vector<InWork>* inWork)
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
@@ -83,11 +83,17 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
         capture::LogMessage(ctx_, "解析処理がないため受信データを保存しました -- ");
         return Kept::Raw;
     }
-    const parsers::ParseReport report = parsers::RunParser(routine, ctx_, input);
+    parsers::RoutineRules rules = parsers::RulesOf(ctx_.Code4(), routine);
+    rules.keepsFilesInWork = inWork != nullptr;
+    const parsers::ParseReport report = parsers::RunRoutine(routine, ctx_, input, rules);
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
     if (parsed_) parsed_(report);
-    if (handedOver) *handedOver = report.handedOver;
+    if (inWork) {
+        inWork->clear();
+        for (std::size_t i = 0; i < report.inWork.size(); ++i)
+            inWork->push_back({report.inWork[i], report.inWorkNames[i].first, report.inWorkNames[i].second});
+    }
     if (report.notKept) {
         for (const auto& work : report.leftInWork) capture::WithdrawWorkFile(work);
         Refused(raw);
@@ -101,23 +107,23 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
 }
 
 LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held,
-                                          LinkOutput& out, std::vector<std::filesystem::path>* handedOver)
+                                          LinkOutput& out, std::vector<InWork>* inWork)
 {
-    const Kept kept = Parse(input, raw, held, handedOver);
+    const Kept kept = Parse(input, raw, held, inWork);
     if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
     return kept;
 }
 
 LinkBase::Kept LinkBase::ParseOnce(std::string_view protocolId, std::string_view content,
                                    const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
-                                   std::vector<std::filesystem::path>* handedOver)
+                                   std::vector<InWork>* inWork)
 {
     // Neither a protocol identity nor content: nothing tells a resend from another message.
     const std::string identity =
         protocolId.empty() && content.empty() ? std::string() : capture::MessageIdentity(protocolId, content);
     const bool sameFrame = std::find(frameIds_.begin(), frameIds_.end(), identity) != frameIds_.end();
-    if (!sameFrame && capture::KnownResend(ctx_, identity, kResentLine)) return Kept::Resent;
-    const Kept kept = ParseAndMaybeEnd(input, raw, held, out, handedOver);
+    if (!sameFrame && capture::KnownResend(ctx_, identity)) return Kept::Resent;
+    const Kept kept = ParseAndMaybeEnd(input, raw, held, out, inWork);
     // Kept durably is kept: it is answered so whether or not its memory could be written.
     if (kept != Kept::NotKept) {
         capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
@@ -133,21 +139,18 @@ LinkBase::Kept LinkBase::ParseAfterLastAnswer(std::string_view content, const pa
     static constexpr std::size_t kAnsweredHereBound = 4096;
     const std::string identity = content.empty() ? std::string() : capture::MessageIdentity({}, content);
     const auto here = std::find(answeredHere_.begin(), answeredHere_.end(), identity);
-    Kept kept = Kept::NotKept;
-    if (identity.empty() || here == answeredHere_.end()) {
-        kept = ParseOnce({}, content, input, raw, held, out);
-    } else {
-        const bool last = here + 1 == answeredHere_.end();
-        kept = ParseAndMaybeEnd(input, raw, held, out);
-        if (kept != Kept::NotKept) {
-            if (last)
-                capture::NoteKeptBoth(ctx_, identity, ctx_.curKanjyaId);
-            else
-                capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
-        }
-        answeredHere_.erase(here);
-    }
+    // Answered on this connection and followed by another answered message: the sender had that
+    // answer, and the same content now is another measurement.
+    const bool wentOn = here != answeredHere_.end() && here + 1 != answeredHere_.end();
+    const Kept kept = ParseAndMaybeEnd(input, raw, held, out);
     if (kept == Kept::NotKept || identity.empty()) return kept;
+    // Otherwise the same content within the sender's retry time, on this connection or on one before,
+    // is a resend or a second measurement, and nothing tells which: kept both, and said.
+    if (wentOn)
+        capture::RememberKept(ctx_, {identity}, ctx_.curKanjyaId);
+    else
+        capture::NoteKeptBoth(ctx_, identity, ctx_.curKanjyaId);
+    if (here != answeredHere_.end()) answeredHere_.erase(here);
     if (answeredHere_.size() >= kAnsweredHereBound) answeredHere_.erase(answeredHere_.begin());
     answeredHere_.push_back(identity);
     return kept;

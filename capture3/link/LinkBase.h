@@ -42,20 +42,20 @@ protected:
     // gap logged; nothing is handed over. A message from which nothing went over (a kind the parser
     // does not read, no results in it) and that no block file holds is kept raw with a log line too;
     // one in its block files is a normal part of the exchange (a query, a conversation without
-    // readings) and gets no raw copy of its own. `raw`: the message's bytes. `handedOver`, when
-    // given, gets the result files the parse handed over.
+    // readings) and gets no raw copy of its own. `raw`: the message's bytes. With `inWork` the
+    // parse's result files stay in the work folder, made durable there (RoutineRules::
+    // keepsFilesInWork), and are named in it for the link to hand over at its exchange's end;
+    // without it they go over at once.
+    struct InWork {
+        std::filesystem::path file;
+        std::string kanjyaId, entryKey;  // whom its closing line names when it goes over
+    };
     Kept Parse(const parsers::ParseInput& input, std::string_view raw, Held held,
-               std::vector<std::filesystem::path>* handedOver = nullptr);
+               std::vector<InWork>* inWork = nullptr);
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, Held held, LinkOutput& out,
-                          std::vector<std::filesystem::path>* handedOver = nullptr);
-    // ParseAndMaybeEnd for a message the instrument may send again when its answer was lost: one
-    // whose identity (`protocolId`, what the protocol marks a resend by, with its `content`; both
-    // empty: none) the slot kept within the sender's retry time is Resent and only logged; any
-    // other is parsed, and once its results are durable its identity is remembered before it is
-    // answered. Kept durably is answered as kept, also when the memory cannot be written.
-    // `handedOver` as for Parse.
+                          std::vector<InWork>* inWork = nullptr);
     // A frame of messages begins: the messages of one frame are never resends of one another (a
     // sender resends a frame whole, later), however their identities compare.
     void BeginFrame()
@@ -63,15 +63,21 @@ protected:
         frameIds_.clear();
         inFrame_ = true;
     }
+    // ParseAndMaybeEnd for a message the instrument may send again when its answer was lost: one
+    // whose identity (`protocolId`, what the protocol marks a resend by, with its `content`; both
+    // empty: none) the slot kept within the sender's retry time is Resent and only logged; any
+    // other is parsed, and once its results are durable its identity is remembered before it is
+    // answered. Kept durably is answered as kept, also when the memory cannot be written.
+    // `inWork` as for Parse.
     Kept ParseOnce(std::string_view protocolId, std::string_view content, const parsers::ParseInput& input,
-                   std::string_view raw, Held held, LinkOutput& out,
-                   std::vector<std::filesystem::path>* handedOver = nullptr);
-    // ParseOnce for a link whose answer ends its exchange, nothing after it showing whether it
-    // arrived, and whose message does not mark itself as sent again (`content`, its identity). A
-    // result answered on a connection that then ended may come again on the next one: a resend,
-    // which adds nothing. On the connection that answered it, the same content again is another
-    // measurement once the sender went on after its answer; right after its own answer it is
-    // either the sender's resend or a second measurement, kept again and said (NoteKeptBoth).
+                   std::string_view raw, Held held, LinkOutput& out, std::vector<InWork>* inWork = nullptr);
+    // ParseAndMaybeEnd for a link whose answer ends its exchange, nothing after it showing whether it
+    // arrived, and whose message does not mark itself as sent again (`content`, its identity). The
+    // same content again within the sender's retry time, on this connection or on a later one, is
+    // either the sender's resend or a second measurement of equal records: kept again and said
+    // (NoteKeptBoth), since a doubled record can be deleted and a dropped one is never seen. Once
+    // the sender went on after its answer on the same connection, it had that answer: the same
+    // content then is another measurement, kept without a word.
     Kept ParseAfterLastAnswer(std::string_view content, const parsers::ParseInput& input, std::string_view raw,
                               Held held, LinkOutput& out);
     // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
@@ -116,8 +122,6 @@ protected:
     std::size_t limit_;
 
 private:
-    // The slot's memory of kept messages, shared through the program's carry.
-
     // `line`, then the bytes kept raw, both through the bounded keeper of what the link did not take.
     void SayAndKeep(const std::string& line, std::string_view rawBytes) const;
 
@@ -128,10 +132,6 @@ private:
     std::vector<std::string> answeredHere_;
     bool inFrame_ = false;
 };
-
-// The log line of a message the slot kept before and got again (the instrument did not get its
-// answer and sent it once more): answered as accepted, nothing of it handed over again.
-inline constexpr std::string_view kResentLine = "受信済みのメッセージが再送されたため出力しません -- ";
 
 // `text` without its first element named `name` (from its start tag to its end tag): what is left
 // of an XML message once the part that belongs to its sending (a header, a time stamp of the

@@ -45,5 +45,10 @@ std::unique_ptr<Link> MakeQuietLink(const LinkEnv& env, QuietRule rule);
 // began anew) only the form tells a header from a field whose value ends in "MSH"; a header right
 // behind an escape sequence (a text that holds an escaped line end, then a quoted header) is text.
 bool Hl7HeaderForm(std::string_view text, std::size_t at);
+// A header inside a segment that begins a message: the segment it stands in was cut short by a
+// sender that began anew. Every header a sender makes names its message type (MSH-9, a field it
+// must fill); a text that quotes the beginning of one ("echo MSH|^~\&|MEK-9100|NK" in a note)
+// begins no message, and the message it stands in goes on.
+bool Hl7HeaderCutsSegment(std::string_view text, std::size_t at);
 
 } // namespace qz::capture3

@@ -249,18 +249,16 @@ private:
         input.folder = Store().Folder();
         input.blockCount = static_cast<int>(pieces_.size());
         const Held held = blocksWhole_ ? Held::InBlocks : Held::Nowhere;
-        // The parse's hand-over goes into the work folder: the files wait there, durable, for the
+        // The parse's files stay in the work folder: they wait there, durable, for the
         // conversation's end.
-        std::vector<std::filesystem::path> files;
-        const std::string handOver = std::exchange(ctx_.jyusinDataPath, ctx_.jyusinWKPath);
+        std::vector<InWork> files;
         LinkOutput unused;  // the conversation's end never ends the program
         // Refused unread, with its raw copy and its error file: the device is told so, and what it
         // sends again is read again (it is not remembered as kept).
         const Kept kept = noneRead ? Parse(input, message, held, &files)
                                    : ParseOnce({}, WithoutHeader(message), input, message, held, unused, &files);
-        ctx_.jyusinDataPath = handOver;
         if (kept == Kept::NotKept) {
-            for (const std::filesystem::path& file : files) capture::WithdrawWorkFile(file);
+            for (const InWork& file : files) capture::WithdrawWorkFile(file.file);
             return "AE";
         }
         if (!noneRead) conversationIds_.push_back(capture::MessageIdentity({}, WithoutHeader(message)));
@@ -292,11 +290,15 @@ private:
         // Cut short, the device may not have had its last answer: what it sends again is a resend.
         if (!why.empty()) conversationIds_.clear();
         if (answered_.empty()) return;
-        const std::vector<std::filesystem::path> files = std::exchange(answered_, {});
-        for (const std::filesystem::path& file : files)
-            // Said once, by the parse that wrote it; one that cannot go over waits in the work
-            // folder for the next start (the move logs why).
-            capture::MoveToHandOver(ctx_, file, capture::EmptyRule::Skip, /*logWritten=*/false);
+        const std::vector<InWork> files = std::exchange(answered_, {});
+        for (const InWork& file : files) {
+            // Said as it goes over, naming its own patient; one that cannot go over waits in the
+            // work folder for the next start (the move logs why).
+            capture::CaptureContext named = ctx_;
+            named.curKanjyaId = file.kanjyaId;
+            named.curEntryKey = file.entryKey;
+            capture::MoveToHandOver(named, file.file, capture::EmptyRule::Skip);
+        }
         if (!why.empty())
             capture::LogMessage(ctx_, std::string(why) + "ため応答済みの結果" + std::to_string(files.size()) +
                                           "件を出力しました -- ");
@@ -363,7 +365,7 @@ private:
     // settled when it ends normally.
     std::vector<std::string> conversationIds_;
     // Result files of acknowledged observations, in the work folder, waiting to go over.
-    std::vector<std::filesystem::path> answered_;
+    std::vector<InWork> answered_;
     long controlId_ = 4001;
     long ackId_ = 10001;
     bool folderReady_ = false;

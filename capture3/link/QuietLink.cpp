@@ -117,14 +117,14 @@ private:
     // Where a message of the code begins after the start of `text`: an LT-130 message at a line
     // that begins with "p" (or wherever its "p RESULT" stands, should the one before have been cut
     // inside a line), an HL7 message at its "MSH|" (with the VT in front of it) where a line begins,
-    // or at a header inside a line, which the one before was cut short by (a field whose value ends
-    // in "MSH" begins nothing).
+    // or at a whole header inside a line, which the one before was cut short by (a field whose value
+    // ends in "MSH", or a text that quotes a header's beginning, begins nothing).
     bool StartsAt(std::string_view text, std::size_t at) const
     {
         const bool lineStart = text[at - 1] == '\r' || text[at - 1] == '\n';
         if (rule_.start == QuietRule::Start::Lt130Head)
             return (text[at] == 'p' && lineStart) || text.substr(at, 8) == "p RESULT";
-        return (text.substr(at, 4) == "MSH|" && (lineStart || text[at - 1] == '\x0b' || Hl7HeaderForm(text, at))) ||
+        return (text.substr(at, 4) == "MSH|" && (lineStart || text[at - 1] == '\x0b' || Hl7HeaderCutsSegment(text, at))) ||
                (text[at] == '\x0b' && text.substr(at + 1, 4) == "MSH|");
     }
     // The text begins with a message's start (line ends before it aside).

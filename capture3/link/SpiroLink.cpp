@@ -335,10 +335,10 @@ private:
         Reset();
         // The EOT is answered once the results are stored; NAK when they could not be (nor the
         // blocks the parser reads). The examination is its records as they came, without the
-        // header that announces them. A spirometer whose connection ended after the answer to its
-        // EOT may not have had it and sends the whole transmission again: kept once. The next
-        // examination on the same connection shows that the answer before it arrived; the same
-        // examination right after its answer cannot be told from a second one: kept, and said.
+        // header that announces them. A spirometer that may not have had the answer to its EOT
+        // sends the whole transmission again, on the same connection or its next one, and nothing
+        // tells that from a second examination of equal records: kept both, and said. The next
+        // examination on the same connection shows that the answer before it arrived.
         if (lost) Refused(raw);
         LinkOutput unused;  // the link never ends the program
         const bool kept = !lost && (examination.empty() ? Parse(input, raw, Held::InBlocks)

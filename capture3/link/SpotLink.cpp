@@ -238,10 +238,10 @@ private:
             parsers::ParseInput input;
             AddDocument(input, raw);
             // The readings are the message without its communication info (the time it was sent).
-            // A monitor whose connection ended after the answer may not have had it and sends them
-            // again: kept once. Its next readings on the same connection show that the answer
-            // before arrived; the same readings right after their answer cannot be told from a
-            // second measurement: kept, and said.
+            // A monitor that may not have had the answer sends them again, on the same connection
+            // or its next one, and nothing tells that from a second measurement of equal readings:
+            // kept both, and said. Its next readings on the same connection show that the answer
+            // before arrived.
             const Kept kept = ParseAfterLastAnswer(WithoutElement(message, "CommInfo"), input, raw, Held::Nowhere,
                                                    out);  // the monitor's link writes no block files
             count = 0;

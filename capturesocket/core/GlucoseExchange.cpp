@@ -7,6 +7,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/KeepStep.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Text.h"
@@ -15,9 +16,6 @@
 namespace qz::socketcap {
 
 namespace {
-
-// The line of an observation kept already that came again: answered as accepted, nothing kept.
-constexpr std::string_view kResentObservationLine = "受信済みの結果が再送されたため出力しません -- ";
 
 std::string ErrComment(const std::string& err) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kComments{{
@@ -154,8 +152,8 @@ hor01::Kind GlucoseExchange::Take(std::string_view message) {
     bool waiting = false;
     for (const Copy& c : copies_) waiting = waiting || c.identity == identity;
     // Answered as every message the exchange does not keep is: accepted, nothing of it kept.
-    if (waiting ? (capture::LogMessage(ctx_, kResentObservationLine), true)
-                : capture::KnownResend(ctx_, identity, kResentObservationLine)) {
+    if (waiting ? (capture::LogMessage(ctx_, capture::kResentLine), true)
+                : capture::KnownResend(ctx_, identity)) {
         if (!waiting) transmission_.push_back(identity);
         return hor01::Kind::Other;
     }

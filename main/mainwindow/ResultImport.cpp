@@ -247,15 +247,13 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     KeepList(config, files);
     if (hooks_.found) hooks_.found();
 
-    // The identities of stored files: made once, and thinned once a day (what an order reader
-    // stored 90 days ago is long gone from its folder).
+    // The identities of stored files are thinned once a day (what an order reader stored 90 days
+    // ago is long gone from its folder).
     // One time for the whole scan: the identities' time serves their thinning only.
     runStamp_ = StampText();
     const std::string today = runStamp_.substr(0, 8);
     if (identitiesPrunedOn_ != today) {
         try {
-            qz::db::CreateImportedFilesTable(db_);
-            qz::db::CreatePendingSendsTable(db_);
             qz::db::ForgetImportedBefore(db_, StampText(90));
             identitiesPrunedOn_ = today;
         } catch (const qz::sql::SqliteError& e) {
@@ -322,7 +320,6 @@ bool ResultImporter::ForgetIdentitiesOfGoneFiles(const fs::path& folder)
     std::set<std::string> present;
     for (const fs::path& f : all) present.insert(f.filename().string());
     try {
-        qz::db::CreateImportedFilesTable(db_);
         qz::db::ForgetImportedResultsNotIn(db_, [&](const std::string& name) { return present.count(name) > 0; });
         return true;
     } catch (const qz::sql::SqliteError&) {
@@ -482,7 +479,6 @@ void ResultImporter::ResumePendingSends(ImportSummary& summary)
 {
     std::vector<std::string> keys;
     try {
-        qz::db::CreatePendingSendsTable(db_);
         keys = qz::db::PendingSends(db_);
     } catch (const qz::sql::SqliteError& e) {
         Log(std::string("データベースが使用できないため自動送信待ち -- ") + e.what());

@@ -211,9 +211,22 @@ const std::vector<Row>& Ostrel3Rows()
         {"3130", M::AsSent, L::AsWellFormed, {}, 0, "each transmission under its own subject"},
         {"3130", M::SplitInTwo, L::AsWellFormed, {}, 0, "a block is framed by its own bytes, not its arrival"},
         {"3130", M::JoinedThreeToARead, L::AsWellFormed, {}, 0, "a block is framed by its own bytes, not its arrival"},
+        // Its answer to the EOT ends the exchange, and nothing after it shows whether it arrived: what
+        // comes again on the next connection is a resend or a second examination, kept both and said.
+        {"3130", M::ResentAfterLostAnswer, L::Whole,
+         {"123:000000:20261216:102030:3.80", "123:000000:20261216:102030:4.00", "123:000000:20261216:102030:95",
+          "123:000000:20261216:102030:3.80", "123:000000:20261216:102030:4.00", "123:000000:20261216:102030:95",
+          "456:000000:20261216:102030:2.22", "456:000000:20261216:102030:4.00", "456:000000:20261216:102030:95",
+          "456:000000:20261216:102030:2.22", "456:000000:20261216:102030:4.00", "456:000000:20261216:102030:95"},
+         0, "a transmission whose EOT was answered, again on the next connection: a resend or a second "
+            "examination, which nothing tells apart: kept both"},
         // Vital-signs monitor: a document a reading.
         {"3140", M::AsSent, L::AsWellFormed, {}, 0, "each reading under its own patient"},
         {"3140", M::SplitInTwo, L::AsWellFormed, {}, 0, "a document ends at its root's end tag"},
+        {"3140", M::ResentAfterLostAnswer, L::Whole,
+         {"123:000000:20261216:102030:128", "123:000000:20261216:102030:128", "456:000000:20261216:102030:141"}, 0,
+         "readings whose status answer went, again on the next connection: a resend or a second measurement, "
+         "which nothing tells apart: kept both"},
         // Blood analyser over POCT1-A: an observation message a patient.
         {"2550", M::AsSent, L::AsWellFormed, {}, 0, "each observation under its own patient, date and number"},
         {"2550", M::SplitInTwo, L::AsWellFormed, {}, 0, "a message ends at its root's end tag"},

@@ -45,6 +45,12 @@ bool EndsSegment(std::string_view rest)
 
 } // namespace
 
+Hl7Segment HeaderSegment(std::string_view msh)
+{
+    const std::size_t at = msh.find("MSH");
+    return Hl7Segment(at == std::string_view::npos ? msh : msh.substr(at), SeparatorsOf(msh));
+}
+
 std::vector<std::string> SplitAt(std::string_view text, char separator)
 {
     std::vector<std::string> out;

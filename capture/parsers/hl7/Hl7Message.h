@@ -56,6 +56,10 @@ private:
     std::vector<Hl7Segment> segments_;
 };
 
+// A message header read alone, from its "MSH" on (a VT or other bytes in front of it are no part of
+// it), with the separators it names: Field(10) is its control ID, Field(18) its character set.
+Hl7Segment HeaderSegment(std::string_view msh);
+
 // The segment texts of a message: split at CR, CR LF, or a lone LF where the next segment begins
 // (an LF inside a field stays in its segment), VT and FS removed, empty lines dropped.
 std::vector<std::string_view> SplitSegments(std::string_view text);

@@ -91,13 +91,10 @@ void ImmunoReader_LANEdit(ParseRun& run)
             if (!lines[n].empty())
                 untaken.Read(n + 1, lines[n], [&] { Measurement(run, lines[n]); });
         untaken.Keep("行");
-        // The data file goes once its results are handed over, its control file after it.
-        if (cycle.HandOverAndRemove(data, EmptyFile::Delete)) {
-            std::error_code ec;
-            std::filesystem::remove(cycle.OnDisk(control), ec); // it lies under the cycle's claimed name
-            if (ec)
-                ImportError(run, capture::FileStepFailed(capture::kStepRemove, control, ec.message()));
-        }
+        // The data file goes once its results are handed over, its control file after it, by the
+        // hand-over's own step (a restart finishes it).
+        cycle.RemoveWith(control);
+        cycle.HandOverAndRemove(data, EmptyFile::Delete);
     }
 }
 

@@ -379,22 +379,61 @@ const ParserEntry* FindParser(std::string_view code)
     return it != std::end(kParsers) && it->code == code ? &*it : nullptr;
 }
 
-const ParserEntry* FindParserByRoutine(ParserRoutine routine)
+namespace {
+
+// A code's rows stand together: a code that runs several routines has one row for each.
+std::span<const ParserEntry> RowsOf(std::string_view code)
 {
-    for (const ParserEntry& e : kParsers)
+    const ParserEntry* from = FindParser(code);
+    if (!from)
+        return {};
+    const ParserEntry* to = from;
+    while (to != std::end(kParsers) && to->code == code)
+        ++to;
+    return {from, to};
+}
+
+RoutineRules RulesOf(const ParserEntry& row)
+{
+    RoutineRules rules;
+    rules.empty = row.empty;
+    rules.readsBlocks = row.input == ParserInput::BlockFiles;
+    return rules;
+}
+
+} // namespace
+
+const ParserEntry* FindMember(std::string_view code, ParserRoutine routine)
+{
+    for (const ParserEntry& e : RowsOf(code))
         if (e.run == routine)
             return &e;
     return nullptr;
 }
 
+RoutineRules RulesOf(std::string_view code, ParserRoutine routine)
+{
+    if (const ParserEntry* member = FindMember(code, routine))
+        return RulesOf(*member);
+    return RoutineRules{};
+}
+
+const ParserEntry* FindMember(std::string_view code, std::string_view routine)
+{
+    for (const ParserEntry& e : RowsOf(code))
+        if (e.routine == routine)
+            return &e;
+    return nullptr;
+}
+
+ParseReport RunParser(const ParserEntry& member, const CaptureContext& ctx, const ParseInput& input)
+{
+    return RunRoutine(member.run, ctx, input, RulesOf(member));
+}
+
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
 {
-    RoutineRules rules;
-    if (const ParserEntry* row = FindParserByRoutine(routine)) {
-        rules.empty = row->empty;
-        rules.readsBlocks = row->input == ParserInput::BlockFiles;
-    }
-    return RunRoutine(routine, ctx, input, rules);
+    return RunRoutine(routine, ctx, input, RulesOf(ctx.Code4(), routine));
 }
 
 } // namespace qz::parsers

@@ -7,7 +7,7 @@
 //                 ParseInput::blockCount being the number of the reception's last block file
 //   LinkFolder  - the files an instrument leaves in the slot's link folder (InData), taken by the
 //                 polling timer's import cycle (ImportCycle.h)
-// A routine serving several codes has the same row under each.
+// A routine serving several codes has a row under each, on that code's own terms.
 #include "capture/parsers/ParseFrame.h"
 
 #include <span>
@@ -33,11 +33,21 @@ struct ParserEntry {
 std::span<const ParserEntry> ParserEntries();
 // The parser of an instrument code; nullptr when the code has none.
 const ParserEntry* FindParser(std::string_view code);
-// The first row of a routine; nullptr when it is not registered.
-const ParserEntry* FindParserByRoutine(ParserRoutine routine);
+// A member: the row of `code` that runs `routine` (a routine serving several codes is registered
+// for each on its own terms, SP350Edit reading blocks for 0150 and one record for 0400); nullptr
+// when the code does not run it.
+const ParserEntry* FindMember(std::string_view code, ParserRoutine routine);
+// The same by the routine's name, as the dispatch names the routines a code chooses between.
+const ParserEntry* FindMember(std::string_view code, std::string_view routine);
 
-// Runs a routine for one reception through the frame (RunRoutine) with the rules of its first row;
-// a routine that is not registered runs with none.
+// The rules of the row of `code` that runs `routine`; none where the code does not register it
+// (another program's parser).
+RoutineRules RulesOf(std::string_view code, ParserRoutine routine);
+// Runs a member's routine for one reception through the frame (RunRoutine) with the rules of the
+// member's own row.
+ParseReport RunParser(const ParserEntry& member, const CaptureContext& ctx, const ParseInput& input);
+// Runs a routine as the member of the context's code; a routine that code does not register
+// (another program's parser) runs with no rules.
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input);
 
 } // namespace qz::parsers

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "base/database/ImportedFiles.h"
 #include "base/database/Schema.h"
 
 namespace {
@@ -19,6 +20,8 @@ TEST_F(DbTest, NewFileHasEveryTableWithTextColumnsAndNumericSiteCode)
     EXPECT_EQ(value("SELECT type FROM pragma_table_info('T_HOSPITAL') WHERE name = 'HCD'"), "INTEGER");
     EXPECT_EQ(value("SELECT type FROM pragma_table_info('T_KENSAHEAD') WHERE name = 'KEYNO'"), "TEXT");
     EXPECT_EQ(value("SELECT type FROM pragma_table_info('T_KENSAHEAD') WHERE name = 'KOMOKU21'"), "TEXT(200)");
+    for (const char* table : {"T_IMPORTEDFILE", "T_PENDINGWRITE", "T_SENDPENDING", "T_SENDDELIVERED", "T_SENDPLANNED"})
+        EXPECT_TRUE(db.tableExists(table)) << table;
     // Running the creation again on a current file changes nothing and does not fail.
     qz::db::CreateResultsSchema(db);
     qz::db::UpgradeResultsSchema(db);
@@ -60,6 +63,38 @@ TEST(SchemaUpgrade, OlderFileGetsEveryBlockOnceAndKeepsItsRows)
     EXPECT_EQ(st.text(0), "20");
 }
 
+// The tables an import keeps besides its rows came, in earlier builds, from the import's first
+// batch: a store no import had written yet reaches this build without them, at the step before or
+// before any step, and gets them from the upgrade alone (the send's tables only where the results are).
+TEST(SchemaUpgrade, AStoreThatNoImportWroteGetsTheImportTables)
+{
+    qz::test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    struct Case { const char* file; int version; bool results; };
+    const Case cases[] = {{"results0.hvm", 0, true}, {"results1.hvm", 1, true},
+                          {"orders0.hvm", 0, false}, {"orders1.hvm", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        qz::sql::Database db(dir.dataFolder() / c.file);
+        if (c.results) qz::db::CreateResultsSchemaWithoutSpareColumns(db);
+        else db.exec("CREATE TABLE T_ORDER (KENSAYMD TEXT, RENBAN TEXT, KENSAKIKICD TEXT, ORDERCD TEXT)");
+        db.exec("PRAGMA user_version = " + std::to_string(c.version));
+        ASSERT_FALSE(db.tableExists("T_IMPORTEDFILE"));
+        ASSERT_FALSE(db.tableExists("T_PENDINGWRITE"));
+        if (c.results) qz::db::UpgradeResultsSchema(db);
+        else qz::db::UpgradeOrderSchema(db);
+        EXPECT_EQ(qz::db::SchemaVersion(db), qz::db::CurrentSchemaVersion());
+        EXPECT_TRUE(db.tableExists("T_IMPORTEDFILE"));
+        EXPECT_EQ(ColumnExists(db, "T_PENDINGWRITE", "APPENDAT"), 1);
+        for (const char* table : {"T_SENDPENDING", "T_SENDDELIVERED", "T_SENDPLANNED"})
+            EXPECT_EQ(db.tableExists(table), c.results) << table;
+        // The identity table has the shape the import writes: a file it knows is known.
+        const auto id = qz::db::FileIdentity::Of("1900-a.csv", "bytes");
+        qz::db::MarkImported(db, id, "20240506070809");
+        EXPECT_TRUE(qz::db::IsImported(db, id));
+    }
+}
+
 TEST(SchemaUpgrade, FailingBlockIsAddedWhollyOrNotAtAll)
 {
     qz::test::TempDataDir dir;
@@ -84,6 +119,8 @@ TEST(SchemaUpgrade, OrderDatabaseIsUpgradedOnItsOwn)
     qz::db::CreateOrderSchema(fresh);
     EXPECT_EQ(ColumnExists(fresh, "T_ORDER", "KENSACNT"), 1);
     EXPECT_EQ(ColumnExists(fresh, "T_ORDER", "KENSA1_2"), 1);
+    EXPECT_TRUE(fresh.tableExists("T_IMPORTEDFILE"));
+    EXPECT_TRUE(fresh.tableExists("T_PENDINGWRITE"));
 }
 
 } // namespace

@@ -257,8 +257,8 @@ TEST(Files, ArchiveCopiesGoToTheirMonthFolder)
     EXPECT_TRUE(fs::exists(dir.root() / "Sout" / "202405" / "2360-A20240531120000_00000001.txt"));
     EXPECT_TRUE(fs::exists(dir.root() / "Sout" / "202405" / "2360-A20240531120000_00000002.txt"));
     now = LocalDay(2024, 6, 1);
-    EXPECT_EQ(copier.OrderFileLogCopy(src, 0, "20240601120000", copier.NextNumber(), "dat"), 0);
-    EXPECT_TRUE(fs::exists(dir.root() / "OLog" / "202406" / "0000-20240601120000_00000003.dat"));
+    EXPECT_EQ(copier.CopyPath("OLog", 0, "20240601120000", copier.NextNumber(), "dat"),
+              dir.root() / "OLog" / "202406" / "0000-20240601120000_00000003.dat");
     EXPECT_EQ(copier.SendFileLogCopy(dir.root() / "missing", 1, "a", "b", "txt"), 0);
     EXPECT_FALSE(fs::exists(dir.root() / "Sout" / "202406" / "0001-a_b.txt"));
 }

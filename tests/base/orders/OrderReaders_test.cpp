@@ -62,8 +62,8 @@ public:
     void reset()
     {
         db.exec("DELETE FROM T_KENSAHEAD; DELETE FROM T_KENSABODY; DELETE FROM T_ORDER; DELETE FROM T_KANJYA;"
-                "DROP TABLE IF EXISTS T_IMPORTEDFILE; DROP TABLE IF EXISTS T_PENDINGWRITE");
-        orders.exec("DELETE FROM T_ORDER; DROP TABLE IF EXISTS T_IMPORTEDFILE; DROP TABLE IF EXISTS T_PENDINGWRITE");
+                "DELETE FROM T_IMPORTEDFILE; DELETE FROM T_PENDINGWRITE");
+        orders.exec("DELETE FROM T_ORDER; DELETE FROM T_IMPORTEDFILE; DELETE FROM T_PENDINGWRITE");
         fs::remove_all(in);
         fs::create_directories(in);
         fs::remove_all(dir.dataFolder() / "OLog");

@@ -215,6 +215,27 @@ TEST_F(LinkFolder, HeldFileWaitsAndSubfoldersFollowTheFolderInNameOrder)
     EXPECT_EQ(Tick().handedOver.size(), 1u);
 }
 
+// A walk goes sixteen levels of subfolders down: a folder below them is not read, and is said once
+// while the program runs, not at every tick.
+TEST_F(LinkFolder, AFolderBelowTheDeepestLevelIsNotReadAndSaidOnce)
+{
+    fs::path deepest = in;
+    for (int level = 1; level <= 16; ++level)
+        deepest /= "d" + std::to_string(level);
+    fs::create_directories(deepest / "d17");
+    Append(deepest / "RT16.csv", "16");
+    Append(deepest / "d17" / "RT17.csv", "17");
+    std::size_t taken = 0;
+    for (int tick = 0; tick < 3; ++tick)
+        taken += Tick().handedOver.size();
+    EXPECT_EQ(taken, 1u);
+    EXPECT_FALSE(fs::exists(deepest / "RT16.csv"));
+    EXPECT_TRUE(fs::exists(deepest / "d17" / "RT17.csv"));
+    const std::string said = "フォルダの階層が深すぎるため取り込みません Folder=" + (deepest / "d17").string() + " -- ";
+    EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.rfind(said, 0) == 0; }),
+              1);
+}
+
 TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
 {
     Append(in / "RT1.csv", "1");

@@ -3,6 +3,10 @@
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
 #include "capture/common/StartTables.h"
+#include "capture/recovery/WorkFolderRecovery.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qz::parsers::test {
 namespace {
@@ -119,6 +123,51 @@ TEST_F(DataSystem, ADataFileIsReadOnceItsControlFileIsThere)
     h.Tick();
     EXPECT_EQ(Cells(F(h.Lines().at(0)), {8, 14}), (Lines{"2980050", "陰性"}));
     EXPECT_FALSE(fs::exists(in / "m3.ctrl"));
+}
+
+// A data file none of whose lines gives a test goes aside, and its control file with it: neither
+// stays behind to wait for the other.
+TEST_F(DataSystem, AControlFileGoesAsideWithADataFileThatGaveNothing)
+{
+    Drop("m1.csv", "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,000,2\r\n");
+    Drop("m1.ctrl", "");
+    TwoTicks();
+    EXPECT_TRUE(h.Files().empty());
+    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2980_1";
+    EXPECT_TRUE(fs::exists(aside / "m1.csv"));
+    EXPECT_TRUE(fs::exists(aside / "m1.ctrl"));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+// A program killed once the results are over and before both files are gone (the data file
+// gone already or not): the restarted program (start-up recovery, fresh memory) hands nothing over
+// again and leaves neither file behind.
+TEST_F(DataSystem, AKillBetweenHandOverAndRemovalLeavesNeitherFileAndNothingTwice)
+{
+    for (const char* step : {"handed-over", "input-gone"}) {
+        SCOPED_TRACE(step);
+        Drop("m1.csv", "x,2026/12/15,09:30,x,1,x,x,x,x,x,x,x,000,1,RSV\r\n");
+        Drop("m1.ctrl", "");
+        h.Tick();
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            setenv("QZ_TEST_KILL_AT", step, 1);
+            h.Tick();
+            _exit(0); // not reached when the kill point works
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
+
+        h.memory = ImportMemory{};
+        std::size_t again = static_cast<std::size_t>(capture::RecoverWorkFolder(h.ctx).handedOver);
+        for (int tick = 0; tick < 3; ++tick)
+            again += h.Tick().handedOver.size();
+        EXPECT_EQ(again, 0u);
+        EXPECT_TRUE(fs::is_empty(in)) << "neither the data file nor its control file stays";
+    }
 }
 
 struct Smas : LinkFolderImport {

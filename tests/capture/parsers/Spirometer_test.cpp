@@ -6,6 +6,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/StartTables.h"
+#include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/spirometer/SpiroItems.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
@@ -32,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using spirometer::BlockListNumbers;
+using spirometer::HI101Edit;
+using spirometer::SP350Edit;
 using spirometer::HI801ModeOf;
 using spirometer::NumberText;
 using spirometer::SignedWord;
@@ -452,6 +455,30 @@ TEST(SP350, ControlFileAndCode0400)
         EXPECT_EQ(s.RawCopies(), 1u);
         EXPECT_TRUE(fs::exists(s.folder / "c150_0201.txt"));
     }
+}
+
+// SP350Edit reads block files for the SP-350COPD (0150) and one plain record for the SP-770COPD
+// (0400): each code runs it with its own registration, never with the other's.
+TEST(SP350, EachCodeRunsWithItsOwnRegistration)
+{
+    ASSERT_NE(FindMember("0150", SP350Edit), nullptr);
+    ASSERT_NE(FindMember("0400", SP350Edit), nullptr);
+    EXPECT_EQ(FindMember("0150", SP350Edit)->input, ParserInput::BlockFiles);
+    EXPECT_EQ(FindMember("0400", SP350Edit)->input, ParserInput::Records);
+    EXPECT_EQ(FindMember("0400", "SP350Edit"), FindMember("0400", SP350Edit));
+    EXPECT_EQ(FindMember("0400", HI101Edit), nullptr);
+
+    // A 0400 reception of a record beside bytes that did not decode: a parser of records reads
+    // none of those bytes, so the frame refuses them (raw copy, error line) before the parser runs.
+    // Run as a block reader they would go nowhere.
+    Spiro s("0400", "c150");
+    s.h.ctx.settings.log = "0";
+    ParseInput input;
+    input.records = {"SP-770 RECORD"};
+    input.undecoded = {{"\x82\xFF", "受信データの文字コードが不正です"}};
+    const ParseReport r = s.h.RunInput(SP350Edit, input);
+    EXPECT_TRUE(r.errorLine);
+    EXPECT_EQ(s.RawCopies(), 2u);  // the record SP350Edit refuses for 0400, and the bytes
 }
 
 // ---- HI-101 --------------------------------------------------------------------------------------

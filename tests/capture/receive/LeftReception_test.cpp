@@ -4,6 +4,7 @@
 #include "capture/receive/LeftReception.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/KeepStep.h"
 #include "capture/common/ResendMemory.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "tests/capture/receive/ReceiveFixture.h"
@@ -184,6 +185,156 @@ TEST_F(LeftFixture, TextBlocksAnsweredAsTheyCameGoOverAtTheNextStartAfterAKillBe
         EXPECT_EQ(TakeUp(), 0);
         EXPECT_EQ(kept.size(), 1u);
     }
+}
+
+// Analysers that send a sample a frame, each frame answered: killed after some frames, the next
+// start hands those over; the analyser, its transmission cut, sends it all again, and that adds only
+// the frames not handed over. Two equal frames of one transmission are two samples, at the start
+// and in the resend, and the same transmission again once the resend ended normally is another
+// measurement.
+TEST_F(LeftFixture, ASampleAFrameGoesOverOnceWhenTheTransmissionKilledIsSentAgainWhole)
+{
+    struct Case {
+        const char *code, *delimiter, *end;
+        bool enq;  // the transmission opens with ENQ
+    };
+    const Case cases[] = {
+        {"1380", "ETB", "\x17", false},
+        {"1580", "ETX", "\r\n\x03", false},
+        {"1840", "ETX", "\x03", false},
+        {"2570", "ETX", "\x03", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        kept.clear();
+        Code(c.code, c.delimiter);
+        // Two strips all negative, without a time: equal frames.
+        const std::string a = "000000,x,x,S00000000,0,x,,,0 -", b = "000456,x,x,S00000013,0,x,,,0 2+",
+                          d = "000789,x,x,S00000014,0,x,,,0 1+";
+        const auto frames = [&](const std::vector<std::string>& texts, bool eot) {
+            std::vector<std::string> out;
+            if (c.enq) out.push_back(kEnq);
+            for (const std::string& t : texts) out.push_back(t + c.end);
+            if (eot) out.push_back(kEot);
+            return out;
+        };
+        const auto texts = [](const std::vector<std::string>& records) {
+            std::vector<std::string> out;
+            for (std::string r : records) {
+                while (!r.empty() && (r.back() == '\r' || r.back() == '\n')) r.pop_back();
+                out.push_back(r);
+            }
+            return out;
+        };
+        KilledAfter(frames({a, a, b}, false));
+        // The next start is another process: it knows what was kept from the slot's memory file.
+        process.resendMemories.bySlot.clear();
+        EXPECT_EQ(TakeUp(), 1);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(texts(kept[0]), (std::vector<std::string>{a, a, b}));
+        std::vector<test::Step> script;
+        for (const std::string& s : frames({a, a, b, d}, true)) script.push_back({20, s});
+        ASSERT_EQ(Framed(script), Outcome::Complete);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(texts(kept[1]), (std::vector<std::string>{d}));
+        // Ended normally: the same frames later are other measurements.
+        ASSERT_EQ(Framed(script), Outcome::Complete);
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(texts(kept[2]), (std::vector<std::string>{a, a, b, d}));
+    }
+}
+
+// Where the keep step does not run at the frames' end (the loop stores the reception after the
+// routine), the whole transmission again after a kill cannot be told: it is kept both, and said.
+TEST_F(LeftFixture, FramesAgainAfterAKillThatTheLoopStoresAreKeptBothAndSaid)
+{
+    Code("1380", "ETB");
+    KilledAfter({"R 000123 AST 12.5\x17"});
+    process.resendMemories.bySlot.clear();
+    EXPECT_EQ(TakeUp(), 1);
+    keep = nullptr;
+    ASSERT_EQ(Framed({{20, "R 000123 AST 12.5\x17"}, {20, "R 000456 GLU 98\x17"}, {20, kEot}}), Outcome::Complete);
+    EXPECT_EQ(got.stored, Stored::Later);
+    EXPECT_TRUE(PaneHas(std::string(capture::kKeptBothLine)));
+}
+
+// Blocks answered one by one whose exchange marks no resend (FREND's messages, the standard
+// receiver's lines): the same blocks again after a kill, in an exchange that ended normally, may be
+// the instrument's resend or another measurement. Both are kept, and said once.
+TEST_F(LeftFixture, TextBlocksAgainAfterAKillAreKeptBothAndSaidOnce)
+{
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::string> sends;  // answered, then the kill
+        std::vector<std::string> again;  // after the next start, ended normally ("" a quiet line)
+    };
+    const std::string frend1 = "\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03",
+                      frend2 = "\x02 xFREND|P88||0043|||28|0|uIU/mL|0.01||20261216|110500\x03";
+    const std::vector<std::string> lines{"\x02" "01" + std::string(21, ' ') + "000456\r\n",
+                                         "\x02" "02" + std::string(12, ' ') + "  12\r\n"};
+    const std::vector<std::string> examination{kEnq, "\x01" "ABCDE0000" + std::string(18, ' ') + "01010201\x17",
+                                               "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00456\x17",
+                                               "\x02" "ABCDE0201VC,L,4.00,3.30,82.5,x,y\x03"};
+    const auto ended = [](std::vector<std::string> blocks, const char* end) {
+        if (*end) blocks.push_back(end);
+        return blocks;
+    };
+    const std::vector<Case> cases{
+        // FREND: two equal readings (a control measured twice) and another; after the start the
+        // analyser sends the last one again, alone.
+        {"2220", "ETX", {frend1, frend1, frend2}, {frend2}},
+        {"1695", "CRLF", lines, ended(lines, "\x04")},
+        // A spirometer's examination, kept by the loop before its end is answered.
+        {"0150", "ETX", examination, ended(examination, "\x04")},
+    };
+    const std::string line(capture::kKeptBothLine);
+    const auto texts = [](const std::vector<std::string>& blocks) {
+        return std::count_if(blocks.begin(), blocks.end(), [](const std::string& r) { return CarriesText(r); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        kept.clear();
+        pane.clear();
+        Code(c.code, c.delimiter);
+        KilledAfter(c.sends);
+        process.resendMemories.bySlot.clear();
+        EXPECT_EQ(TakeUp(), 1);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(texts(kept[0]), texts(c.sends)) << "every block answered goes over, equal ones too";
+        EXPECT_FALSE(PaneHas(line));
+        std::vector<test::Step> script;
+        for (const std::string& s : c.again) script.push_back({20, s});
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(Framed(script), Outcome::Complete);
+            // What the routine hands over is stored whole.
+            ASSERT_NE(got.stored, Stored::Refused);
+            EXPECT_EQ(texts(got.records), texts(c.again));
+            EXPECT_EQ(std::count_if(pane.begin(), pane.end(),
+                                    [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                      1)
+                << "said at the first exchange after the cut only";
+        }
+    }
+}
+
+// The same for such blocks cut short again: after the next start the standard receiver's lines come
+// again and a stop cuts them before their EOT. What was answered goes over, kept both and said.
+TEST_F(LeftFixture, TextBlocksAgainAfterAKillCutShortAgainAreKeptBoth)
+{
+    const std::vector<std::string> lines{"\x02" "01" + std::string(21, ' ') + "000456\r\n",
+                                         "\x02" "02" + std::string(12, ' ') + "  12\r\n"};
+    Code("1695", "CRLF");
+    KilledAfter(lines);
+    process.resendMemories.bySlot.clear();
+    EXPECT_EQ(TakeUp(), 1);
+    ASSERT_EQ(kept.size(), 1u);
+    std::vector<test::Step> script;
+    for (const std::string& s : lines) script.push_back({20, s});
+    ASSERT_EQ(Framed(script), Outcome::Stopped);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1], kept[0]);
+    EXPECT_TRUE(PaneHas(std::string(capture::kKeptBothLine)));
+    EXPECT_FALSE(PaneHas(std::string(capture::kResentLine)));
 }
 
 TEST_F(LeftFixture, AReceptionSettledOrAnotherSlotsIsNotTakenUp)

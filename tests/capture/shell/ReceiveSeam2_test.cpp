@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace qz::shell {
 namespace {
 
@@ -514,6 +516,73 @@ TEST(UnreadRecord, AnRm805RecordOfNoKnownFormIsKeptRawWithItsLine)
         for (const std::string& r : raw) kept += r;
         EXPECT_NE(kept.find("NO-FORM-RECORD-4711"), std::string::npos);
         EXPECT_NE(pane.find("結果のない受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
+// Analysers that send a sample a frame, each frame answered: the program killed after the first
+// frame's answer, the next start hands that sample over, and the analyser, its transmission cut,
+// sends it all again. Each sample goes over once, read by its code's parser.
+TEST(KilledAfterAFrame, EachSampleGoesOverOnceAfterTheNextStartAndTheWholeResend)
+{
+    // A US-2200 record: patient ID, sample, date, time, the URO test's read and result.
+    const auto us2200 = [](const std::string& patient, const std::string& sample) {
+        return "\x02" + patient + ",x,x,S" + sample + ",0,x,2026/12/15,10:15,0 " + Columns(6, {{1, "1+"}}) +
+               Columns(6, {{3, "0.50"}}) + "\x03";
+    };
+    // An HLC-723GX line: model, month and day, sample number, HbA1c, patient ID.
+    const auto hlc723gx = [](const std::string& sample, const std::string& patient) {
+        return Columns(181, {{2, "HLC-723"}, {18, "1215"}, {22, sample}, {122, "  6.5 "}, {161, patient}}) + "\r\n\x03";
+    };
+    // A PATHFAST result frame: patient ID, test number, date and time, value and unit.
+    const auto pathfast = [](const std::string& patient) {
+        return WithChecksum(Columns(147, {{1, "\x02"}, {2, "1"}, {42, patient}, {62, "01"}, {97, "20261215"},
+                                          {105, "091500"}, {118, "0.01"}, {128, "ng/mL"}}) +
+                            "\r\x03");
+    };
+    struct Case {
+        const char* code;
+        std::vector<std::string> opening, frames;  // one transmission; the first frame answered before the kill
+        std::vector<std::string> patients;         // each sample's patient ID, once a result line
+        std::size_t linesPerSample;
+    };
+    const Case cases[] = {
+        {"1840", {}, {us2200("000123", "00000012"), us2200("000456", "00000013")}, {"123", "456"}, 2},
+        {"1580", {}, {hlc723gx("0012", "0000123456"), hlc723gx("0013", "0000000088")}, {"123456", "88"}, 1},
+        // One result a transmission: the kill comes after the ENQ's and the frame's answers.
+        {"2570", {"\x05"}, {pathfast("00123")}, {"00123"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<Chunk> part, whole;
+        std::int64_t at = 100;
+        for (const std::string& o : c.opening) part.push_back({at += 1000, o});
+        part.push_back({at += 1000, c.frames[0]});
+        at = 100;
+        for (const std::string& o : c.opening) whole.push_back({at += 1000, o});
+        for (const std::string& f : c.frames) whole.push_back({at += 1000, f});
+        whole.push_back({at += 1000, "\x04"});
+        seam::KillRun kill{part.back().atMs, whole};
+        std::string pane;
+        std::vector<std::string> files;
+        seam::RunReceiveAndParse(c.code, "0", part, pane, "0", nullptr, -1, {}, -1, "0", nullptr, &files, true, "",
+                                 &kill);
+        ASSERT_TRUE(kill.answered) << pane;
+        std::string all;
+        for (const std::string& f : files) all += f;
+        // A result line: date, time, a blank, the patient ID, ...
+        std::map<std::string, std::size_t> lines;
+        for (std::size_t at = 0; at < all.size();) {
+            std::size_t end = all.find('\n', at);
+            if (end == std::string::npos) end = all.size();
+            const std::string line = all.substr(at, end - at);
+            at = end + 1;
+            std::size_t field = 0;
+            for (int i = 0; i < 3 && field != std::string::npos; ++i) field = line.find(',', field + (i ? 1 : 0));
+            if (field != std::string::npos) ++lines[line.substr(field + 1, line.find(',', field + 1) - field - 1)];
+        }
+        for (const std::string& patient : c.patients)
+            EXPECT_EQ(lines[patient], c.linesPerSample) << patient << " in\n" << all << "\npane:\n" << pane;
+        EXPECT_EQ(lines.size(), c.patients.size()) << all;
     }
 }
 

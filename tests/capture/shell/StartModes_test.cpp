@@ -1,5 +1,6 @@
 #include "capture/shell/DispatchTable.h"
 #include "capture/shell/StartModes.h"
+#include "capture/receive/ReceiveTable.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,8 @@ TEST(DispatchTable, EverySerialCodeIsDispatchedButTheTwoWithoutBranch)
     EXPECT_EQ(StageOf("0850").stage, Stage::UntilCom);
     EXPECT_EQ(StageOf("0850").last, 100);
     EXPECT_EQ(StageOf("3170").routine, "JyusinStandard");
-    EXPECT_EQ(StageOf("2910").args[0], "2");
+    ASSERT_NE(receive::FindAstmMember("2910"), nullptr);
+    EXPECT_EQ(receive::FindAstmMember("2910")->endAckMode, "2");
     EXPECT_TRUE(StageOf("1330").reopenOnPortLost);
     EXPECT_FALSE(StageOf("2900").reopenOnPortLost);
     EXPECT_EQ(StageOf("1860").stage, Stage::SingleRecord);

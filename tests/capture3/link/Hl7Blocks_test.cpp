@@ -236,27 +236,37 @@ TEST(Hl7Blocks, AMessageCutShortByTheNextStillGoesNowhere)
     }
 }
 
-// A field whose value ends in "MSH" (a name, an order number), or a text that quotes a header behind
-// an escaped line end ("\X0D\"), begins no message: the message goes over whole under its own patient and date, answered with
-// its own control ID, and nothing of it is given up as cut short.
+// A field whose value ends in "MSH" (a name, an order number), or a text that quotes a header, behind
+// an escaped line end ("\X0D\") or as it stands in a note or a text result, begins no message: the
+// message goes over whole under its own patient and date, answered with its own control ID, and
+// nothing of it is given up as cut short.
 TEST(Hl7Blocks, AHeaderInsideASegmentBeginsNoMessage)
 {
     const std::string quoted = "\\X0D\\MSH|^~\\&|MEK-9100|NK";
+    const std::string raw = "MSH|^~\\&|MEK-9100|NK";
     struct Case {
         std::string code, arrival, over;
     } cases[] = {
         {"2590", "\x0b" + qz::ReplaceAll(Message("F1", "30000", "6.4"), "SPM|1|", "SPM|1|TAMSH") + "\x1c\r",
          "30000:20261216:6.4"},
         {"2590", "\x0b" + Message("F1", "30000", "6.4", "NTE|1||a" + quoted + "\r") + "\x1c\r", "30000:20261216:6.4"},
+        {"2590", "\x0b" + Message("F1", "30000", "6.4", "NTE|1||echo " + raw + "\r") + "\x1c\r", "30000:20261216:6.4"},
+        {"2590", "\x0b" + Message("F1", "30000", "6.4") + "OBX|2|ST|NOTE^NOTE||see MSH|^~\\&|\r\x1c\r",
+         "30000:20261216:6.4"},
         {"2360", "\x0b" + qz::ReplaceAll(Oul("F1", "42001", "21", "20261214101500"), "PID|1||", "PID|1|XMSH|") + "\x1c\r",
          "42001:20261214:21"},
         {"2360", "\x0b" + Oul("F1", "42001", "21", "20261214101500") + "NTE|1||a" + quoted + "\r\x1c\r",
+         "42001:20261214:21"},
+        {"2360", "\x0b" + Oul("F1", "42001", "21", "20261214101500") + "NTE|1||echo " + raw + "\r\x1c\r",
          "42001:20261214:21"},
         {"2970",
          "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||XMSH|\r\nOBX|1|ST|1^Flu A||+\r\n",
          "123:20261214:陽性(増感前)"},
         {"2970",
          "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||a" + quoted + "\r\nOBX|1|ST|1^Flu A||+\r\n",
+         "123:20261214:陽性(増感前)"},
+        {"2970",
+         "MSH|^~\\&|AG2||||20261214103000||ORU^R01\r\nOBR|1|000_123||echo " + raw + "\r\nOBX|1|ST|1^Flu A||+\r\n",
          "123:20261214:陽性(増感前)"},
     };
     for (const Case& c : cases) {

@@ -77,7 +77,7 @@ TEST(Hl7Resend, AMessageSentAgainAfterALostAnswerIsAcceptedAndKeptOnce)
             EXPECT_EQ(Handed(rig), 1u);
             EXPECT_EQ(Accepted(rig.replies), 2u) << rig.replies;
             if (code == "2590") EXPECT_NE(rig.replies.rfind("MSA|AA|R1\x1c\r"), std::string::npos);
-            EXPECT_EQ(Said(rig, kResentLine), 1u);
+            EXPECT_EQ(Said(rig, qz::capture::kResentLine), 1u);
         }
     }
 }
@@ -127,7 +127,7 @@ TEST(Hl7Resend, AFrameIsRefusedWhenAnyOfItsMessagesCouldNotBeKept)
         rig.Feed(frame);
         EXPECT_EQ(Accepted(rig.replies), 1u) << rig.replies;
         EXPECT_EQ(Handed(rig), 2u);
-        EXPECT_EQ(Said(rig, kResentLine), 2u);
+        EXPECT_EQ(Said(rig, qz::capture::kResentLine), 2u);
     }
 }
 
@@ -148,7 +148,7 @@ TEST(Hl7Resend, TheSameControlIdWithANewMessageTimeIsAResend)
         rig.Feed(again);
         EXPECT_EQ(Handed(rig), 1u);
         EXPECT_EQ(Accepted(rig.replies), 2u) << rig.replies;
-        EXPECT_EQ(Said(rig, kResentLine), 1u);
+        EXPECT_EQ(Said(rig, qz::capture::kResentLine), 1u);
     }
 }
 
@@ -173,7 +173,7 @@ TEST(Hl7Resend, HonestLookAlikesGoOver)
             rig.clock.minute += c.minutesLater;
             rig.Feed(c.second);
             EXPECT_EQ(Handed(rig), 2u);
-            EXPECT_EQ(Said(rig, kResentLine), 0u);
+            EXPECT_EQ(Said(rig, qz::capture::kResentLine), 0u);
         }
     }
 }

@@ -81,16 +81,20 @@ using Strings = std::vector<std::string>;
 
 TEST(PoctKeep, WhatWasAcknowledgedGoesOverOnceWhereverTheConversationEnds)
 {
-    // Each acknowledged observation waits, durable, in the work folder until the conversation ends.
+    // Each acknowledged observation waits, durable, in the work folder until the conversation ends,
+    // and each is said as it goes over, under its own patient.
     {
         Rig rig;
         rig.Talk({kHello, kStatus, Obs(3, "71001"), Obs(4, "71002")});
         EXPECT_EQ(rig.Types(), "AA AA AA AA ");
         EXPECT_TRUE(rig.Patients().empty());
         EXPECT_EQ(rig.InWork(), 2u);
+        EXPECT_EQ(rig.Pane().find("出力完了(Write)"), std::string::npos) << rig.Pane();
         rig.Talk({kEnd});
         EXPECT_EQ(rig.Patients(), (Strings{"71001", "71002"}));
         EXPECT_EQ(rig.InWork(), 0u);
+        for (const std::string patient : {"71001", "71002"})
+            EXPECT_NE(rig.Pane().find("出力完了(Write) -- 2550-" + patient + "-"), std::string::npos) << rig.Pane();
         EXPECT_NE(rig.replies.find("START_CONTINUOUS"), std::string::npos);
     }
     // The connection ends (a drop, or the program stops) before the end of topic: they go over at once.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/foundation/AtomicFile.h"
+#include "capture/common/KeepStep.h"
+#include "capture/common/ResendMemory.h"
 #include "tests/capture3/link/LinkRig.h"
 
 using namespace qz::capture3;
@@ -78,35 +80,41 @@ TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
     }
 }
 
-// A spirometer whose connection ended after the answer to its EOT may not have had it and sends the
-// whole transmission again on its next one: every step answered as before, the examination parsed
-// once. The same again right after its answer on one connection cannot be told from a second
-// examination of equal records: parsed again, and said. The same patient examined again a minute
-// later is parsed too.
-TEST(SpiroLink, ATransmissionSentAgainIsAnsweredAndParsedOnceAndAMinuteLaterParsedAgain)
+// A spirometer that may not have had the answer to its EOT sends the whole transmission again, on
+// the same connection or on its next one: every step answered as before. Nothing tells that from a
+// second examination of equal records (a resend is dropped unseen, a double can be deleted): parsed
+// again each time, and said. Once another examination followed on the connection, the sender had
+// the answer before it: the same records then are parsed without a word.
+TEST(SpiroLink, ATransmissionSentAgainIsParsedAgainAndSaidOnThisConnectionAndTheNext)
 {
     const auto transmission = [](const std::string& time) {
         return ENQ + Header("01010201") +
                Text("0101", "MACHINE\t\tSP-390\r\nIDNO.\t\t00123\r\nDATE\t\t2026-12-16\r\nTIME\t\t" + time + "\r\n") +
                Text("0201", "VC\tL\t4.00\t3.80\t95\t\t\t0\r\n") + EOT;
     };
+    const auto keptBoth = [](const std::string& line) {
+        return line.find(qz::capture::kKeptBothLine) != std::string::npos;
+    };
     Spiro rig;
     rig.Feed(transmission("10:20:30"));
     rig.Feed(transmission("10:20:30"));
     EXPECT_EQ(rig.replies, std::string(10, '\x06'));
     EXPECT_EQ(Parsed().size(), 2u);
-    EXPECT_NE(rig.pane.back().find("受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません)"),
-              std::string::npos)
-        << rig.pane.back();
+    EXPECT_TRUE(keptBoth(rig.pane.back())) << rig.pane.back();
 
     rig.Remake();  // a new connection, or the next start
     rig.replies.clear();
     rig.Feed(transmission("10:20:30"));
     EXPECT_EQ(rig.replies, std::string(5, '\x06'));
-    EXPECT_EQ(Parsed().size(), 2u);
-    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
+    EXPECT_EQ(Parsed().size(), 3u);
+    EXPECT_TRUE(keptBoth(rig.pane.back())) << rig.pane.back();
+    for (const std::string& line : rig.pane) EXPECT_EQ(line.find(qz::capture::kResentLine), std::string::npos) << line;
     rig.Feed(transmission("10:21:30"));
-    EXPECT_EQ(Parsed().size(), 3u) << "another examination a minute later";
+    EXPECT_EQ(Parsed().size(), 4u) << "another examination a minute later";
+    EXPECT_FALSE(keptBoth(rig.pane.back())) << rig.pane.back();
+    rig.Feed(transmission("10:20:30"));
+    EXPECT_EQ(Parsed().size(), 5u);
+    EXPECT_FALSE(keptBoth(rig.pane.back())) << "the sender went on after its answer: " << rig.pane.back();
 }
 
 // A byte arrival is answered as it comes; what comes in the 500 ms after the answer is the next

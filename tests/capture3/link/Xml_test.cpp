@@ -7,6 +7,8 @@
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/KeepStep.h"
+#include "capture/common/ResendMemory.h"
 #include "tests/capture3/link/LinkRig.h"
 
 using namespace qz::capture3;
@@ -268,12 +270,11 @@ TEST(Links, NoiseNeverCrashesAndAnUnendedStreamIsCutOff)
     }
 }
 
-// The monitor whose connection ended after the status answer to its readings may not have had it
-// and sends them again on its next one, under a new time of sending: answered as any readings are
-// and parsed once. The same again right after its answer on one connection cannot be told from a
-// second measurement: parsed again, and said. The same patient measured again a minute later is
-// parsed too.
-TEST(SpotLink, ReadingsSentAgainAreAnsweredAndParsedOnceAndAMinuteLaterParsedAgain)
+// The monitor that may not have had the status answer to its readings sends them again, on the same
+// connection or on its next one, under a new time of sending: answered as any readings are. Nothing
+// tells that from a second measurement of equal readings: parsed again each time, and said. The same
+// patient measured again a minute later is parsed too.
+TEST(SpotLink, ReadingsSentAgainAreParsedAgainAndSaidOnThisConnectionAndTheNext)
 {
     const auto vitals = [](const std::string& sentAt, const std::string& measured) {
         return Spot("<CommInfo Type=\"Request\">\n<TimeStamp>2026/12/16 " + sentAt + "</TimeStamp>\n</CommInfo>\n"
@@ -288,21 +289,23 @@ TEST(SpotLink, ReadingsSentAgainAreAnsweredAndParsedOnceAndAMinuteLaterParsedAga
             ++n;
         return n;
     };
+    const auto keptBoth = [](const std::string& line) {
+        return line.find(qz::capture::kKeptBothLine) != std::string::npos;
+    };
     LinkRig rig("3140");
     rig.Feed(vitals("10:21:00", "10:20:30"));
     rig.Feed(vitals("10:21:20", "10:20:30"));
     EXPECT_EQ(answers(rig.replies), 2);
     EXPECT_EQ(Parsed().size(), 2u);
-    EXPECT_NE(rig.pane.back().find("受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません)"),
-              std::string::npos)
-        << rig.pane.back();
+    EXPECT_TRUE(keptBoth(rig.pane.back())) << rig.pane.back();
 
     rig.Remake();  // the monitor connects again, or the program was started again
     rig.replies.clear();
     rig.Feed(vitals("10:22:00", "10:20:30"));
     EXPECT_EQ(answers(rig.replies), 1);
-    EXPECT_EQ(Parsed().size(), 2u);
-    EXPECT_NE(rig.pane.back().find("再送"), std::string::npos) << rig.pane.back();
+    EXPECT_EQ(Parsed().size(), 3u);
+    EXPECT_TRUE(keptBoth(rig.pane.back())) << rig.pane.back();
+    for (const std::string& line : rig.pane) EXPECT_EQ(line.find(qz::capture::kResentLine), std::string::npos) << line;
     rig.Feed(vitals("10:22:10", "10:21:30"));
-    EXPECT_EQ(Parsed().size(), 3u) << "another measurement a minute later";
+    EXPECT_EQ(Parsed().size(), 4u) << "another measurement a minute later";
 }

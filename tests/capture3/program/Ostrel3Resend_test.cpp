@@ -139,11 +139,11 @@ std::string SpotReadings(const std::string& sentAt, const std::string& measured)
 
 // The spirometer and the vital-signs monitor through the built Ostrel3: each sends its results and
 // sends them again, once on the same connection right after its answer and once on a new connection
-// after the first one ended. Every copy is answered as usual. Again on the same connection nothing
-// tells a lost answer from a second measurement, so both are kept and that is said; again on a new
-// connection is the resend of a transmission whose end the sender may have missed, and adds nothing.
-// The same patient examined again a minute later goes over.
-TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorAddNothingOnANewConnectionAndAreKeptBothOnTheSame)
+// after the first one ended. Every copy is answered as usual. Nothing tells a lost answer from a
+// second measurement of equal results, on either connection, so each copy is kept and that is said
+// (a doubled record can be deleted, a dropped one is never seen). The same patient examined again a
+// minute later goes over.
+TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorAreKeptBothAndSaidOnEitherConnection)
 {
     struct Case {
         std::string code;
@@ -169,19 +169,20 @@ TEST(Ostrel3Program, ResultsSentAgainBySpirometerAndMonitorAddNothingOnANewConne
         const fs::path log = data / ("OstrelAPP" + c.code + ".log");
         // The measurement a minute later is the last: once its file is there, the copies before it
         // were dealt with.
-        const bool done = WaitFor([&] { return Files(out).size() >= 3; });
+        const bool done = WaitFor([&] { return Files(out).size() >= 4; });
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(), 0);
         ASSERT_TRUE(done) << ReadText(log);
         const std::string text = ReadText(log);
-        std::size_t resent = 0;
-        for (std::size_t at = text.find(qz::capture::kResentLine); at != std::string::npos;
-             at = text.find(qz::capture::kResentLine, at + 1))
-            ++resent;
-        EXPECT_EQ(resent, 1u) << text;
-        EXPECT_NE(text.find(qz::capture::kKeptBothLine), std::string::npos) << text;
-        ASSERT_EQ(Files(out).size(), 3u) << text;
-        const std::pair<std::string, int> held[] = {{"20261216,102030,", 2}, {"20261216,102130,", 1}};
+        const auto said = [&](std::string_view line) {
+            std::size_t n = 0;
+            for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(said(qz::capture::kResentLine), 0u) << text;
+        EXPECT_EQ(said(qz::capture::kKeptBothLine), 2u) << text;
+        ASSERT_EQ(Files(out).size(), 4u) << text;
+        const std::pair<std::string, int> held[] = {{"20261216,102030,", 3}, {"20261216,102130,", 1}};
         for (const auto& [time, count] : held) {
             int holding = 0;
             for (const fs::path& f : Files(out)) holding += ReadText(f).find(time) != std::string::npos ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/SocketError.h"
@@ -689,7 +690,7 @@ TEST(HorSession, AResendAfterALostAnswerAddsNothingItsThreeWays) {
         ASSERT_EQ(results.size(), way == 1 ? 2u : 1u);
         for (const std::string& result : results)
             EXPECT_NE(result.find(",K1,4201,1740,"), std::string::npos) << result;
-        EXPECT_EQ(Count(l.pane, "受信済みの結果が再送されたため出力しません"), way == 1 ? 0u : 1u);
+        EXPECT_EQ(Count(l.pane, std::string(qz::capture::kResentLine)), way == 1 ? 0u : 1u);
         EXPECT_EQ(Count(l.pane, "受信済みと同じ内容のメッセージを保存しました"), way == 1 ? 1u : 0u);
     }
 }

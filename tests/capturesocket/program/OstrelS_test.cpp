@@ -11,6 +11,7 @@
 #include "base/foundation/Sqlite.h"
 #include "main/mainwindow/ResultImport.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/ResendMemory.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PeerProcess.h"
 
@@ -272,8 +273,8 @@ TEST(OstrelSProgram, AResendAfterALostAnswerIsStoredOnceItsThreeWaysWhileLookAli
     EXPECT_EQ(PatientsIn(out), (std::multiset<std::string>{"4201", "4202", "4202", "4203", "4204", "4204"}));
     const std::string log = ReadText(data / "OstrelAPP1740.log");
     std::size_t said = 0;
-    for (std::size_t at = log.find("受信済みの結果が再送されたため出力しません"); at != std::string::npos;
-         at = log.find("受信済みの結果が再送されたため出力しません", at + 1))
+    for (std::size_t at = log.find(qz::capture::kResentLine); at != std::string::npos;
+         at = log.find(qz::capture::kResentLine, at + 1))
         ++said;
     EXPECT_EQ(said, 2u) << log;
     EXPECT_NE(log.find("受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません)"), std::string::npos)

@@ -618,6 +618,8 @@ TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsTheFi
     // no schema version, and a result stored with an identity that holds the file's name.
     qz::sql::Database site(data / "site.hvm");
     qz::db::CreateResultsSchema(site);
+    site.exec("DROP TABLE T_IMPORTEDFILE; DROP TABLE T_PENDINGWRITE; DROP TABLE T_SENDPENDING;"
+              "DROP TABLE T_SENDDELIVERED; DROP TABLE T_SENDPLANNED;");
     site.exec("PRAGMA user_version = 0;"
               "CREATE TABLE T_IMPORTEDFILE_NEW (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, "
               "HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, PRIMARY KEY (FILENAME, FILESIZE, HASH)) WITHOUT ROWID;"
@@ -643,7 +645,6 @@ TEST_F(ImportFixture, ASiteDatabaseOfTheBuildBeforeIsBroughtForwardAndKnowsTheFi
 
     // The start brings it forward, once, and keeps what it held.
     qz::db::CreateResultsSchema(site);
-    qz::db::CreateImportedFilesTable(site);
     qz::db::UpgradeResultsSchema(site);
     qz::db::UpgradeResultsSchema(site);
     EXPECT_EQ(qz::db::SchemaVersion(site), qz::db::CurrentSchemaVersion());

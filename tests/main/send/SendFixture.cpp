@@ -42,6 +42,9 @@ struct SchemaTemplate {
         qz::sql::Database db(file);
         db.exec("PRAGMA synchronous=OFF");
         qz::db::CreateResultsSchema(db);
+        // Without the send's marks, every send is made whole; a test of a send made again
+        // creates them (CreatePendingSendsTable).
+        db.exec("DROP TABLE T_SENDPENDING; DROP TABLE T_SENDDELIVERED; DROP TABLE T_SENDPLANNED");
         db.exec("PRAGMA journal_mode=DELETE");
     }
     ~SchemaTemplate()

@@ -97,6 +97,14 @@ function(qz_program target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# The tests of one program are compiled eight files to a unit: parsing the test framework, the
+# standard library and this project's headers once for eight files instead of once a file halves
+# the tests' build. A test file whose file-local helpers (in an unnamed namespace) share a name
+# with another file's of its target cannot share a unit with it: it is named in
+# QZ_TEST_UNITY_SKIP (tests/CMakeLists.txt) and compiled on its own.
+option(QZ_TEST_UNITY "Compile the tests of one program several files to a unit" ON)
+set(QZ_TEST_UNITY_BATCH 8 CACHE STRING "Test files to a unit (0: all of a program's in one, which shows every clash)")
+
 # qz_gtest(<name> LABEL unit|io|gui SOURCES <files...> LIBS <deps...>)
 # One test executable; its tests are registered with CTest one by one when ctest runs.
 function(qz_gtest name)
@@ -129,6 +137,16 @@ function(qz_gtest name)
   endif()
   if(TARGET qz_pch_${kind})
     target_precompile_headers(${name} REUSE_FROM qz_pch_${kind})
+  endif()
+  if(QZ_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_TEST_UNITY_BATCH})
+    # Sources of this folder whose helpers share a name with another test file's: each is compiled
+    # on its own (a source property, so it holds for sources a target gets later too).
+    foreach(skip ${QZ_TEST_UNITY_SKIP})
+      if(EXISTS ${PROJECT_SOURCE_DIR}/tests/${skip})
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/${skip} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -80,6 +80,16 @@ struct ReceiveMemory {
     std::vector<std::string> settleOnNext;
 };
 
+// What sets apart the instruments that share one receive routine, carried by each one's row of the
+// receive table.
+struct ReceiveRules {
+    std::string_view folder;     // the block folder and name prefix; "": "c" and the code
+    bool idleEnds = false;       // a quiet time after a block ends the message
+    std::size_t dateField = 1;   // the field of the dated header block where its date and time begin
+    bool fixedMLines = false;    // "M" data has 7 further lines for both ears and 3 for one, whatever
+                                 // the slot's frequency and stimulus settings
+};
+
 struct ReceiveCall {
     serial::Ec& ec;
     const capture::CaptureContext& ctx;

@@ -28,6 +28,44 @@ constexpr AstmMember kAstmMembers[] = {
     {.code = "3170"},
 };
 
+// A routine that serves its codes alike.
+template <Outcome (*Run)(ReceiveCall&)>
+Outcome Alike(ReceiveCall& call, const ReceiveRules&)
+{
+    return Run(call);
+}
+
+struct RoutineRow {
+    std::string_view codes;  // blank-separated
+    std::string_view routine;
+    Outcome (*run)(ReceiveCall&, const ReceiveRules&);
+    ReceiveRules rules{};
+};
+
+// The other routines of this module, one row for the codes they serve alike.
+constexpr RoutineRow kRoutines[] = {
+    {.codes = "0070", .routine = "Jyusin0070", .run = Jyusin0070},
+    {.codes = "1670", .routine = "Jyusin0070", .run = Jyusin0070, .rules = {.fixedMLines = true}},
+    {.codes = "1680", .routine = "Jyusin1680", .run = Alike<Jyusin1680>},
+    {.codes = "0601", .routine = "Jyusin0601", .run = Alike<Jyusin0601>},
+    {.codes = "1270", .routine = "Jyusin1270", .run = Alike<Jyusin1270>},
+    {.codes = "1430 2090", .routine = "Jyusin1430", .run = Alike<Jyusin1430>},
+    {.codes = "1330 2900", .routine = "Jyusin1330", .run = Alike<Jyusin1330>},
+    {.codes = "0160", .routine = "Jyusin0160", .run = Alike<Jyusin0160>},
+    {.codes = "0740", .routine = "Jyusin0740", .run = Alike<Jyusin0740>},
+    {.codes = "2290", .routine = "Jyusin2290", .run = Alike<Jyusin2290>},
+    {.codes = "2220", .routine = "Jyusin2220", .run = Alike<Jyusin2220>},
+    {.codes = "0150", .routine = "Jyusin0150", .run = Alike<Jyusin0150>},
+    // The closing record (or the receive time-out) ends a message of code 3120.
+    {.codes = "1150", .routine = "Jyusin1150", .run = Jyusin1150, .rules = {.idleEnds = true}},
+    {.codes = "3120", .routine = "Jyusin1150", .run = Jyusin1150},
+    {.codes = "0310", .routine = "Jyusin0310", .run = Alike<Jyusin0310>},
+    // The examination's header block: the date and time from field 1 (HI-105), from field 2 (HI-302).
+    {.codes = "0720", .routine = "Jyusin0720", .run = Jyusin0720, .rules = {.folder = "c105"}},
+    {.codes = "2250", .routine = "Jyusin0720", .run = Jyusin0720, .rules = {.dateField = 2}},
+    {.codes = "0230", .routine = "Jyusin0230", .run = Alike<Jyusin0230>},
+};
+
 // Each code of a blank-separated list.
 template <typename Fn>
 void ForEachCode(std::string_view codes, Fn&& fn)
@@ -44,22 +82,12 @@ std::vector<ReceiveEntry> Build()
     std::vector<ReceiveEntry> out;
     for (const AstmMember& a : kAstmMembers)
         out.push_back({std::string(a.code), std::string(a.routine), [&a](ReceiveCall& call) { return a.run(call, a); }});
-    static const struct {
-        const char* codes;
-        const char* routine;
-        Outcome (*run)(ReceiveCall&);
-    } kRoutines[] = {
-        {"0070 1670", "Jyusin0070", Jyusin0070}, {"1680", "Jyusin1680", Jyusin1680},
-        {"0601", "Jyusin0601", Jyusin0601},      {"1270", "Jyusin1270", Jyusin1270},
-        {"1430 2090", "Jyusin1430", Jyusin1430}, {"1330 2900", "Jyusin1330", Jyusin1330},
-        {"0160", "Jyusin0160", Jyusin0160},      {"0740", "Jyusin0740", Jyusin0740},
-        {"2290", "Jyusin2290", Jyusin2290},      {"2220", "Jyusin2220", Jyusin2220},
-        {"0150", "Jyusin0150", Jyusin0150},      {"1150 3120", "Jyusin1150", Jyusin1150},
-        {"0310", "Jyusin0310", Jyusin0310},      {"0720 2250", "Jyusin0720", Jyusin0720},
-        {"0230", "Jyusin0230", Jyusin0230},
-    };
     for (const auto& r : kRoutines)
-        ForEachCode(r.codes, [&](std::string_view code) { out.push_back({std::string(code), r.routine, r.run}); });
+        ForEachCode(r.codes, [&](std::string_view code) {
+            const auto* row = &r;
+            out.push_back({std::string(code), std::string(r.routine),
+                           [row](ReceiveCall& call) { return row->run(call, row->rules); }, r.rules});
+        });
     for (const auto& row : BlockRows())
         ForEachCode(row.codes, [&](std::string_view code) {
             const auto* r = &row;

@@ -23,6 +23,7 @@ struct ReceiveEntry {
     std::string code;     // four digits
     std::string routine;  // "Jyusin0860", "JyusinStandard", ...
     std::function<Outcome(ReceiveCall&)> run;
+    ReceiveRules rules{};  // of the routine's row; the ASTM and block rows carry their own
 };
 
 // nullptr when no receive routine of this module serves the code.

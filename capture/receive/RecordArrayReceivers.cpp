@@ -22,10 +22,10 @@ char32_t Third(std::string_view bytes)
 
 } // namespace
 
-int TympanometerLines(std::string_view code4, std::string_view oneEar, std::string_view hz, std::string_view shigeki)
+int TympanometerLines(bool fixedMLines, std::string_view oneEar, std::string_view hz, std::string_view shigeki)
 {
     const bool both = oneEar.empty() || oneEar == "0";
-    if (code4 == "1670")
+    if (fixedMLines)
         return both ? 7 : 3;
     if (hz.empty())
         hz = "3";
@@ -48,7 +48,7 @@ int TympanometerLines(std::string_view code4, std::string_view oneEar, std::stri
     return 0;
 }
 
-Outcome Jyusin0070(ReceiveCall& call)
+Outcome Jyusin0070(ReceiveCall& call, const ReceiveRules& rules)
 {
     // The pause before the first line and its settle steps; the settle steps of the later lines.
     constexpr RecordWait kFirst{1000, 100};
@@ -72,7 +72,7 @@ Outcome Jyusin0070(ReceiveCall& call)
             lines = 1;
         } else if (kind == U'M') {
             call.out.dataTypeMark = "M";
-            lines = TympanometerLines(ctx.Code4(), ctx.oneEar, ctx.settings.refrecsHz, ctx.settings.refrecsShigeki);
+            lines = TympanometerLines(rules.fixedMLines, ctx.oneEar, ctx.settings.refrecsHz, ctx.settings.refrecsShigeki);
         } else {
             // An unknown kind is not parsed as whatever kind came before.
             LogLine(ctx, "未対応のデータ種別です -- ");

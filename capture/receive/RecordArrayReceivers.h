@@ -5,7 +5,7 @@
 
 namespace qz::receive {
 
-Outcome Jyusin0070(ReceiveCall& call);  // 0070, 1670
+Outcome Jyusin0070(ReceiveCall& call, const ReceiveRules& rules);  // 0070, 1670
 Outcome Jyusin1680(ReceiveCall& call);
 Outcome Jyusin0601(ReceiveCall& call);
 Outcome Jyusin1270(ReceiveCall& call);
@@ -13,6 +13,6 @@ Outcome Jyusin1430(ReceiveCall& call);  // 1430, 2090
 Outcome Jyusin1330(ReceiveCall& call);  // 1330, 2900
 
 // Lines after the first for "M" data of the tympanometers.
-int TympanometerLines(std::string_view code4, std::string_view oneEar, std::string_view hz, std::string_view shigeki);
+int TympanometerLines(bool fixedMLines, std::string_view oneEar, std::string_view hz, std::string_view shigeki);
 
 } // namespace qz::receive

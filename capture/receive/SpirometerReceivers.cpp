@@ -327,11 +327,10 @@ Outcome Jyusin0150(ReceiveCall& call)
     return BlockListExchange(call, "c150", "c150", {true, false});
 }
 
-Outcome Jyusin1150(ReceiveCall& call)
+Outcome Jyusin1150(ReceiveCall& call, const ReceiveRules& rules)
 {
     const std::string name = "c" + call.ctx.Code4();
-    // Code 3120 has no idle end; its closing record (or the receive time-out) ends it.
-    return BlockListExchange(call, name, name, {false, call.ctx.Code4() == "1150"});
+    return BlockListExchange(call, name, name, {false, rules.idleEnds});
 }
 
 Outcome Jyusin0310(ReceiveCall& call)
@@ -547,12 +546,11 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
 
 } // namespace
 
-Outcome Jyusin0720(ReceiveCall& call)
+Outcome Jyusin0720(ReceiveCall& call, const ReceiveRules& rules)
 {
-    // Block 2 is the examination's header: the date and time from field 1 (HI-105), from field 2
-    // (HI-302).
-    const bool is2250 = call.ctx.Code4() == "2250";
-    return RunFixedSequence(call, {is2250 ? "c2250" : "c105", 3, 1048576, false, 0, 2, is2250 ? 2u : 1u});
+    // Block 2 is the examination's header, its date and time from the row's field.
+    const std::string folder = rules.folder.empty() ? "c" + call.ctx.Code4() : std::string(rules.folder);
+    return RunFixedSequence(call, {folder.c_str(), 3, 1048576, false, 0, 2, rules.dateField});
 }
 
 Outcome Jyusin0230(ReceiveCall& call)

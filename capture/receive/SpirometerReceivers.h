@@ -10,9 +10,9 @@
 namespace qz::receive {
 
 Outcome Jyusin0150(ReceiveCall& call);
-Outcome Jyusin1150(ReceiveCall& call);  // 1150, 3120
+Outcome Jyusin1150(ReceiveCall& call, const ReceiveRules& rules);  // 1150, 3120
 Outcome Jyusin0310(ReceiveCall& call);
-Outcome Jyusin0720(ReceiveCall& call);  // 0720 (folder c105), 2250
+Outcome Jyusin0720(ReceiveCall& call, const ReceiveRules& rules);  // 0720 (folder c105), 2250
 Outcome Jyusin0230(ReceiveCall& call);
 
 // The block list of a 0150/1150 header: four-character fields from character 28, up to 100, ending

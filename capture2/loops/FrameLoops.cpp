@@ -353,12 +353,11 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
     }
 }
 
-LoopEnd Chemistry2140Loop(LoopContext& lc)
+LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
 {
     Wire w(lc);
     capture::CaptureContext& ctx = lc.ctx;
-    const bool is2140 = ctx.Code4() == "2140";
-    const int code = is2140 ? 2140 : 2990;
+    const int code = std::stoi(std::string(row.code));
     const std::string anyReply = "\x02>\x03", errorReply = "\x02?\x03";
     std::vector<std::string> batch;  // grows with the batch
     long anyCount = 0;
@@ -412,11 +411,11 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             if (anyCount++ == 0)
                 LogShort(ctx, "ANY受信 ", "ANY受信 ");
         } else if (check == 10) {
-            if (!w.Send(is2140 ? errorReply : anyReply, end))
+            if (!w.Send(row.refuses ? errorReply : anyReply, end))
                 return leave(*end, frame);
             LogShort(ctx, "受信チェックエラー CD=(10) ", "受信チェックエラー CD=(10) ");
             KeepStray(ctx, "", {frame});
-        } else if (check == 2 && !is2140) {
+        } else if (check == 2 && !row.answersOrders) {
             if (!w.Send(anyReply, end))
                 return leave(*end, frame);
             LogShort(ctx, "オーダデータ受信(SPE) (未対応)--  ", "オーダデータ受信(SPE) (未対応)-- ");
@@ -454,22 +453,22 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             batch.push_back(frame);
             batchDeadline = w.link.NowMs() + kFrameGapMs;
             const std::string n = std::to_string(batch.size());
-            if (!is2140)
+            if (row.saysEachFrame)
                 capture::DataSaveFileTxt(ctx, text, code, ctx.Now().Stamp(), 1);
             detail("詳細ログ(002) -- " + ctx.Now().LogText() + ":" + text);
-            if (is2140 && batch.size() == 1)
+            if (!row.saysEachFrame && batch.size() == 1)
                 LogShort(ctx, "データ受信中 --  ", "データ受信中 -- ");
-            if (!is2140)
+            if (row.saysEachFrame)
                 LogShort(ctx, "データ受信 --  " + n + " ", "データ受信 -- " + n + " ");
             if (fn == ':') {
                 // The reply to the frame that closes a batch acknowledges the batch: it is stored
-                // first. Code 2140 refuses a batch that could not be kept with the error reply, and
-                // the batch closes again with the frame sent once more; code 2990, whose exchange
-                // has no refusal, keeps its raw data.
+                // first. An analyser that refuses (2140) gets the error reply for a batch that could
+                // not be kept, and the batch closes again with the frame sent once more; one whose
+                // exchange has no refusal (2990) keeps its raw data.
                 std::vector<std::string> raw(batch);
-                const bool kept = RunFrameLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {},
-                                                static_cast<int>(batch.size()), Pieces::EachAlone, raw, ctx.Now().Stamp(), is2140);
-                if (!kept && is2140) {
+                const bool kept = RunFrameLoopParser(ctx, row.parse, {},
+                                                static_cast<int>(batch.size()), Pieces::EachAlone, raw, ctx.Now().Stamp(), row.refuses);
+                if (!kept && row.refuses) {
                     batch.pop_back();
                     if (!w.Send(errorReply, end))
                         return leave(*end, frame);

@@ -20,7 +20,7 @@ int RecvCheck0990(std::string_view frame, int blockCount, int& endFlag);
 
 LoopEnd Glucose0990Loop(LoopContext& lc);
 LoopEnd Coagulation1650Loop(LoopContext& lc);
-LoopEnd Chemistry2140Loop(LoopContext& lc);  // 2140 and 2990
+LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row);  // 2140 and 2990
 LoopEnd Urine0855Loop(LoopContext& lc);
 LoopEnd Tonometer2620Loop(LoopContext& lc);
 LoopEnd Tympanometer1671Loop(LoopContext& lc);

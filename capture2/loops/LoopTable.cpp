@@ -3,8 +3,10 @@
 #include "capture2/loops/AstmHostLoop.h"
 #include "capture2/loops/FrameLoops.h"
 #include "capture2/loops/LoopSupport.h"
+#include "capture2/parsers/Capture2Parsers.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace qz::capture2 {
 
@@ -12,29 +14,33 @@ namespace {
 
 // The frame of every loop: what a stop or a lost port cut short inside a message is kept raw with a
 // log line here, so that no loop can drop it.
-template <LoopRoutine Loop>
-LoopEnd Framed(LoopContext& lc)
+template <auto Loop>
+LoopEnd Framed(LoopContext& lc, const LoopRow& row)
 {
     lc.cutShort = {};
-    const LoopEnd end = Loop(lc);
+    LoopEnd end;
+    if constexpr (std::is_invocable_v<decltype(Loop), LoopContext&, const LoopRow&>)
+        end = Loop(lc, row);
+    else
+        end = Loop(lc);
     KeepCutShort(lc);
     return end;
 }
 
 // One row per instrument code served; rows are added as their loops are built.
 constexpr LoopRow kLoops[] = {
-    {"0855", Framed<Urine0855Loop>},
-    {"0980", Framed<AstmHostLoop>},
-    {"0990", Framed<Glucose0990Loop>},
-    {"1160", Framed<AstmHostLoop>},
-    {"1190", Framed<AstmHostLoop>},
-    {"1650", Framed<Coagulation1650Loop>},
-    {"1671", Framed<Tympanometer1671Loop>},
-    {"1660", Framed<AstmHostLoop>},
-    {"1730", Framed<AstmHostLoop>},
-    {"2140", Framed<Chemistry2140Loop>},
-    {"2620", Framed<Tonometer2620Loop>},
-    {"2990", Framed<Chemistry2140Loop>},
+    {.code = "0855", .run = Framed<Urine0855Loop>},
+    {.code = "0980", .run = Framed<AstmHostLoop>},
+    {.code = "0990", .run = Framed<Glucose0990Loop>},
+    {.code = "1160", .run = Framed<AstmHostLoop>},
+    {.code = "1190", .run = Framed<AstmHostLoop>},
+    {.code = "1650", .run = Framed<Coagulation1650Loop>},
+    {.code = "1671", .run = Framed<Tympanometer1671Loop>},
+    {.code = "1660", .run = Framed<AstmHostLoop>},
+    {.code = "1730", .run = Framed<AstmHostLoop>},
+    {.code = "2140", .run = Framed<Chemistry2140Loop>, .parse = Hitachi7180Edit, .refuses = true, .answersOrders = true},
+    {.code = "2620", .run = Framed<Tonometer2620Loop>},
+    {.code = "2990", .run = Framed<Chemistry2140Loop>, .parse = Hitachi3100Edit, .saysEachFrame = true},
 };
 
 } // namespace

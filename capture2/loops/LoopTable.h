@@ -8,7 +8,7 @@
 //   LoopContext lc{port, waiter, ctx};                  // port: the open device; waiter: its waits
 //   lc.orderPath = ...; lc.orderPath2 = ...;
 //   lc.orderDb = [&]() -> qz::sql::Database& { return dbs.DbOpen2(); };
-//   if (const LoopRow* row = FindLoop(ctx.Code4())) LoopEnd end = row->run(lc);
+//   if (const LoopRow* row = FindLoop(ctx.Code4())) LoopEnd end = row->run(lc, *row);
 //   else ...unsupported code...
 //
 // Every wait of a loop goes through `waiter`: the stop event ends it at once (LoopEnd::Stopped) and
@@ -31,6 +31,9 @@ class Database;
 }
 namespace qz::capture {
 struct CaptureContext;
+}
+namespace qz::parsers {
+struct ParseRun;
 }
 
 namespace qz::capture2 {
@@ -72,11 +75,23 @@ struct LoopContext {
     std::int64_t writeTimeOutMs = 1000;
 };
 
-using LoopRoutine = LoopEnd (*)(LoopContext&);
+struct LoopRow;
+// Runs the loop of `row` (its own row: what sets apart the codes that share a loop).
+using LoopRoutine = LoopEnd (*)(LoopContext& lc, const LoopRow& row);
 
 struct LoopRow {
     std::string_view code;  // four digits: "0980"
     LoopRoutine run;
+    // The chemistry analysers' batch loop:
+    void (*parse)(parsers::ParseRun&) = nullptr;  // the parser of a closed batch
+    // A frame that fails its check, and a batch that could not be kept, get the error reply: the
+    // batch closes again when its closing frame comes once more. Otherwise both get the plain reply
+    // and the raw data of a batch that could not be kept stays.
+    bool refuses = false;
+    bool answersOrders = false;  // order requests are answered; otherwise said as not served and kept
+    // Each data frame is kept in the raw-data save and said with its number; otherwise only the
+    // first frame of a batch is said.
+    bool saysEachFrame = false;
 };
 
 // The loop of an instrument code (four digits, as the dispatch compares them: "855" finds none);

@@ -168,7 +168,7 @@ void Ostrel2Controller::RunLoop(const LoopRow* row)
                        [&orders]() -> sql::Database& { return orders.Get(); }};
         lc.writeTimeOutMs = port_.TimeOut();
         try {
-            if (row->run(lc) == LoopEnd::PortLost && !stop_.IsSet()) {
+            if (row->run(lc, *row) == LoopEnd::PortLost && !stop_.IsSet()) {
                 // The device went away (adapter pulled, line gone): nothing more can come.
                 capture::ErrEnd(ctx, DeviceText(choice_) + "の接続が切れました");
             }

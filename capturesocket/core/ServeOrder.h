@@ -1,7 +1,7 @@
 #pragma once
 // Which connection the TCP server serves, and when one makes room: one link is open at a time and
-// further requests wait. Plain C++ on a millisecond clock the caller gives; the server carries out
-// each Turn (closing before serving).
+// further requests wait. The rules are capture::ConnectionPolicy's with this program's options; the
+// server carries out each Turn (closing before serving).
 //
 // The analyser connects and speaks at once, then waits a while for its answers and tries again.
 // So:
@@ -29,19 +29,19 @@
 //   order.Chatted(id);                             // another message of it answered
 //   t = order.Spoke(id, now);                      // a waiting request has bytes to read
 //   t = order.Ended(id, now);  t = order.Tick(now); // at WakeAt()
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "capture/common/MessageProgress.h"
+#include "capture/common/ConnectionPolicy.h"
 
 namespace qz::socketcap {
 
 class ServeOrder {
 public:
-    using Id = std::uint64_t;
+    using Id = capture::ConnectionPolicy::Id;
     static constexpr std::size_t kMaxWaiting = 8;
 
     enum class Why {
@@ -62,62 +62,52 @@ public:
         std::optional<Id> served;
     };
 
-    explicit ServeOrder(std::int64_t idleMs) : idleMs_(idleMs) {}
-    void SetIdleLimit(std::int64_t ms) { idleMs_ = ms; }
+    explicit ServeOrder(std::int64_t idleMs) : policy_(OrderOptions(idleMs)) {}
+    void SetIdleLimit(std::int64_t ms) { policy_.SetOptions(OrderOptions(ms)); }
     // The longest the open link holds its place without completing an exchange while a request
     // that has spoken waits.
-    std::int64_t ExchangeLimit() const { return idleMs_ / 2; }
+    std::int64_t ExchangeLimit() const { return policy_.options().exchangeWithinMs; }
 
-    Turn Request(Id id, const std::string& peer, std::int64_t now);
-    void Heard(Id id, std::int64_t now, std::uint64_t bytes = 1);
+    Turn Request(Id id, const std::string& peer, std::int64_t now) { return Of(policy_.Request(id, peer, now)); }
+    void Heard(Id id, std::int64_t now, std::uint64_t bytes = 1) { policy_.Heard(id, now, bytes); }
     // A result or closing message of the open link was answered.
-    void Exchanged(Id id, std::int64_t now);
+    void Exchanged(Id id, std::int64_t now) { policy_.Exchanged(id, now); }
     // Another message of the open link was answered (a status, a calibration, a hello): the
     // message in progress ended without an exchange. A transmission sends a few of these before
-    // and between its results (one of each kind the analyser knows besides its results and its
-    // end: status, calibration, control, reagent and any other), and its next message, sent at its
-    // line's rate, keeps the link as a result does; past that many the link only talks, and claims
-    // no message in progress until its next exchange.
-    static constexpr int kChatsPerTransmission = 5;
-    void Chatted(Id id);
-    Turn Spoke(Id id, std::int64_t now);
+    // and between its results, and its next message, sent at its line's rate, keeps the link as a
+    // result does; past kChatsPerTransmission the link only talks.
+    static constexpr int kChatsPerTransmission = capture::ConnectionPolicy::kChatsPerTransmission;
+    void Chatted(Id id) { policy_.Chatted(id); }
+    Turn Spoke(Id id, std::int64_t now) { return Of(policy_.Spoke(id, now)); }
     // The open link or a waiting request is gone.
-    Turn Ended(Id id, std::int64_t now);
-    Turn Tick(std::int64_t now);
+    Turn Ended(Id id, std::int64_t now) { return Of(policy_.Ended(id, now)); }
+    Turn Tick(std::int64_t now) { return Of(policy_.Tick(now)); }
     // When Tick has something to do; -1: nothing is timed.
-    std::int64_t WakeAt() const;
+    std::int64_t WakeAt() const { return policy_.WakeAt(); }
 
-    std::optional<Id> Open() const { return open_ ? std::optional<Id>(open_->id) : std::nullopt; }
-    std::size_t Waiting() const { return waiting_.size(); }
+    std::optional<Id> Open() const;
+    std::size_t Waiting() const { return policy_.Waiting(); }
     // Forgets every link and request (the server closed them all).
-    void Clear();
+    void Clear() { policy_.Clear(); }
 
 private:
-    // The open link has talked past a transmission's other messages without an exchange.
-    bool Chatter() const;
-    struct Link {
-        Id id;
-        std::string peer;
-        std::int64_t lastHeard;
-        bool spoke;
-        std::int64_t lastExchange;  // its last answer, or when it was served
-        capture::MessageProgress progress;  // of the message after its last answer
-        int chats = 0;                      // its other messages answered since its last exchange
-    };
-    struct Wait {
-        Id id;
-        std::string peer;
-        std::int64_t since;
-        bool spoke;
-    };
-    void Expire(std::int64_t now, Turn& t);
-    void Advance(std::int64_t now, Turn& t);
-    void Serve(Id id, const std::string& peer, std::int64_t now, Turn& t);
-    void CloseOpen(Why why, Turn& t);
+    // One link; a request waits at most the idle limit, as the open link stays silent; one that
+    // spoke is served first and is the only one a link that spoke gives way to, after half of it
+    // without an exchange.
+    static capture::ConnectionPolicy::Options OrderOptions(std::int64_t idleMs)
+    {
+        return {.maxServed = 1,
+                .maxWaiting = kMaxWaiting,
+                .patienceMs = idleMs,
+                .idleMs = idleMs,
+                .exchangeWithinMs = idleMs / 2,
+                .yieldsOnlyToSpeaker = true,
+                .spokenFirst = true,
+                .takesPeersPlace = true};
+    }
+    static Turn Of(const capture::ConnectionPolicy::Turn& t);
 
-    std::int64_t idleMs_;
-    std::optional<Link> open_;
-    std::deque<Wait> waiting_;
+    capture::ConnectionPolicy policy_;
 };
 
 } // namespace qz::socketcap

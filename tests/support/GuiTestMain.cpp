@@ -3,6 +3,7 @@
 // locale from LANG).
 #include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
+#include "tests/support/TempDataDir.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     qz::UseJapanese(app);
     qz::PressOnlyDefaultButtonsOnEnter(app);
+    qz::test::PreferMemoryTemporaryFolder();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

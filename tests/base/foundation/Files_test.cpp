@@ -298,9 +298,11 @@ TEST(Files, MovesToAFreeNameNeverReplacingOneTakenMeanwhile)
     test::TempDataDir dir;
     const struct {
         fs::path aside;
-    } cases[] = {{dir.root() / "aside"}, {"/dev/shm"}};
+    } cases[] = {{dir.root() / "aside"}, {test::OtherFileSystemFolder()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.aside.string());
+        if (c.aside.empty())
+            GTEST_SKIP() << "no second file system here";
         const fs::path aside = c.aside / ("q" + std::to_string(::getpid()));
         fs::create_directories(aside);
         fs::create_symlink(aside / "nowhere", aside / "lab.csv");
@@ -338,10 +340,12 @@ TEST(Files, MovesAsideUnderAFreeName)
 TEST(Files, MovesAcrossFileSystemsByCopyThenRemove)
 {
     test::TempDataDir dir;
+    const fs::path other = test::OtherFileSystemFolder();
     struct stat shm{}, tmp{};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.root().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    if (other.empty() || ::stat(other.c_str(), &shm) != 0 || ::stat(dir.root().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second file system here";
-    const fs::path from = fs::path("/dev/shm") / ("qz-move-" + std::to_string(::getpid()) + ".csv");
+    const fs::path from = other / ("qz-move-" + std::to_string(::getpid()) + ".csv");
     const fs::path to = dir.root() / "uke.csv";
     ASSERT_TRUE(WriteFileAtomic(from, "1,2,3\r\n"));
     EXPECT_FALSE(MoveFileTo(from, to));

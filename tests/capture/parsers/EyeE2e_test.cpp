@@ -27,7 +27,7 @@ TEST(EyeEndToEnd, HandyRefKExaminationAndImagesReachTheResultsDatabase)
     qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                         qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
                                     "\r\nJyusinDataPath2=" + side.string() + "\r\n[MC1]\r\nName=HandyRef-K\r\n"
-                                    "CrpName=HandyRef-K眼圧\r\nInData=" + in.string() + "\r\nInterval=1\r\n"));
+                                    "CrpName=HandyRef-K眼圧\r\nInData=" + in.string() + "\r\nInterval=1\r\nFileQuiet=1\r\n"));
     // The device's file: one element a line, CR LF.
     qz::WriteFileAtomic(in / "exam.xml",
                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data xmlns:nsCommon=\"c\" xmlns:nsREF=\"r\" "

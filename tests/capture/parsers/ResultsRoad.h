@@ -23,13 +23,15 @@ struct ResultsRoad {
                          qz::sql::OpenMode::ReadWriteCreate, 50};
     ResultsRoad() { qz::db::CreateResultsSchema(db); }
 
-    // QZ_Varnet.ini naming these folders, with `slot` as the settings of slot 1.
+    // QZ_Varnet.ini naming these folders, with `slot` as the settings of slot 1. A link folder is
+    // read after a second's quiet: these roads are about where the results go, and the quiet time
+    // has tests of its own.
     void WriteIni(const std::string& slot) const
     {
         qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                             qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
-                                        work.string() + "\r\nJyusinDataPath2=" + side.string() + "\r\n[MC1]\r\n" +
-                                        slot));
+                                        work.string() + "\r\nJyusinDataPath2=" + side.string() +
+                                        "\r\n[MC1]\r\nFileQuiet=1\r\n" + slot));
     }
 
     // The handed-over files of `code` on slot 1 stored; how many were.

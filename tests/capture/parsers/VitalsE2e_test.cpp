@@ -109,7 +109,7 @@ TEST(VitalsEndToEnd, Tm2571RecordAndInBodyFileReachTheResultsDatabase)
     fs::create_directories(in);
     qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                         qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
-                                    "\r\n[MC1]\r\nName=InBody\r\nInData=" + in.string() + "\r\nInterval=1\r\n"));
+                                    "\r\n[MC1]\r\nName=InBody\r\nInData=" + in.string() + "\r\nInterval=1\r\nFileQuiet=1\r\n"));
     qz::WriteFileAtomic(in / "inbody.csv", "\xEF\xBB\xBF" "1. ID,2. TestDate/Time,3. Weight,4. BFM (Body Fat Mass)\r\n"
                                            "\"000456\",20240501093015,65.40,12.5\r\n");
     const pid_t pid = qz::test::StartOstrel({"3160", "0", "1", data.string(), "", "0", "K04"});

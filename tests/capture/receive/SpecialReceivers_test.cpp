@@ -1,3 +1,4 @@
+#include "capture/receive/ReceiveTable.h"
 #include "capture/receive/RecordArrayReceivers.h"
 #include "capture/receive/SpecialReceivers.h"
 #include "capture/receive/SpirometerReceivers.h"
@@ -26,7 +27,7 @@ TEST(Tympanometer, FurtherLinesByKindEarAndSettings)
         {"1670", "1", "3", "0", 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TympanometerLines(c.code, c.oneEar, c.hz, c.shigeki), c.lines)
+        EXPECT_EQ(TympanometerLines(FindReceiveRoutine(c.code)->rules.fixedMLines, c.oneEar, c.hz, c.shigeki), c.lines)
             << c.code << " " << c.oneEar << " " << c.hz << " " << c.shigeki;
 }
 

@@ -126,7 +126,7 @@ protected:
         ctx.mcd = code;
         const LoopRow* row = FindLoop(code);
         EXPECT_NE(row, nullptr) << code;
-        return row ? row->run(lc) : LoopEnd::Stopped;
+        return row ? row->run(lc, *row) : LoopEnd::Stopped;
     }
 
     // What the host wrote, from write number `from` on.

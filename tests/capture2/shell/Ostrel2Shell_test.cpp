@@ -41,7 +41,7 @@ using qz::capture2::LoopRow;
 using qz::capture2::Ostrel2Controller;
 
 // Answers ENQ with ACK until the stop: shows that the loop holds the port.
-LoopEnd AnswerUntilStop(LoopContext& lc)
+LoopEnd AnswerUntilStop(LoopContext& lc, const LoopRow&)
 {
     for (;;) {
         const auto r = lc.waiter.Wait(&lc.port, qz::serial::Waiter::Want::Read, -1);
@@ -51,7 +51,7 @@ LoopEnd AnswerUntilStop(LoopContext& lc)
     }
 }
 
-LoopEnd LoseThePort(LoopContext&) { return LoopEnd::PortLost; }
+LoopEnd LoseThePort(LoopContext&, const LoopRow&) { return LoopEnd::PortLost; }
 
 const LoopRow* TestLoops(std::string_view code)
 {

@@ -11,6 +11,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture3/program/ProgramSlot.h"
 #include "tests/capturesocket/PeerProcess.h"
 
 namespace fs = std::filesystem;
@@ -22,24 +23,9 @@ namespace {
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 
-struct Slot {
-    qz::test::TempDataDir dir;
-    fs::path data = dir.dataFolder();
-    fs::path out = data / "out", work = data / "work";
-    int port = FreePort();
-
-    Slot()
-    {
-        fs::create_directories(data);
-        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
-                                        "\r\n[MC2]\r\nName=HemoCue\r\nRemotePort=" + std::to_string(port) +
-                                        "\r\nLocalIP=127.0.0.1\r\n"));
-    }
-    std::vector<std::string> Args() const
-    {
-        return {(qz::test::BinDir() / "Ostrel3").string(), "2550", "0", "2", data.string(), "", "0", "K1"};
-    }
+struct Slot : qz::capture3::test::ProgramSlot {
+    Slot() : ProgramSlot("HemoCue") {}
+    std::vector<std::string> Args() const { return ProgramSlot::Args("Ostrel3", "2550"); }
     // The patients of the result files handed over, sorted.
     std::vector<std::string> Patients() const
     {

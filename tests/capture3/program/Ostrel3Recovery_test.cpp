@@ -9,6 +9,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture3/program/AfinionPeer.h"
+#include "tests/capture3/program/ProgramSlot.h"
 #include "tests/capturesocket/PeerProcess.h"
 
 namespace fs = std::filesystem;
@@ -22,22 +23,17 @@ constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
 
 TEST(Ostrel3Program, StartTakesUpWhatAKillLeftAndServesTheNextTransmission)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    const fs::path out = data / "out", work = data / "work";
+    const qz::capture3::test::ProgramSlot slot("Afinion");
+    const fs::path &data = slot.data, &out = slot.out, &work = slot.work;
     fs::create_directories(work);
-    const int port = FreePort();
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
-                                    "\r\n[MC2]\r\nName=Afinion\r\nRemotePort=" + std::to_string(port) +
-                                    "\r\nLocalIP=127.0.0.1\r\n"));
+    const int port = slot.port;
     // A killed run left one whole result file and one cut short; slot 3's program left one too.
     const std::string line = "20240501,101500,K1,5,2100,Afinion,000000,2100070,HbA1c,,,,,5.6,%,HVM,,,\r\n";
     qz::WriteFileAtomic(work / "2100-2-2026121500000000001~QZB.csv", line);
     qz::WriteFileAtomic(work / "2100-2-2026121500000000002~QZB.csv", "20240501,1015");
     qz::WriteFileAtomic(work / "2100-3-2026121500000000003~QZB.csv", line);
 
-    Child program({(qz::test::BinDir() / "Ostrel3").string(), "2100", "0", "2", data.string(), "", "0", "K1"});
+    Child program(slot.Args("Ostrel3", "2100"));
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "2100_2").size() == 1; }));
     EXPECT_EQ(ReadText(Files(out)[0]), line);

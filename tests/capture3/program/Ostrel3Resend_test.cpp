@@ -14,6 +14,7 @@
 #include "capture/common/ResendMemory.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
+#include "tests/capture3/program/ProgramSlot.h"
 #include "tests/capturesocket/PeerProcess.h"
 
 namespace fs = std::filesystem;
@@ -45,19 +46,7 @@ std::string PeerBytes(const std::string& bytes)
 }
 
 // A data folder whose slot 2 listens on a free port of 127.0.0.1 and hands over into `out`.
-struct Slot {
-    explicit Slot(const std::string& name)
-    {
-        fs::create_directories(data);
-        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
-                                        (data / "work").string() + "\r\n[MC2]\r\nName=" + name +
-                                        "\r\nRemotePort=" + std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n"));
-    }
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder(), out = data / "out";
-    const int port = FreePort();
-};
+using Slot = qz::capture3::test::ProgramSlot;
 
 // One transmission, each unit answered: ENQ, header, patient, HbA1c result at `time`, terminator;
 // then its EOT, where the last answer was lost (the ACK is read off the line as a line that lost it

@@ -18,6 +18,7 @@
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capture3/program/AfinionPeer.h"
+#include "tests/capture3/program/ProgramSlot.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 #include "tests/capturesocket/PeerProcess.h"
 #include "tests/support/QueryText.h"
@@ -32,24 +33,9 @@ constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 constexpr auto Query = &qz::test::QueryText;
 
-struct Data {
-    qz::test::TempDataDir dir;
-    fs::path data = dir.dataFolder();
-    int port = FreePort();
-
-    explicit Data(const std::string& slotKeys = "")
-    {
-        fs::create_directories(data);
-        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                            qz::ToCp932("[User]\r\nJyusinDataPath=" + (data / "out").string() + "\r\nJyusinWKPath=" +
-                                        (data / "work").string() + "\r\n[MC2]\r\nName=NET\r\nRemotePort=" +
-                                        std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n" + slotKeys));
-    }
-    std::vector<std::string> Args(const std::string& code) const
-    {
-        return {(qz::test::BinDir() / "Ostrel3").string(), code, "0", "2", data.string(), "", "0", "K1"};
-    }
-    std::string Log(const std::string& code) const { return ReadText(data / ("OstrelAPP" + code + ".log")); }
+struct Data : qz::capture3::test::ProgramSlot {
+    explicit Data(const std::string& slotKeys = "") : ProgramSlot("NET", 2, slotKeys) {}
+    std::vector<std::string> Args(const std::string& code) const { return ProgramSlot::Args("Ostrel3", code); }
 };
 
 } // namespace

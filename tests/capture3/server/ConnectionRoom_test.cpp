@@ -279,3 +279,26 @@ TEST(ConnectionRoom, ANewPeerIsServedSoonBehindClientsThatFloodAndHold)
     EXPECT_TRUE(served);
     EXPECT_TRUE(room.IsServed(peer));
 }
+
+// The waiting places are full and the oldest has waited past its patience when a newcomer comes:
+// it goes as one that waited too long (its log says so), and the newcomer takes its place.
+TEST(ConnectionRoom, OnePastItsPatienceIsClosedAsSuchBeforeTheWaitingBoundCounts)
+{
+    // A patience short of the stall time: the served ones, sending since 0 s, keep their places.
+    constexpr std::int64_t patience = 1000;
+    ConnectionRoom room(patience);
+    for (ConnectionRoom::Id id = 1; id <= 8; ++id) {
+        room.Request(id, "10.0.0." + std::to_string(id), 0);
+        room.Heard(id, 0, 30);
+        room.Holding(id, true, 0);
+    }
+    room.Request(10, "10.0.1.10", 0);
+    for (ConnectionRoom::Id id = 11; id < 10 + ConnectionRoom::kMaxWaiting; ++id)
+        room.Request(id, "10.0.1." + std::to_string(id), patience / 2);
+    const ConnectionRoom::Turn t = room.Request(99, "10.0.2.1", patience);
+    ASSERT_EQ(t.closed.size(), 1u);
+    EXPECT_EQ(t.closed[0].id, 10u);
+    EXPECT_EQ(t.closed[0].why, Why::WaitedTooLong);
+    EXPECT_TRUE(t.served.empty());
+    EXPECT_EQ(room.Waiting(), ConnectionRoom::kMaxWaiting);
+}

@@ -13,6 +13,7 @@
 #include "base/foundation/TextCodec.h"
 #include "capture/common/ResendMemory.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture3/program/ProgramSlot.h"
 #include "tests/capturesocket/PeerProcess.h"
 
 namespace fs = std::filesystem;
@@ -23,23 +24,11 @@ namespace {
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
 
-// Slot 3 of the glucose analyser on a data folder of its own, as TCP server on a free port.
-struct Slot3 {
-    qz::test::TempDataDir dir;
-    fs::path data = dir.dataFolder();
-    fs::path out = data / "out", work = data / "work";
-    int port = FreePort();
-
-    // The settings with `more` keys of the slot after its address and port.
-    explicit Slot3(const std::string& more) {
-        fs::create_directories(data);
-        std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
-            << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
-            << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port << "\r\n" << more;
-    }
-    std::vector<std::string> Command() const {
-        return {(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"};
-    }
+// Slot 3 of the glucose analyser on a data folder of its own, as TCP server on a free port, with
+// `more` keys of the slot after its address and port.
+struct Slot3 : qz::capture3::test::ProgramSlot {
+    explicit Slot3(const std::string& more) : ProgramSlot("GA-1", 3, more, "LocalPort") {}
+    std::vector<std::string> Command() const { return Args("OstrelS", "1740"); }
 };
 
 // The main program's import of the slot's handed-over files into `db`: how many it stored.
@@ -124,20 +113,16 @@ TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigter
 }
 
 TEST(OstrelSProgram, StartTakesUpWhatAKillLeftAndNestedTagsHoldNothingUp) {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    const fs::path out = data / "out", work = data / "work";
+    const Slot3 slot("");
+    const fs::path &data = slot.data, &out = slot.out, &work = slot.work;
     fs::create_directories(work);
-    const int port = FreePort();
-    std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
-        << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
-        << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port << "\r\n";
+    const int port = slot.port;
     // A killed run left one whole result file and one cut short.
     const std::string line = "20150509,102030,K1,5,1740,GA-1,000000,1740010,血糖,,,,,98,mg/dL,HVM,,,\r\n";
     std::ofstream(work / "1740-3-2026121500000000001~QZB.csv", std::ios::binary) << qz::ToCp932(line);
     std::ofstream(work / "1740-3-2026121500000000002~QZB.csv", std::ios::binary) << "20150509,1020";
 
-    Child program({(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"});
+    Child program(slot.Command());
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "1740_3").size() == 1; }));
     EXPECT_EQ(ReadText(Files(out)[0]), line);

@@ -422,8 +422,9 @@ TEST_F(EmrFixedTest, FujitsuPlacements)
 TEST_F(EmrFixedTest, FujitsuWorkFolderOnAnotherFileSystem)
 {
     namespace fs = std::filesystem;
-    std::string tmpl = "/dev/shm/qz_fujitsu_XXXXXX";
-    if (!fs::is_directory("/dev/shm") || !::mkdtemp(tmpl.data())) GTEST_SKIP() << "no second file system";
+    const fs::path other = qz::test::OtherFileSystemFolder();
+    std::string tmpl = (other / "qz_fujitsu_XXXXXX").string();
+    if (other.empty() || !::mkdtemp(tmpl.data())) GTEST_SKIP() << "no second file system";
     const fs::path work = tmpl;
     struct Cleanup { fs::path p; ~Cleanup() { std::error_code ec; fs::remove_all(p, ec); } } cleanup{work};
     auto out = Target("FUJITSU");

@@ -24,7 +24,9 @@ bool Exists(const fs::path& p)
     return fs::exists(p, ec);
 }
 
-// A data folder whose slot 1 polls `in` every second and hands its results over into `out`.
+// A data folder whose slot 1 polls `in` every second, reads a file after a second's quiet (the
+// kills here fall after the read, so the quiet time only delays them) and hands its results over
+// into `out`.
 struct LinkFolder {
     qz::test::TempDataDir dir;
     fs::path data = dir.dataFolder(), in = data / "InData", out = data / "handover", work = data / "work";
@@ -35,7 +37,7 @@ struct LinkFolder {
         qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                             qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
                                         work.string() + "\r\n[MC1]\r\nName=" + name + "\r\nInData=" + in.string() +
-                                        "\r\nInterval=1\r\n"));
+                                        "\r\nInterval=1\r\nFileQuiet=1\r\n"));
     }
     std::vector<std::string> Args(const std::string& code) const { return {code, "0", "1", data.string(), "", "0", ""}; }
 };
@@ -102,7 +104,7 @@ TEST(ImportRestart, HandyRefKImageKilledBeforeItsGroupWentOverIsTakenAtTheNextSt
     qz::WriteFileAtomic(f.data / "QZ_Varnet.ini",
                         qz::ToCp932("[User]\r\nJyusinDataPath=" + f.out.string() + "\r\nJyusinWKPath=" +
                                     f.work.string() + "\r\nJyusinDataPath2=" + side.string() +
-                                    "\r\n[MC1]\r\nName=HandyRef\r\nInData=" + f.in.string() + "\r\nInterval=1\r\n"));
+                                    "\r\n[MC1]\r\nName=HandyRef\r\nInData=" + f.in.string() + "\r\nInterval=1\r\nFileQuiet=1\r\n"));
     const fs::path image = f.in / "123_20240115_103015.jpg";
     qz::WriteFileAtomic(image, "jpeg");
     ASSERT_TRUE(RunUntilKilledAt(f.Args("2920"), "image-placed")) << "Ostrel did not reach the kill point";

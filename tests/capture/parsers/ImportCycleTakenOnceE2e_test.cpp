@@ -31,7 +31,8 @@ struct Road {
              side = data / "side";
     std::vector<pid_t> running;
 
-    // `quiet`: the slots' FileQuiet, seconds a file stands still before it is read (none: their default).
+    // `quiet`: the slots' FileQuiet, seconds a file stands still before it is read (none: their default;
+    // one where the quiet time is not what the test shows, so it only delays the test).
     // `linkFolder`: the folder the slots poll, when another than this data folder's own.
     explicit Road(const std::string& name, int slots = 1, std::optional<int> quiet = std::nullopt,
                   const fs::path& linkFolder = {})
@@ -179,7 +180,7 @@ TEST(TakenOnceRoad, AStillGrowingAttachmentGoesOverWhole)
 // Two TL-7000 CSVs list one image: the first takes it, and the log says so for both.
 TEST(TakenOnceRoad, AnImageTwoInputsListIsSaid)
 {
-    Road road("TL-7000");
+    Road road("TL-7000", 1, 1);
     qz::WriteFileAtomic(road.in / "h308.jpg", "IMAGE-OF-308");
     qz::WriteFileAtomic(road.in / "g307.csv", qz::ToCp932("[PT_ID],307\r\n[FILE],h308.jpg,1,R\r\n"));
     qz::WriteFileAtomic(road.in / "h308.csv", qz::ToCp932("[PT_ID],308\r\n[FILE],h308.jpg,1,R\r\n"));
@@ -194,7 +195,7 @@ TEST(TakenOnceRoad, AnImageTwoInputsListIsSaid)
 // Two slots of one code on one link folder, the files dropped whole in bursts: each goes over once.
 TEST(TakenOnceRoad, TwoSlotsOnOneFolderHandEachFileOverOnce)
 {
-    Road road("Lab", 2);
+    Road road("Lab", 2, 1);
     road.Start("9012", 1);
     road.Start("9012", 2);
     constexpr int kFiles = 40;
@@ -316,8 +317,8 @@ TEST(TakenOnceRoad, ACopyStalledPastTheQuietTimeLosesNothing)
 // as a killed run's of its own, and each input goes over once, every line of it.
 TEST(TakenOnceRoad, TwoInstallationsOfOneHostNameOnAShareWhoseLockFailsTakeEachInputOnce)
 {
-    Road first("Lab");
-    Road second("Lab", 1, std::nullopt, first.in);
+    Road first("Lab", 1, 1);
+    Road second("Lab", 1, 1, first.in);
     setenv("QZ_TEST_FILE_LOCK", "ENOLCK", 1);
     // Each program in its own installation: its data folder below its own XDG_DATA_HOME.
     for (Road* road : {&first, &second}) {
@@ -356,8 +357,8 @@ TEST(TakenOnceRoad, TwoInstallationsOfOneHostNameOnAShareWhoseLockFailsTakeEachI
 // once.
 TEST(TakenOnceRoad, AClaimOfAKilledInstallationIsTakenBackAndSaid)
 {
-    Road gone("Lab");
-    Road other("Lab", 1, std::nullopt, gone.in);
+    Road gone("Lab", 1, 1);
+    Road other("Lab", 1, 1, gone.in);
     qz::WriteFileAtomic(gone.in / "r1.csv", qz::ToCp932("20240305,7001,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"
                                                        "20240305,7002,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n"));
     setenv("XDG_DATA_HOME", gone.dir.root().c_str(), 1);

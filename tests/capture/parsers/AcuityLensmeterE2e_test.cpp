@@ -87,7 +87,7 @@ TEST(EyeRoad, Nv350TransmissionReachesTheResultsDatabase)
 TEST(EyeRoad, Tl7000CsvAndItsImagesReachTheResultsDatabase)
 {
     Folders f;
-    f.Settings("Name=TL-7000\r\nInData=" + f.in.string() + "\r\nInterval=1\r\n");
+    f.Settings("Name=TL-7000\r\nInData=" + f.in.string() + "\r\nInterval=1\r\nFileQuiet=1\r\n");
     qz::WriteFileAtomic(f.in / "R.jpg", "jpeg-right");
     qz::WriteFileAtomic(f.in / "L.jpg", "jpeg-left");
     qz::WriteFileAtomic(f.in / "lens.csv", qz::ToCp932("[PT_ID],000777\r\n[ST_DT],12/15/2026\r\n[ST_TM],1:05:07 PM\r\n"

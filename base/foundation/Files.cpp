@@ -330,11 +330,7 @@ std::optional<FileMark> FileMarkOf(int fd)
 
 bool SameFile(const FileMark& a, const FileMark& b)
 {
-    if (a.size != b.size || a.time != b.time) return false;
-    // A mark kept by an older program (a hand-over note) knows no device and inode; no file on
-    // disk has inode 0.
-    const bool unknown = (a.device == 0 && a.inode == 0) || (b.device == 0 && b.inode == 0);
-    return unknown || (a.device == b.device && a.inode == b.inode);
+    return a.size == b.size && a.time == b.time && a.device == b.device && a.inode == b.inode;
 }
 
 bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b)

@@ -76,8 +76,7 @@ std::optional<FileMark> FileMarkOf(const std::filesystem::path& file);
 // The same of an open file.
 std::optional<FileMark> FileMarkOf(int fd);
 // Whether two looks saw the same file with the same bytes: the same device and inode, size and
-// modification time. A change of its status alone (a chmod) leaves it the same file. A mark that
-// knows no device and inode (one an older program kept) is compared by size and time.
+// modification time. A change of its status alone (a chmod) leaves it the same file.
 bool SameFile(const FileMark& a, const FileMark& b);
 bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b);
 

@@ -3,8 +3,9 @@
 //   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
 //   patient, or with state.range(1) 1 all items of one patient: one result file of millions of
 //   lines), and the seconds from the input's arrival until it has left the link folder (its
-//   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
-//   the file to stand still), and the seconds of that from the tick that took it (the last write of
+//   result files durable in the hand-over folder; the slot's quiet time is 0, so it is read at the
+//   first tick that sees it and let go once over), and the seconds of that from the tick that took
+//   it (the last write of
 //   the tick's list of inputs, WkData9012_<slot>.txt) until it had left: the time the program takes
 //   to put the input through, whatever the slot's polling interval (1 s here, the least it can be),
 //   against the raw cost of its result files in the same run: first Taken/raw_batched, the ratio to
@@ -95,7 +96,9 @@ struct Site {
         const std::string filler(valueLength, 'x');
         while (ini.size() < static_cast<std::size_t>(iniPadMb) * 1024 * 1024)
             ini += "Line" + std::to_string(ini.size()) + "=" + filler + "\r\n";
-        ini += "[MC1]\r\nName=外注検査\r\nInData=" + link.string() + "\r\nInterval=1\r\n";
+        // FileQuiet=0: the input is moved in whole, so neither the wait for it to stand still before
+        // its read nor its hold after it (each the slot's quiet time) is any of the program's work.
+        ini += "[MC1]\r\nName=外注検査\r\nInData=" + link.string() + "\r\nInterval=1\r\nFileQuiet=0\r\n";
         ini += "[MC2]\r\nName=NET\r\nRemotePort=" + std::to_string(FreePort()) + "\r\nLocalIP=127.0.0.1\r\n";
         qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(ini));
     }

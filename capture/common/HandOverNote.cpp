@@ -10,6 +10,7 @@
 #include "capture/common/ResultFile.h"
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -42,10 +43,7 @@ HandOverNote HandOverNote::Of(const fs::path& input, const qz::FileMark& read)
 {
     HandOverNote note;
     note.input = input;
-    note.size = read.size;
-    note.time = read.time;
-    note.device = read.device;
-    note.inode = read.inode;
+    note.read = read;
     return note;
 }
 
@@ -84,6 +82,27 @@ std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
     return notes;
 }
 
+fs::path StagedName(const fs::path& workName) { return workName.parent_path() / ("~" + workName.filename().string()); }
+
+void SweepStaging(const CaptureContext& ctx)
+{
+    if (ctx.jyusinWKPath.empty()) return;
+    // The names of this slot's notes and staged files begin alike; a note's own temporary begins
+    // with ".".
+    const std::string prefix = NotePrefix(ctx);
+    std::set<fs::path> noted;
+    for (const fs::path& path : HandOverNotes(ctx))
+        if (const std::optional<HandOverNote> note = ReadHandOverNote(path))
+            noted.insert(note->work.begin(), note->work.end());
+    std::error_code ec;
+    for (const fs::directory_entry& e : qz::WalkFolder(ctx.jyusinWKPath, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && e.path().extension() != kExtension &&
+            qz::WalkEntryOf(e) == qz::WalkEntry::File && !noted.count(e.path()))
+            fs::remove(e.path(), ec);
+    }
+}
+
 bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::string* error)
 {
     if (path.empty()) {
@@ -91,10 +110,10 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
         return false;
     }
     std::string text = "input\t" + EscapedLine(note.input.string()) + "\n";
-    text += "size\t" + std::to_string(note.size) + "\n";
-    text += "time\t" + std::to_string(note.time) + "\n";
-    text += "device\t" + std::to_string(note.device) + "\n";
-    text += "inode\t" + std::to_string(note.inode) + "\n";
+    text += "size\t" + std::to_string(note.read.size) + "\n";
+    text += "time\t" + std::to_string(note.read.time) + "\n";
+    text += "device\t" + std::to_string(note.read.device) + "\n";
+    text += "inode\t" + std::to_string(note.read.inode) + "\n";
     if (!note.claimed.empty()) text += "claimed\t" + EscapedLine(note.claimed.string()) + "\n";
     text += "done\t" + EscapedLine(note.done.string()) + "\n";
     text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
@@ -108,9 +127,8 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
         text += "with\t" + EscapedLine(w.file.string()) + "\n";
         if (!w.done.empty()) text += "withDone\t" + EscapedLine(w.done.string()) + "\n";
         if (!w.claimed.empty()) text += "withClaimed\t" + EscapedLine(w.claimed.string()) + "\n";
-        if (w.read)
-            text += "withRead\t" + std::to_string(w.read->size) + " " + std::to_string(w.read->time) + " " +
-                    std::to_string(w.read->device) + " " + std::to_string(w.read->inode) + "\n";
+        text += "withRead\t" + std::to_string(w.read.size) + " " + std::to_string(w.read.time) + " " +
+                std::to_string(w.read.device) + " " + std::to_string(w.read.inode) + "\n";
     }
     if (note.append) {
         text += "append\t" + EscapedLine(note.append->file.string()) + "\n";
@@ -137,10 +155,10 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
         const std::string value = UnescapedLine(line.substr(tab + 1));
         try {
             if (key == "input") note.input = value, input = true;
-            else if (key == "size") note.size = std::stoull(value);
-            else if (key == "time") note.time = std::stoll(value);
-            else if (key == "device") note.device = std::stoull(value);
-            else if (key == "inode") note.inode = std::stoull(value);
+            else if (key == "size") note.read.size = std::stoull(value);
+            else if (key == "time") note.read.time = std::stoll(value);
+            else if (key == "device") note.read.device = std::stoull(value);
+            else if (key == "inode") note.read.inode = std::stoull(value);
             else if (key == "claimed") note.claimed = value;
             else if (key == "done") note.done = value;
             else if (key == "keepOld") note.keepOld = value == "1";
@@ -150,7 +168,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "work") note.work.emplace_back(value);
             else if (key == "keepInput") note.keepInput = value == "1";
             else if (key == "hold") note.hold = value == "1";
-            else if (key == "with") note.with.push_back({value, {}, std::nullopt, {}});
+            else if (key == "with") note.with.push_back({value, {}, {}, {}});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
             else if (key == "withClaimed" && !note.with.empty()) note.with.back().claimed = value;
             else if (key == "withRead" && !note.with.empty()) {
@@ -278,11 +296,7 @@ std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* re
 {
     if (replaced) *replaced = false;
     if (note.keepInput) return {};
-    qz::FileMark read;
-    read.size = note.size;
-    read.time = note.time;
-    read.device = note.device;
-    read.inode = note.inode;
+    const qz::FileMark& read = note.read;
     const auto go = [&](const fs::path& file) {
         std::error_code ec;
         if (note.done.empty()) {
@@ -334,16 +348,10 @@ std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
             if (ec) failed.push_back(FileStepFailed(kStepMove, w.file, ec.message(), w.done));
             return ec;
         };
-        std::error_code ec;
-        if (!w.read) {
-            // Not known as it went (a note of an older program): taken by its name.
-            if (target.empty() || fs::exists(w.file, ec)) go(w.file);
-            continue;
-        }
         bool other = false;
         const std::size_t before = failed.size();
-        ec = w.claimed.empty() ? LetGoIfRead(w.file, *w.read, go, other)
-                               : LetClaimedGoIfRead(w.file, w.claimed, *w.read, go, other);
+        const std::error_code ec = w.claimed.empty() ? LetGoIfRead(w.file, w.read, go, other)
+                                                     : LetClaimedGoIfRead(w.file, w.claimed, w.read, go, other);
         if (ec && failed.size() == before)
             failed.push_back(FileStepFailed(target.empty() ? kStepRemove : kStepMove, w.file, ec.message(), w.done));
     }

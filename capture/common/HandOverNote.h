@@ -10,10 +10,10 @@
 // folder goes over, and then the input is removed (or moved into its done folder) when it is still
 // the file the note names.
 //
-// Usage (ImportCycle):
-//   HandOverNote note = ...; WriteHandOverNote(path, note)        // "writing", the planned work names
-//   run.HandOver(empty, [&](written) { note.work = written; note.written = true; return Write...; });
-//   LetInputGo(note); remove(path)
+// Usage (ImportCycle::HandOverAndLetGo):
+//   HandOverNote note = HandOverNote::Of(input, read); ...         // the input as read, where it goes
+//   HandOverUnderNote(run, note, path, ...)  // "writing" with the work names, then "written", then over
+//   SettleNote(note); remove(path)           // the input and its companions go, then the note
 #include "capture/common/CaptureContext.h"
 #include "capture/common/ResultFile.h"
 #include "base/foundation/ClaimedFiles.h"
@@ -36,9 +36,9 @@ struct HandOverNote {
     struct Companion {
         std::filesystem::path file;
         std::filesystem::path done;
-        // The file as it went with the input (none: not known); another one put under its name
-        // meanwhile is not the input's and stays.
-        std::optional<qz::FileMark> read;
+        // The file as it went with the input (a mark of no file when it was gone by then); another
+        // one put under its name meanwhile is not the input's and stays.
+        qz::FileMark read;
         // The name it lies under while this reader holds it (an input of the folder it claimed);
         // empty: its own.
         std::filesystem::path claimed;
@@ -52,10 +52,9 @@ struct HandOverNote {
     };
 
     std::filesystem::path input;
-    std::uintmax_t size = 0;    // the input as it was read
-    std::int64_t time = 0;      // its modification time, in the file system's ticks
-    std::uint64_t device = 0;   // and which file it was (0: not known, a note of an older program)
-    std::uint64_t inode = 0;
+    // The input as it was read: its size, modification time and which file it was (a mark of no
+    // file, device and inode 0, when it was gone by then: nothing on disk is that file).
+    qz::FileMark read;
     std::filesystem::path claimed; // the name the reader moved the input to before it read it; empty: its own
     std::filesystem::path done; // where the input goes once its results are over; empty: removed
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
@@ -82,6 +81,13 @@ std::filesystem::path HandOverNotePath(const CaptureContext& ctx, const std::fil
 // The notes of this slot's program in its work folder. The temporaries of notes whose write was
 // cut by a kill are removed on the way.
 std::vector<std::filesystem::path> HandOverNotes(const CaptureContext& ctx);
+// The name a result file is written under while its input is still being read: "~" before its
+// work name, beside it. Nothing under such a name is ever handed over but through a note that says
+// "written" and names it.
+std::filesystem::path StagedName(const std::filesystem::path& workName);
+// At start, once the notes are settled: every staged file of this slot that no note names is what
+// a kill left of an input being read (which is read again), and is removed.
+void SweepStaging(const CaptureContext& ctx);
 bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& note, std::string* error = nullptr);
 std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 

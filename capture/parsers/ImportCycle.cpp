@@ -1,4 +1,5 @@
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/NotedHandOver.h"
 
 #include <utility>
 
@@ -469,8 +470,7 @@ bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note
 {
     const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
     const std::optional<qz::FileMark> now = qz::FileMarkOf(onDisk);
-    qz::FileMark read;
-    read.size = note.size, read.time = note.time, read.device = note.device, read.inode = note.inode;
+    const qz::FileMark& read = note.read;
     if (now && memory_) {
         auto [it, first] = memory_->held.try_emplace(notePath.string(), ImportMemory::Held{*now, now_});
         if (!SameFile(it->second.mark, *now) || it->second.since > now_)
@@ -499,13 +499,11 @@ bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note
 void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote& note, const qz::FileMark& now)
 {
     const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
-    qz::FileMark read;
-    read.size = note.size, read.time = note.time, read.device = note.device, read.inode = note.inode;
     std::optional<std::uint64_t> print;
     if (memory_)
         print = memory_->held[notePath.string()].print;
     std::string error;
-    const std::optional<qz::AddedPart> added = qz::SplitOffAdded(note.input, onDisk, read, now, print, owner_, error);
+    const std::optional<qz::AddedPart> added = qz::SplitOffAdded(note.input, onDisk, note.read, now, print, owner_, error);
     if (!added) {
         if (!FirstSaying(note.input))
             return;
@@ -520,7 +518,7 @@ void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote&
     if (added->bytes > 0)
         run_.LogLine(qz::AddedPartText(note.input, added->bytes) + " -- ");
     // The input is held again as it is now, until it stays so for the quiet time.
-    note.size = now.size, note.time = now.time, note.device = now.device, note.inode = now.inode;
+    note.read = now;
     if (!capture::WriteHandOverNote(notePath, note, &error) && FirstSaying(note.input))
         Error("引渡しメモを書込めません " + notePath.string() + ": " + error);
     if (memory_)
@@ -801,7 +799,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         }
         // Only this file leaves with the input: one put under its name later is another's.
         const auto claim = claims_.find(w.file.string());
-        w.read = claim != claims_.end() ? std::optional(claim->second.Identity()) : qz::FileMarkOf(w.file);
+        w.read = claim != claims_.end() ? claim->second.Identity() : qz::FileMarkOf(w.file).value_or(qz::FileMark{});
         if (claim != claims_.end() && claim->second.Renamed())
             w.claimed = claim->second.Path();
     }
@@ -903,7 +901,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     if (claim != claims_.end() && claim->second.Renamed())
         note->claimed = claim->second.Path();
     const fs::path notePath = capture::HandOverNotePath(run_.Ctx(), input);
-    std::string error, what;
+    std::string error;
     std::error_code ec;
     note->done = letGo.done;
     note->keepOld = letGo.keepOld;
@@ -916,38 +914,16 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                    : capture::EmptyRule::Skip;
-    // The names go into the note itself: a large input has many, and no second list of them is kept.
-    bool anyPending = false;
-    for (fs::path& workName : run_.PendingWorkNames()) {
-        anyPending = true;
-        if (!workName.empty())
-            note->work.push_back(std::move(workName));
-    }
-    if (anyPending) {
-        if (!capture::WriteHandOverNote(notePath, *note, &error)) {
-            NoteFailed(run_, notePath, error);
-            run_.DiscardFiles();
-            return false;
-        }
-        std::vector<fs::path>().swap(note->work); // the note on disk names them; the list comes again
-        bool written = false;
-        run_.HandOver(empty, [&](std::vector<fs::path>& work) {
-            note->work.swap(work);
-            note->written = true;
-            written = capture::WriteHandOverNote(notePath, *note, &error);
-            note->work.swap(work);
-            if (!written)
-                NoteFailed(run_, notePath, error);
-            else // from here a restart finishes what is left
-                for (const std::function<void()>& say : std::exchange(whenHandedOver_, {}))
-                    say();
-            return written;
+    const NotedOutcome outcome = HandOverUnderNote(
+        run_, *note, notePath, empty, [&](const std::string& error) { NoteFailed(run_, notePath, error); },
+        [&] {
+            for (const std::function<void()>& say : std::exchange(whenHandedOver_, {}))
+                say();
         });
-        if (!written) {
-            // Nothing went over: the input gives its files again at a later tick.
-            fs::remove(notePath, ec);
-            return false;
-        }
+    const bool anyPending = outcome != NotedOutcome::NothingPending;
+    if (outcome == NotedOutcome::NotOver)
+        return false;
+    if (anyPending) {
         if (InputFailed()) {
             KeepClaimed(*note);
             return false; // a file could not go over: the note finishes the hand-over at a later tick

@@ -211,11 +211,11 @@ public:
 
     // A file that leaves the link folder with the next input handed over (its picture, its data
     // file): removed after it, by the same step a restart finishes.
-    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}, std::nullopt, {}}); }
+    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}, {}, {}}); }
     // The same for a file kept in `done` under its own name (an older one there is replaced).
     void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done)
     {
-        with_.push_back({file, done, std::nullopt, {}});
+        with_.push_back({file, done, {}, {}});
     }
     // What the importer says of the input at hand once its results are bound to go over (a
     // registration line): said at the next hand-over, after its files are on disk and noted and

@@ -11,7 +11,6 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 #include "base/foundation/AtomicFile.h"
-#include "base/foundation/SyncTogether.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -47,9 +46,6 @@ std::size_t Chars(const std::string& text)
         n += (c & 0xC0) != 0x80;
     return n;
 }
-
-// Put in front of the failure of a result file that could not be written or handed over.
-constexpr std::string_view kNotKeptText = "結果ファイルを保存できません: ";
 
 // A patient ID or entry key as log lines name it: one wider than any stored one is named "0".
 const std::string& LogId(const std::string& id)
@@ -113,122 +109,14 @@ CurrentLine LineOfRecord(const CaptureContext& ctx, const capture::ResultRecord&
     return l;
 }
 
-namespace {
-
-// The lines of a finished file's bytes again (the lines themselves hold no line end).
-std::vector<std::string> FileLines(const std::string& bytes)
-{
-    std::vector<std::string> lines = Split(FromCp932(bytes), '\n');
-    lines.pop_back(); // behind the last line end
-    for (std::string& l : lines)
-        l.pop_back(); // its CR
-    return lines;
-}
-
-} // namespace
-
-ParseRun::Finished ParseRun::Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
-                                    std::filesystem::path workName)
-{
-    Finished file{capture::ResultFileBytes(lines), lines.empty(), std::move(kanjyaId), std::move(entryKey),
-                  workName.string()};
-    file.error = file.bytes.rfind("ERROR:", 0) == 0;
-    return file;
-}
-
-bool ParseRun::Spilling()
-{
-    // A run that holds little keeps it in memory; past the bound (a large input's results) it puts
-    // what it holds on disk, and without a place there it keeps holding it.
-    if (!spill_ && !spillTried_ && heldBytes_ + openSpilled_.size + openBytes_.size() > kSpillAfter) {
-        spillTried_ = true;
-        spill_ = qz::SpillFile::In(ctx_.jyusinWKPath);
-    }
-    return spill_.has_value();
-}
-
-void ParseRun::SpillOpen()
-{
-    // The open file's bytes lie in one piece on the spill: nothing else is put there while it is
-    // open (the files finished meanwhile are its own, error files stay in memory).
-    if (openBytes_.empty() || !Spilling())
-        return;
-    const std::optional<qz::SpillFile::Span> put = spill_->Append(openBytes_);
-    if (!put || (openSpilled_.size > 0 && put->at != openSpilled_.End()))
-        return; // kept in memory; a failed append is written over by the next
-    if (openSpilled_.size == 0)
-        openSpilled_.at = put->at;
-    openSpilled_.size += put->size;
-    openBytes_.clear();
-}
-
-std::optional<std::string> ParseRun::BytesOf(const Finished& file) const
-{
-    if (!file.spilled)
-        return file.bytes;
-    return spill_->Read(*file.spilled);
-}
-
-std::string ParseRun::OpenBytes() const
-{
-    if (openSpilled_.size == 0)
-        return openBytes_;
-    std::optional<std::string> bytes = spill_->Read(openSpilled_);
-    if (!bytes)
-        throw std::runtime_error("結果ファイルの一時データを読めません");
-    return *bytes + openBytes_;
-}
-
-ParseRun::Finished ParseRun::FinishOpen(std::string kanjyaId, std::string entryKey)
-{
-    // An import holds every result file of a large input until the hand-over: a small file gives
-    // back the room its appends left over. A large one's room was never written to, so it takes
-    // no memory, and giving it back would hold the bytes twice for a moment.
-    // A large input's result files wait on disk instead (Spilling).
-    if (openSpilled_.size > 0 || Spilling())
-        SpillOpen();
-    Finished file;
-    file.empty = openLines_ == 0;
-    file.kanjyaId = std::move(kanjyaId);
-    file.entryKey = std::move(entryKey);
-    file.workName = workName_.string();
-    workName_.clear();
-    if (openSpilled_.size > 0 && openBytes_.empty()) {
-        file.spilled = openSpilled_;
-        file.error = openError_;
-    } else {
-        if (openSpilled_.size > 0)
-            openBytes_ = OpenBytes(); // the spill failed part-way: the file is held whole again
-        if (openBytes_.size() < (1u << 20) && openBytes_.capacity() - openBytes_.size() > openBytes_.size() / 8)
-            openBytes_.shrink_to_fit();
-        file.bytes = std::move(openBytes_);
-        file.error = file.bytes.rfind("ERROR:", 0) == 0;
-        heldBytes_ += file.bytes.size();
-    }
-    openBytes_.clear();
-    openSpilled_ = {};
-    openError_ = false;
-    openLines_ = 0;
-    return file;
-}
-
-void ParseRun::AddLine(std::string_view text)
-{
-    if (openLines_ == 0 && openSpilled_.size == 0)
-        openError_ = text.rfind("ERROR:", 0) == 0;
-    AppendCp932(openBytes_, text);
-    openBytes_ += "\r\n";
-    ++openLines_;
-    // One sample of millions of lines goes to disk piece by piece, never held whole.
-    if (openBytes_.size() >= kSpillPiece && Spilling())
-        SpillOpen();
-}
-
 ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
     : ctx_(ctx), input_(input), code_(ctx.Code4()), gate_(HeaderLinesOf(code_))
 {
     ctx_.curKanjyaId = "0";
     ctx_.curEntryKey = "0";
+    // A link folder's input may give many thousands of files: they are written while it is read.
+    if (input.importMemory && !ctx_.jyusinWKPath.empty())
+        batch_.StageWhileReading();
 }
 
 const std::string& ParseRun::Record(std::size_t n) const
@@ -309,13 +197,13 @@ void ParseRun::DefaultsKeepHeader()
 void ParseRun::OpenResultFile()
 {
     // Lines written before any file was started (an error line met while reading) are a file too.
-    if (open_ || openLines_ > 0) {
+    if (open_ || batch_.OpenLines() > 0) {
         // The file's closing line names the patient of its last result line.
         if (fileIds_.first.empty())
             fileIds_ = {line.KanjyaId, line.EntryKey};
-        finished_.push_back(FinishOpen(fileIds_.first, fileIds_.second));
+        batch_.FinishOpen(fileIds_.first, fileIds_.second);
     }
-    TakeHeldErrors();
+    batch_.TakeHeldErrors();
     fileIds_ = {};
     openResults_ = openErrors_ = 0;
     open_ = true;
@@ -325,40 +213,14 @@ void ParseRun::OpenResultFile()
     // The folder is looked at for the run's first name only: the writer makes it again should it go.
     capture::NameResult name = capture::NextResultFileName(ctx_, ctx_.jyusinWKPath, workFolderSeen_);
     workFolderSeen_ = workFolderSeen_ || name.ok;
-    workName_ = name.ok ? name.path : std::filesystem::path();
+    batch_.NameOpen(name.ok ? name.path : std::filesystem::path());
 }
 
-std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
-{
-    std::vector<PendingFile> files;
-    for (const Finished& file : finished_)
-        files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(BytesOf(file).value_or(""))});
-    if (open_)
-        files.push_back({workName_, openLines_ > 0 ? FileLines(OpenBytes()) : std::vector<std::string>()});
-    for (const Finished& file : heldErrors_)
-        files.push_back({file.workName, FileLines(file.bytes)});
-    return files;
-}
+std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const { return batch_.Pending(open_); }
 
-std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const
-{
-    std::vector<std::filesystem::path> names;
-    names.reserve(finished_.size() + 1);
-    for (const Finished& file : finished_)
-        names.push_back(file.workName);
-    if (open_)
-        names.push_back(workName_);
-    for (const Finished& file : heldErrors_)
-        names.push_back(file.workName);
-    return names;
-}
+std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const { return batch_.PendingNames(open_); }
 
-bool ParseRun::AnyLinePending() const
-{
-    // Error files held back always hold their line.
-    return openLines_ > 0 || !heldErrors_.empty() ||
-           std::any_of(finished_.begin(), finished_.end(), [](const Finished& file) { return !file.empty; });
-}
+bool ParseRun::AnyLinePending() const { return batch_.AnyLine(); }
 
 std::filesystem::path ParseRun::BlockFolder() const
 {
@@ -480,7 +342,7 @@ void ParseRun::WriteItem(const std::string& kikiName)
         OpenResultFile();
     if (openResults_ == 0)
         openSample_ = std::move(sample);
-    AddLine(JoinResultLine(line));
+    batch_.AddLine(JoinResultLine(line));
     ++openResults_;
     fileIds_ = {line.KanjyaId, line.EntryKey};
     ++report_.resultLines;
@@ -502,11 +364,10 @@ void ParseRun::PutErrorLine(std::string text, bool own)
         // error line goes over in a file of its own, and the open file stays open for the lines
         // that follow.
         capture::NameResult name = capture::ResultFileName(ctx_, ctx_.jyusinWKPath);
-        heldErrors_.push_back(
-            Finish({std::move(text)}, line.KanjyaId, line.EntryKey, name.ok ? name.path : std::filesystem::path()));
+        batch_.HoldError(std::move(text), line.KanjyaId, line.EntryKey, name.ok ? name.path : std::filesystem::path());
         return;
     }
-    AddLine(text);
+    batch_.AddLine(text);
     ++openErrors_;
 }
 
@@ -628,262 +489,60 @@ void ParseRun::SyncLogFields()
     ctx_.curEntryKey = LogId(line.EntryKey);
 }
 
-bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together)
-{
-    ctx_.curKanjyaId = LogId(file.kanjyaId);
-    ctx_.curEntryKey = LogId(file.entryKey);
-    work.clear();
-    // A file without a line never goes over, also where the rule hands files over as they are: no
-    // input gives an empty result (the reception is kept raw with its own line instead).
-    if (file.empty && (empty == EmptyFile::DeleteLoggedAsWritten || empty == EmptyFile::HandOver))
-        return true; // nothing to write: no file is made
-    capture::HandOverResult written;
-    if (!file.spilled) {
-        written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
-    } else if (file.spilled->size <= qz::SpillFile::kBuffer) {
-        // The files of many samples are read back in the order they went, a buffer at a time.
-        const std::optional<std::string> bytes = spill_->Read(*file.spilled);
-        written = bytes ? capture::WriteWorkFileBytes(ctx_, *bytes, file.workName, &together)
-                        : capture::WriteWorkFileWith(ctx_, [](int) { errno = EIO; return false; }, file.workName, &together);
-    } else {
-        written = capture::WriteWorkFileWith(
-            ctx_, [&](int fd) { return spill_->CopyTo(fd, *file.spilled); }, file.workName, &together);
-    }
-    if (!written.ok) {
-        // WriteWorkFile logged the reason.
-        ResultsNotKept(std::string(kNotKeptText) + written.error);
-        return false;
-    }
-    work = written.workPath;
-    return true;
-}
-
-void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
-                       qz::SyncTogether& together)
-{
-    ctx_.curKanjyaId = LogId(file.kanjyaId);
-    ctx_.curEntryKey = LogId(file.entryKey);
-    if (work.empty()) {
-        EmptyNotHandedOver();
-        // A routine that deletes its empty file says it as written, as its instrument's text has
-        // it, and a quiet one leaves it to its own closing line. One whose empty file would go
-        // over goes over with nothing (no input gives an empty result): it says so, never that it
-        // wrote.
-        const bool asWritten = empty == EmptyFile::DeleteLoggedAsWritten || quietFiles_;
-        const char* text = asWritten ? "出力完了(Write) -- " : "Size=0のため出力なし -- ";
-        if (namesAtEnd_)
-            heldClosing_.push_back(text);
-        else if (!quietFiles_)
-            capture::LogMessage(ctx_, text);
-        return;
-    }
-    // A file of lines has bytes: what becomes of an empty one need not be asked of the disk (a
-    // large input's thousands of files would each be looked at once more).
-    const capture::EmptyRule rule = empty == EmptyFile::HandOver || !file.empty ? capture::EmptyRule::HandOver
-                                    : empty == EmptyFile::KeepInWork           ? capture::EmptyRule::Keep
-                                                                               : capture::EmptyRule::Skip;
-    capture::HandOverResult moved =
-        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
-    if (!moved.ok) {
-        report_.leftInWork.push_back(work);
-        ResultsNotKept(std::string(kNotKeptText) + moved.error);
-        return;
-    }
-    if (moved.empty)
-        EmptyNotHandedOver();
-    else
-        report_.handedOver.push_back(moved.target);
-    if (namesAtEnd_ && (moved.empty || !quietFiles_))
-        heldClosing_.push_back(moved.empty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
-}
-
 void ParseRun::SayClosingLines()
 {
-    if (heldClosing_.empty())
+    const std::vector<std::string> texts = batch_.TakeHeldClosing();
+    if (texts.empty())
         return;
     SyncLogFields();
-    for (const std::string& text : heldClosing_)
+    for (const std::string& text : texts)
         capture::LogMessage(ctx_, text);
-    heldClosing_.clear();
 }
 
-bool ParseRun::MadeDurable(qz::SyncTogether& together)
+void ParseRun::CloseOpen()
 {
-    std::string error;
-    if (together.Sync(&error))
-        return true;
-    // Said whatever the flood budget holds back, as every result that could not be kept is.
-    capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ", capture::PaneSpacing::Normal,
-                        capture::LineCause::Program);
-    ResultsNotKept(std::string(kNotKeptText) + error);
-    return false;
-}
-
-void ParseRun::SyncWithFiles(qz::SyncTogether& together)
-{
-    // One taken back meanwhile (the input that gave it gave no result) has nothing to keep.
-    std::error_code ec;
-    for (const std::filesystem::path& file : alsoDurable_)
-        if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
-            together.File(file);
-    alsoDurable_.clear();
-}
-
-void ParseRun::DropErrorFilesPastBudget(std::vector<Finished>& files)
-{
-    // An error file comes once per refused message, and only so many in the slot's hour: past the
-    // flood budget's bound a refusal keeps its raw copy and its lines, not a file (the copy is its
-    // trace then, also where the error line alone would have been it).
-    bool errorFileDropped = false;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const Finished& file) {
-                                   const bool dropped = !file.empty && file.error && !capture::TakeErrorFile(ctx_);
-                                   errorFileDropped = errorFileDropped || dropped;
-                                   return dropped;
-                               }),
-                files.end());
-    if (errorFileDropped)
-        KeepReception();
-}
-
-void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty, const BeforeMove& beforeMove)
-{
-    DropErrorFilesPastBudget(files);
-    // A hand-over in two steps goes whole or not at all: its caller lets the input go between them.
-    // So do files that stay in the work folder: their caller acknowledges them all or none.
-    const bool whole = static_cast<bool>(beforeMove) || inWork_;
-    // Every file is written, then all are made durable together, then each goes over and the
-    // hand-over folder is made durable once.
-    qz::SyncTogether together(&ctx_.Process().synced);
-    std::vector<std::filesystem::path> work(files.size());
-    std::vector<char> written(files.size(), 0), hasWork(files.size(), 0);
-    bool all = true;
-    for (std::size_t n = 0; n < files.size() && (all || !whole); ++n) {
-        written[n] = !(whole && ImportStopping(ctx_, input_)) && WriteOne(files[n], empty, work[n], together);
-        hasWork[n] = written[n] && !work[n].empty();
-        all = all && written[n];
-        // Once on disk a file's bytes and first name are not needed again: a large input's files
-        // are let go as they are written, not all at the end.
-        heldBytes_ -= std::min(heldBytes_, files[n].bytes.size());
-        std::string().swap(files[n].bytes);
-        std::string().swap(files[n].workName);
-    }
-    // What waited on disk is on disk under its own names now (or is given again by its input).
-    if (spill_ && !open_ && finished_.empty())
-        spill_->Clear();
-    // All on disk, and what the run made beside them, before any goes over (or `beforeMove` lets
-    // their input go).
-    SyncWithFiles(together);
-    // The work names of the files on disk, in their order (each name once: a large input has many).
-    std::vector<std::filesystem::path> onDisk;
-    for (std::size_t n = 0; n < files.size(); ++n)
-        if (written[n] && !work[n].empty())
-            onDisk.push_back(std::move(work[n]));
-    std::vector<std::filesystem::path>().swap(work);
-    if (whole) {
-        if (!all || !MadeDurable(together) || (beforeMove && !beforeMove(onDisk))) {
-            std::error_code ec;
-            for (const std::filesystem::path& w : onDisk)
-                std::filesystem::remove(w, ec);
-            Fail();
-            Undo();
-            return;
-        }
-        undo_.clear();
-        if (inWork_) {
-            for (std::size_t n = 0; n < files.size(); ++n)
-                if (written[n] && hasWork[n])
-                    report_.inWorkNames.emplace_back(LogId(files[n].kanjyaId), LogId(files[n].entryKey));
-            for (std::filesystem::path& w : onDisk)
-                report_.inWork.push_back(std::move(w));
-            return;
-        }
-    } else if (!MadeDurable(together)) {
-        for (std::filesystem::path& w : onDisk)
-            report_.leftInWork.push_back(std::move(w));
-        return;
-    }
-    const std::filesystem::path none;
-    for (std::size_t n = 0, k = 0; n < files.size(); ++n) {
-        if (!written[n])
-            continue;
-        MoveOne(files[n], hasWork[n] ? onDisk[k] : none, empty, together);
-        // Its name in the hand-over folder stands for it now.
-        if (hasWork[n])
-            std::filesystem::path().swap(onDisk[k++]);
-    }
-    MadeDurable(together);
-}
-
-std::vector<ParseRun::Finished> ParseRun::TakeFiles()
-{
-    if (open_)
-        finished_.push_back(FinishOpen(line.KanjyaId, line.EntryKey));
-    TakeHeldErrors();
     open_ = false;
     openResults_ = openErrors_ = 0;
-    workName_.clear();
-    std::vector<Finished> files = std::move(finished_);
-    finished_.clear();
-    return files;
 }
 
 void ParseRun::HandOver(EmptyFile empty)
 {
     if (!open_)
         return;
-    undo_.clear();
-    HandOverFiles(TakeFiles(), empty, {});
+    batch_.ForgetUndo();
+    CloseOpen();
+    batch_.HandOver(empty, {}, true, line.KanjyaId, line.EntryKey);
     SyncLogFields();
-}
-
-void ParseRun::Undo()
-{
-    std::vector<std::function<void()>> undo = std::move(undo_);
-    undo_.clear();
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-        (*it)();
 }
 
 void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
 {
     if (!open_)
         return;
-    HandOverFiles(TakeFiles(), empty, beforeMove);
+    CloseOpen();
+    batch_.HandOver(empty, beforeMove, true, line.KanjyaId, line.EntryKey);
     SyncLogFields();
 }
 
 void ParseRun::DiscardFiles()
 {
-    TakeFiles();
-    heldBytes_ = 0;
-    if (spill_)
-        spill_->Clear();
-    alsoDurable_.clear();
-    Undo();
-}
-
-void ParseRun::TakeHeldErrors()
-{
-    for (Finished& file : heldErrors_)
-        finished_.push_back(std::move(file));
-    heldErrors_.clear();
+    const bool open = open_;
+    CloseOpen();
+    batch_.Discard(open);
 }
 
 void ParseRun::KeepUnfinished()
 {
-    // Files finished before the failure are whole, and so are error lines held back: they go over
-    // as usual.
-    TakeHeldErrors();
-    std::vector<Finished> files = std::move(finished_);
-    finished_.clear();
-    HandOverFiles(std::move(files), emptyRule_, {});
-    if (!open_)
-        return;
-    open_ = false;
-    openResults_ = openErrors_ = 0;
-    capture::WriteUnfinishedWorkFile(ctx_, openLines_ > 0 ? FileLines(OpenBytes()) : std::vector<std::string>(), workName_);
-    workName_.clear();
+    batch_.KeepUnfinished(open_, emptyRule_);
+    CloseOpen();
+}
+
+bool ParseRun::Stopping() const { return ImportStopping(ctx_, input_); }
+
+void ParseRun::LogFieldsOf(const std::string& kanjyaId, const std::string& entryKey)
+{
+    ctx_.curKanjyaId = LogId(kanjyaId);
+    ctx_.curEntryKey = LogId(entryKey);
 }
 
 void ParseRun::LogLine(const std::string& prefix)

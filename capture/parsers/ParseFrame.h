@@ -12,7 +12,8 @@
 #include "capture/common/CheckedRecord.h"
 #include "capture/common/ResultRecord.h"
 #include "capture/parsers/InputScope.h"
-#include "base/foundation/SpillFile.h"
+#include "capture/parsers/ParseReport.h"
+#include "capture/parsers/ResultBatch.h"
 
 #include <filesystem>
 #include <functional>
@@ -94,64 +95,7 @@ struct CurrentLine {
     std::vector<std::string> More;
 };
 
-// An order query that a reception held instead of results: the keys the bidirectional program's
-// receive loop answers it with from the order database.
-struct OrderQuery {
-    bool asked = false;     // the reception is a query: no result file was written
-    // The query's keys as the answers number them, 20 to 25 (keys[0] is 20, the specimen ID).
-    std::string keys[6];
-    std::string key;        // an analyser that asks with one key field: that field
-    std::string sender;     // the header's sender and time, repeated in the answer's header
-    std::string time;
-};
-
-// What became of a reception, for the caller and the tests.
-struct ParseReport {
-    std::vector<std::filesystem::path> handedOver; // result files moved into the hand-over folder
-    int resultLines = 0;                          // result lines written (ErrorLines not counted)
-    bool errorLine = false;                       // an ErrorLine was written
-    // The run kept raw what it could not read, or the reception itself (the slot's Log setting saved
-    // it, or a failure kept it whole): a caller keeps no second copy of it.
-    bool rawKept = false;
-    bool deletedEmpty = false;                    // an empty result file was not handed over
-    bool failed = false;                          // the parse or a hand-over failed (see failure)
-    std::string failure;
-    // The reception's results could not be kept: a result file could not be written or handed over,
-    // or a database look-up they need could not be made. Such a reception must not be acknowledged
-    // as received; the instrument is to send it again.
-    bool notKept = false;
-    // Result files written whose hand-over failed: they wait in the work folder. A caller that refuses
-    // the reception withdraws them (capture::WithdrawWorkFile), since the instrument sends it again.
-    std::vector<std::filesystem::path> leftInWork;
-    // A run whose files stay in the work folder (ParseRun::KeepFilesInWork): the files written and
-    // made durable there, in order, for the caller to hand over (capture::MoveToHandOver) or take
-    // back.
-    std::vector<std::filesystem::path> inWork;
-    // The patient ID and entry key each of `inWork` names, for its closing line when it goes over.
-    std::vector<std::pair<std::string, std::string>> inWorkNames;
-    // The routine asks for the program's ordinary end after this import (one reception per start).
-    bool endProgram = false;
-    // The patient ID and entry key the run's last log line named, for the shell's own log lines.
-    std::string kanjyaId = "0";
-    std::string entryKey = "0";
-    OrderQuery query;
-    // A folder import's outcome for the user ("処理完了しました。"); the shell shows it, titled
-    // "QZ_Varnet", after a run-once import.
-    std::string notice;
-    // What a run-once import told the user on the way, one box each, shown in order before the
-    // outcome and each waiting for OK.
-    std::vector<std::string> messages;
-};
-
-// What happens to a result file without any line at hand-over.
-enum class EmptyFile {
-    HandOver,            // moved like any other file; one without a line is logged as written, not made
-    Delete,              // deleted, logged "Size=0のため出力なし -- "
-    KeepInWork,          // left in the work folder, logged "Size=0のため出力なし -- "
-    DeleteLoggedAsWritten // deleted, logged with the ordinary "出力完了(Write) -- " line
-};
-
-class ParseRun {
+class ParseRun : private BatchOwner {
 public:
     ParseRun(const CaptureContext& ctx, const ParseInput& input);
 
@@ -231,7 +175,7 @@ public:
     void MalformedBytes(std::string_view bytes, const std::string& reason, bool errorLine = true);
     // The whole reception kept raw whatever Log says (once a run): each received record or row, or
     // each block file as it was received.
-    void KeepReception();
+    void KeepReception() override;
     // Whether this run saved the reception (or any of its texts) raw.
     bool RawKept() const { return !rawSaved_.empty() || receptionKept_; }
     // One line of an input of independent samples that cannot be taken: its text kept raw, the
@@ -260,12 +204,9 @@ public:
     // what it reads, naming no test): kept raw whatever Log says, with a log line, while the
     // reception's other records are read.
     void KeepUnread(const std::string& record);
-    std::size_t LinesInFile() const { return openLines_; }
+    std::size_t LinesInFile() const { return batch_.OpenLines(); }
     // A result file started and not yet handed over: its name in the work folder and its lines.
-    struct PendingFile {
-        std::filesystem::path workName;
-        std::vector<std::string> lines;
-    };
+    using PendingFile = parsers::PendingFile;
     // The files the next HandOver takes, in the order they were started.
     std::vector<PendingFile> PendingFiles() const;
     // Their names in the work folder only (empty for a file not yet named), without a copy of
@@ -288,7 +229,7 @@ public:
     // `beforeMove` says no, the files written are removed again and none goes over (the caller
     // keeps the input they came from). `beforeMove` is not asked when the run has no file.
     // `written` may be taken for the call (swapped into a note of them) and is given back as it was.
-    using BeforeMove = std::function<bool(std::vector<std::filesystem::path>& written)>;
+    using BeforeMove = parsers::BeforeMove;
     void HandOver(EmptyFile empty, const BeforeMove& beforeMove);
     // After the routine: the error files of refusals that the routine left (it ended before its
     // hand-over, having found nothing else to read) go over all the same, with whatever else the run
@@ -300,10 +241,10 @@ public:
     // How to take back a step made for the run's files outside them (an attachment moved out of the
     // link folder), should the files not go over and their input be read again: then the same step
     // is made again. Forgotten once the files went over.
-    void UndoIfDropped(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
+    void UndoIfDropped(std::function<void()> undo) { batch_.UndoIfDropped(std::move(undo)); }
     // A file the run made for its result files outside them (an attachment copied out of the link
     // folder): made durable with them at the next hand-over, before their input may go.
-    void SyncWith(const std::filesystem::path& file) { alsoDurable_.push_back(file); }
+    void SyncWith(const std::filesystem::path& file) { batch_.SyncWith(file); }
     // A file of the link folder that goes with the input at hand (an attachment copied beside the
     // results): it leaves the link folder with the input, in the step a restart finishes
     // (ImportCycle::RemoveWith), for readers that have no hold of the cycle.
@@ -316,13 +257,13 @@ public:
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
-    void CloseFilesQuietly() { quietFiles_ = true; }
+    void CloseFilesQuietly() { batch_.Quietly(); }
     // Receivers that acknowledge each message once its results are durable and hand them over at
     // a later message of the exchange: every hand-over of the run writes its files into the work
     // folder and makes them durable there, whole or not at all, and leaves them there, named in
     // the report (ParseReport::inWork); nothing goes over and no closing line is said. Files that
     // could not all be made durable are removed again, the run reported as not kept.
-    void KeepFilesInWork() { inWork_ = true; }
+    void KeepFilesInWork() { batch_.InWork(); }
     // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
     // hold; not written after a failed hand-over (of the input at hand, while one is open), whose
     // own line told what was not kept.
@@ -333,7 +274,7 @@ public:
     // Parsers that close every file with its own line, each naming what the line fields hold when
     // the whole reading has ended (the last row's patient), not the file's own last line: the files
     // go over as usual and their closing lines are said together when the run ends.
-    void NameClosingLinesAtEnd() { namesAtEnd_ = true; }
+    void NameClosingLinesAtEnd() { batch_.NamesAtEnd(); }
     // Says the closing lines held back so far, with the patient ID and entry key the line fields
     // hold now (RunParser calls it when the routine has returned).
     void SayClosingLines();
@@ -352,11 +293,11 @@ public:
     ParseReport& Report() { return report_; }
     // Something the reception gave could not be kept (a side file, an attachment, a file's
     // hand-over): the report says so, with `failure` when given, and the input at hand failed.
-    void Fail();
+    void Fail() override;
     void Fail(std::string failure);
     // The same for its results themselves (a result file not written or not handed over): they
     // must not be taken as received.
-    void ResultsNotKept(std::string failure);
+    void ResultsNotKept(std::string failure) override;
     // Whether the input at hand failed; outside any input, whether the run did.
     bool InputFailed() const { return scope_ ? scope_->Failed() : report_.failed; }
     // Where an InputScope opens the input at hand for the run.
@@ -367,79 +308,26 @@ public:
     int EmptiesNotHandedOver() const { return emptiesNotHandedOver_; }
 
 private:
-    // A finished file waiting for the hand-over, with the patient ID and entry key of its log line.
-    // Its lines are kept as the file's bytes (CP932, each line ended by CR LF): an import of a large
-    // input holds every result file until the hand-over, and one string a file costs a fraction of
-    // one string a line.
-    struct Finished {
-        std::string bytes;
-        bool empty = true; // no line at all
-        std::string kanjyaId, entryKey;
-        // Named when the file was started; empty: name it now. Kept as its text: a large input holds
-        // many thousands until the hand-over, and a path costs several times its text.
-        std::string workName;
-        bool error = false;             // its line is an error line
-        // Its bytes wait on the run's spill instead of in `bytes`.
-        std::optional<qz::SpillFile::Span> spilled;
-    };
-    // A run that holds more than kSpillAfter bytes of result files puts them on a spill in the work
-    // folder (an unnamed file, gone with the program) until the hand-over, and the open file in
-    // pieces of kSpillPiece: a large input costs little memory beyond its reading, however many
-    // samples or lines it has. A reception of a port never holds as much.
-    static constexpr std::size_t kSpillAfter = 4u << 20;
-    static constexpr std::size_t kSpillPiece = 1u << 20;
-    bool Spilling();
-    void SpillOpen();
-    std::optional<std::string> BytesOf(const Finished& file) const;
-    // The open file's bytes whole (what waits on the spill, then what is in memory).
-    std::string OpenBytes() const;
-    mutable std::optional<qz::SpillFile> spill_; // reading it back moves its read buffer
-    bool spillTried_ = false;
-    std::size_t heldBytes_ = 0;        // bytes of finished files held in memory
-    qz::SpillFile::Span openSpilled_;  // the open file's bytes on the spill
-    bool openError_ = false;           // the open file's first line is an error line
-    static Finished Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
-                           std::filesystem::path workName);
-    // The open file as a finished one (none open afterwards).
-    Finished FinishOpen(std::string kanjyaId, std::string entryKey);
-    // Adds a line (UTF-8, no line end) to the open file.
-    void AddLine(std::string_view text);
+    // What the batch of result files tells the run (BatchOwner).
+    bool Stopping() const override;
+    void LogFieldsOf(const std::string& kanjyaId, const std::string& entryKey) override;
     void SyncLogFields();
     // KeepRawBytes under the run's code, noted in the report.
     void KeepBytes(std::string_view bytes, std::string_view stamp, int number);
-    // Takes the open file to the finished ones and returns them all (none open afterwards).
-    std::vector<Finished> TakeFiles();
-    // Writes one finished file into the work folder: its work path, empty for a file that is not
-    // written at all (empty, and deleted as written); false when it could not be written (reported).
-    // Given to `together`, which makes it durable with the run's other files.
-    bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together);
-    void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
-                 qz::SyncTogether& together);
-    // Writes, makes durable and hands over the files; what failed is reported. With `beforeMove`
-    // (the two steps of HandOver) the files go whole or not at all; without it each file that could
-    // be written goes. Both count their error files toward the slot's flood budget.
-    void HandOverFiles(std::vector<Finished> files, EmptyFile empty, const BeforeMove& beforeMove);
-    // Error files past the hour's bound are dropped, the reception kept raw as their trace.
-    void DropErrorFilesPastBudget(std::vector<Finished>& files);
-    // Flushes what `together` holds; false (reported as not kept) when that failed.
-    bool MadeDurable(qz::SyncTogether& together);
-    // Gives `together` the files made beside the run's result files (SyncWith).
-    void SyncWithFiles(qz::SyncTogether& together);
-    std::vector<std::filesystem::path> alsoDurable_;
+    // Takes the open file to the finished ones (none open afterwards).
+    void CloseOpen();
     std::vector<std::filesystem::path> leavingWith_;
     ImportCycle* cycle_ = nullptr;
     InputScope* scope_ = nullptr; // the input at hand
     int errorLines_ = 0;
     int emptiesNotHandedOver_ = 0;
-    void EmptyNotHandedOver();
+    void EmptyNotHandedOver() override;
 
     CaptureContext ctx_;
     const ParseInput& input_;
     std::string code_;
-    // The open file's lines as they go over (CP932, each with its CR LF) and how many: a sample of
-    // millions of lines is held once, in its final form, not as a string per line.
-    std::string openBytes_;
-    std::size_t openLines_ = 0;
+    ParseReport report_;
+    ResultBatch batch_{ctx_, report_, *this}; // the run's result files
     // Result lines and error lines in the open file: never both, since the main program stores
     // nothing of a file but its error line.
     std::size_t openResults_ = 0, openErrors_ = 0;
@@ -461,23 +349,11 @@ private:
     void PutErrorLine(std::string text, bool own);
     bool receptionKept_ = false;
     bool undecodedKept_ = false;  // the undecoded records were kept raw by RefuseUndecoded
-    std::vector<Finished> finished_;
-    // Error files of lines met while the open file held results: they follow it.
-    std::vector<Finished> heldErrors_;
-    void TakeHeldErrors();
     std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
-    std::filesystem::path workName_; // the open file's name in the work folder
     bool workFolderSeen_ = false;    // a name was made with the work folder looked at
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
-    bool quietFiles_ = false;
-    bool inWork_ = false;
-    std::vector<std::function<void()>> undo_; // newest last
-    void Undo();
-    bool namesAtEnd_ = false;
-    std::vector<std::string> heldClosing_; // closing texts of files handed over, said at the run's end
-    ParseReport report_;
     std::vector<std::string> rawSaved_; // texts this run saved raw already: kept once, not again
 };
 

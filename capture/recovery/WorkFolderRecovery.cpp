@@ -108,6 +108,7 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
         }
         report.handedOver += static_cast<int>(handed.size());
     }
+    SweepStaging(ctx);
     std::vector<fs::path> files;
     std::error_code ec;
     for (const fs::directory_entry& e : WalkFolder(ctx.jyusinWKPath, ec)) {

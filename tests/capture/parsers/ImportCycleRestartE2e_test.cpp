@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -198,6 +199,41 @@ TEST(ImportRestart, GrowingCsvLineKilledBeforeItsRecordIsTakenOnce)
                          }));
     EXPECT_EQ(FilesIn(f.out).size(), 2u);
     EXPECT_EQ(qz::test::ReadBytes(history), "2026/12/15,09:05,12,123,\r\n2026/12/15,10:30,13,7,\r\n");
+}
+
+// An outside-lab file of many patients has its result files written while it is still being read.
+// Killed then (after the hundredth file is written), or once they are all over and before the
+// input goes, the restarted program gives every patient's result once: what was written early
+// never goes over without its input's note.
+TEST(ImportRestart, AnInputOfManyPatientsKilledWhileItsFilesAreWrittenGoesOverOnce)
+{
+    constexpr int kPatients = 300;
+    for (const char* step : {"result-staged:100", "handed-over"}) {
+        SCOPED_TRACE(step);
+        LinkFolder f("外注検査");
+        // Read as soon as it is seen: the input lies whole in the folder from the start.
+        qz::WriteFileAtomic(f.data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + f.out.string() + "\r\nJyusinWKPath=" +
+                                        f.work.string() + "\r\n[MC1]\r\nName=外注検査\r\nInData=" + f.in.string() +
+                                        "\r\nInterval=1\r\nFileQuiet=0\r\n"));
+        std::string input;
+        for (int n = 0; n < kPatients; ++n)
+            for (const char* item : {"L01", "L02"})
+                input += "2026/12/16," + std::to_string(100000 + n) + ",ｶﾅ,1," + item + ",N" + item +
+                         ",,1,9,0,5.5,mg/dL,LAB\r\n";
+        qz::WriteFileAtomic(f.in / "lab.csv", qz::ToCp932(input));
+        ASSERT_TRUE(RunUntilKilledAt(f.Args("9012"), step)) << "Ostrel did not reach the kill point";
+
+        EXPECT_TRUE(RunUntil(f.Args("9012"), [&] { return !Kept(f.in / "lab.csv") && FilesIn(f.work).empty(); }));
+        std::map<std::string, int> patients;
+        for (const fs::path& file : FilesIn(f.out)) {
+            const std::vector<std::string> fields = qz::Split(qz::test::ReadBytes(file), ',');
+            ++patients[fields.size() > 3 ? fields[3] : ""];
+        }
+        EXPECT_EQ(patients.size(), static_cast<std::size_t>(kPatients));
+        for (const auto& [patient, files] : patients)
+            EXPECT_EQ(files, 1) << patient;
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/foundation/AtomicFile.h"
@@ -232,4 +234,29 @@ TEST(WorkFolderRecovery, ATemporaryNoteLeftByAKillIsSweptAtTheNextStart)
     EXPECT_FALSE(fs::exists(cut));
     EXPECT_TRUE(fs::exists(otherSlot));
     EXPECT_TRUE(fs::exists(otherFile));
+}
+
+// A note made when its input (or a file going with it) was already gone knows no file: a file put
+// under either name afterwards is another one, and stays, even with the size and time the note
+// carries.
+TEST(WorkFolderRecovery, ANoteOfAnInputGoneWhenNotedLetsNoLaterFileUnderItsNameGo)
+{
+    Work w;
+    const fs::path input = w.base() / "in" / "RT1.csv";
+    const fs::path picture = w.base() / "in" / "RT1.jpg";
+    HandOverNote note;
+    note.input = input;
+    note.written = true;
+    note.with.push_back({picture, {}, {}, {}});
+    ASSERT_TRUE(WriteHandOverNote(HandOverNotePath(w.ctx, input), note));
+    fs::create_directories(input.parent_path());
+    for (const fs::path& file : {input, picture}) {
+        std::ofstream(file, std::ios::binary).close();
+        const struct timespec epoch[2] = {{0, 0}, {0, 0}}; // the time a mark of no file carries
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), epoch, 0), 0);
+    }
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(fs::exists(input));
+    EXPECT_TRUE(fs::exists(picture));
 }

@@ -1,0 +1,63 @@
+#pragma once
+// New files created and written on a thread of their own, so that the thread that makes their
+// bytes (a parse) goes on meanwhile, then made durable together (SyncTogether) at Finish. The bytes
+// waiting for the thread are bounded: Put waits while the disk is behind, so memory stays small
+// whatever the number of files.
+//
+// Usage:
+//   BackgroundFiles files(folder, recorder);
+//   files.Put(folder / name, bytes);        // as often as needed
+//   files.WaitWritten();                    // before reading one of them back
+//   if (!files.Finish(&error)) ...          // none of them is known to be on disk
+#include "base/foundation/SyncTogether.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace qz {
+
+class BackgroundFiles {
+public:
+    // The files go into `folder` (made when missing); `recorder` hears the flushes of Finish.
+    explicit BackgroundFiles(const std::filesystem::path& folder, const SyncRecorder* recorder = nullptr);
+    ~BackgroundFiles();
+    BackgroundFiles(const BackgroundFiles&) = delete;
+    BackgroundFiles& operator=(const BackgroundFiles&) = delete;
+
+    // `file` created (one of that name is replaced: the folder is its writer's alone) with `bytes`.
+    // Once a write failed, nothing more is written.
+    void Put(std::filesystem::path file, std::string bytes);
+    // Every file put so far written (or failed).
+    void WaitWritten();
+    // Every file written and made durable with its folder; false (with `error`) when a write or the
+    // flush failed. Nothing can be put afterwards.
+    bool Finish(std::string* error = nullptr);
+
+    static constexpr std::size_t kWaitingBytes = 1u << 20;
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        std::string bytes;
+    };
+    void Run();
+
+    std::filesystem::path folder_;
+    SyncTogether together_; // the thread's alone until it has ended
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    std::size_t waitingBytes_ = 0;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::string error_; // the first failure
+    bool finished_ = false;
+    std::thread thread_; // last: it starts once the rest is there
+};
+
+} // namespace qz

@@ -238,19 +238,8 @@ int FileLockCheck(const fs::path& path)
     }
     // No mandatory sharing modes here: look for a descriptor on the same file in the processes
     // this user can see.
-    std::error_code ec;
-    std::string self = std::to_string(::getpid());
-    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
-        std::string pid = proc->path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == self) continue;
-        std::error_code fec;
-        for (fs::directory_iterator fd(proc->path() / "fd", fec), fend; !fec && fd != fend; fd.increment(fec)) {
-            struct stat st {};
-            if (::stat(fd->path().c_str(), &st) == 0 && st.st_ino == target.st_ino && st.st_dev == target.st_dev)
-                return 1;
-        }
-    }
-    return 0;
+    const std::optional<FileMark> mark = FileMarkOf(path);
+    return mark && !OpenByProcesses({*mark}, false, true).empty() ? 1 : 0;
 }
 
 int FileDeleteExt(const fs::path& folder, std::string_view ext)
@@ -347,6 +336,50 @@ bool SameFile(const FileMark& a, const FileMark& b)
 bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b)
 {
     return a && b && SameFile(*a, *b);
+}
+
+std::vector<FileMark> OpenByProcesses(const std::vector<FileMark>& files, bool writing, bool othersOnly)
+{
+    std::vector<FileMark> open;
+    if (files.empty())
+        return open;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> wanted, found;
+    for (const FileMark& f : files)
+        wanted.emplace(f.device, f.inode);
+    // The descriptors of the processes this user can see, each with the flags it was opened with.
+    const std::string self = std::to_string(::getpid());
+    std::error_code ec;
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        const std::string pid = proc->path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || (othersOnly && pid == self))
+            continue;
+        std::error_code fec;
+        for (fs::directory_iterator fd(proc->path() / "fd", fec), fend; !fec && fd != fend; fd.increment(fec)) {
+            struct stat st {};
+            if (::stat(fd->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            const std::pair key{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+            if (!wanted.count(key) || found.count(key))
+                continue;
+            if (!writing) {
+                found.insert(key);
+                continue;
+            }
+            std::string info;
+            if (!ReadFileBytes(proc->path() / "fdinfo" / fd->path().filename(), info))
+                continue;
+            const std::size_t at = info.find("flags:");
+            if (at == std::string::npos)
+                continue;
+            const unsigned long flags = std::strtoul(info.c_str() + at + 6, nullptr, 8);
+            if ((flags & O_ACCMODE) != O_RDONLY)
+                found.insert(key);
+        }
+    }
+    for (const FileMark& f : files)
+        if (found.count({f.device, f.inode}))
+            open.push_back(f);
+    return open;
 }
 
 FileClaim::~FileClaim() { Release(); }

@@ -80,6 +80,10 @@ std::optional<FileMark> FileMarkOf(int fd);
 bool SameFile(const FileMark& a, const FileMark& b);
 bool SameFile(const std::optional<FileMark>& a, const std::optional<FileMark>& b);
 
+// Of `files`, those a process this user can see holds open (for writing only, with `writing`),
+// by device and inode; this process's own descriptors are left out with `othersOnly`.
+std::vector<FileMark> OpenByProcesses(const std::vector<FileMark>& files, bool writing, bool othersOnly);
+
 // How a claim locks an open file without waiting: 0 when it is locked, else the errno (EWOULDBLOCK:
 // another holds it). Empty: flock. A test stands in a share whose locks fail or do nothing.
 using FileLock = std::function<int(int fd)>;

@@ -261,44 +261,7 @@ FormatEnd LineEndOf(const fs::path& file)
     return ends->tail.back() == '\n' ? FormatEnd::There : FormatEnd::Missing;
 }
 
-std::vector<FileMark> OpenForWriting(const std::vector<FileMark>& files)
-{
-    std::vector<FileMark> written;
-    if (files.empty())
-        return written;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> wanted, found;
-    for (const FileMark& f : files)
-        wanted.emplace(f.device, f.inode);
-    // The descriptors of the processes this user can see, each with the flags it was opened with.
-    std::error_code ec;
-    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
-        const std::string pid = proc->path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit))
-            continue;
-        std::error_code fec;
-        for (fs::directory_iterator fd(proc->path() / "fd", fec), fend; !fec && fd != fend; fd.increment(fec)) {
-            struct stat st {};
-            if (::stat(fd->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-                continue;
-            const std::pair key{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-            if (!wanted.count(key) || found.count(key))
-                continue;
-            std::string info;
-            if (!ReadFileBytes(proc->path() / "fdinfo" / fd->path().filename(), info))
-                continue;
-            const std::size_t at = info.find("flags:");
-            if (at == std::string::npos)
-                continue;
-            const unsigned long flags = std::strtoul(info.c_str() + at + 6, nullptr, 8);
-            if ((flags & O_ACCMODE) != O_RDONLY)
-                found.insert(key);
-        }
-    }
-    for (const FileMark& f : files)
-        if (found.count({f.device, f.inode}))
-            written.push_back(f);
-    return written;
-}
+std::vector<FileMark> OpenForWriting(const std::vector<FileMark>& files) { return OpenByProcesses(files, true, false); }
 
 ReadyFiles::Rules ReadyFiles::Sound()
 {

@@ -78,7 +78,6 @@ public:
     ReadyFiles() = default;
     explicit ReadyFiles(Rules rules) : rules_(std::move(rules)) {}
     void SetRules(Rules rules) { rules_ = std::move(rules); }
-    const Rules& GetRules() const { return rules_; }
 
     // Looks at `files` at `now` (seconds of the reader's clock) and returns the whole ones, in the
     // given order. A file marked Taken is left out while it stays as it was. With `atOnce` (a run

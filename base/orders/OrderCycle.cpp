@@ -11,7 +11,10 @@
 #include "base/foundation/SqliteBusy.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -21,6 +24,9 @@ namespace qz::orders {
 namespace {
 
 using Outcome = OrderReaders::Outcome;
+
+// Why a part added to a file after its read, read alone, goes aside.
+constexpr const char* kPartGaveNothing = "読込後に追加された部分から取り込めるオーダがありません";
 using Context = OrderReaders::Context;
 
 // The work list of a call: the paths found, each ended by CR LF (and an empty line at the end
@@ -59,6 +65,22 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
         return result;
     }
     FlushIfPending(rule);
+    const std::string reader = std::to_string(slot) + "|" + std::string(link) + "|" + rule.pattern + "|" + folder.string();
+    const std::chrono::system_clock::time_point callTime = Now();
+    const std::int64_t now = env_.seconds ? env_.seconds()
+                                          : std::chrono::duration_cast<std::chrono::seconds>(callTime.time_since_epoch()).count();
+    // The files stored at an earlier call go once they stayed as they were read; what was added to
+    // one after its read lies under its name again, and is listed below as a file of its own.
+    qz::HeldFiles& held = held_[reader];
+    if (!held.Holds() && env_.ready.quietSeconds > 0)
+        // The program, slot, link and pattern name the owner: the main program and a capture program
+        // may read orders of one slot number side by side, and no reader puts back another's hold.
+        held.SetRules({env_.ready.quietSeconds,
+                       qz::ClaimOwnerName(std::string(program_invocation_short_name) + "-Order-" + std::to_string(slot) +
+                                              "-" + std::string(link) + "-" + rule.pattern,
+                                          setup.dataFolder),
+                       {}, [this](const std::string& m) { if (env_.log) env_.log(m + " :" + qz::LogTimeText(Now())); }});
+    held.Look({folder}, now);
     auto files = qz::FileSearch(folder, rule.pattern);
     if (!files) {
         // A folder below that cannot be read fails the listing: nothing is read until it can be.
@@ -74,13 +96,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     // A file is taken once its writer is done (qz::ReadyFiles): the marks are the slot's and link's
     // own, so another slot or link reading the same folder in the same tick does not count as a
     // second look, nor does its listing of another kind replace them.
-    qz::ReadyFiles& steady =
-        seen_.try_emplace(std::to_string(slot) + "|" + std::string(link) + "|" + rule.pattern + "|" + folder.string(),
-                          env_.ready)
-            .first->second;
-    const std::chrono::system_clock::time_point callTime = Now();
-    const std::int64_t now = env_.seconds ? env_.seconds()
-                                          : std::chrono::duration_cast<std::chrono::seconds>(callTime.time_since_epoch()).count();
+    qz::ReadyFiles& steady = seen_.try_emplace(reader, env_.ready).first->second;
     const std::vector<fs::path> ready = steady.Ready(*files, now);
     if (ready.empty()) return result;
     result.files = static_cast<int>(ready.size());
@@ -107,17 +123,23 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
 
     // One transaction per file, or one for the whole call when the link stores its files together.
     if (rule.finish) {
-        StoreBatch(rule, c, ready, steady, result);
+        // What was added to a file after its read is stored on its own, so that it can be told
+        // whether it gave anything.
+        std::vector<fs::path> whole, parts;
+        for (const fs::path& p : ready) (held.IsAddedPart(p) ? parts : whole).push_back(p);
+        bool go = whole.empty() || StoreBatch(rule, c, whole, steady, held, now, result);
+        for (const fs::path& p : parts)
+            if (go) go = StoreBatch(rule, c, {p}, steady, held, now, result);
     } else {
         for (const fs::path& p : ready)
-            if (!StoreBatch(rule, c, {p}, steady, result)) break;
+            if (!StoreBatch(rule, c, {p}, steady, held, now, result)) break;
     }
     if (!rule.doneLog.empty() && result.taken > 0 && env_.log) env_.log(rule.doneLog + qz::LogTimeText(Now()));
     return result;
 }
 
 bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vector<fs::path>& batch,
-                              qz::ReadyFiles& steady, OrderReadResult& result)
+                              qz::ReadyFiles& steady, qz::HeldFiles& held, std::int64_t now, OrderReadResult& result)
 {
     struct Taken { fs::path path; std::string key; };
     std::vector<Taken> taken;
@@ -127,6 +149,13 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
     c.raccoHadItems.clear();
     Outcome total;
     std::string key;  // of the file at hand, for the messages
+    // The rows a file's reading changed: a part added after a read that changed none gave nothing
+    // (a reader's count of orders says one for a file whatever it took).
+    std::int64_t gave = 0;
+    const auto changes = [&c] {
+        return (c.results ? sqlite3_total_changes64(c.results->handle()) : 0) +
+               (c.orders ? sqlite3_total_changes64(c.orders->handle()) : 0);
+    };
     std::error_code ec;
     try {
         qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
@@ -167,7 +196,9 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 continue;
             }
             c.refused.clear();
+            const std::int64_t before = changes();
             Outcome out = rule.read(c);
+            gave += changes() - before;
             // Read: the file's text is no longer needed, and its bytes go on as the archive copy.
             std::string().swap(c.text);
             if (out.keep) {
@@ -176,7 +207,14 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 LogOnce(key, out.why + " :" + p.string());
                 if (!out.status.empty()) result.statusText = out.status;
                 continue;  // alone in its batch: what it wrote is rolled back
-
+            }
+            // What its writer added after a file was read, read alone: where it gives no order (its
+            // header went with the file it was added to), it goes aside with its reason, never
+            // taken for nothing. Alone in its batch, it wrote nothing.
+            if (!rule.finish && gave == 0 && c.writes.empty() && c.refused.empty() && held.IsAddedPart(p)) {
+                c.writes.clear();
+                if (!SetAside(c.setup->dataFolder, p, kPartGaveNothing, steady)) LogOnce(key, std::string(kPartGaveNothing) + " :" + p.string());
+                continue;
             }
             qz::db::MarkImported(idDb, id, c.stamp);
             if (!c.refused.empty() && !c.setup->dataFolder.empty()) {
@@ -199,9 +237,20 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
         }
         if (taken.empty()) return true;
         if (rule.finish) {
+            const std::int64_t before = changes();
             const Outcome f = rule.finish(c);
+            gave += changes() - before;
             total.stored += f.stored;
             if (!f.status.empty()) total.status = f.status;
+        }
+        if (rule.finish && gave == 0 && c.writes.empty() && batch.size() == 1 && held.IsAddedPart(batch.front())) {
+            // An added part alone that gave no order: rolled back, and aside as above.
+            c.writes.clear();
+            c.afterDelete.clear();
+            c.labels.clear();
+            if (!SetAside(c.setup->dataFolder, batch.front(), kPartGaveNothing, steady))
+                LogOnce(key, std::string(kPartGaveNothing) + " :" + batch.front().string());
+            return true;
         }
         for (const qz::db::PendingWrite& w : c.writes) qz::db::AddPendingWrite(idDb, w);
         if (tr) tr->commit();
@@ -220,8 +269,16 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
         return true;
     }
     (rule.identityInOrders ? ordersPending_ : resultsPending_) = !FlushWrites(rule.identityInOrders ? *c.orders : *c.results);
-    for (const Taken& t : taken)
+    // Each file held until it stayed as it was read (a writer on another machine may still add to
+    // it), else removed now.
+    for (const Taken& t : taken) {
+        const std::optional<qz::FileMark> seen = steady.Seen(t.path);
+        if (seen && held.Hold(t.path, *seen, now)) {
+            steady.Forget(t.path);
+            continue;
+        }
         if (!fs::remove(t.path, ec) || ec) LogOnce(t.key, "オーダファイルが削除できません :" + t.path.string());
+    }
     for (auto& f : c.afterDelete) f();
     if (env_.printLabel)
         for (const Label& l : c.labels) env_.printLabel(l);

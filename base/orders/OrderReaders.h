@@ -11,6 +11,7 @@
 // leaves the files for a later tick. What differs between the links is a row of the link table.
 #include "base/database/PendingWrites.h"
 #include "base/foundation/Files.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/ReadyFiles.h"
 #include "base/orders/OrderRows.h"
 
@@ -139,8 +140,9 @@ public:
 private:
     std::chrono::system_clock::time_point Now() const;
     // Stores a batch of files in one transaction. False when the database is busy (the call ends).
+    // A stored file is held after its read (`held`, at `now`) where the reader holds files.
     bool StoreBatch(const FileRule& rule, Context& c, const std::vector<std::filesystem::path>& batch,
-                    qz::ReadyFiles& steady, OrderReadResult& result);
+                    qz::ReadyFiles& steady, qz::HeldFiles& held, std::int64_t now, OrderReadResult& result);
     // Moves a file that can never be stored into the quarantine folder, with a log line. False
     // when it could not be moved (it stays).
     bool SetAside(const std::filesystem::path& dataFolder, const std::filesystem::path& file, const std::string& why,
@@ -157,6 +159,9 @@ private:
     // Size and modification time of each listed file at the previous call, per reader (slot, link,
     // pattern and folder).
     std::map<std::string, qz::ReadyFiles> seen_;
+    // The stored files each reader holds until they stayed as they were read (a writer on another
+    // machine may still add to one), by the same key.
+    std::map<std::string, qz::HeldFiles> held_;
     std::set<std::string> logged_;
     bool resultsPending_ = true, ordersPending_ = true;  // writes may be left in that database
 };

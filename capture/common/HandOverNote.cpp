@@ -3,6 +3,7 @@
 #include "base/foundation/SyncTogether.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Files.h"
 #include "capture/common/LineEscape.h"
 #include "capture/common/ProcessNames.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,15 +205,6 @@ std::error_code BackUnderItsName(const fs::path& hidden, const fs::path& file)
     return err == 0 || err == EEXIST || err == ENOENT ? std::error_code() : Errno(err);
 }
 
-// A hidden file back under `file`, once that name is free and no holder has it locked.
-void PutBackUnder(const fs::path& hidden, const fs::path& file, const qz::FileLock& lock = {})
-{
-    if (file.empty()) return;
-    qz::FileClaim claim(lock);
-    if (claim.Take(hidden) != qz::FileClaim::Claimed) return; // its holder has it
-    qz::RenameNoReplace(hidden, file);                         // a name taken again: tried at a later tick
-}
-
 // Lets `file` go by `go` (handed the name the file lies under) only while it is the file `read`.
 // Its name is first moved in one step to a hidden one beside it: from then on nothing put under
 // `file` can be taken for it. The hidden file is looked at and let go, or, when it is another file
@@ -297,139 +288,9 @@ fs::path LetGoFileOf(const fs::path& hidden)
     return name.empty() ? fs::path() : hidden.parent_path() / name;
 }
 
-void PutBackLettingGo(const fs::path& hidden) { PutBackUnder(hidden, LetGoFileOf(hidden)); }
+void PutBackLettingGo(const fs::path& hidden) { qz::PutBackUnder(hidden, LetGoFileOf(hidden)); }
 
-namespace {
-
-constexpr std::string_view kClaimedTail = ".claimed";
-
-bool OwnerChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
-
-// The name and owner a claimed name holds; false when it is no such name.
-bool SplitClaimedName(std::string_view name, std::string& file, std::string& owner)
-{
-    if (name.size() <= kLettingGoHead.size() + kClaimedTail.size() || !name.starts_with(kLettingGoHead) ||
-        !name.ends_with(kClaimedTail))
-        return false;
-    name = name.substr(kLettingGoHead.size(), name.size() - kLettingGoHead.size() - kClaimedTail.size());
-    const std::size_t ownerDot = name.rfind('.');
-    if (ownerDot == std::string_view::npos || ownerDot + 1 == name.size()) return false;
-    const std::string_view who = name.substr(ownerDot + 1);
-    for (const char c : who)
-        if (!OwnerChar(c)) return false;
-    name = name.substr(0, ownerDot);
-    const std::size_t inodeDot = name.rfind('.');
-    if (inodeDot == std::string_view::npos || inodeDot == 0 || inodeDot + 1 == name.size()) return false;
-    for (const char c : name.substr(inodeDot + 1))
-        if (c < '0' || c > '9') return false;
-    file = std::string(name.substr(0, inodeDot));
-    owner = std::string(who);
-    return true;
-}
-
-} // namespace
-
-fs::path ClaimedName(const fs::path& file, std::uint64_t inode, std::string_view owner)
-{
-    return file.parent_path() / (std::string(kLettingGoHead) + file.filename().string() + "." + std::to_string(inode) +
-                                 "." + std::string(owner) + std::string(kClaimedTail));
-}
-
-bool IsClaimedName(std::string_view name)
-{
-    std::string file, owner;
-    return SplitClaimedName(name, file, owner);
-}
-
-fs::path ClaimedFileOf(const fs::path& hidden)
-{
-    std::string file, owner;
-    return SplitClaimedName(hidden.filename().string(), file, owner) ? hidden.parent_path() / file : fs::path();
-}
-
-std::string ClaimOwnerOf(const fs::path& hidden)
-{
-    std::string file, owner;
-    return SplitClaimedName(hidden.filename().string(), file, owner) ? owner : std::string();
-}
-
-namespace {
-
-constexpr std::string_view kInstallationFile = "QZ_Installation.id";
-constexpr std::size_t kInstallationIdChars = 16;
-
-bool IsInstallationId(std::string_view id)
-{
-    return id.size() == kInstallationIdChars &&
-           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::string NewInstallationId()
-{
-    unsigned char bytes[kInstallationIdChars / 2] = {};
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0 && errno != EINTR) return {};
-        if (n > 0) got += static_cast<std::size_t>(n);
-    }
-    std::string id;
-    char hex[3];
-    for (const unsigned char b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02x", b);
-        id += hex;
-    }
-    return id;
-}
-
-} // namespace
-
-std::string InstallationId(const fs::path& dataFolder)
-{
-    if (dataFolder.empty()) return {};
-    const fs::path file = dataFolder / kInstallationFile;
-    std::string id;
-    if (!qz::ReadFileBytes(file, id)) {
-        // Made once: of two processes that make it at once, the one whose file lies there first
-        // gives the id to both.
-        const std::string made = NewInstallationId();
-        if (made.empty()) return {};
-        qz::WriteFileAtomic(file, made, nullptr, qz::FileSync::Durable, qz::OnExisting::Keep);
-        if (!qz::ReadFileBytes(file, id)) return {};
-    }
-    return IsInstallationId(id) ? id : std::string();
-}
-
-std::string ClaimOwner(const CaptureContext& ctx)
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-    std::string owner = ctx.mcd + "-" + ctx.slot + "-" + host;
-    if (const std::string id = InstallationId(ctx.baseFolder); !id.empty()) owner += "-" + id;
-    for (char& c : owner)
-        if (!OwnerChar(c)) c = '_';
-    return owner;
-}
-
-void PutBackClaimed(const fs::path& hidden, const qz::FileLock& lock) { PutBackUnder(hidden, ClaimedFileOf(hidden), lock); }
-
-ClaimState LookAtClaim(const fs::path& hidden, const qz::FileLock& lock)
-{
-    qz::FileClaim probe(lock);
-    switch (probe.Take(hidden)) {
-    case qz::FileClaim::Held: return ClaimState::Held;
-    case qz::FileClaim::Gone: return ClaimState::Gone;
-    case qz::FileClaim::NoOpen: return ClaimState::Unlocked;
-    case qz::FileClaim::Claimed: break;
-    }
-    return probe.LockError() != 0 ? ClaimState::Unlocked : ClaimState::Free;
-}
-
-int TakeBackClaim(const fs::path& hidden)
-{
-    const fs::path file = ClaimedFileOf(hidden);
-    return file.empty() ? EINVAL : qz::RenameNoReplace(hidden, file);
-}
+std::string ClaimOwner(const CaptureContext& ctx) { return qz::ClaimOwnerName(ctx.mcd + "-" + ctx.slot, ctx.baseFolder); }
 
 std::error_code LetInputGo(const HandOverNote& note, std::string& what, bool* replaced)
 {

@@ -16,6 +16,7 @@
 //   SettleNote(note); remove(path)           // the input and its companions go, then the note
 #include "capture/common/CaptureContext.h"
 #include "capture/common/ResultFile.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Files.h"
 
 #include <cstdint>
@@ -109,35 +110,20 @@ std::filesystem::path LetGoFileOf(const std::filesystem::path& hidden);
 // was taken again; or one a kill left) back under its name, once that name is free and no reader
 // is letting it go.
 void PutBackLettingGo(const std::filesystem::path& hidden);
-// The hidden name beside `file` that a reader (`owner`: its code, slot, machine and installation,
-// ClaimOwner) moves it to before it reads it, so that no other reader can take it too; a folder walk
-// passes such names over. One for each file, by its inode.
-std::filesystem::path ClaimedName(const std::filesystem::path& file, std::uint64_t inode, std::string_view owner);
-bool IsClaimedName(std::string_view name);
-// The file a claimed name stands for, and whose claim it is; empty when `hidden` is no such name.
-std::filesystem::path ClaimedFileOf(const std::filesystem::path& hidden);
-std::string ClaimOwnerOf(const std::filesystem::path& hidden);
-// The installation's own identity: a random id made once in the data folder ("QZ_Installation.id",
-// created without replacing one that another process made first). Two machines may share a host
-// name (cloned from one image, or left at an installer's name), never this id. Empty when the file
-// can neither be read nor made (or holds no such id).
-std::string InstallationId(const std::filesystem::path& dataFolder);
-// The owner this slot's program claims by: "<Mcd>-<Slot>-<host name>-<installation id>" in safe
-// characters, the same at each start so that a run can put back what a killed run of it held, and
-// only it (a claim of the same code, slot and host name of another installation is not its own).
-// Without an installation id, "<Mcd>-<Slot>-<host name>" as an older program names it.
+// The claim by a hidden name of the reader's own (qz::ClaimedName and its kin).
+using qz::ClaimedFileOf;
+using qz::ClaimedName;
+using qz::ClaimOwnerOf;
+using qz::ClaimState;
+using qz::InstallationId;
+using qz::IsClaimedName;
+using qz::LookAtClaim;
+using qz::PutBackClaimed;
+using qz::TakeBackClaim;
+// The owner this slot's program claims by: "<Mcd>-<Slot>-<host name>-<installation id>"
+// (qz::ClaimOwnerName), so that a run can put back what a killed run of it held, and only it (a
+// claim of the same code, slot and host name of another installation is not its own).
 std::string ClaimOwner(const CaptureContext& ctx);
-// Puts a claimed file back under its name (one a killed run held), once that name is free and no
-// holder has it locked (by `lock`, flock when empty).
-void PutBackClaimed(const std::filesystem::path& hidden, const qz::FileLock& lock = {});
-// How another owner's claim looks from here: held by its owner (its lock taken), free (its lock
-// can be had: no live holder), unlocked (no lock can be had, so nothing tells whether its owner
-// lives), or gone.
-enum class ClaimState { Held, Free, Unlocked, Gone };
-ClaimState LookAtClaim(const std::filesystem::path& hidden, const qz::FileLock& lock = {});
-// Takes a claim whose owner is gone back under its file's name (not over a file there): 0, or the
-// errno of the failure.
-int TakeBackClaim(const std::filesystem::path& hidden);
 // Then the note's bytes, added where they are not yet; the reason when they could not be.
 std::optional<std::string> MakeAppend(const HandOverNote& note);
 

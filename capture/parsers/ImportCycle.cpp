@@ -9,6 +9,7 @@
 #include "capture/common/HandOverNote.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -32,9 +33,6 @@ constexpr const char* kNoBytes = "Size=0";
 // The log line for an input of no bytes, as for an empty result file.
 constexpr const char* kNoBytesLine = "Size=0のため出力なし -- ";
 
-// How long a file of no bytes stays empty before it is taken for empty: instruments that create
-// their file first fill it within a few seconds.
-constexpr std::int64_t kEmptyWaitSeconds = 10;
 // How long an input that could be neither taken nor set aside is left before it is tried again.
 constexpr std::int64_t kRetrySeconds = 60;
 // Inputs one tick holds at most: each is an open descriptor until it is let go. The others wait
@@ -49,13 +47,13 @@ constexpr std::uintmax_t kNamedLimit = 4 * 1024 * 1024;
 // The deepest level of subfolders a recursive walk reads (the link folder is level 0).
 constexpr int kDeepestFolder = 16;
 
-// A file whose name promises a PDF and whose bytes do not begin as one (the rest of an update
-// appended after a copy's first part went, say): the reason it cannot be taken.
+} // namespace
+
 std::optional<std::string> NotItsFormat(const fs::path& file)
 {
-    if (qz::AsciiLower(file.extension().string()) != ".pdf" && !capture::IsClaimedName(file.filename().string()))
+    if (qz::AsciiLower(file.extension().string()) != ".pdf" && !qz::IsClaimedName(file.filename().string()))
         return std::nullopt;
-    const fs::path named = capture::IsClaimedName(file.filename().string()) ? capture::ClaimedFileOf(file) : file;
+    const fs::path named = qz::IsClaimedName(file.filename().string()) ? qz::ClaimedFileOf(file) : file;
     if (qz::AsciiLower(named.extension().string()) != ".pdf")
         return std::nullopt;
     std::ifstream in(file, std::ios::binary);
@@ -65,6 +63,8 @@ std::optional<std::string> NotItsFormat(const fs::path& file)
         return std::nullopt;
     return std::string("PDFではありません");
 }
+
+namespace {
 
 bool FileNameChar(char c)
 {
@@ -280,9 +280,8 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     }
     // Every plain file of the folder is watched, so that a file that comes with an input (its
     // image, say) is known to be whole as well.
-    ReadyFiles::Rules rules;
+    ReadyFiles::Rules rules = ReadyFiles::Sound();
     rules.quietSeconds = std::max(0, run.Ctx().settings.quietSeconds);
-    rules.emptySeconds = kEmptyWaitSeconds;
     memory.files.SetRules(rules);
     memory.files.Ready(all, now_, memory.takeAtOnce);
     ClaimReady(memory, found);
@@ -320,7 +319,7 @@ void ImportCycle::ClaimReady(ImportMemory& memory, const std::vector<fs::path>& 
         qz::FileClaim claim(run_.Ctx().Process().fileLock);
         const qz::FileClaim::Outcome outcome =
             empty_ == EmptyInput::Growing ? claim.Take(file)
-                                          : claim.Take(file, capture::ClaimedName(file, seen ? seen->inode : 0, owner_));
+                                          : claim.Take(file, qz::ClaimedName(file, seen ? seen->inode : 0, owner_));
         switch (outcome) {
         case qz::FileClaim::Held: // its writer, or another reader of the folder, has it
             // Or the share cannot lock it and its name leaves no room for a claimed one: nothing
@@ -425,7 +424,7 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
     // is read at a later tick.
     for (const fs::path& hidden : std::exchange(ownClaimed_, {})) {
         if (!stays.count(hidden.string()) && !HeldAround(hidden))
-            capture::PutBackClaimed(hidden, run_.Ctx().Process().fileLock);
+            qz::PutBackClaimed(hidden, run_.Ctx().Process().fileLock);
     }
     TakeBackOrphanedClaims();
 }
@@ -436,27 +435,27 @@ void ImportCycle::TakeBackOrphanedClaims()
     std::map<std::string, std::int64_t>& since = memory_ ? memory_->othersClaimsFree : local;
     std::set<std::string> seen;
     for (const fs::path& hidden : std::exchange(othersClaimed_, {})) {
-        const std::string owner = capture::ClaimOwnerOf(hidden);
+        const std::string owner = qz::ClaimOwnerOf(hidden);
         if (!memory_ || memory_->FirstSaying(owner, ImportMemory::Saying::OtherClaim))
             run_.LogLine("他の取込(" + owner + ")が取込中のファイルがあるため、その取込を待ちます " +
-                         capture::ClaimedFileOf(hidden).string() + " -- ");
-        const capture::ClaimState state = capture::LookAtClaim(hidden, run_.Ctx().Process().fileLock);
+                         qz::ClaimedFileOf(hidden).string() + " -- ");
+        const qz::ClaimState state = qz::LookAtClaim(hidden, run_.Ctx().Process().fileLock);
         // A live holder keeps its lock: its claim is waited for however long it takes.
-        if (state == capture::ClaimState::Held || state == capture::ClaimState::Gone)
+        if (state == qz::ClaimState::Held || state == qz::ClaimState::Gone)
             continue;
         seen.insert(hidden.string());
         const std::int64_t from = since.try_emplace(hidden.string(), now_).first->second;
         // Where no lock can be had nothing tells a slow reader from a gone one: only a claim far
         // older than any read is taken back.
-        const std::int64_t wait = state == capture::ClaimState::Free ? kFreeClaimSeconds : kUnlockedClaimSeconds;
+        const std::int64_t wait = state == qz::ClaimState::Free ? kFreeClaimSeconds : kUnlockedClaimSeconds;
         if (now_ - from < wait && now_ >= from)
             continue;
-        if (capture::TakeBackClaim(hidden) != 0)
+        if (qz::TakeBackClaim(hidden) != 0)
             continue; // its name is taken again: tried at a later tick
         since.erase(hidden.string());
         seen.erase(hidden.string());
         run_.LogLine("取込中のまま残されたファイルを戻して取り込みます(" + owner + ") " +
-                     capture::ClaimedFileOf(hidden).string() + " -- ");
+                     qz::ClaimedFileOf(hidden).string() + " -- ");
     }
     std::erase_if(since, [&](const auto& s) { return !seen.count(s.first); });
 }
@@ -500,39 +499,24 @@ bool ImportCycle::HoldEnds(const fs::path& notePath, capture::HandOverNote& note
 void ImportCycle::SplitOffAdded(const fs::path& notePath, capture::HandOverNote& note, const qz::FileMark& now)
 {
     const fs::path onDisk = note.claimed.empty() ? note.input : note.claimed;
-    std::string bytes;
-    if (!ReadFileBytes(onDisk, bytes)) {
-        if (FirstSaying(note.input))
-            Unreadable(note.input);
-        return;
-    }
-    // What came after the read; a file rewritten in place (shorter than it was read, or its bytes
-    // as read changed) is another file whole.
     std::optional<std::uint64_t> print;
     if (memory_)
         print = memory_->held[notePath.string()].print;
-    const bool appended = now.inode == note.read.inode && bytes.size() >= note.read.size &&
-                          (!print || print == qz::BytesPrint(onDisk, note.read.size));
-    const std::uintmax_t from = appended ? note.read.size : 0;
-    const std::string added = bytes.substr(static_cast<std::size_t>(from));
-    // The part lies under a claimed name of this program's until its input's name is free: then it
-    // goes back under that name and is read as a file of its own (a kill meanwhile leaves it so too).
-    fs::path part;
-    for (std::uint64_t n = now.size;; ++n) {
-        part = capture::ClaimedName(note.input, n, owner_);
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(part, ec)))
-            break;
-    }
     std::string error;
-    if (!added.empty() && !WriteFileAtomic(part, added, &error)) {
-        if (FirstSaying(note.input))
-            Error("ファイルを書込めません " + part.string() + ": " + error);
+    const std::optional<qz::AddedPart> added = qz::SplitOffAdded(note.input, onDisk, note.read, now, print, owner_, error);
+    if (!added) {
+        if (!FirstSaying(note.input))
+            return;
+        if (error.empty())
+            Unreadable(note.input);
+        else
+            Error("ファイルを書込めません " + error);
         return;
     }
-    if (!added.empty())
-        run_.LogLine("読込後に追加された" + std::to_string(added.size()) + "バイトを別の入力として取り込みます " +
-                     note.input.string() + " -- ");
+    // The part lies under a claimed name of this program's until its input's name is free: then it
+    // goes back under that name and is read as a file of its own (a kill meanwhile leaves it so too).
+    if (added->bytes > 0)
+        run_.LogLine(qz::AddedPartText(note.input, added->bytes) + " -- ");
     // The input is held again as it is now, until it stays so for the quiet time.
     note.read = now;
     if (!capture::WriteHandOverNote(notePath, note, &error) && FirstSaying(note.input))
@@ -735,10 +719,10 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
         case WalkEntry::File:
             if (capture::IsLettingGoName(path.filename().string())) {
                 lettingGo_.push_back(path); // an input on its way out, or one to be put back
-            } else if (capture::IsClaimedName(path.filename().string())) {
+            } else if (qz::IsClaimedName(path.filename().string())) {
                 // A reader's input: this program's own may be a killed run's, to be put back;
                 // another's may be left by a reader that is gone for good.
-                if (capture::ClaimOwnerOf(path) == owner_)
+                if (qz::ClaimOwnerOf(path) == owner_)
                     ownClaimed_.push_back(path);
                 else
                     othersClaimed_.push_back(path);

@@ -100,6 +100,12 @@ private:
 // The same for an importer's unit that has the run but not the cycle (an attachment copy).
 bool FirstSaying(ParseRun& run, const std::filesystem::path& file);
 
+// Why a file whose name promises a PDF cannot be taken as one (its bytes do not begin as one: the
+// rest of an update appended after a copy's first part went, say; a claimed name stands for the
+// file it claims); nothing when it can. Such a file has no end to wait for: it waits the longest
+// wait, then goes aside with this reason, never as a patient's report.
+std::optional<std::string> NotItsFormat(const std::filesystem::path& file);
+
 // The file-name patterns of the importers, compared in lower case by qz::Like: "*" any run, "?"
 // any one character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it;
 // "*.*" takes only a name that holds a ".".

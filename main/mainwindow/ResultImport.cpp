@@ -229,6 +229,9 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     if (!pendingResumed_) ResumePendingSends(summary);
 
     if (!forgetLater_.empty()) ForgetIdentities(std::exchange(forgetLater_, {}));
+    // Before the identities of gone files are forgotten: a held file a killed run left is back
+    // under its name first, and known there as stored.
+    LookAtHeld(config);
     if (!goneIdentitiesForgotten_) goneIdentitiesForgotten_ = ForgetIdentitiesOfGoneFiles(config.handOver);
 
     std::vector<fs::path> listed;
@@ -324,6 +327,28 @@ bool ResultImporter::ForgetIdentitiesOfGoneFiles(const fs::path& folder)
     }
 }
 
+void ResultImporter::LookAtHeld(const ImportConfig& config)
+{
+    if (owner_.empty() || ownerFolder_ != config.dataFolder) {
+        owner_ = qz::ClaimOwnerName("QZMain", config.dataFolder);
+        ownerFolder_ = config.dataFolder;
+    }
+    qz::HeldFiles::Rules rules;
+    // A run that has no next look (run once) lets every file go as soon as it is stored.
+    rules.quietSeconds = config.atOnce ? 0 : config.ready.quietSeconds;
+    rules.owner = owner_;
+    rules.log = [this](const std::string& m) { Log(m + " "); };
+    held_.SetRules(std::move(rules));
+    std::vector<qz::db::FileIdentity> gone;
+    for (const std::string& tag : held_.Look({config.handOver}, config.now)) {
+        const auto it = heldIdentities_.find(tag);
+        if (it == heldIdentities_.end()) continue;
+        gone.push_back(std::move(it->second));
+        heldIdentities_.erase(it);
+    }
+    ForgetIdentities(std::move(gone));
+}
+
 void ResultImporter::KeepList(const ImportConfig& config, const std::vector<fs::path>& files)
 {
     // "WkData.txt" of the data folder names the files of the scan, one a line, and ends with an
@@ -388,6 +413,14 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
         if (!qz::SameFile(qz::FileMarkOf(s.file), s.mark)) {
             Log("取込後に変更されたため削除しない :" + s.file.filename().string());
             gone.push_back(s.identity);
+            continue;
+        }
+        // Held until it stays as it was read: a writer on another machine, which this one cannot
+        // see, may still add to it. Its identity stays until it goes.
+        const std::string tag = s.file.string() + "|" + std::to_string(s.mark.inode);
+        if (held_.Hold(s.file, s.mark, config.now, tag)) {
+            steady_.Forget(s.file);
+            heldIdentities_[tag] = s.identity;
             continue;
         }
         if (!fs::remove(s.file, ec) && ec) {
@@ -507,6 +540,14 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     // are another arrival (two measurements of a control or a meter without a time are byte-equal;
     // a resend is the capture program's to know), and so is the same file put back after it went.
     const qz::db::FileIdentity identity = qz::db::FileIdentity::Of(name, bytes);
+    // Equal to a file this program holds after its store: not that file found again after a crash
+    // (it lies under its claimed name), but another arrival. The held one's identity goes first.
+    for (auto it = heldIdentities_.begin(); it != heldIdentities_.end(); ++it)
+        if (it->second.name == identity.name && it->second.size == identity.size && it->second.hash == identity.hash) {
+            ForgetIdentities({it->second});
+            heldIdentities_.erase(it);
+            break;
+        }
     qz::db::JyusinData& data = p.data;
     std::string &ymd = p.ymd, &hms = p.hms, &entryKey = p.entryKey, &kanjyaId = p.kanjyaId, &kikiCd = p.kikiCd;
     const bool error = p.error;

@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace qz { class Settings; }
 namespace qz::sql { class Database; }
 #include "base/database/ImportedFiles.h"
 #include "base/database/JyusinData.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/ReadyFiles.h"
 #include "main/mainwindow/ResultFileReader.h"
@@ -108,6 +110,9 @@ private:
     // Commits the group, then deletes its files and makes their automatic sends and prints.
     void FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary);
     void KeepList(const ImportConfig& config, const std::vector<std::filesystem::path>& files);
+    // Lets go of the files held after their store that stayed as they were read (their
+    // identities are forgotten then); what was added to one meanwhile lies under its name again.
+    void LookAtHeld(const ImportConfig& config);
     // Forgets the identities of files that are gone: now, or at a later scan when the database
     // cannot be written now.
     void ForgetIdentities(std::vector<qz::db::FileIdentity> gone);
@@ -140,6 +145,12 @@ private:
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
     qz::ReadyFiles steady_;          // each listed file's size and time at the previous scan
+    // Stored files held under this program's claimed name until they stayed as they were read: a
+    // writer on another machine may still add to one. Their identities go when they do.
+    qz::HeldFiles held_;
+    std::map<std::string, qz::db::FileIdentity> heldIdentities_;
+    std::string owner_;               // whose claimed names the held files lie under
+    std::filesystem::path ownerFolder_;  // the data folder the owner was named for
 };
 
 } // namespace qz::mainwindow

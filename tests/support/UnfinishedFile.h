@@ -4,14 +4,34 @@
 // and the rest comes when the test says the writer is done.
 #include "base/foundation/AtomicFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qz::test {
+
+// A writer that kept its file's handle (as one on another machine of a share does) writes `bytes`
+// on: into the file of that inode wherever a reader moved it below `folder`. False when no such file
+// is left (a reader removed it, and the bytes went with it).
+inline bool AppendByInode(const std::filesystem::path& folder, std::uint64_t inode, const std::string& bytes)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != inode) continue;
+        const int fd = ::open(it->path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        return ::close(fd) == 0 && written;
+    }
+    return false;
+}
 
 class UnfinishedFile {
 public:

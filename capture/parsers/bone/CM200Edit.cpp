@@ -185,10 +185,11 @@ void Import(ParseRun& run, bool cm300)
                 if (CopyAttachment(run, report, attach.path, {})) {
                     run.line.GazouFile = attach.path.string();
                     cycle.RemoveWith(report);
-                } else {
+                } else if (IsPlainFile(cycle.OnDisk(report))) {
                     // Nothing goes over without its report: the XML stays for a later tick.
                     run.Fail();
-                }
+                } // else set aside as no report at all: the results go over without it
+
             }
         }
 

@@ -287,9 +287,11 @@ void DPNCheckEdit(ParseRun& run)
         run.line.GazouFile.clear();
         if (pdf) {
             const capture::NameResult side = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
-            if (!CopyAttachment(run, *pdf, side.path, side.error))
+            if (CopyAttachment(run, *pdf, side.path, side.error))
+                run.line.GazouFile = side.path.string();
+            else if (IsPlainFile(run.Cycle() ? run.Cycle()->OnDisk(*pdf) : *pdf))
                 continue;
-            run.line.GazouFile = side.path.string();
+            // else set aside as no report at all: the results go over without it
         }
         run.OpenResultFile();
         // Every file starts without a leg, item, patient or date of another file.

@@ -4,6 +4,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ProcessNames.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
@@ -211,8 +212,22 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
     // replaced (the input stays, to take the next name at a later tick).
     std::error_code ec;
     std::string bytes, why;
+    const fs::path onDisk = run.Cycle() ? run.Cycle()->OnDisk(from) : from;
+    if (const std::optional<std::string> notPdf = NotItsFormat(onDisk)) {
+        // A report that is no PDF goes aside with its reason after its longest wait, never over as
+        // a patient's report; the input's results go without it.
+        fs::path target;
+        if (const std::error_code moved = capture::SetAsideInQuarantine(run.Ctx(), onDisk, target, from.filename())) {
+            if (FirstSaying(run, from))
+                ImportError(run, "取込できず退避もできません " + from.string() + "(" + *notPdf + "): " + moved.message());
+        } else {
+            ImportError(run, "取込できないため退避しました " + from.filename().string() + "(" + *notPdf + ") 退避先=" +
+                                 target.string());
+        }
+        return false;
+    }
     if (nameError.empty() && !to.empty()) {
-        if (!ReadFileBytes(run.Cycle() ? run.Cycle()->OnDisk(from) : from, bytes))
+        if (!ReadFileBytes(onDisk, bytes))
             ec = std::make_error_code(std::errc::io_error);
         else if (!WriteFileAtomic(to, bytes, &why, FileSync::ReaderSafeOnly, OnExisting::Keep))
             ec = std::make_error_code(errno == EEXIST ? std::errc::file_exists : std::errc::io_error);

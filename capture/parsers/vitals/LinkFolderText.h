@@ -51,7 +51,8 @@ std::optional<std::filesystem::path> FileNamed(const std::filesystem::path& fold
 std::string Between(std::string_view text, std::string_view open, std::string_view close);
 
 // Copies an attachment to the name made for it (the name's failure or the copy's reported);
-// true when the copy is there.
+// true when the copy is there. A report named ".pdf" that is no PDF goes aside to Quarantine with
+// its reason instead (false; it no longer lies where it was, and the input goes without it).
 bool CopyAttachment(ParseRun& run, const std::filesystem::path& from, const std::filesystem::path& to,
                     const std::string& nameError = {});
 

@@ -37,7 +37,9 @@ std::vector<fs::path> FolderFiles(const fs::path& folder, const KindRow& row)
     std::vector<fs::path> all;
     std::error_code ec;
     for (const fs::directory_entry& e : qz::WalkFolder(folder, ec)) {
-        if (qz::WalkEntryOf(e) == qz::WalkEntry::File) all.push_back(e.path());
+        // A file held under a reader's claimed name is that reader's, not a new patient file.
+        if (qz::WalkEntryOf(e) == qz::WalkEntry::File && !qz::IsClaimedName(e.path().filename().string()))
+            all.push_back(e.path());
     }
     std::vector<fs::path> files;
     for (std::string_view pass : row.passes) {
@@ -138,11 +140,18 @@ PatientReadResult PatientImport::Read(const PatientSet& set)
         listed = FolderFiles(set.folder, *row);
     }
     qz::ReadyFiles& steady = steady_.try_emplace(scope, env_.ready).first->second;
-    const std::vector<fs::path> ready =
-        steady.Ready(listed, env_.seconds ? env_.seconds()
-                                          : std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count());
+    const std::int64_t now =
+        env_.seconds ? env_.seconds() : std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count();
+    // The files taken at an earlier tick go once they stayed as they were read; what was added to
+    // one after its read lies under its name again, for a later tick.
+    qz::HeldFiles& held = held_[scope];
+    if (!held.Holds() && env_.ready.quietSeconds > 0)
+        held.SetRules({env_.ready.quietSeconds, qz::ClaimOwnerName("QZPatient-" + std::to_string(set.set), env_.dataFolder),
+                       {}, [this](const std::string& m) { if (env_.log) env_.log(m); }});
+    held.Look({set.folder}, now);
+    const std::vector<fs::path> ready = steady.Ready(listed, now);
     for (const fs::path& file : ready) {
-        const Taken taken = ImportFile(*row, file, singleFile, set.animal, steady);
+        const Taken taken = ImportFile(*row, file, singleFile, set.animal, steady, held, now);
         if (taken == Taken::Imported)
             ++result.imported;
         else if (taken == Taken::SetAside)
@@ -156,7 +165,8 @@ PatientReadResult PatientImport::Read(const PatientSet& set)
 }
 
 PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::path& file, bool singleFile,
-                                               bool animal, qz::ReadyFiles& steady)
+                                               bool animal, qz::ReadyFiles& steady, qz::HeldFiles& held,
+                                               std::int64_t tick)
 {
     bool moved = false;
     std::string bytes;
@@ -217,6 +227,11 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
     // kept stays where it is, unread while it stays as it is.
     if (!refused.empty() && !KeepRefusedLines(file, Encode(refused, row.form), steady))
         return Taken::Imported;
+    // Held until it stays as it was read: a writer on another machine may still add to it.
+    if (held.Hold(file, *read, tick)) {
+        steady.Forget(file);
+        return Taken::Imported;
+    }
     std::error_code ec;
     if (!fs::remove(file, ec) && ec) {
         const auto mark = steady.Seen(file);

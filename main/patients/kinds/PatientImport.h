@@ -13,6 +13,7 @@
 // that gave no patient (too short to be a record, an empty ID) are copied into the quarantine
 // folder under the file's name, with a log line, before the file is deleted. A file whose delete
 // fails is not read again while it stays unchanged.
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/ReadyFiles.h"
 
@@ -77,7 +78,7 @@ public:
 private:
     enum class Taken { Imported, SetAside, Left, Wait };
     Taken ImportFile(const KindRow& row, const std::filesystem::path& file, bool singleFile, bool animal,
-                     qz::ReadyFiles& steady);
+                     qz::ReadyFiles& steady, qz::HeldFiles& held, std::int64_t now);
     void SetAside(const std::filesystem::path& file, const std::string& reason, qz::ReadyFiles& steady, bool& moved);
     // Writes the lines of `file` that gave no patient into the quarantine folder, with a log line;
     // false (logged once, the file left unread while it stays as it is) when they cannot be kept.
@@ -87,6 +88,8 @@ private:
 
     PatientImportEnv env_;
     std::map<std::string, qz::ReadyFiles> steady_; // per folder road or single file
+    // The files taken, held until they stayed as they were read, by the same key.
+    std::map<std::string, qz::HeldFiles> held_;
     std::set<std::string> logged_;
 };
 

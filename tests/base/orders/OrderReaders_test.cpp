@@ -11,7 +11,10 @@
 #include <chrono>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -333,6 +336,72 @@ TEST_F(ReaderTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
     EXPECT_EQ(members[EmptyFirst], every);
     EXPECT_EQ(members[LastLineUnended], (std::vector<std::string>{"1", "2", "3", "5", "6", "8", "9", "10", "11"}));
     EXPECT_EQ(members[Touched], every);
+}
+
+// An order file copied over a share that stalls at a line end longer than the quiet time is taken
+// at the stall: its writer, on another machine, is invisible here. It then writes the rest into the
+// file it kept open, or reopens the name and appends. Nothing is lost: the file stays, held, until
+// it stayed as it was read, and what came after is read on its own and said.
+TEST_F(ReaderTest, AnOrderFileStalledPastTheQuietTimeLosesNothing)
+{
+    std::int64_t seconds = 0;
+    env.ready = qz::ReadyFiles::Sound();
+    env.seconds = [&seconds] { return seconds; };
+    enum Case { Kept, Reopened };
+    std::map<Case, std::vector<std::string>> members;
+    std::map<Case, int> partsAside;
+    const std::string kPartAside = "読込後に追加された部分から取り込めるオーダがありません、退避";
+    for (Case kind : {Kept, Reopened})
+        for (const LinkCase& c : LinkCases()) {
+            const std::string whole = qz::ToCp932(c.content);
+            // The stall at the line end nearest the middle; a file of one line has none to stall at.
+            const std::size_t cut = whole.find("\r\n", whole.size() / 2);
+            if (cut == std::string::npos || cut + 2 >= whole.size()) continue;
+            SCOPED_TRACE(std::string(c.kind) + (kind == Kept ? " handle kept" : " reopened"));
+            members[kind].push_back(c.kind);
+            reset();
+            c.prepare(*this);
+            logs.clear();
+            fs::remove_all(dir.dataFolder() / "Quarantine");
+            seconds = 0;
+            ASSERT_TRUE(qz::WriteFileAtomic(in / c.file, whole.substr(0, cut + 2)));
+            const std::uint64_t inode = qz::FileMarkOf(in / c.file)->inode;
+            for (; seconds < 7; ++seconds) readers->Read(c.kind, 1, in, "1", setup);
+            // A file its reader keeps where it is (no instrument of its own yet) takes the rest as it is.
+            const bool taken = !fs::exists(in / c.file);
+            const std::string rest = whole.substr(cut + 2);
+            if (kind == Kept) {
+                // The writer's handle follows its file wherever the reader moved it (held, or set aside).
+                ASSERT_TRUE(qz::test::AppendByInode(dir.root(), inode, rest)) << "the file was removed at once after its read";
+            } else {
+                std::ofstream(in / c.file, std::ios::binary | std::ios::app) << rest;
+            }
+            for (const std::int64_t end = seconds + 30; seconds <= end; ++seconds) readers->Read(c.kind, 1, in, "1", setup);
+            // Every order goes in once, or what could not be read lies aside with its reason.
+            const std::vector<std::string> got = c.where == 'r' ? rows(c.query) : orderRows(c.query);
+            std::string aside;
+            std::error_code ec;
+            for (fs::directory_iterator it(dir.dataFolder() / "Quarantine" / "Order", ec), end; !ec && it != end; it.increment(ec)) {
+                std::string bytes;
+                if (qz::ReadFileBytes(it->path(), bytes)) aside += bytes;
+            }
+            if (aside.find(rest) != std::string::npos) {
+                EXPECT_TRUE(logged("、退避 :")) << "set aside without a word";
+            } else {
+                for (const std::string& row : c.expected) EXPECT_EQ(std::count(got.begin(), got.end(), row), 1) << row;
+            }
+            if (logged(kPartAside)) ++partsAside[kind];
+            if (kind == Kept && taken && !logged("取込まない、退避"))
+                EXPECT_TRUE(logged("別の入力として取り込みます")) << "what came after was not said";
+            std::vector<std::string> left;
+            for (const fs::directory_entry& e : fs::directory_iterator(in)) left.push_back(e.path().filename().string());
+            EXPECT_TRUE(left.empty() || (left == std::vector<std::string>{c.file} && logged("残す :"))) << "left unsaid";
+        }
+    EXPECT_EQ(members[Kept], members[Reopened]);
+    EXPECT_EQ(members[Kept], (std::vector<std::string>{"1", "2", "3", "5", "6", "8", "9", "10", "11"}));
+    // A part whose header went with the file before it is read alone and gives nothing: aside.
+    EXPECT_GT(partsAside[Kept], 0);
+    EXPECT_GT(partsAside[Reopened], 0);
 }
 
 TEST_F(ReaderTest, EveryIppoFileIsArchivedAndRemovedWhateverItNames)

@@ -631,6 +631,32 @@ TEST(TakenOnce, ACopyStalledPastTheQuietTimeLosesNothing)
     EXPECT_EQ(members[Reopened], members[Kept]);
 }
 
+// A report named ".pdf" that is no PDF has no end to wait for: the input that names it waits the
+// longest wait, then goes over with its results but without it, and the report goes aside with its
+// reason, never over as the patient's report.
+TEST(TakenOnce, AReportThatIsNoPdfGoesAsideAndItsInputKeepsItsResults)
+{
+    Harness h("1020");
+    OutPtn0(h);
+    h.ctx.settings.quietSeconds = 5;
+    const fs::path in = LinkFolder(h);
+    Put(in / "r.pdf", "not a report\r\n");
+    Put(in / "a.xml", CrLf({"<ID>1003</ID>", "<Height>150</Height>", "<ImageFileName>r.pdf</ImageFileName>"}));
+    Seen seen;
+    for (int tick = 0; tick < 80; ++tick) {
+        h.Tick();
+        seen.Collect(h);
+        h.Later(1);
+    }
+    EXPECT_EQ(seen.Count(h, "150"), 1);
+    for (const std::string& line : seen.lines)
+        EXPECT_EQ(line.find("~QZB.pdf"), std::string::npos) << "names a report: " << line;
+    EXPECT_TRUE(!fs::exists(h.ctx.jyusinDataPath2) || fs::is_empty(h.ctx.jyusinDataPath2)) << "went over as a report";
+    EXPECT_TRUE(Said(h, "(PDFではありません)"));
+    EXPECT_TRUE(KeptBelow(fs::path(h.ctx.baseFolder) / "Quarantine", "not a report"));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
 // The writer that kept its handle writes its file over from the start (a new examination, longer
 // than the first) after the reader took it at a stall: the held file is then another whole, read
 // again whole, and nothing of the new examination is lost.

@@ -2,6 +2,7 @@
 // analyser on a pseudo-terminal; it starts the capture program, the simulated instrument sends a
 // result, and the result lands in the database while its file leaves the hand-over folder.
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/serialkit/SerialSim.h"
@@ -72,8 +73,10 @@ TEST(MainProgramEndToEnd, BloodCountResultFromThePseudoTerminalReachesTheDatabas
         << ReadText(captureLog) << ReadText(data / "QZ_Varnet.log");
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM T_KENSAHEAD WHERE KENSAKIKICD = '0530' AND STATUS = '20'"), 1);
     EXPECT_TRUE(WaitFor([&] { return ReadText(data / "QZ_Varnet.log").find("データ更新 -- :") != std::string::npos; }));
+    // Taken: nothing is left but the import's own hold of the file, which goes once it stayed as read.
     std::error_code ec;
-    EXPECT_TRUE(fs::is_empty(data / "QZ_CommOut", ec));
+    for (fs::directory_iterator it(data / "QZ_CommOut", ec), end; !ec && it != end; it.increment(ec))
+        EXPECT_TRUE(qz::IsClaimedName(it->path().filename().string())) << it->path();
 
     kill(pid, SIGTERM);
     int status = 0;

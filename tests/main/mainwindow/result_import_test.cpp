@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -802,6 +804,78 @@ TEST_F(ImportFixture, AHandOverFileIsStoredWholeOnceItsWriterIsDone)
         EXPECT_EQ(Column(Keys().back(), "KANJYAID"), pid);
         EXPECT_FALSE(fs::exists(file));
         EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
+    }
+}
+
+// A hand-over file copied over a share that stalls at a line end longer than the quiet time is
+// stored at the stall: its writer, on another machine, is invisible here. It then writes the rest
+// into the file it kept open, or reopens the name and appends. Nothing is lost: the file is held
+// until it stayed as it was read, what came after is stored on its own (each line names its
+// patient) and said. A program ended while it held a file knows that file at its next start; the
+// same file arriving again meanwhile is another arrival.
+TEST_F(ImportFixture, AHandOverFileStalledPastTheQuietTimeLosesNothing)
+{
+    config.ready = ImportConfig::HandOverRules();
+    enum Case { Kept, Reopened, Restarted, Arrived };
+    int patient = 0;
+    for (Case kind : {Kept, Reopened, Restarted, Arrived}) {
+        SCOPED_TRACE(kind);
+        logs.clear();
+        const std::string pid = std::to_string(100 + ++patient);
+        const fs::path file = in / ("1900-1-0000000000000000020" + pid + "~QZB.csv");
+        const std::string first = qz::ToCp932(Line(pid) + "\r\n");
+        const std::string rest = qz::ToCp932(Line(pid, "1900", "PLT") + "\r\n");
+        ASSERT_TRUE(qz::WriteFileAtomic(file, first));
+        const std::uint64_t inode = qz::FileMarkOf(file)->inode;
+        auto importer = std::make_unique<ResultImporter>(db, Hooks());
+        const std::size_t keysBefore = Keys().size();
+        std::int64_t t = 0;
+        int stored = 0;
+        for (; t < 7; ++t) config.now = t, stored += importer->Run(config).stored;
+        ASSERT_EQ(stored, 1) << "not taken at the stall";
+        if (kind == Arrived) {
+            // The same file again while the first is still held (a local process keeps that one
+            // open): another arrival, stored again, never taken for the held one found again.
+            int writer = -1;
+            for (const fs::directory_entry& e : fs::directory_iterator(in)) writer = ::open(e.path().c_str(), O_WRONLY);
+            ASSERT_GE(writer, 0);
+            ASSERT_TRUE(qz::WriteFileAtomic(file, first));
+            for (const std::int64_t end = t + 12; t <= end; ++t) config.now = t, stored += importer->Run(config).stored;
+            EXPECT_EQ(stored, 2) << "taken for the held one";
+            EXPECT_EQ(Keys().size(), keysBefore + 2);
+            ::close(writer);
+            for (const std::int64_t end = t + 12; t <= end; ++t) config.now = t, importer->Run(config);
+            EXPECT_TRUE(fs::is_empty(in));
+            continue;
+        }
+        if (kind == Restarted) {
+            // Ended while the file is held; the next start finds it under the program's claimed name.
+            importer = std::make_unique<ResultImporter>(db, Hooks());
+            for (const std::int64_t end = t + 12; t <= end; ++t) config.now = t, stored += importer->Run(config).stored;
+            EXPECT_EQ(stored, 1) << "stored twice";
+            EXPECT_EQ(Keys().size(), keysBefore + 1);
+            EXPECT_TRUE(fs::is_empty(in));
+            continue;
+        }
+        if (kind == Kept) {
+            // The writer's handle follows its file wherever the reader moved it.
+            ASSERT_TRUE(qz::test::AppendByInode(in, inode, rest)) << "the file was removed at once after its store";
+        } else {
+            std::ofstream(file, std::ios::binary | std::ios::app) << rest;
+        }
+        for (const std::int64_t end = t + 20; t <= end; ++t) config.now = t, stored += importer->Run(config).stored;
+        EXPECT_EQ(stored, 2);
+        ASSERT_EQ(Keys().size(), keysBefore + 2);
+        for (std::size_t k = keysBefore; k < Keys().size(); ++k) {
+            EXPECT_EQ(Items(Keys()[k]), 1);
+            EXPECT_EQ(Column(Keys()[k], "KANJYAID"), pid);
+        }
+        if (kind == Kept)
+            EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+                return l.find("読込後に追加された") != std::string::npos;
+            })) << "what came after was not said";
+        EXPECT_TRUE(fs::is_empty(in));
+        EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG"));
     }
 }
 

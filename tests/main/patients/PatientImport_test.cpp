@@ -1,8 +1,10 @@
 #include "base/foundation/Sqlite.h"
 #include "tests/main/patients/PatientFixture.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <utility>
@@ -88,6 +90,41 @@ TEST_F(PatientImportTest, AFileWhoseTimeAloneIsTouchedIsReadAtTheEndOfTheLongest
     EXPECT_EQ(imported, 1);
     EXPECT_EQ(names(), Rows{"1:山田"});
     EXPECT_FALSE(present("kanja.txt"));
+}
+
+// A patient file copied over a share that stalls at a line end longer than the quiet time is taken
+// at the stall: its writer, on another machine, is invisible here. It then writes the rest into the
+// file it kept open, or reopens the name and appends. Nothing is lost: the file is held until it
+// stayed as it was read, and what came after is read on its own and said.
+TEST_F(PatientImportTest, AFileStalledPastTheQuietTimeLosesNothing)
+{
+    std::int64_t seconds = 0;
+    env.ready = qz::ReadyFiles::Sound();
+    env.seconds = [&seconds] { return seconds; };
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "handle kept" : "reopened");
+        db.exec("DELETE FROM T_KANJYA");
+        logs.clear();
+        import = std::make_unique<qz::patients::PatientImport>(env);
+        put("kanja.txt", {"1,k,山田,19500102,,男"});
+        const std::uint64_t inode = qz::FileMarkOf(in / "kanja.txt")->inode;
+        for (const std::int64_t end = seconds + 7; seconds < end; ++seconds) once("2");
+        ASSERT_EQ(names(), Rows{"1:山田"}) << "not taken at the stall";
+        const std::string rest = "2,k,Tanaka,19600102,,F\r\n";
+        if (kept) {
+            // The writer's handle follows its file wherever the reader moved it.
+            ASSERT_TRUE(qz::test::AppendByInode(in, inode, rest)) << "the file was removed at once after its read";
+        } else {
+            std::ofstream(in / "kanja.txt", std::ios::app | std::ios::binary) << rest;
+        }
+        for (const std::int64_t end = seconds + 20; seconds < end; ++seconds) once("2");
+        EXPECT_EQ(names(), (Rows{"1:山田", "2:Tanaka"}));
+        if (kept)
+            EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+                return l.find("読込後に追加された") != std::string::npos;
+            })) << "what came after was not said";
+        EXPECT_TRUE(fs::is_empty(in));
+    }
 }
 
 TEST_F(PatientImportTest, FolderRoadTakesTheKindsExtensionsInPassOrder)

@@ -340,6 +340,9 @@ bool Carries(Wire w, Mutation m)
         return w == Wire::Serial;
     case Mutation::StopAfterAnswer:
     case Mutation::DropAfterAnswer:
+        // A block sender is told each block was kept as it comes (one that is answered nothing
+        // there has nothing to lose, and the road says so).
+        return acknowledges || w == Wire::AckedBlocks;
     case Mutation::ResentAfterLostAnswer:
     case Mutation::PauseBeforeEnd:
         return acknowledges;
@@ -755,6 +758,12 @@ std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialR
             wire.resize(lastAnswered(wire.size()));
             run.kill = shell::seam::KillRun{wire.back().atMs, {}};
         }
+        if (m == Mutation::StopAfterAnswer || m == Mutation::DropAfterAnswer) {
+            // The first sample's blocks answered, then the stop or the port's loss just before the
+            // next block would have come (the sender sends it one gap after the answer).
+            wire.resize(lastAnswered(f.head.size() + f.first.size()));
+            (m == Mutation::StopAfterAnswer ? run.stopAt : run.loseAt) = wire.back().atMs + f.gapMs - 1;
+        }
         if (m == Mutation::KillAfterAnswer) {
             // Killed right after the answer to the first sample's last block. What the sender sent on
             // went to the dead program; at the next start it begins its exchange again (its head) and
@@ -816,7 +825,9 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, run.stopAt, {},
                                     run.loseAt, "0", nullptr, &files, IsDelivery(m), f.patientId.c_str(),
                                     run.kill ? &*run.kill : nullptr, &written);
-    out.unanswered = (run.kill && !run.kill->answered) || (m == Mutation::ResentAfterLostAnswer && written.empty());
+    const bool cut = f.wire == Wire::AckedBlocks && CutsAfterFirst(m);
+    out.unanswered = (run.kill && !run.kill->answered) ||
+                     ((m == Mutation::ResentAfterLostAnswer || cut) && written.empty());
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;

@@ -158,7 +158,7 @@ bool TakeFromProduct(const ListSetup& setup, const fs::path& product, const fs::
     }
     // Written to since the look that found it steady: taken once it is still again.
     const std::optional<qz::FileMark> read = qz::FileMarkOf(product);
-    if (!read || read != seen.Seen(product) || read->size != bytes.size()) return false;
+    if (!read || !qz::SameFile(read, seen.Seen(product)) || read->size != bytes.size()) return false;
     std::string error;
     if (!qz::WriteFileAtomic(local, bytes, &error)) {
         if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + error);

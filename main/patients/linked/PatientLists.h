@@ -25,9 +25,9 @@ namespace qz::patients {
 
 // What each of the product's lists looked like at the previous run: the product may still be
 // writing a list, so one is taken only once its size and time stayed the same from one run to the
-// next. Kept from run to run (the setup's copies share it).
-// The short lists taken from the product are held there (under a hidden name beside them) until
-// they stayed as they were read: a product on another machine of a share may still be writing one.
+// next. The short lists taken from the product are held there (under a hidden name beside them)
+// until they stayed as they were read: a product on another machine of a share may still be
+// writing one. Kept from run to run (the setup's copies share it).
 struct ListMemory {
     std::map<std::string, qz::ReadyFiles> lists;
     qz::HeldFiles held;

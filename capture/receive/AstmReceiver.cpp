@@ -471,6 +471,8 @@ Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
     row.etxWaits = o.etxWaits;
     // Its lines carry no ASTM records to tell samples by: every line answered goes over at a cut.
     row.samplePerFrame = true;
+    // Opened with ENQ, the exchange is E1381's: after a cut the sender sends it all again.
+    row.marksResend = row.start == StartOn::Enq;
     row.replyMode = o.replyMode;
     return RunBlockRoutine(call, row);
 }

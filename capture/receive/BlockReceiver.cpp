@@ -109,7 +109,7 @@ private:
         const Ending ending =
             gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ && !earlierRefused_ ? Ending::AnsweredEnd : Ending::Open;
         const bool accepted =
-            row_.checkFrames ? AcceptMessageOnce(call_, &store_, ending) : AcceptMessage(call_, &store_);
+            MarksResend() ? AcceptMessageOnce(call_, &store_, ending) : AcceptMessage(call_, &store_);
         // The answer stands for the whole transmission: an earlier message of it that could not be
         // kept has the instrument send it all again.
         return AnswerMessage(ec_, accepted && !earlierRefused_) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
@@ -270,6 +270,9 @@ private:
     }
 
     // Closes a message: Complete with its count, or given up when a block could not be saved.
+    // The exchange shows where its answer may not have reached the sender (a cut, a frame sent
+    // again): the same transmission then is a resend, kept once.
+    bool MarksResend() const { return row_.checkFrames || row_.marksResend; }
     bool Finish()
     {
         if (!store_.Complete()) {
@@ -466,7 +469,7 @@ Outcome BlockSession::Run()
         call_.out.acknowledged = (row_.checkFrames || row_.samplePerFrame) && Answers();
         call_.out.framedLineFeeds = row_.framedLineFeeds;
         call_.out.framesAreSamples = row_.samplePerFrame;
-        call_.out.resendMarked = row_.checkFrames;
+        call_.out.resendMarked = MarksResend();
         store_.KeepForStart(
             {call_.out.acknowledged, row_.framedLineFeeds, row_.samplePerFrame, false, call_.out.resendMarked});
         store_.Recreate();
@@ -627,7 +630,7 @@ Outcome BlockSession::Run()
                 // Its EOT within its wait for the last answer shows it had that answer: the same
                 // bytes later are another measurement.
                 // A sender that missed an answer on the way may send it all again, too.
-                if (row_.checkFrames && call_.keep && Answers() && !ec_.waiter().StopRequested())
+                if (MarksResend() && call_.keep && Answers() && !ec_.waiter().StopRequested())
                     call_.out.stored = KeepOnce(ctx_, call_.out.records, [this] { return call_.keep(call_.out); },
                                                 gapMs_ < kSenderAnswerWaitMs && !missedAnswer_ ? Ending::Normal
                                                                                                : Ending::Open,

@@ -61,6 +61,8 @@ struct BlockRow {
     bool logNonEnq = false;            // records before ENQ are logged
     bool rawSave = false;              // each block also to the raw-data save (number 999999)
     bool checkFrames = false;          // E1381 frames checked: a bad one NAKed (never-answering rows: marked)
+    bool marksResend = false;          // unchecked lines of an exchange from ENQ to EOT: its sender sends the
+                                       // whole transmission again after a cut, as an E1381 sender does
     bool unnumberedFrames = false;     // with checkFrames: frames without number or checksum, answered and
                                        // kept as checked frames are, but never checked
     bool etxWaits = false;             // a record starting with ETX ends the message when EOT follows it,

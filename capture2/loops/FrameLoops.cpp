@@ -371,6 +371,15 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
     const int code = std::stoi(std::string(row.code));
     const std::string anyReply = "\x02>\x03", errorReply = "\x02?\x03";
     std::vector<std::string> batch;  // grows with the batch
+    // Each data frame is answered as it comes, and each is a sample of its own: what was answered
+    // is durable before its answer, and what a kill left of a batch goes over at the next start,
+    // before anything new is received.
+    const std::string storeName = "c" + std::string(row.code);
+    receive::BlockStore store(ctx, storeName, storeName);
+    store.KeepForStart({true, false, true, false});
+    TakeUpLeftBlocks(ctx, row.parse, store, Pieces::EachAlone);
+    // A batch stored, given up or handed to the loop's frame: the next start has nothing of it.
+    auto settle = [&] { receive::SettleLeft(store.Folder()); };
     long anyCount = 0;
     std::optional<LoopEnd> end;
     auto detail = [&](const std::string& text) { LogDetail(ctx, text); };
@@ -381,6 +390,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
     auto giveUpBatch = [&](const std::string& cut) {
         receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
         GiveUpMessage(ctx, batch, cut);
+        settle();
         batch.clear();
         batchDeadline = -1;
     };
@@ -389,6 +399,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
     auto leave = [&](LoopEnd e, const std::string& reading = {}) {
         std::vector<std::string> held = batch;
         held.push_back(reading);
+        settle();
         return LeaveCutShort(lc, e, std::move(held));
     };
     for (;;) {
@@ -461,7 +472,10 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
             }
             // The order exchange closes no batch: the next data frame starts or continues one.
         } else {
+            if (batch.empty())
+                store.Recreate();
             batch.push_back(frame);
+            store.WriteNamed(Block4(static_cast<int>(batch.size())), frame);
             batchDeadline = w.link.NowMs() + kFrameGapMs;
             const std::string n = std::to_string(batch.size());
             if (row.saysEachFrame)
@@ -487,6 +501,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
                 }
                 batch.clear();
                 batchDeadline = -1;
+                settle();
             }
             if (!w.Send(anyReply, end))
                 return leave(*end);

@@ -394,15 +394,8 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     // Every row holds: a row that fails against a member's code waits here for its mend, with what
     // it loses, until the mend takes it off.
-    static const std::vector<Awaiting> kAwaitingMend{
-        // The batch loop answers each data frame as it comes but holds the batch in memory until
-        // the frame that closes it: a kill after the first frame's answer loses that frame's sample.
-        {"Ostrel2", {"2140", "2990"}, {Mutation::KillAfterAnswer}, "the batch loop's keep at each answer"},
-        // The start hands over the sample answered before the kill, but the analyser's whole
-        // transmission again after it is stored as another measurement ("cannot tell"), though
-        // the transmission was cut: the first sample goes over twice.
-        {"Ostrel", {"2870", "3070"}, {Mutation::KillAfterAnswer}, "the line receiver's resend after a cut"},
-    };
+    static const std::vector<Awaiting> kAwaitingMend{};
+
     return kAwaitingMend;
 }
 

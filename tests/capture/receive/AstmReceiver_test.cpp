@@ -210,6 +210,47 @@ TEST_F(AstmReceiver, Code3070KeepsAnEtxLineUnansweredAndEndsOnEtxEot)
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "the ENQ and the first line only";
 }
 
+// Lines opened with ENQ (2870, 3070) are an E1381 exchange: cut after a line's answer, the analyser
+// sends the whole transmission again, and the line that went over at the cut adds nothing then. Two
+// exchanges that each ended normally are two measurements, however equal.
+TEST_F(AstmReceiver, ALineExchangeSentAgainAfterACutAddsOnlyWhatWasNotKept)
+{
+    Code("2870", "CR");
+    std::vector<std::vector<std::string>> kept;  // the lines with text of each keep
+    std::vector<capture::CutLines> cuts;
+    keep = [&](const Reception& r) {
+        std::vector<std::string> lines;
+        for (const std::string& b : r.records)
+            if (b.find("2026/12/15") != std::string::npos) lines.push_back(b);
+        kept.push_back(lines);
+        cuts.push_back(r.cutLines);
+        return Stored::Kept;
+    };
+    const std::string first = "\x02" "02" "2026/12/15 14:03:27 0001", second = "\x02" "02" "2026/12/15 14:05:10 0002";
+    Play({{10, ENQ}, {20, first + "\r"}});  // then nothing: the receive time-out cuts it
+    waiter.StopAt(clock.NowMs() + 120000);
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    waiter.ClearStop();
+    ASSERT_EQ(kept, (std::vector<std::vector<std::string>>{{first}})) << "the answered line goes over at the cut";
+    EXPECT_FALSE(cuts[0].remembers.empty());
+    // The whole again is read whole, naming the cut, whose line the parse withholds.
+    Play({{10, ENQ}, {20, first + "\r"}, {20, second + "\r"}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1], (std::vector<std::string>{first, second}));
+    EXPECT_EQ(cuts[1].resentOf, cuts[0].remembers);
+    for (int twin = 0; twin < 2; ++twin) {
+        Play({{10, ENQ}, {20, second + "\r"}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_EQ(kept[i], (std::vector<std::string>{second})) << i;
+        EXPECT_TRUE(cuts[i].resentOf.empty()) << i;
+    }
+    keep = nullptr;
+}
+
 TEST_F(AstmReceiver, ALineMessageWithoutItsEndIsGivenUpAfterTheReceiveTimeOut)
 {
     Code("2870", "CR");

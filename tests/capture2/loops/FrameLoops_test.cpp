@@ -73,9 +73,10 @@ TEST_F(FrameLoop, GlucoseExchange)
     EXPECT_TRUE(PaneHas("受信チェックエラー CD=(133)"));
 }
 
-// Each reading frame (0990) and each report (2620) is answered as it comes: killed after that
-// answer, the program hands it over at its next start, once. An exchange that went over whole
-// leaves nothing to take up, also where the loop's folder holds the messages before it (2620).
+// Each reading frame (0990), each report (2620) and each result frame of a batch (2140, 2990) is
+// answered as it comes: killed after that answer, the program hands it over at its next start,
+// once. An exchange that went over whole leaves nothing to take up, also where the loop's folder
+// holds the messages before it (2620).
 TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
 {
     const std::string enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
@@ -83,6 +84,11 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
     const auto report = [](const std::string& id) {
         return "\x02\rFT-1000\r2014/05/23 10:15\rID:" + id + "\r[IOP]          mmHg\r   RIGHT    LEFT\r"
                "   15.5     16.0 [AVG]\r\x03\r";
+    };
+    // A chemistry result frame: ":" closes the batch, "1" goes on with it.
+    const auto chemistry = [](char kind, const std::string& pid) {
+        return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
+               "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
     };
     const auto handedOver = [&] {
         std::string all;
@@ -112,9 +118,16 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
         {"0990", "after the whole exchange", {enq, reading, eot}, {",12345,"}, 1, 1},
         {"2620", "a report before its closing record, after a whole message",
          {"\x05\r", report("000123"), "\x04\r", "\x05\r", report("000456")}, {",123,", ",456,"}, 2, 1},
+        {"2140", "a result frame before the frame that closes its batch", {chemistry('1', "1234")}, {",1234,"}, 1, 0},
+        {"2990", "a batch closed, then a frame of the next", {chemistry(':', "5678"), chemistry('1', "1234")},
+         {",5678,", ",1234,"}, 1, 1},
     };
+    ASSERT_TRUE(qz::WriteFileAtomic(std::filesystem::path(ctx.baseFolder) / "QZ_KENSAKOMOKU2990.DAT",
+                                    "2990,1,TP,2990010\r\n"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + ": " + c.what);
+        ctx.mcd = c.code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
         EXPECT_TRUE(shell::seam::DiesAfter([&] {
             std::int64_t at = clock.NowMs();
             for (const std::string& unit : c.sent) port.At(at += 100, unit);

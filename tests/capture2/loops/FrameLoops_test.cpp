@@ -1,5 +1,6 @@
 #include "capture/common/KeepStep.h"
 #include "capture/common/OptionFiles.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
@@ -58,6 +59,35 @@ TEST(GlucoseCheckTest, FramesAndTheirCodes)
 
 using FrameLoop = LoopTest;
 
+// The bytes of every result file handed over to `folder`.
+std::string HandedOver(const std::filesystem::path& folder)
+{
+    std::string all;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         ++it) {
+        std::string bytes;
+        qz::ReadFileBytes(it->path(), bytes);
+        all += bytes;
+    }
+    return all;
+}
+
+std::size_t Count(const std::string& all, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
+    return n;
+}
+
+const std::string kGlucoseEnq = "\x02\x05" "0CB\x03", kGlucoseEot = "\x02\x04" "0CC\x03";
+
+std::string TonometerReport(const std::string& id)
+{
+    return "\x02\rFT-1000\r2014/05/23 10:15\rID:" + id + "\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+           "   15.5     16.0 [AVG]\r\x03\r";
+}
+
 TEST_F(FrameLoop, GlucoseExchange)
 {
     const std::string ack = "\x02\x06" "0CA\x03", nak = "\x02\x15" "0BB\x03";
@@ -80,26 +110,8 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
 {
     const std::string enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
     const std::string reading = Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0");
-    const auto report = [](const std::string& id) {
-        return "\x02\rFT-1000\r2014/05/23 10:15\rID:" + id + "\r[IOP]          mmHg\r   RIGHT    LEFT\r"
-               "   15.5     16.0 [AVG]\r\x03\r";
-    };
-    const auto handedOver = [&] {
-        std::string all;
-        std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath, ec);
-             !ec && it != std::filesystem::directory_iterator(); ++it) {
-            std::string bytes;
-            qz::ReadFileBytes(it->path(), bytes);
-            all += bytes;
-        }
-        return all;
-    };
-    const auto count = [](const std::string& all, const std::string& what) {
-        std::size_t n = 0;
-        for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
-        return n;
-    };
+    const auto report = TonometerReport;
+    const auto handedOver = [&] { return HandedOver(ctx.jyusinDataPath); };
     const struct {
         const char* code;
         const char* what;
@@ -126,14 +138,67 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
             ::_exit(shell::seam::kNotKilledAfterAnswer);
         }));
         std::size_t over = 0;
-        for (const std::string& id : c.ids) over += count(handedOver(), id);
+        for (const std::string& id : c.ids) over += Count(handedOver(), id);
         EXPECT_EQ(over, c.beforeKill * c.lines);
         for (int start = 0; start < 2; ++start) {  // the next start, and one after it
             SCOPED_TRACE(start);
             process.resendMemories.bySlot.clear();
             EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
             waiter.ClearStop();
-            for (const std::string& id : c.ids) EXPECT_EQ(count(handedOver(), id), c.lines) << id;
+            for (const std::string& id : c.ids) EXPECT_EQ(Count(handedOver(), id), c.lines) << id;
+        }
+        std::filesystem::remove_all(ctx.jyusinDataPath);
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
+    }
+}
+
+// Killed after a reading (0990) or a report (2620) was answered, the program hands it over at its
+// next start; the analyser, never told its message was kept, then sends all of it again. Nothing in
+// its exchange tells that resend from another measurement of equal bytes: both are kept, and said
+// once. The same exchange once more is kept and said again, as any equal message within the retry
+// time is.
+TEST_F(FrameLoop, TheWholeExchangeAgainAfterAKillsTakeUpIsKeptBothAndSaid)
+{
+    const std::string reading = Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0");
+    const struct {
+        const char* code;
+        std::vector<std::string> killed;  // each answered; the kill after the last answer
+        std::vector<std::string> whole;   // the exchange sent again after the start
+        const char* id;
+        std::size_t lines;                // the result lines of each hand-over
+    } cases[] = {
+        {"0990", {kGlucoseEnq, reading}, {kGlucoseEnq, reading, kGlucoseEot}, ",12345,", 1},
+        {"2620", {"\x05\r", TonometerReport("000123")}, {"\x05\r", TonometerReport("000123"), "\x04\r"}, ",123,", 2},
+    };
+    const std::string keptBoth(capture::kKeptBothLine);
+    const auto said = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (const std::string& l : paneLines()) n += l.find(what) != std::string::npos;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(shell::seam::DiesAfter([&] {
+            std::int64_t at = clock.NowMs();
+            for (const std::string& unit : c.killed) port.At(at += 100, unit);
+            std::size_t writes = 0;
+            port.OnWrite = [&writes, n = c.killed.size()](serial::test::FakePort&, std::string_view) {
+                if (++writes == n) ::kill(::getpid(), SIGKILL);
+            };
+            Run(c.code);
+            ::_exit(shell::seam::kNotKilledAfterAnswer);
+        }));
+        const std::size_t before = said(keptBoth);
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again);
+            process.resendMemories.bySlot.clear();  // the next start reads the memory from its file
+            std::int64_t at = clock.NowMs();
+            for (const std::string& unit : c.whole) port.At(at += 100, unit);
+            EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+            waiter.ClearStop();
+            EXPECT_EQ(Count(HandedOver(ctx.jyusinDataPath), c.id), (2u + again) * c.lines);
+            EXPECT_EQ(said(keptBoth), before + 1 + again);
+            EXPECT_FALSE(PaneHas(std::string(capture::kResentLine)));
         }
         std::filesystem::remove_all(ctx.jyusinDataPath);
         std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");

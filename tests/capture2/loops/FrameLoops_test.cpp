@@ -57,7 +57,24 @@ TEST(GlucoseCheckTest, FramesAndTheirCodes)
     }
 }
 
-using FrameLoop = LoopTest;
+class FrameLoop : public LoopTest {
+protected:
+    // Runs `code` on `units`, each answered as it comes, and is killed after the last answer; false
+    // where the loop ended before that answer.
+    bool KilledAfterAnswers(const char* code, const std::vector<std::string>& units)
+    {
+        return shell::seam::DiesAfter([&] {
+            std::int64_t at = clock.NowMs();
+            for (const std::string& unit : units) port.At(at += 100, unit);
+            std::size_t writes = 0;
+            port.OnWrite = [&writes, n = units.size()](serial::test::FakePort&, std::string_view) {
+                if (++writes == n) ::kill(::getpid(), SIGKILL);
+            };
+            Run(code);
+            ::_exit(shell::seam::kNotKilledAfterAnswer);
+        });
+    }
+};
 
 // The bytes of every result file handed over to `folder`.
 std::string HandedOver(const std::filesystem::path& folder)
@@ -127,16 +144,7 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + ": " + c.what);
-        EXPECT_TRUE(shell::seam::DiesAfter([&] {
-            std::int64_t at = clock.NowMs();
-            for (const std::string& unit : c.sent) port.At(at += 100, unit);
-            std::size_t writes = 0;
-            port.OnWrite = [&writes, n = c.sent.size()](serial::test::FakePort&, std::string_view) {
-                if (++writes == n) ::kill(::getpid(), SIGKILL);
-            };
-            Run(c.code);
-            ::_exit(shell::seam::kNotKilledAfterAnswer);
-        }));
+        EXPECT_TRUE(KilledAfterAnswers(c.code, c.sent));
         std::size_t over = 0;
         for (const std::string& id : c.ids) over += Count(handedOver(), id);
         EXPECT_EQ(over, c.beforeKill * c.lines);
@@ -178,16 +186,7 @@ TEST_F(FrameLoop, TheWholeExchangeAgainAfterAKillsTakeUpIsKeptBothAndSaid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_TRUE(shell::seam::DiesAfter([&] {
-            std::int64_t at = clock.NowMs();
-            for (const std::string& unit : c.killed) port.At(at += 100, unit);
-            std::size_t writes = 0;
-            port.OnWrite = [&writes, n = c.killed.size()](serial::test::FakePort&, std::string_view) {
-                if (++writes == n) ::kill(::getpid(), SIGKILL);
-            };
-            Run(c.code);
-            ::_exit(shell::seam::kNotKilledAfterAnswer);
-        }));
+        EXPECT_TRUE(KilledAfterAnswers(c.code, c.killed));
         const std::size_t before = said(keptBoth);
         for (int again = 0; again < 2; ++again) {
             SCOPED_TRACE(again);

@@ -180,6 +180,10 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 LogOnce(key, "オーダファイルが読めないため残す :" + p.string());
                 continue;
             }
+            // Changed since the look that found it whole: its writer is at it again. It stays, and
+            // is read once it is still; read now, it would go (its hold refused) with the rest unread.
+            const std::optional<qz::FileMark> read = qz::FileMarkOf(p), seen = steady.Seen(p);
+            if (!read || !seen || !qz::SameFile(*read, *seen) || read->size != c.bytes.size()) continue;
             // A byte that is not Shift_JIS would reach the orders and the patients as a
             // replacement character: the file goes aside with the byte named.
             qz::CheckedText decoded = qz::DecodeCp932(c.bytes);

@@ -171,7 +171,7 @@ bool FirstSaying(ParseRun& run, const fs::path& file)
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing, EmptyInput empty)
     : run_(run), pattern_(std::move(pattern)), walk_(walk), empty_(empty)
 {
-    outer_ = run.SwapCycle(this);
+    outer_ = run.SwapCycle(this, this);
     Start(run.Ctx().settings.inData, missing);
 }
 
@@ -180,7 +180,7 @@ ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string patt
     : run_(run), pattern_(std::move(pattern)), walk_(walk), companionFolders_(std::move(companionFolders)),
       empty_(empty)
 {
-    outer_ = run.SwapCycle(this);
+    outer_ = run.SwapCycle(this, this);
     Start(folder, missing);
 }
 
@@ -204,7 +204,7 @@ void ImportCycle::TestStep(const char* step, const fs::path& input) const
         hook(step, input);
 }
 
-ImportCycle::~ImportCycle() { run_.SwapCycle(outer_); }
+ImportCycle::~ImportCycle() { run_.SwapCycle(outer_, outer_); }
 
 void ImportCycle::NextInput()
 {

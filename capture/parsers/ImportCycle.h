@@ -133,7 +133,7 @@ struct MissingLinkFolder {
     bool silent = false;
 };
 
-class ImportCycle {
+class ImportCycle final : public HeldInputs {
 public:
     enum class Walk { FolderOnly, Recursive };
     // What an input of no bytes is: no examination (it waits for its bytes, then goes aside), or,
@@ -178,7 +178,7 @@ public:
     // Where the bytes of `file` lie now: an input the cycle (or the run's cycle around it) holds
     // lies under its claimed name until it is let go or put back; any other file under its own.
     // The importer names an input by its own name; what reads or copies its bytes reads them here.
-    std::filesystem::path OnDisk(const std::filesystem::path& file) const;
+    std::filesystem::path OnDisk(const std::filesystem::path& file) const override;
     // Whether a file of that name is an input of this cycle (its pattern), there or not yet: a
     // name an input gives for a file that goes with it (its report, its attachment) never takes
     // another input, nor the input itself.

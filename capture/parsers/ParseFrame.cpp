@@ -1,5 +1,4 @@
 #include "capture/parsers/ParseFrame.h"
-#include "capture/parsers/ImportCycle.h"
 #include "capture/common/ProcessNames.h"
 #include "capture/parsers/HeaderLineTable.h"
 #include "capture/parsers/ResultBounds.h"
@@ -258,7 +257,7 @@ void ParseRun::RawSaveFile(const std::filesystem::path& file, int number, std::s
                               : where == RawNumber::AfterZeroStamp ? Stamp() + "0000"
                                                                    : Stamp();
     // An input the import holds is copied from where it lies.
-    capture::DataSaveFile(ctx_, cycle_ ? cycle_->OnDisk(file) : file, CodeNumber(code_), stamp, n, extension);
+    capture::DataSaveFile(ctx_, held_ ? held_->OnDisk(file) : file, CodeNumber(code_), stamp, n, extension);
 }
 
 bool ParseRun::CommandLinePatientApplies() const

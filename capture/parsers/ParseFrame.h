@@ -33,6 +33,16 @@ using capture::RecordGate;
 struct ImportMemory;
 class ImportCycle;
 
+// Where an input of the link folder lies while a reader holds it under a claimed name: the import
+// cycle answers for the inputs it holds, and a run copies an input from there.
+class HeldInputs {
+public:
+    virtual std::filesystem::path OnDisk(const std::filesystem::path& file) const = 0;
+
+protected:
+    ~HeldInputs() = default;
+};
+
 // What one reception left for the parser.
 struct ParseInput {
     // Received records of the reception (JyusinRecordArray) or its received frames, as text;
@@ -261,7 +271,12 @@ public:
     // The folder-import cycle the run is in (set by the cycle while it lasts), for the units of an
     // importer that take an input's attachments; null outside one.
     ImportCycle* Cycle() const { return cycle_; }
-    ImportCycle* SwapCycle(ImportCycle* cycle) { return std::exchange(cycle_, cycle); }
+    // The cycle sets itself, and where its inputs lie, for as long as it lasts.
+    ImportCycle* SwapCycle(ImportCycle* cycle, const HeldInputs* held)
+    {
+        held_ = held;
+        return std::exchange(cycle_, cycle);
+    }
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
@@ -326,6 +341,7 @@ private:
     void CloseOpen();
     std::vector<std::filesystem::path> leavingWith_;
     ImportCycle* cycle_ = nullptr;
+    const HeldInputs* held_ = nullptr;
     InputScope* scope_ = nullptr; // the input at hand
     int errorLines_ = 0;
     int emptiesNotHandedOver_ = 0;

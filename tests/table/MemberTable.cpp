@@ -340,6 +340,9 @@ bool Carries(Wire w, Mutation m)
         return w == Wire::Serial;
     case Mutation::StopAfterAnswer:
     case Mutation::DropAfterAnswer:
+        // A block sender is told each block was kept as it comes (one that is answered nothing
+        // there has nothing to lose, and the road says so).
+        return acknowledges || w == Wire::AckedBlocks;
     case Mutation::ResentAfterLostAnswer:
     case Mutation::PauseBeforeEnd:
         return acknowledges;
@@ -347,10 +350,9 @@ bool Carries(Wire w, Mutation m)
         // MLLP has no hello: each framed message is an exchange of its own, answered alone.
         return acknowledges && w != Wire::Mllp;
     case Mutation::KillAfterAnswer:
-        return acknowledges;
+    // A block sender that waits for each answer is told the first sample's blocks were kept (a
+    // member that answers nothing there gives no answer to kill it after, and the road says so).
     case Mutation::KillBeforeEnd:
-        // A block sender that waits for each answer is told each block was kept (a member that
-        // answers nothing there gives no answer to kill it after, and the road says so).
         return acknowledges || w == Wire::AckedBlocks || w == Wire::FrameLoop;
     case Mutation::HonestTwin:
         return true;
@@ -392,7 +394,15 @@ const std::vector<Awaiting>& AwaitingMend()
 {
     // Every row holds: a row that fails against a member's code waits here for its mend, with what
     // it loses, until the mend takes it off.
-    static const std::vector<Awaiting> kAwaitingMend{};
+    static const std::vector<Awaiting> kAwaitingMend{
+        // The batch loop answers each data frame as it comes but holds the batch in memory until
+        // the frame that closes it: a kill after the first frame's answer loses that frame's sample.
+        {"Ostrel2", {"2140", "2990"}, {Mutation::KillAfterAnswer}, "the batch loop's keep at each answer"},
+        // The start hands over the sample answered before the kill, but the analyser's whole
+        // transmission again after it is stored as another measurement ("cannot tell"), though
+        // the transmission was cut: the first sample goes over twice.
+        {"Ostrel", {"2870", "3070"}, {Mutation::KillAfterAnswer}, "the line receiver's resend after a cut"},
+    };
     return kAwaitingMend;
 }
 
@@ -737,11 +747,34 @@ std::vector<shell::seam::Chunk> SerialWire(const Fixture& f, Mutation m, SerialR
             t += f.gapMs;
         }
         if (m == Mutation::PlainLines) wire.push_back({t, "\x04"});
+        // A block that only ends the transmission is not answered: the last answer comes before it.
+        auto lastAnswered = [&wire](std::size_t n) {
+            const std::string& last = wire[n - 1].bytes;
+            if (n > 1 && last.size() <= 6 && last.find('\x04') != std::string::npos) --n;
+            return n;
+        };
         if (m == Mutation::KillBeforeEnd) {
             // Killed right after the answer to the last block, before the EOT that ends it.
-            const std::string& last = wire.back().bytes;
-            if (wire.size() > 1 && last.size() <= 6 && last.find('\x04') != std::string::npos) wire.pop_back();
+            wire.resize(lastAnswered(wire.size()));
             run.kill = shell::seam::KillRun{wire.back().atMs, {}};
+        }
+        if (m == Mutation::StopAfterAnswer || m == Mutation::DropAfterAnswer) {
+            // The first sample's blocks answered, then the stop or the port's loss just before the
+            // next block would have come (the sender sends it one gap after the answer).
+            wire.resize(lastAnswered(f.head.size() + f.first.size()));
+            (m == Mutation::StopAfterAnswer ? run.stopAt : run.loseAt) = wire.back().atMs + f.gapMs - 1;
+        }
+        if (m == Mutation::KillAfterAnswer) {
+            // Killed right after the answer to the first sample's last block. What the sender sent on
+            // went to the dead program; at the next start it begins its exchange again (its head) and
+            // sends what it was not told was kept: the later sample, or all of it where it resends whole.
+            run.kill = shell::seam::KillRun{wire[lastAnswered(f.head.size() + f.first.size()) - 1].atMs, {}};
+            const std::vector<std::string> rest = f.resendsWhole ? records : Concat({&f.head, &f.second, &f.tail});
+            std::int64_t at = 100;
+            for (const std::string& r : rest) {
+                run.kill->afterRestart.push_back({at, qz::ToCp932(r)});
+                at += f.gapMs;
+            }
         }
     } else if (Kills(m)) {
         // Killed right after the answer to the last frame sent: after the first sample, or after
@@ -792,7 +825,9 @@ HandedOver RunOstrel(const Fixture& f, Mutation m)
     shell::seam::RunReceiveAndParse(f.code.c_str(), f.delimiter, wire, out.log, "0", nullptr, run.stopAt, {},
                                     run.loseAt, "0", nullptr, &files, IsDelivery(m), f.patientId.c_str(),
                                     run.kill ? &*run.kill : nullptr, &written);
-    out.unanswered = (run.kill && !run.kill->answered) || (m == Mutation::ResentAfterLostAnswer && written.empty());
+    const bool cut = f.wire == Wire::AckedBlocks && CutsAfterFirst(m);
+    out.unanswered = (run.kill && !run.kill->answered) ||
+                     ((m == Mutation::ResentAfterLostAnswer || cut) && written.empty());
     for (const std::string& file : files) ReadFile(file, out);
     std::sort(out.lines.begin(), out.lines.end());
     return out;

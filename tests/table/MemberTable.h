@@ -73,7 +73,8 @@ enum class Mutation {
     PauseBeforeEnd,            // a pause past every time-out of the road, and the exchange never ends
     HelloMidExchange,          // a new ENQ or hello, then the whole reception from its start
     KillAfterAnswer,           // the program killed after the first sample's answer; at the next start the
-                               // instrument sends what it was not told was kept (E1381: the whole message)
+                               // instrument sends what it was not told was kept (E1381: the whole message;
+                               // a block sender: as its `resendsWhole` says)
     KillBeforeEnd,             // the program killed after the last answer, before the exchange's end; the
                                // instrument, told everything was kept, sends nothing again
     // Honest: the same reception again a minute later, as a second exchange that ended normally (a
@@ -113,6 +114,10 @@ struct Fixture {
     // E1381: the transmission ends at the frame of the terminator record, which is not answered (an
     // EOT behind it stands outside the transmission, so a late one tells nothing).
     bool terminatorEnds = false;
+    // AckedBlocks, FrameLoop: a sender cut short after an answer sends its whole reception again (an
+    // ENQ-framed transmission, cut before its EOT, is sent again from its ENQ); otherwise it begins
+    // its exchange again (its head) with the blocks it was not told were kept.
+    bool resendsWhole = false;
 };
 
 // What the later sample gives.

@@ -369,6 +369,38 @@ TEST(MemberTable, AKilledRunLeavesWhatItWroteAndRunsNothingAfter)
     std::filesystem::remove_all(folder, error);
 }
 
+// A block sender is killed or cut after the answer to the first sample's last block (a closing EOT
+// behind it is not answered); after the kill it sends again what it was not told was kept.
+TEST(MemberTable, ABlockSenderIsCutAfterItsFirstSamplesLastAnswer)
+{
+    Fixture blocks = kTwoPatients;
+    blocks.wire = Wire::AckedBlocks;
+    blocks.head = {"\x05"}, blocks.first = {"A1", "A2", "\x04"}, blocks.second = {"B1"}, blocks.tail = {"\x04"};
+    blocks.gapMs = 1000;
+    auto bytes = [](const std::vector<shell::seam::Chunk>& wire) {
+        std::vector<std::string> out;
+        for (const auto& k : wire) out.push_back(k.bytes);
+        return out;
+    };
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "resends whole" : "resends the rest");
+        blocks.resendsWhole = whole;
+        SerialRun run;
+        SerialWire(blocks, Mutation::KillAfterAnswer, run);
+        ASSERT_TRUE(run.kill);
+        EXPECT_EQ(run.kill->afterMs, 100 + 2 * 1000);  // the answer to "A2", the EOT behind it unanswered
+        const std::vector<std::string> again =
+            whole ? std::vector<std::string>{"\x05", "A1", "A2", "\x04", "B1", "\x04"}
+                  : std::vector<std::string>{"\x05", "B1", "\x04"};
+        EXPECT_EQ(bytes(run.kill->afterRestart), again);
+    }
+    SerialRun stop;
+    const auto wire = SerialWire(blocks, Mutation::StopAfterAnswer, stop);
+    EXPECT_EQ(bytes(wire), (std::vector<std::string>{"\x05", "A1", "A2"}));
+    EXPECT_GT(stop.stopAt, wire.back().atMs);
+    EXPECT_LT(stop.stopAt, wire.back().atMs + blocks.gapMs);
+}
+
 TEST(MemberTable, EveryOstrel3MemberKeepsEachSamplesValuesUnderItsOwnPatient)
 {
     CheckAll("Ostrel3", Ostrel3Fixtures(), Ostrel3Rows(), &RunOstrel3);

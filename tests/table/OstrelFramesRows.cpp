@@ -104,6 +104,8 @@ const Family& OstrelFramesFamily()
                               {"789:000012:20261215:080500:012", "789:000012:20261215:080500:++"},
                               {"790:000013:20261216:091000:020", "790:000013:20261216:091000:+"}, "short line\r\n\x03",
                               "0", 1000, {OcSensorNeo("2026/12/16", "09:10", "0013", "", "      020", "+")}});
+        // An ENQ-framed transmission cut before its EOT is sent again from its ENQ.
+        f.fixtures.back().resendsWhole = true;
         // Chemistry analyser: a result record a frame, up to its ETB, then EOT.
         f.fixtures.push_back({"1380", Wire::AckedBlocks, {},
                               {Tba25Fr("000123", "20261215", "1020", "AST   12.5 ")},

@@ -99,6 +99,8 @@ const Family& OstrelStandardFamily()
                               {"456:000012:20261216:101530:7.40"}, {"789:000013:20261217:114510:7.21"},
                               "\x02" "short\r", "0", 2000,
                               {BloodGasLine("2026/12/17", "11:45:10", "13", "", "7.21 ")}});
+        // An ENQ-framed transmission cut before its EOT is sent again from its ENQ.
+        f.fixtures.back().resendsWhole = true;
         // Glycohaemoglobin analyser: its lines from the first one on, each answered, until EOT; each
         // sample (its "01", "02" and "03" records) a result file of its own.
         f.fixtures.push_back({"1695", Wire::AckedBlocks, {},
@@ -119,6 +121,8 @@ const Family& OstrelStandardFamily()
                               {"456:000007:20261216:102500:2.50"}, {"789:000008:20261217:114000:3.50"},
                               "\x02\x1epnx|\x1esiy\x1d", "0", 2000,
                               {"\x02\x1emtrsl|\x1e" "ci8|\x1ertCRP|\x1ernCRP|\x1etd17/12/26|\x1eqn3.50 mg/dL\x1d"}});
+        // An ENQ-framed transmission cut before its EOT is sent again from its ENQ.
+        f.fixtures.back().resendsWhole = true;
         // Clinical chemistry system: a message up to ETX, answered, is one reception; the two
         // samples are two receptions one after the other.
         f.fixtures.push_back({"1270", Wire::AckedBlocks, {},

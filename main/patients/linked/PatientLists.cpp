@@ -124,15 +124,57 @@ bool Store(qz::sql::Database& db, const ListSetup& setup, const std::vector<List
     }
 }
 
+std::int64_t Seconds(const ListSetup& setup)
+{
+    return setup.seconds
+               ? setup.seconds()
+               : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+qz::ReadyFiles& SeenLists(const ListSetup& setup, const fs::path& product)
+{
+    return setup.memory->lists.try_emplace(product.filename().string(), setup.ready).first->second;
+}
+
 // True when the product's list (a plain file, never a link) is as it was at the previous run.
-bool SteadyList(const ListSetup& setup, const fs::path& product)
+bool SteadyList(const ListSetup& setup, const fs::path& product, std::int64_t now)
 {
     if (!qz::IsPlainFile(product)) return false;
-    qz::ReadyFiles& seen = setup.memory->lists.try_emplace(product.filename().string(), setup.ready).first->second;
-    const std::int64_t now =
-        setup.seconds ? setup.seconds()
-                      : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return !seen.Ready({product}, now).empty();
+    return !SeenLists(setup, product).Ready({product}, now).empty();
+}
+
+// Copies a steady short list of the product into the data folder and takes it from the product:
+// held under a hidden name beside it where a quiet time is set (a writer that kept its handle
+// writes on into the held file, and what it adds comes back under the list's name), else removed.
+// False, with the product's file left for a later run, when it changed since it was seen steady or
+// could not be copied or taken.
+bool TakeFromProduct(const ListSetup& setup, const fs::path& product, const fs::path& local, std::int64_t now)
+{
+    qz::ReadyFiles& seen = SeenLists(setup, product);
+    std::string bytes;
+    if (!qz::ReadFileBytes(product, bytes)) {
+        if (setup.log) setup.log("QZ_Baseの患者情報を読めません " + product.string());
+        return false;
+    }
+    // Written to since the look that found it steady: taken once it is still again.
+    const std::optional<qz::FileMark> read = qz::FileMarkOf(product);
+    if (!read || !qz::SameFile(read, seen.Seen(product)) || read->size != bytes.size()) return false;
+    std::string error;
+    if (!qz::WriteFileAtomic(local, bytes, &error)) {
+        if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + error);
+        return false;
+    }
+    qz::HeldFiles& held = setup.memory->held;
+    std::error_code ec;
+    if (held.Hold(product, *read, now) || fs::remove(product, ec) || !ec) {
+        seen.Forget(product);
+        return true;
+    }
+    // The product still holds it: the copy goes, and the list is taken at a later run.
+    std::error_code ignored;
+    fs::remove(local, ignored);
+    if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + ec.message());
+    return false;
 }
 
 // Stores a short list taken into the data folder, hands its patients on, and removes it. A list
@@ -190,13 +232,16 @@ ListRun ShortListRead(qz::sql::Database& db, const ListSetup& setup, InstrumentP
     // A list left by a run that could not store it is stored before a new one is taken.
     if (fs::exists(setup.localFolder / l.file, ec) && !TakeLocal(db, setup, files, l, run)) return run;
     if (setup.productData.empty()) return run;
+    const std::int64_t now = Seconds(setup);
+    // The lists taken at an earlier run go once they stayed as they were read; what the product
+    // added to one after its read lies under its name again, taken below as a list of its own.
+    qz::HeldFiles& held = setup.memory->held;
+    if (!held.Holds() && setup.ready.quietSeconds > 0)
+        held.SetRules({setup.ready.quietSeconds, qz::ClaimOwnerName("QZPatientList", setup.localFolder), {}, setup.log});
+    held.Look({setup.productData}, now);
     const fs::path product = setup.productData / l.file;
-    if (!SteadyList(setup, product)) return run;
-    if (const std::error_code moved = qz::MoveFileTo(product, setup.localFolder / l.file)) {
-        // The product still holds it: taken at a later run.
-        if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + moved.message());
+    if (!SteadyList(setup, product, now) || !TakeFromProduct(setup, product, setup.localFolder / l.file, now))
         return run;
-    }
     TakeLocal(db, setup, files, l, run);
     return run;
 }
@@ -227,7 +272,7 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
     const fs::path local = setup.localFolder / kNameCsv.file;
     std::error_code ec;
     if (!qz::IsPlainFile(product)) return run;
-    const bool steady = SteadyList(setup, product);
+    const bool steady = SteadyList(setup, product, Seconds(setup));
     if (SameSizeAndTime(product, local)) return run;
     if (!steady) {
         run.waiting = true;

@@ -6,6 +6,7 @@
 // whose rows could not be stored is kept for the next run.
 #include "main/patients/linked/InstrumentPatientFiles.h"
 #include "main/patients/linked/LinkedProduct.h"
+#include "base/foundation/ClaimedFiles.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/ReadyFiles.h"
 
@@ -24,9 +25,12 @@ namespace qz::patients {
 
 // What each of the product's lists looked like at the previous run: the product may still be
 // writing a list, so one is taken only once its size and time stayed the same from one run to the
-// next. Kept from run to run (the setup's copies share it).
+// next. The short lists taken from the product are held there (under a hidden name beside them)
+// until they stayed as they were read: a product on another machine of a share may still be
+// writing one. Kept from run to run (the setup's copies share it).
 struct ListMemory {
     std::map<std::string, qz::ReadyFiles> lists;
+    qz::HeldFiles held;
 };
 
 struct ListSetup {
@@ -57,8 +61,10 @@ struct ListRun {
 // runs this again later (the next poll of the short lists) rather than waiting for the next start.
 ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup);
 // The reception list and the recently registered patients: once unchanged since the previous run,
-// moved to the data folder, stored, the patients handed on to the instruments, then the local file
-// removed.
+// copied to the data folder and the product's file held until it stays as it was read (with a
+// quiet time; removed at once without one), stored, the patients handed on to the instruments,
+// then the local file removed. What the product wrote into its file after the read comes back
+// under the list's name and is taken as a list of its own, with a log line.
 ListRun UkeCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files);
 ListRun RecentNameCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files);
 

@@ -338,6 +338,36 @@ TEST_F(ReaderTest, AnOrderFileIsReadWholeOnceItsWriterIsDone)
     EXPECT_EQ(members[Touched], every);
 }
 
+// The writer goes on between the look that found a file whole and its read: the file is not read
+// then, nor removed with what the writer still writes unread; it is read once it is still again.
+TEST_F(ReaderTest, AnOrderFileThatChangesBeforeItsReadIsReadOnceStillAgain)
+{
+    std::int64_t seconds = 0;
+    env.ready = qz::ReadyFiles::Sound();
+    env.seconds = [&seconds] { return seconds; };
+    const auto line = [](const char* code) { return qz::ToCp932(std::string(" 20240506 ,") + code + ",00123,カナ,名前,1,19800102\r\n"); };
+    std::uint64_t inode = 0;
+    bool armed = true;
+    // The database is opened after the look that found the file whole and before its read (and at
+    // the first call, to finish the writes an earlier run left): past it, the writer's next line lands there.
+    env.results = [&]() -> qz::sql::Database& {
+        if (seconds > 0 && std::exchange(armed, false)) {
+            EXPECT_TRUE(qz::test::AppendByInode(in, inode, line("K6")));
+        }
+        return db;
+    };
+    reset();
+    slot(1, "1721", "5");
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "k.csv", line("K5")));
+    inode = qz::FileMarkOf(in / "k.csv")->inode;
+    for (; armed && seconds < 30; ++seconds) readers->Read("5", 1, in, "1", setup);
+    ASSERT_FALSE(armed);
+    ASSERT_TRUE(qz::test::AppendByInode(dir.root(), inode, line("K7"))) << "removed with the writer still at it";
+    for (const std::int64_t end = seconds + 30; seconds < end; ++seconds) readers->Read("5", 1, in, "1", setup);
+    EXPECT_EQ(rows("SELECT ORDERCD FROM T_ORDER ORDER BY ORDERCD"), (std::vector<std::string>{"K5", "K6", "K7"}));
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
 // An order file copied over a share that stalls at a line end longer than the quiet time is taken
 // at the stall: its writer, on another machine, is invisible here. It then writes the rest into the
 // file it kept open, or reopens the name and appends. Nothing is lost: the file stays, held, until

@@ -4,9 +4,11 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/base/database/DbFixture.h"
+#include "tests/support/UnfinishedFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -373,5 +375,49 @@ TEST_F(ListTest, EveryListReadsLoneCrLinesAndSetsAsideBytesThatAreNotShiftJis)
         ASSERT_FALSE(logged.empty());
         EXPECT_NE(logged.back().find("文字コードが不正"), std::string::npos) << logged.back();
         fs::remove(product / l.name);
+    }
+}
+
+// A reception list copied over a share that stalls at a line end longer than the quiet time is taken
+// at the stall: the product, on another machine, is invisible here. It then writes the rest into the
+// file it kept open, or reopens the name and appends. Nothing is lost: the list is held until it
+// stayed as it was read, and what came after is taken as a list of its own and said. A hold left by
+// a run that was killed is put back at the next start and read again (the upsert makes it harmless).
+TEST_F(ListTest, AListStalledPastTheQuietTimeLosesNothing)
+{
+    std::int64_t seconds = 0;
+    setup.ready = qz::ReadyFiles::Sound();
+    setup.seconds = [&seconds] { return seconds; };
+    auto runFor = [&](std::int64_t span) {
+        for (const std::int64_t end = seconds + span; seconds < end; ++seconds) UkeCsvRead(db, setup, files);
+    };
+    auto productEmpty = [&] { return fs::is_empty(product) && !fs::exists(local / "uke.csv"); };
+    const std::vector<std::string> first{"001|山田|ヤマダ|1||||"};
+    for (const char* how : {"handle kept", "reopened", "killed"}) {
+        SCOPED_TRACE(how);
+        const std::string kind = how;
+        Fresh();
+        Put("uke.csv", "001,ヤマダ,男,山田\r\n");
+        const std::uint64_t inode = qz::FileMarkOf(product / "uke.csv")->inode;
+        runFor(7);
+        ASSERT_EQ(Patients(), first) << "not taken at the stall";
+        const std::string rest = qz::ToCp932("002,スズキ,女,鈴木\r\n");
+        if (kind == "handle kept") {
+            // The writer's handle follows its file wherever the reader moved it.
+            ASSERT_TRUE(qz::test::AppendByInode(dir.root(), inode, rest)) << "the list was removed at once after its read";
+        } else if (kind == "reopened") {
+            std::ofstream(product / "uke.csv", std::ios::app | std::ios::binary) << rest;
+        } else {
+            db.exec("DELETE FROM T_KANJYA");
+            setup.memory = std::make_shared<ListMemory>();   // the next start
+        }
+        runFor(20);
+        EXPECT_EQ(Patients(), kind == "killed" ? first : (std::vector<std::string>{first[0], "002|鈴木|スズキ|2||||"}));
+        if (kind == "handle kept") {
+            EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& l) {
+                return l.find("読込後に追加された") != std::string::npos;
+            })) << "what came after was not said";
+        }
+        EXPECT_TRUE(productEmpty());
     }
 }

@@ -60,15 +60,16 @@ void SettleNotingKeptBoth(const CaptureContext& ctx, const std::vector<std::stri
     memory.SettleAndNote(settled, note, patient);
 }
 
-void SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
+bool SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient)
 {
-    if (identities.empty()) return;
+    if (identities.empty()) return false;
     ResendMemory& memory = SlotMemory(ctx);
     bool kept = false;
     for (const std::string& identity : identities) kept = kept || memory.Kept(identity);
-    if (!kept) return;
+    if (!kept) return false;
     LogMessage(NamingPatient(ctx, patient), kKeptBothLine);
     memory.Settle(identities);
+    return true;
 }
 
 void SettleKept(const CaptureContext& ctx, const std::vector<std::string>& identities)

@@ -46,8 +46,8 @@ void SettleNotingKeptBoth(const CaptureContext& ctx, const std::vector<std::stri
 // The same for a member whose exchange ended normally after one that was cut (a kill, a stop)
 // whose answered parts went over, where nothing in the exchange marks a resend: its results stay
 // kept, any of `identities` the cut kept within the sender's retry time is said once with
-// kKeptBothLine, and all are settled. Call it once the exchange ended normally.
-void SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient);
+// kKeptBothLine, and all are settled. Call it once the exchange ended normally. True when it said so.
+bool SettleKeptBoth(const CaptureContext& ctx, const std::vector<std::string>& identities, std::string_view patient);
 inline constexpr std::string_view kKeptBothLine =
     "受信済みと同じ内容のメッセージを保存しました(再送か別の測定か区別できません) -- ";
 

@@ -269,10 +269,10 @@ private:
         return end != std::string_view::npos && raw.size() >= end + 3;
     }
 
-    // Closes a message: Complete with its count, or given up when a block could not be saved.
     // The exchange shows where its answer may not have reached the sender (a cut, a frame sent
     // again): the same transmission then is a resend, kept once.
     bool MarksResend() const { return row_.checkFrames || row_.marksResend; }
+    // Closes a message: Complete with its count, or given up when a block could not be saved.
     bool Finish()
     {
         if (!store_.Complete()) {

@@ -94,6 +94,7 @@ void LastFrameKeep::Rollback(const Held& back, Reception& out, BlockStore& store
     out.keptRaw = false;  // what comes again after the refusal is new
     if (!back.storeFailed)
         store.ResetFailed();  // the two blocks are written again with the frame
+    store.TakeBack(back.blocks, back.pending);
 }
 
 bool LastFrameKeep::IsRepeat(const FrameSequence& frames, const AstmUnit& unit)

@@ -37,15 +37,12 @@ std::map<int, std::string> Blocks(const fs::path& folder, const std::string& pre
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        if (!e.is_regular_file(ec) || e.is_symlink(ec) || name.size() <= prefix.size() + 5 ||
-            name.compare(0, prefix.size() + 1, prefix + "_") != 0 || name.substr(name.size() - 4) != ".txt")
-            continue;
-        const std::string number = name.substr(prefix.size() + 1, name.size() - prefix.size() - 5);
-        if (number.empty() || number.size() > 6 || !std::all_of(number.begin(), number.end(), ::isdigit)) continue;
+        const int n = BlockFileNumber(name, prefix);
+        if (!e.is_regular_file(ec) || e.is_symlink(ec) || n < 0 || name.substr(name.size() - 4) != ".txt") continue;
         std::string bytes;
         if (!qz::ReadFileBytes(e.path(), bytes)) continue;
         if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) bytes.resize(bytes.size() - 2);
-        blocks[std::stoi(number)] = std::move(bytes);
+        blocks[n] = std::move(bytes);
     }
     return blocks;
 }
@@ -81,6 +78,17 @@ void TakeUp(const capture::CaptureContext& ctx, const fs::path& folder, std::str
 }
 
 } // namespace
+
+int BlockFileNumber(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() + 5 || name.substr(0, prefix.size()) != prefix || name[prefix.size()] != '_')
+        return -1;
+    const std::string_view extension = name.substr(name.size() - 4);
+    if (extension != ".txt" && extension != ".dat") return -1;
+    const std::string_view number = name.substr(prefix.size() + 1, name.size() - prefix.size() - 5);
+    if (number.empty() || number.size() > 6 || !std::all_of(number.begin(), number.end(), ::isdigit)) return -1;
+    return std::stoi(std::string(number));
+}
 
 std::string OpenMarkText(const capture::CaptureContext& ctx, std::string_view prefix, const BlockStore::LeftRule& rule)
 {

@@ -23,6 +23,10 @@ inline constexpr std::string_view kOpenMark = ".open";
 // yet: the sample it belongs to has not come whole.
 inline constexpr std::string_view kUnfinishedPart = ".unfinished";
 
+// The number of block file `name` ("<prefix>_<n>.txt", or ".dat" for a binary block; n up to six
+// digits); -1 for any other name.
+int BlockFileNumber(std::string_view name, std::string_view prefix);
+
 // The mark's text for a reception of this process (its code and slot) with the block prefix.
 std::string OpenMarkText(const capture::CaptureContext& ctx, std::string_view prefix, const BlockStore::LeftRule& rule);
 

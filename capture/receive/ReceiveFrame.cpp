@@ -10,6 +10,7 @@
 #include "capture/common/ProcessNames.h"
 #include "capture/common/SafeName.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/SyncTogether.h"
 #include "base/foundation/TextCodec.h"
 
 #include <cstdio>
@@ -312,6 +313,34 @@ bool BlockStore::KeepUnfinished(std::string_view bytes)
     }
     partHeld_ = true;
     return true;
+}
+
+bool BlockStore::TakeBack(int kept, std::string_view pending)
+{
+    bool removed = false, ok = true;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(folder_, ec)) {
+        const std::string name = e.path().filename().string();
+        if (BlockFileNumber(name, prefix_) <= kept) continue;
+        std::error_code rec;
+        if (std::filesystem::remove(e.path(), rec)) {
+            removed = true;
+        } else if (rec) {
+            ok = false;
+            LogLine(ctx_, "受信データを削除できませんでした(" + name + ") -- ");
+        }
+    }
+    // Answered as it comes, the reception is read by the next start: the names go before the NAK.
+    if (removed && keepForStart_ && left_.acknowledged) {
+        qz::SyncTogether together;
+        together.Folder(folder_);
+        std::string why;
+        if (!together.Sync(&why)) {
+            ok = false;
+            LogLine(ctx_, "受信データを削除できませんでした(" + why + ") -- ");
+        }
+    }
+    return KeepUnfinished(pending) && ok;
 }
 
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)

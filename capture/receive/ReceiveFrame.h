@@ -157,6 +157,12 @@ public:
     // before its answer as a block is; empty once the record is whole. Only where the reception is
     // kept for the next start and each frame is answered as it comes.
     bool KeepUnfinished(std::string_view bytes);
+    // A refused last frame is taken back: the blocks above `kept` (the frame's, the EOT taken with
+    // it) leave the folder, and the part of a record answered before that frame (`pending`) is kept
+    // again for the next start. Where the reception is kept for the next start this is durable
+    // before the refusal is answered: a kill then never leaves the next start a frame the
+    // instrument was told to send again. False (logged) when a block could not be removed.
+    bool TakeBack(int kept, std::string_view pending);
     // The two block log lines: pane "<lead><code><marker><n 0000> : <time>", log "QZ_Comm " + same.
     void Log(int n, std::string_view marker, std::string_view lead = "受信データ出力(Write) -- ");
     // The same with everything between the code and the time given: "<lead><code><afterCode><time>".

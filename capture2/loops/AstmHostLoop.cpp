@@ -548,7 +548,7 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     pending_ = back.pending;
     if (!back.storeFailed)
         store_.ResetFailed();
-    store_.KeepUnfinished(pending_);  // the part answered before the refused frame stays for the next start
+    store_.TakeBack(n_, pending_);  // the part answered before the refused frame stays for the next start
     return Send(receive::kNak);
 }
 

@@ -111,6 +111,16 @@ void GiveUpMessage(const capture::CaptureContext& ctx, std::vector<std::string> 
         KeepUnparsed(ctx, raw, ctx.Now().Stamp());
 }
 
+// The reading frames of a glucose exchange: its opening and end frames, the same in every exchange,
+// hold no sample.
+std::vector<std::string> Readings(const std::vector<std::string>& frames)
+{
+    std::vector<std::string> readings;
+    for (const std::string& f : frames)
+        if (f.size() >= 2 && f[1] == 'D') readings.push_back(f);
+    return readings;
+}
+
 const std::string kAckFrame = "\x02\x06" "0CA\x03";
 const std::string kNakFrame = "\x02\x15" "0BB\x03";
 
@@ -262,7 +272,8 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 // The end frame's answer acknowledges the exchange: the results are stored first.
                 bool kept = false;
                 if (store.Complete())
-                    kept = RunFrameLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Pieces::Blocks, raw, stamp, true);
+                    kept = RunFrameLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Pieces::Blocks, raw, stamp,
+                                              true, Readings(raw));
                 else
                     KeepUnparsed(lc.ctx, raw, stamp);
                 endFlag = 0;
@@ -275,6 +286,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                     --blocks;
                     raw.pop_back();
                     store.ResetFailed();
+                    store.TakeBack(blocks, {});
                     if (!w.Send(kNakFrame, end))
                         return leave(*end, frame);
                     continue;
@@ -643,7 +655,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         // message that could not be kept gets NAK (its raw data kept).
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
         const bool kept = RunFrameLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), pieces,
-                                        records, stamp, true);
+                                        records, stamp, true, records);
         records.clear();
         receive::SettleLeft(store.Folder());  // kept, or kept raw and refused: nothing for the next start
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))

@@ -12,6 +12,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/PortLink.h"
+#include "capture/receive/LastFrameKeep.h"
 #include "capture/receive/LeftReception.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture/parsers/registry/ParserTable.h"
@@ -287,12 +288,17 @@ void TakeUpLeftBlocks(capture::CaptureContext& ctx, parsers::ParserRoutine parse
 
 bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder,
                         int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
-                        bool refused)
+                        bool refused, const std::vector<std::string>& samples)
 {
     if (!RunLoopParser(ctx, parser, folder, blockCount, pieces, raw, stamp, refused)) return false;
     std::string content;
     for (const std::string& piece : raw) content.append(piece).push_back('\r');
-    capture::NoteKeptBoth(ctx, capture::MessageIdentity({}, content), ctx.curKanjyaId);
+    const std::string message = capture::MessageIdentity({}, content);
+    // The take-up knows its samples block by block (as a cut hands them over), not by the message.
+    if (capture::SettleKeptBoth(ctx, receive::FrameSamples(samples, false).identities, ctx.curKanjyaId))
+        capture::RememberKept(ctx, {message}, ctx.curKanjyaId);  // said once
+    else
+        capture::NoteKeptBoth(ctx, message, ctx.curKanjyaId);
     return true;
 }
 

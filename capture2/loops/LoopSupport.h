@@ -57,10 +57,14 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
                    bool refused);
 // RunLoopParser for a loop whose exchange cannot tell a resend from another measurement: a message
 // kept whose content equals one kept within the sender's retry time is kept too, and said
-// (capture::NoteKeptBoth).
+// (capture::NoteKeptBoth). `samples`, for a loop whose start takes up what a kill left
+// (TakeUpLeftBlocks): the message's blocks that each hold a sample, as written. The analyser, never
+// told the whole message was kept, sends all of it again after the start; one of them that the
+// take-up handed over within the sender's retry time is said the same way, once, and settled
+// (capture::SettleKeptBoth).
 bool RunFrameLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                         int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
-                        bool refused);
+                        bool refused, const std::vector<std::string>& samples = {});
 // What a killed run left in `store`'s folder of a reception whose blocks it answered, taken up at
 // the loop's start before anything new is received (receive::TakeUpLeftReceptions): cut where its
 // last complete sample ends, it is parsed by `parser` from its block files ("<prefix>_<nnnn>.txt",

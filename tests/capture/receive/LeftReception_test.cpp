@@ -362,6 +362,30 @@ TEST_F(LeftFixture, AReceptionSettledOrAnotherSlotsIsNotTakenUp)
     EXPECT_TRUE(std::filesystem::exists(got.folder / "C1610_1.txt"));  // the blocks stay as they were
 }
 
+// A last frame that could not be kept is answered NAK: it and the EOT taken with it leave the
+// reception's folder before that answer. A kill right after it leaves the next start only what
+// was acknowledged: the sample the refused frame would have completed is kept raw, never handed
+// over, and the analyser's resend gives it once.
+TEST_F(LeftFixture, ALastFrameRefusedBeforeAKillIsNotTakenUp)
+{
+    for (const char* code : {"1610"}) {
+        SCOPED_TRACE(code);
+        Code(code, "CRLF");
+        kept.clear();
+        const auto accept = keep;
+        int calls = 0;
+        keep = [&](const Reception& r) { return ++calls == 1 ? Stored::Refused : accept(r); };
+        KilledAfter(Frames({kHead, kP1, kO1, kR1 + "\rL|1|N"}));
+        ASSERT_EQ(calls, 1) << "kept at the last frame";
+        EXPECT_TRUE(kept.empty());
+        keep = accept;
+        EXPECT_EQ(TakeUp(), 1);
+        for (const std::vector<std::string>& k : kept)
+            for (const std::string& record : k) EXPECT_EQ(record.find("R|1|"), std::string::npos) << record;
+        EXPECT_TRUE(PaneHas("前回の受信途中のデータを保存しました"));
+    }
+}
+
 TEST_F(LeftFixture, AnUrineStripAnalysersFramesAreEachASampleWhenTheReceiveTimeOutCutsTheTransmission)
 {
     // US-2200: one sample a frame, no frame number and no checksum. The second frame never gets

@@ -749,6 +749,35 @@ TEST_F(LoopAstm, ResultsThatCannotBeHandedOverAreRefusedAtTheLastFrame)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ctx.baseFolder) / "Slog")) << "the raw message is kept";
 }
 
+// The refused last frame and the EOT taken with it leave the reception's blocks before the NAK: a
+// kill right after it leaves the next start nothing of that frame to hand over (its sample did not
+// come whole), and the analyser's resend gives the sample once.
+TEST_F(LoopAstm, ALastFrameRefusedBeforeAKillIsNotTakenUpAtTheNextStart)
+{
+    const std::vector<std::string> message{kEnq, Frame(1, kH), Frame(2, "O|1|111|12|||20261216101010\r"),
+                                           Frame(3, kR + kL)};
+    EXPECT_TRUE(shell::seam::DiesAfter([&] {
+        NoHandOver(ctx);
+        Play(message);
+        port.OnWrite = [play = port.OnWrite](serial::test::FakePort& p, std::string_view b) {
+            play(p, b);
+            if (b == kNak) ::kill(::getpid(), SIGKILL);
+        };
+        Run("0980");
+        ::_exit(shell::seam::kNotKilledAfterAnswer);
+    }));
+    process.resendMemories.bySlot.clear();  // the next start
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    waiter.ClearStop();
+    EXPECT_EQ(HandedOver(ctx), 0u) << "a frame answered NAK went over";
+    EXPECT_NE(RawKept(ctx.baseFolder).find("H|\\^&|||HA-8180"), std::string::npos) << "the header answered is kept raw";
+    std::vector<std::string> resend = message;
+    resend.push_back(kEot);
+    Play(resend);
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_EQ(HandedOver(ctx), 1u);
+}
+
 TEST_F(LoopAstm, AnAnalyserThatAwaitsTheAnswerToItsEotGetsNakWhenNothingWasKept)
 {
     for (const bool writable : {true, false}) {

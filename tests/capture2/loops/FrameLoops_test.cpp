@@ -1,5 +1,6 @@
 #include "capture/common/KeepStep.h"
 #include "capture/common/OptionFiles.h"
+#include "capture/common/ResendMemory.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
@@ -56,7 +57,61 @@ TEST(GlucoseCheckTest, FramesAndTheirCodes)
     }
 }
 
-using FrameLoop = LoopTest;
+class FrameLoop : public LoopTest {
+protected:
+    // Runs `code` on `units`, each answered as it comes, and is killed after the last answer; false
+    // where the loop ended before that answer.
+    bool KilledAfterAnswers(const char* code, const std::vector<std::string>& units)
+    {
+        return shell::seam::DiesAfter([&] {
+            std::int64_t at = clock.NowMs();
+            for (const std::string& unit : units) port.At(at += 100, unit);
+            std::size_t writes = 0;
+            port.OnWrite = [&writes, n = units.size()](serial::test::FakePort&, std::string_view) {
+                if (++writes == n) ::kill(::getpid(), SIGKILL);
+            };
+            Run(code);
+            ::_exit(shell::seam::kNotKilledAfterAnswer);
+        });
+    }
+};
+
+// The bytes of every result file handed over to `folder`.
+std::string HandedOver(const std::filesystem::path& folder)
+{
+    std::string all;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         ++it) {
+        std::string bytes;
+        qz::ReadFileBytes(it->path(), bytes);
+        all += bytes;
+    }
+    return all;
+}
+
+std::size_t Count(const std::string& all, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
+    return n;
+}
+
+const std::string kGlucoseEnq = "\x02\x05" "0CB\x03", kGlucoseEot = "\x02\x04" "0CC\x03";
+
+// A chemistry result frame of one test (patient at 15, date and time at 33): ":" closes the batch,
+// another function character goes on with it.
+std::string ChemistryFrame(char kind, const std::string& pid)
+{
+    return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
+           "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+}
+
+std::string TonometerReport(const std::string& id)
+{
+    return "\x02\rFT-1000\r2014/05/23 10:15\rID:" + id + "\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+           "   15.5     16.0 [AVG]\r\x03\r";
+}
 
 TEST_F(FrameLoop, GlucoseExchange)
 {
@@ -81,31 +136,9 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
 {
     const std::string enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
     const std::string reading = Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0");
-    const auto report = [](const std::string& id) {
-        return "\x02\rFT-1000\r2014/05/23 10:15\rID:" + id + "\r[IOP]          mmHg\r   RIGHT    LEFT\r"
-               "   15.5     16.0 [AVG]\r\x03\r";
-    };
-    // A chemistry result frame: ":" closes the batch, "1" goes on with it.
-    const auto chemistry = [](char kind, const std::string& pid) {
-        return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
-               "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
-    };
-    const auto handedOver = [&] {
-        std::string all;
-        std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath, ec);
-             !ec && it != std::filesystem::directory_iterator(); ++it) {
-            std::string bytes;
-            qz::ReadFileBytes(it->path(), bytes);
-            all += bytes;
-        }
-        return all;
-    };
-    const auto count = [](const std::string& all, const std::string& what) {
-        std::size_t n = 0;
-        for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
-        return n;
-    };
+    const auto report = TonometerReport;
+    const auto handedOver = [&] { return HandedOver(ctx.jyusinDataPath); };
+    const auto chemistry = ChemistryFrame;
     const struct {
         const char* code;
         const char* what;
@@ -128,25 +161,60 @@ TEST_F(FrameLoop, WhatWasAnsweredBeforeAKillGoesOverOnceAtTheNextStart)
         SCOPED_TRACE(std::string(c.code) + ": " + c.what);
         ctx.mcd = c.code;
         *ctx.Process().tables = capture::LoadStartTables(ctx);
-        EXPECT_TRUE(shell::seam::DiesAfter([&] {
-            std::int64_t at = clock.NowMs();
-            for (const std::string& unit : c.sent) port.At(at += 100, unit);
-            std::size_t writes = 0;
-            port.OnWrite = [&writes, n = c.sent.size()](serial::test::FakePort&, std::string_view) {
-                if (++writes == n) ::kill(::getpid(), SIGKILL);
-            };
-            Run(c.code);
-            ::_exit(shell::seam::kNotKilledAfterAnswer);
-        }));
+        EXPECT_TRUE(KilledAfterAnswers(c.code, c.sent));
         std::size_t over = 0;
-        for (const std::string& id : c.ids) over += count(handedOver(), id);
+        for (const std::string& id : c.ids) over += Count(handedOver(), id);
         EXPECT_EQ(over, c.beforeKill * c.lines);
         for (int start = 0; start < 2; ++start) {  // the next start, and one after it
             SCOPED_TRACE(start);
             process.resendMemories.bySlot.clear();
             EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
             waiter.ClearStop();
-            for (const std::string& id : c.ids) EXPECT_EQ(count(handedOver(), id), c.lines) << id;
+            for (const std::string& id : c.ids) EXPECT_EQ(Count(handedOver(), id), c.lines) << id;
+        }
+        std::filesystem::remove_all(ctx.jyusinDataPath);
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
+    }
+}
+
+// Killed after a reading (0990) or a report (2620) was answered, the program hands it over at its
+// next start; the analyser, never told its message was kept, then sends all of it again. Nothing in
+// its exchange tells that resend from another measurement of equal bytes: both are kept, and said
+// once. The same exchange once more is kept and said again, as any equal message within the retry
+// time is.
+TEST_F(FrameLoop, TheWholeExchangeAgainAfterAKillsTakeUpIsKeptBothAndSaid)
+{
+    const std::string reading = Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0");
+    const struct {
+        const char* code;
+        std::vector<std::string> killed;  // each answered; the kill after the last answer
+        std::vector<std::string> whole;   // the exchange sent again after the start
+        const char* id;
+        std::size_t lines;                // the result lines of each hand-over
+    } cases[] = {
+        {"0990", {kGlucoseEnq, reading}, {kGlucoseEnq, reading, kGlucoseEot}, ",12345,", 1},
+        {"2620", {"\x05\r", TonometerReport("000123")}, {"\x05\r", TonometerReport("000123"), "\x04\r"}, ",123,", 2},
+    };
+    const std::string keptBoth(capture::kKeptBothLine);
+    const auto said = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (const std::string& l : paneLines()) n += l.find(what) != std::string::npos;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(KilledAfterAnswers(c.code, c.killed));
+        const std::size_t before = said(keptBoth);
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again);
+            process.resendMemories.bySlot.clear();  // the next start reads the memory from its file
+            std::int64_t at = clock.NowMs();
+            for (const std::string& unit : c.whole) port.At(at += 100, unit);
+            EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+            waiter.ClearStop();
+            EXPECT_EQ(Count(HandedOver(ctx.jyusinDataPath), c.id), (2u + again) * c.lines);
+            EXPECT_EQ(said(keptBoth), before + 1 + again);
+            EXPECT_FALSE(PaneHas(std::string(capture::kResentLine)));
         }
         std::filesystem::remove_all(ctx.jyusinDataPath);
         std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Resend");
@@ -669,10 +737,7 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
                                             " 2026/12/15 10:15    0012\x17",
                                         kStx + "PRO   *2+*   100   mg/dL " + kEtx};
     };
-    auto chemistry = [](char kind, const std::string& pid) {
-        return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
-               "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
-    };
+    const auto chemistry = ChemistryFrame;
     auto blood = [](const std::string& pid) {
         return std::vector<std::string>{kEnq,
                                         Frame(1, "H|\\^&|||XS-800i\r"),

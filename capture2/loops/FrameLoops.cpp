@@ -507,6 +507,9 @@ LoopEnd Chemistry2140Loop(LoopContext& lc, const LoopRow& row)
                                                 static_cast<int>(batch.size()), Pieces::EachAlone, raw, ctx.Now().Stamp(), row.refuses);
                 if (!kept && row.refuses) {
                     batch.pop_back();
+                    // The refused frame is none of what the analyser was told is kept: it sends it
+                    // again, so a start after a kill takes up only the frames before it.
+                    store.WriteNamed(Block4(static_cast<int>(batch.size()) + 1), {});
                     if (!w.Send(errorReply, end))
                         return leave(*end, frame);
                     continue;

@@ -221,6 +221,26 @@ TEST_F(FrameLoop, TheWholeExchangeAgainAfterAKillsTakeUpIsKeptBothAndSaid)
     }
 }
 
+// A batch whose closing frame got the error reply (its results could not be kept) and then a kill:
+// the next start takes up the frame before it, which was answered as kept, and the closing frame
+// the analyser sends again goes over once.
+TEST_F(FrameLoop, AClosingFrameRefusedBeforeAKillGoesOverOnceWhenSentAgain)
+{
+    ctx.mcd = "2140";
+    *ctx.Process().tables = capture::LoadStartTables(ctx);
+    const std::string good = ctx.jyusinDataPath;
+    qz::WriteFileAtomic(std::filesystem::path(ctx.baseFolder) / "taken", "x");
+    ctx.jyusinDataPath = (std::filesystem::path(ctx.baseFolder) / "taken" / "QZ_CommOut").string();
+    const std::string closing = ChemistryFrame(':', "5678");
+    EXPECT_TRUE(KilledAfterAnswers("2140", {ChemistryFrame('1', "1234"), closing}));
+    ctx.jyusinDataPath = good;
+    port.At(clock.NowMs() + 100, closing);
+    EXPECT_EQ(Run("2140"), LoopEnd::Stopped);
+    const std::string all = HandedOver(ctx.jyusinDataPath);
+    EXPECT_EQ(Count(all, ",1234,"), 1u);
+    EXPECT_EQ(Count(all, ",5678,"), 1u);
+}
+
 // The analyser reads none of the answers: each is given up after the send's stall limit, and the
 // loop goes on with what comes (the second exchange renews the folder) instead of ending.
 TEST_F(FrameLoop, AnAnalyserThatReadsNothingDoesNotEndTheLoop)

@@ -169,7 +169,10 @@ TEST(ImportRestart, ADeeplyNestedStationFileIsSetAsideAndTheFileBehindItRead)
     qz::WriteFileAtomic(f.in / "a.xml", station("00999", deep));
     qz::WriteFileAtomic(f.in / "z.xml", station("00123", ""));
     EXPECT_TRUE(RunUntil(f.Args("1410"), [&] {
-        return Exists(f.data / "Quarantine" / "1410_1" / "a.xml") && !Exists(f.in / "z.xml") && FilesIn(f.work).empty();
+        // The good file is claimed under a hidden name while it is read: wait until it is gone for
+        // good and its result is over.
+        return Exists(f.data / "Quarantine" / "1410_1" / "a.xml") && !Kept(f.in / "z.xml") && FilesIn(f.work).empty() &&
+               !FilesIn(f.out).empty();
     }));
     const auto results = FilesIn(f.out);
     ASSERT_EQ(results.size(), 1u);

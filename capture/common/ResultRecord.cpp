@@ -1,5 +1,9 @@
 #include "capture/common/ResultRecord.h"
 
+#include "base/foundation/ByteScan.h"
+
+#include <cstring>
+
 namespace qz::capture {
 
 namespace {
@@ -68,12 +72,9 @@ std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumen
 void AppendCleanField(std::string& out, std::string_view value) {
     // Most fields hold none of these: they are taken whole.
     std::size_t from = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c != ',' && c != '\r' && c != '\n') continue;
+    for (std::size_t i; (i = bytescan::FindAnyOf3(value, from, ',', '\r', '\n')) < value.size(); from = i + 1) {
         out.append(value.substr(from, i - from));
-        if (c == ',') out += "，";
-        from = i + 1;
+        if (value[i] == ',') out += "，";
     }
     out.append(value.substr(from));
 }
@@ -95,20 +96,43 @@ ResultRecord FormedRecord(const CaptureContext& ctx, const ResultRecord& r) {
     return f;
 }
 
-std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more) {
-    std::size_t size = fields.size() + more.size();
+bool AppendLineFields(std::string& line, std::span<const std::string* const> fields, const std::vector<std::string>& more) {
+    const std::size_t had = line.size();
+    // Between the fields, and before each of `more`.
+    const std::size_t commas = (fields.empty() ? 0 : fields.size() - 1) + more.size();
+    std::size_t size = commas;
     for (const std::string* f : fields) size += f->size();
     for (const std::string& f : more) size += f.size();
-    std::string line;
-    line.reserve(size);
-    for (const std::string* f : fields) {
-        if (f != fields.front()) line += ',';
-        AppendCleanField(line, *f);
+    // Nearly every line's fields are clean: they are put in as they stand and looked over once, the
+    // line a whole, and cleaned field by field only when the line holds more than its own commas or
+    // a line break.
+    line.resize(had + size);
+    char* at = line.data() + had;
+    const auto put = [&](const std::string& f, bool first) {
+        if (!first) *at++ = ',';
+        std::memcpy(at, f.data(), f.size());
+        at += f.size();
+    };
+    for (std::size_t n = 0; n < fields.size(); ++n) put(*fields[n], n == 0);
+    for (const std::string& f : more) put(f, false);
+    const std::string_view added = std::string_view(line).substr(had);
+    if (bytescan::FindEither(added, 0, '\r', '\n') == added.size() && bytescan::CountByte(added, ',') == commas)
+        return true;
+    line.resize(had);
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        if (n > 0) line += ',';
+        AppendCleanField(line, *fields[n]);
     }
     for (const std::string& f : more) {
         line += ',';
         AppendCleanField(line, f);
     }
+    return false;
+}
+
+std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more) {
+    std::string line;
+    AppendLineFields(line, fields, more);
     return line;
 }
 

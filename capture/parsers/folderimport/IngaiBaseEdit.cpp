@@ -9,6 +9,7 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/ByteScan.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
 
@@ -135,7 +136,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
                 if (run.Ctx().Process().ending.load())
                     throw Ended{};
-                const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+                const std::size_t columns = bytescan::CountByte(line, ',') + 1;
                 ++lineNo;
                 std::string store;
                 const std::string_view cut = Unquoted(line, store);
@@ -178,6 +179,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.line.More = {"", ""}; // field 20 empty, and the line ends in a comma
         split.NewInput();
         lineNo = 0;
+        std::string key; // the line's entry key
         const bool read = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& text) {
             std::string store;
             row.c.clear();
@@ -196,7 +198,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             l.KensaHm = "000000";
             l.KensaYmd = DateDigits(row.At(pos[KensaYmd]));
             const std::string_view patient = row.At(pos[KanjyaId]);
-            std::string key = commandKey;
+            key.assign(commandKey);
             if (layout.oml) {
                 // The key is the column's first 13 characters, the patient its last six.
                 key = Left(patient, 13);
@@ -206,22 +208,23 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             }
             split.Key(TrimView(row.At(pos[KensaYmd])), TrimView(patient));
             // A short line leaves the item columns it lacks empty, never another item's.
-            l.KensaCd = Trim(row.At(pos[KensaCd]));
-            l.KensaName = Trim(row.At(pos[KensaName]));
+            // Taken into the fields' own room, which the lines before left (no text made per field).
+            l.KensaCd.assign(TrimView(row.At(pos[KensaCd])));
+            l.KensaName.assign(TrimView(row.At(pos[KensaName])));
             if (l.KensaCd.empty())
                 l.KensaCd = l.KensaName;
             l.IjyoFlg = Flag(row.At(pos[IjyoFlg]));
-            l.KijyunFrom = Trim(row.At(pos[KijyunFrom]));
-            l.KijyunTo = Trim(row.At(pos[KijyunTo]));
-            l.Option = Trim(row.At(pos[Option]));
+            l.KijyunFrom.assign(TrimView(row.At(pos[KijyunFrom])));
+            l.KijyunTo.assign(TrimView(row.At(pos[KijyunTo])));
+            l.Option.assign(TrimView(row.At(pos[Option])));
             l.KensaDt = FullWidthSigns(row.At(pos[KensaDt]));
-            l.Tani = Trim(row.At(pos[Tani]));
+            l.Tani.assign(TrimView(row.At(pos[Tani])));
             if (layout.kaisyaFromSlot)
                 l.Kaisya = run.Ctx().settings.kaisya;
             else if (const std::string_view kaisya = TrimView(row.At(pos[Kaisya])); !kaisya.empty())
                 l.Kaisya = kaisya;
             if (row.Has(pos[OrderNo]))
-                key = Trim(row.At(pos[OrderNo]));
+                key.assign(TrimView(row.At(pos[OrderNo])));
             run.Ctx().entryKey = key;
             run.WriteItem();
         });

@@ -130,6 +130,8 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::string pending;
+    // Each line is handed over in the same room, which a taker that keeps its lines takes along.
+    std::string taken;
     bool first = true;
     constexpr std::size_t kBlock = 1 << 20;
     while (true) {
@@ -158,8 +160,10 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
             const std::optional<std::string> text = Decoded(std::string_view(pending.data(), whole), code, why);
             if (!text)
                 return false;
-            for (std::string& l : TextLines(*text))
-                line(std::move(l));
+            ForEachLine(*text, [&](std::string_view l) {
+                taken.assign(l);
+                line(std::move(taken));
+            });
             pending.erase(0, whole);
         }
         if (atEnd)

@@ -238,13 +238,6 @@ std::string FromU32(std::u32string_view s)
     return out;
 }
 
-std::string_view TrimView(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 std::string Trim(std::string_view s)
 {
     return std::string(TrimView(s));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -256,12 +257,20 @@ bool LookUpFrom932(std::string_view bytes, std::string& out)
 bool LookUpTo932(std::string_view text, std::string& out)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    out.reserve(out.size() + text.size() + 16);
+    // No character takes more bytes in CP932 than in UTF-8: the room is made once, written in place
+    // and cut to what was written.
+    const std::size_t had = out.size();
+    out.resize(had + text.size());
+    char* to = out.data() + had;
+    const auto put = [&](const char* bytes, std::size_t n) {
+        std::memcpy(to, bytes, n);
+        to += n;
+    };
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             const std::size_t end = AsciiRunEnd(text, i);
-            out.append(text.data() + i, end - i);
+            put(text.data() + i, end - i);
             i = end;
             continue;
         }
@@ -279,9 +288,11 @@ bool LookUpTo932(std::string_view text, std::string& out)
             return false;
         }
         const Code& code = tables.Bytes(cp);
-        if (code.length == 0) return false;
-        Append(out, code);
+        // (A code longer than its UTF-8 would not fit: the whole conversion answers it.)
+        if (code.length == 0 || to + code.length > out.data() + out.size()) return false;
+        put(code.bytes, code.length);
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
 }
 

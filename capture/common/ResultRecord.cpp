@@ -105,7 +105,7 @@ bool AppendLineFields(std::string& line, std::span<const std::string* const> fie
     for (const std::string& f : more) size += f.size();
     // Nearly every line's fields are clean: they are put in as they stand and looked over once, the
     // line a whole, and cleaned field by field only when the line holds more than its own commas or
-    // a line break.
+    // a control character (a line break among them).
     line.resize(had + size);
     char* at = line.data() + had;
     const auto put = [&](const std::string& f, bool first) {
@@ -116,7 +116,7 @@ bool AppendLineFields(std::string& line, std::span<const std::string* const> fie
     for (std::size_t n = 0; n < fields.size(); ++n) put(*fields[n], n == 0);
     for (const std::string& f : more) put(f, false);
     const std::string_view added = std::string_view(line).substr(had);
-    if (bytescan::FindEither(added, 0, '\r', '\n') == added.size() && bytescan::CountByte(added, ',') == commas)
+    if (bytescan::FindControl(added) == added.size() && bytescan::CountByte(added, ',') == commas)
         return true;
     line.resize(had);
     for (std::size_t n = 0; n < fields.size(); ++n) {

@@ -68,7 +68,8 @@ void AppendCleanField(std::string& out, std::string_view value);
 // joined by ",".
 std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more);
 // The same put at the end of `line` (a writer of many lines keeps one room for them); true when
-// no field needed making safe (the line is its fields as they stand).
+// no field holds a comma or a control character (the line is its fields as they stand, and none
+// needs a closer look).
 bool AppendLineFields(std::string& line, std::span<const std::string* const> fields, const std::vector<std::string>& more);
 
 // The record as its line shows it: field 4 chosen by ChooseKanjyaId, the forms above applied to

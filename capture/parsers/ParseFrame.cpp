@@ -108,7 +108,7 @@ std::string JoinResultLine(const CurrentLine& l)
 namespace {
 
 // The same into `out`, whose room is kept from line to line; true when the line is its fields as
-// they stand (none held a comma or a line break).
+// they stand and holds no control character (AppendLineFields).
 bool JoinResultLineInto(std::string& out, const CurrentLine& l)
 {
     out.clear();
@@ -338,8 +338,8 @@ void ParseRun::WriteItem(const std::string& kikiName)
         throw ImportStopped{};
     line.EntryKey = ctx_.entryKey;
     line.KensaKikiName = kikiName;
-    // The line is made first: when it is its fields as they stand, no field is longer than it, and
-    // when it holds no control character, no field does; only then are the fields looked at one by one.
+    // The line is made first: when it is its fields as they stand and holds no control character,
+    // no field is longer than it and none holds one; only otherwise are the fields looked at one by one.
     const bool asTheyStand = JoinResultLineInto(lineText_, line);
     const bool anyTooWide = !asTheyStand || lineText_.size() > std::min(kMaxKeyFieldChars, kMaxTextFieldChars);
     if (const int field = anyTooWide ? TooWideField(line) : 0) {
@@ -351,8 +351,7 @@ void ParseRun::WriteItem(const std::string& kikiName)
         }
         return;
     }
-    const bool anyControl = !asTheyStand || bytescan::FindControl(lineText_) != lineText_.size();
-    if (const int field = anyControl ? ControlCharField(line) : 0) {
+    if (const int field = asTheyStand ? 0 : ControlCharField(line)) {
         // Nor one with a control character (a NUL in an ID): refused here with its trace, not
         // acknowledged and then set aside by the main program.
         if (!controlChar_) {

@@ -9,7 +9,6 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
-#include "base/foundation/ByteScan.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
 
@@ -68,6 +67,9 @@ std::string CleanPatient(std::string_view cut)
     // Read for every line of inputs of millions: an ID without a mark is not copied on the way.
     constexpr std::string_view kMarks[] = {"J", "j", "@", "＠"};
     const std::string_view trimmed = TrimView(cut);
+    // Most IDs are digits alone, which hold no mark.
+    if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return NormalPatientId(trimmed);
     if (std::none_of(std::begin(kMarks), std::end(kMarks),
                      [&](std::string_view mark) { return trimmed.find(mark) != std::string_view::npos; }))
         return NormalPatientId(trimmed);
@@ -136,7 +138,6 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
                 if (run.Ctx().Process().ending.load())
                     throw Ended{};
-                const std::size_t columns = bytescan::CountByte(line, ',') + 1;
                 ++lineNo;
                 std::string store;
                 const std::string_view cut = Unquoted(line, store);
@@ -145,6 +146,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                 if (!placeable)
                     capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
                 SplitViewsInto(cut, ',', row.c);
+                // The quotes taken out hold no comma: the line's columns are the cut line's.
+                const std::size_t columns = row.c.size();
                 const std::string date = DateDigits(row.At(pos[KensaYmd]));
                 if (columns < least)
                     unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";

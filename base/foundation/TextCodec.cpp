@@ -3,6 +3,7 @@
 #include "base/foundation/ByteScan.h"
 #include "base/foundation/Cp932Singles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -217,8 +218,6 @@ private:
     mutable std::atomic<bool> blockFilled_[256] = {};
 };
 
-void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
-
 // The end of the run of ASCII bytes that starts at `from`.
 std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan::AsciiEnd(s, from); }
 
@@ -227,27 +226,36 @@ std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan:
 bool LookUpFrom932(std::string_view bytes, std::string& out)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    out.reserve(bytes.size() + bytes.size() / 2 + 16);
+    // Written in place into room made ahead (grown when a text of many three-byte characters
+    // needs more), and cut to what was written.
+    std::size_t used = 0;
+    out.resize(bytes.size() + bytes.size() / 2 + 16);
+    const auto put = [&](const char* from, std::size_t n) {
+        if (used + n > out.size()) out.resize(std::max(out.size() * 2, used + n));
+        std::memcpy(out.data() + used, from, n);
+        used += n;
+    };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             // A run of ASCII is taken as it is, at once.
             const std::size_t end = AsciiRunEnd(bytes, i);
-            out.append(bytes.data() + i, end - i);
+            put(bytes.data() + i, end - i);
             i = end - 1;
             continue;
         }
         if (!cp932::IsLeadByte(b)) {
             const Code& code = tables.Single(b);
             if (code.length == 0) return false;
-            Append(out, code);
+            put(code.bytes, code.length);
             continue;
         }
         if (i + 1 == bytes.size()) return false;
         const Code& code = tables.Pair(b, static_cast<unsigned char>(bytes[++i]));
         if (code.length == 0) return false;
-        Append(out, code);
+        put(code.bytes, code.length);
     }
+    out.resize(used);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "base/foundation/ByteScan.h"
 
-#include <cstring>
+#include <array>
 
 namespace qz::capture {
 
@@ -27,6 +27,16 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
         s.replace(pos, from.size(), to);
     return s;
 }
+
+// The bytes for which a field needs a closer look: the comma, and the control characters (the
+// line breaks among them).
+constexpr std::array<unsigned char, 256> kLook = [] {
+    std::array<unsigned char, 256> look{};
+    for (int c = 0; c < 0x20; ++c) look[c] = 1;
+    look[0x7f] = 1;
+    look[','] = 1;
+    return look;
+}();
 
 } // namespace
 
@@ -103,20 +113,23 @@ bool AppendLineFields(std::string& line, std::span<const std::string* const> fie
     std::size_t size = commas;
     for (const std::string* f : fields) size += f->size();
     for (const std::string& f : more) size += f.size();
-    // Nearly every line's fields are clean: they are put in as they stand and looked over once, the
-    // line a whole, and cleaned field by field only when the line holds more than its own commas or
-    // a control character (a line break among them).
+    // Nearly every line's fields are clean: they are put in as they stand, and cleaned field by
+    // field only when one holds a comma or a control character (a line break among them).
+    // Each byte is looked at as it is copied (a look over the line just written would wait for the
+    // writes to land).
     line.resize(had + size);
     char* at = line.data() + had;
+    unsigned char look = 0;
     const auto put = [&](const std::string& f, bool first) {
         if (!first) *at++ = ',';
-        std::memcpy(at, f.data(), f.size());
-        at += f.size();
+        for (const char c : f) {
+            *at++ = c;
+            look |= kLook[static_cast<unsigned char>(c)];
+        }
     };
     for (std::size_t n = 0; n < fields.size(); ++n) put(*fields[n], n == 0);
     for (const std::string& f : more) put(f, false);
-    const std::string_view added = std::string_view(line).substr(had);
-    if (bytescan::FindControl(added) == added.size() && bytescan::CountByte(added, ',') == commas)
+    if (look == 0)
         return true;
     line.resize(had);
     for (std::size_t n = 0; n < fields.size(); ++n) {

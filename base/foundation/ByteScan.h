@@ -31,7 +31,7 @@ constexpr std::uint64_t BytesEqual(std::uint64_t w, char b)
     return BytesBelow(w ^ (kOnes * static_cast<unsigned char>(b)), 1);
 }
 
-// The high bit of every byte of `w` equal to `b`, each exact (for counting).
+// The high bit of every byte of `w` equal to `b`, each exact (for finding them all).
 constexpr std::uint64_t EveryByteEqual(std::uint64_t w, char b)
 {
     constexpr std::uint64_t kLows = ~kHighs;
@@ -50,18 +50,6 @@ void EachByte(std::string_view s, char b, At at)
     for (; i < s.size(); ++i)
         if (s[i] == b)
             at(i);
-}
-
-// How many bytes of `s` are `b`.
-inline std::size_t CountByte(std::string_view s, char b)
-{
-    std::size_t n = 0, i = 0;
-    // The marks (one bit a byte) summed into the top byte by one multiplication.
-    for (; i + 8 <= s.size(); i += 8)
-        n += static_cast<std::size_t>(((EveryByteEqual(Word(s.data() + i), b) >> 7) * kOnes) >> 56);
-    for (; i < s.size(); ++i)
-        n += s[i] == b;
-    return n;
 }
 
 // The first position at or after `from` whose byte `byteHit` takes, or s.size(); `wordHits` gives
@@ -86,13 +74,6 @@ inline std::size_t AsciiEnd(std::string_view s, std::size_t from = 0)
 }
 
 inline bool IsAscii(std::string_view s) { return AsciiEnd(s) == s.size(); }
-
-// The first `a` at or after `from`, or s.size().
-inline std::size_t FindByte(std::string_view s, std::size_t from, char a)
-{
-    return Scan(s, from, [a](std::uint64_t w) { return BytesEqual(w, a); },
-                [a](unsigned char c) { return c == static_cast<unsigned char>(a); });
-}
 
 // The first `a` or `b` at or after `from`, or s.size().
 inline std::size_t FindEither(std::string_view s, std::size_t from, char a, char b)

@@ -3,10 +3,8 @@
 #include "base/foundation/ByteScan.h"
 #include "base/foundation/Cp932Singles.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -218,6 +216,8 @@ private:
     mutable std::atomic<bool> blockFilled_[256] = {};
 };
 
+void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
+
 // The end of the run of ASCII bytes that starts at `from`.
 std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan::AsciiEnd(s, from); }
 
@@ -226,36 +226,27 @@ std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan:
 bool LookUpFrom932(std::string_view bytes, std::string& out)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    // Written in place into room made ahead (grown when a text of many three-byte characters
-    // needs more), and cut to what was written.
-    std::size_t used = 0;
-    out.resize(bytes.size() + bytes.size() / 2 + 16);
-    const auto put = [&](const char* from, std::size_t n) {
-        if (used + n > out.size()) out.resize(std::max(out.size() * 2, used + n));
-        std::memcpy(out.data() + used, from, n);
-        used += n;
-    };
+    out.reserve(bytes.size() + bytes.size() / 2 + 16);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             // A run of ASCII is taken as it is, at once.
             const std::size_t end = AsciiRunEnd(bytes, i);
-            put(bytes.data() + i, end - i);
+            out.append(bytes.data() + i, end - i);
             i = end - 1;
             continue;
         }
         if (!cp932::IsLeadByte(b)) {
             const Code& code = tables.Single(b);
             if (code.length == 0) return false;
-            put(code.bytes, code.length);
+            Append(out, code);
             continue;
         }
         if (i + 1 == bytes.size()) return false;
         const Code& code = tables.Pair(b, static_cast<unsigned char>(bytes[++i]));
         if (code.length == 0) return false;
-        put(code.bytes, code.length);
+        Append(out, code);
     }
-    out.resize(used);
     return true;
 }
 
@@ -265,20 +256,12 @@ bool LookUpFrom932(std::string_view bytes, std::string& out)
 bool LookUpTo932(std::string_view text, std::string& out)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    // No character takes more bytes in CP932 than in UTF-8: the room is made once, written in place
-    // and cut to what was written.
-    const std::size_t had = out.size();
-    out.resize(had + text.size());
-    char* to = out.data() + had;
-    const auto put = [&](const char* bytes, std::size_t n) {
-        std::memcpy(to, bytes, n);
-        to += n;
-    };
+    out.reserve(out.size() + text.size() + 16);
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             const std::size_t end = AsciiRunEnd(text, i);
-            put(text.data() + i, end - i);
+            out.append(text.data() + i, end - i);
             i = end;
             continue;
         }
@@ -296,11 +279,9 @@ bool LookUpTo932(std::string_view text, std::string& out)
             return false;
         }
         const Code& code = tables.Bytes(cp);
-        // (A code longer than its UTF-8 would not fit: the whole conversion answers it.)
-        if (code.length == 0 || to + code.length > out.data() + out.size()) return false;
-        put(code.bytes, code.length);
+        if (code.length == 0) return false;
+        Append(out, code);
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
 }
 

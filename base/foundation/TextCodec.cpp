@@ -409,31 +409,35 @@ bool IsShiftJis(const std::string& name)
 }
 
 // `bytes` of `code` (iconv name) to UTF-8, or the offset of the first byte that does not decode.
-// `asciiSame`: the code reads ASCII bytes as themselves (not so for UTF-16).
-CheckedText Decode(std::string_view bytes, const char* code, bool asciiSame = true)
+// `asciiSame`: the code reads ASCII bytes as themselves (not so for UTF-16). `placeOfFirst`: the
+// place of the first of `bytes` in its file, for the error.
+CheckedText Decode(std::string_view bytes, const char* code, bool asciiSame = true, std::size_t placeOfFirst = 0)
 {
     if (asciiSame && IsAscii(bytes)) return {std::string(bytes), {}};
     std::size_t at = 0;
     if (std::optional<std::string> text = Run(bytes, code, "UTF-8", nullptr, &at))
         return {std::move(*text), {}};
-    return {{}, std::string(code) + " として読めないバイトがあります (" + std::to_string(at + 1) + " バイト目)"};
+    return {{}, std::string(code) + " として読めないバイトがあります (" + std::to_string(placeOfFirst + at + 1) + " バイト目)"};
 }
 
 } // namespace
 
-CheckedText DecodeCp932(std::string_view bytes)
+CheckedText DecodeCp932(std::string_view bytes, std::size_t placeOfFirst)
 {
     if (IsAscii(bytes)) return {std::string(bytes), {}};
     std::size_t at = 0;
     if (std::optional<std::string> text = FromWindows932(bytes, nullptr, &at))
         return {std::move(*text), {}};
-    return {{}, "Shift_JIS として読めないバイトがあります (" + std::to_string(at + 1) + " バイト目)"};
+    return {{}, "Shift_JIS として読めないバイトがあります (" + std::to_string(placeOfFirst + at + 1) + " バイト目)"};
 }
 
-CheckedText DecodeUtf8(std::string_view bytes)
+CheckedText DecodeUtf8(std::string_view bytes, std::size_t placeOfFirst)
 {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return Decode(bytes, "UTF-8");
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+        placeOfFirst += 3;
+    }
+    return Decode(bytes, "UTF-8", true, placeOfFirst);
 }
 
 CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared)

@@ -35,10 +35,11 @@ struct CheckedText {
     bool ok() const { return error.empty(); }
 };
 
-// Shift_JIS (CP932) bytes, every byte checked.
-CheckedText DecodeCp932(std::string_view bytes);
+// Shift_JIS (CP932) bytes, every byte checked. `placeOfFirst`: where the first of `bytes` lies in its
+// file (a large file is decoded in parts), so that the error names the byte's place in the file.
+CheckedText DecodeCp932(std::string_view bytes, std::size_t placeOfFirst = 0);
 // UTF-8 bytes, every sequence checked; a leading byte-order mark is dropped.
-CheckedText DecodeUtf8(std::string_view bytes);
+CheckedText DecodeUtf8(std::string_view bytes, std::size_t placeOfFirst = 0);
 
 // The encoding named by the XML declaration at the start of `bytes` (after any byte-order mark has
 // been taken off), upper-cased; "" when none is named.

@@ -47,11 +47,12 @@ std::optional<std::string> Checked(CheckedText text, std::string* why)
     return std::nullopt;
 }
 
-std::optional<std::string> Decoded(std::string_view bytes, TextCode code, std::string* why)
+// `placeOfFirst`: where the first of `bytes` lies in the file (read in blocks), for the reason.
+std::optional<std::string> Decoded(std::string_view bytes, TextCode code, std::string* why, std::size_t placeOfFirst = 0)
 {
     if (code == TextCode::Xml)
         return Checked(DecodeXml(bytes, XmlUndeclared::Utf8), why);
-    return Checked(code == TextCode::Cp932 ? DecodeCp932(bytes) : DecodeUtf8(bytes), why);
+    return Checked(code == TextCode::Cp932 ? DecodeCp932(bytes, placeOfFirst) : DecodeUtf8(bytes, placeOfFirst), why);
 }
 
 } // namespace
@@ -134,6 +135,9 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
     // than a block), so that it is made and cleared once, not at every block.
     std::string room;
     std::size_t had = 0;
+    // Where the first byte of `room` lies in the file: a byte that does not decode is named by its
+    // place in the file, not in its block.
+    std::size_t placeOfRoom = 0;
     // Each line is handed over in the same room, which a taker that keeps its lines takes along.
     std::string taken;
     bool first = true;
@@ -153,6 +157,7 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
             if (code == TextCode::Utf8 && std::string_view(room.data(), had).substr(0, 3) == "\xEF\xBB\xBF") {
                 room.erase(0, 3);
                 had -= 3;
+                placeOfRoom = 3;
             }
             first = false;
             from = 0;
@@ -162,7 +167,7 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
         const std::string_view pending(room.data(), had);
         const std::size_t whole = atEnd ? pending.size() : WholeLinesEnd(pending, std::min(from, pending.size()));
         if (whole > 0) {
-            const std::optional<std::string> text = Decoded(pending.substr(0, whole), code, why);
+            const std::optional<std::string> text = Decoded(pending.substr(0, whole), code, why, placeOfRoom);
             if (!text)
                 return false;
             ForEachLine(*text, [&](std::string_view l) {
@@ -171,6 +176,7 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
             });
             std::memmove(room.data(), room.data() + whole, had - whole);
             had -= whole;
+            placeOfRoom += whole;
         }
         if (atEnd)
             break;

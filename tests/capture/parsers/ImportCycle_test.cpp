@@ -195,6 +195,31 @@ TEST(LinkFolderText, LinesOfALargeFileAcrossReadBlocks)
     EXPECT_FALSE(FileLines(dir.dataFolder() / "missing.csv", TextCode::Cp932).has_value());
 }
 
+// A byte that does not decode is named by its place in the file, wherever the block it came in
+// began (the reason is what the operator looks for in the file).
+TEST(LinkFolderText, AByteThatDoesNotDecodeIsNamedByItsPlaceInTheFile)
+{
+    qz::test::TempDataDir dir;
+    const fs::path file = dir.dataFolder() / "bad.csv";
+    fs::create_directories(file.parent_path());
+    const std::string line(1000, 'a');
+    std::string bytes;
+    while (bytes.size() < 1536 * 1024)
+        bytes += line + "\r\n";
+    const std::size_t place = bytes.size() + 3; // after "ok,"
+    struct Case {
+        TextCode code;
+        std::string bom, bad;
+    };
+    for (const Case& c : {Case{TextCode::Cp932, "", "\x82"}, Case{TextCode::Utf8, "\xEF\xBB\xBF", "\xFF"}}) {
+        SCOPED_TRACE(c.bom.empty() ? "CP932" : "UTF-8 with its mark");
+        qz::WriteFileAtomic(file, c.bom + bytes + "ok," + c.bad + "\r\nlast\r\n");
+        std::string why;
+        EXPECT_FALSE(EachFileLine(file, c.code, [](std::string&&) {}, &why));
+        EXPECT_NE(why.find("(" + std::to_string(c.bom.size() + place + 1) + " バイト目)"), std::string::npos) << why;
+    }
+}
+
 TEST_F(LinkFolder, HeldFileWaitsAndSubfoldersFollowTheFolderInNameOrder)
 {
     fs::create_directories(in / "sub");

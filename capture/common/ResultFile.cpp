@@ -309,12 +309,12 @@ bool ResultNames::Next(std::string& path, NameResult* failure) {
         stamp_ = now.Stamp();
         stampedAt_ = now;
     }
+    std::string counter;
+    AppendCounter5(counter, ++ctx_.Process().fileCounter);
+    // Made to its size: a large input holds every work name until its hand-over.
     std::string made;
-    made.reserve(head_.size() + stamp_.size() + 12 + kResultExt.size());
-    made += head_;
-    made += stamp_;
-    AppendCounter5(made, ++ctx_.Process().fileCounter);
-    made += kResultExt;
+    made.reserve(head_.size() + stamp_.size() + counter.size() + kResultExt.size());
+    made.append(head_).append(stamp_).append(counter).append(kResultExt);
     const std::size_t nameBytes = made.size() - nameAt_;
     if (nameBytes > kMaxNameBytes) {
         r.tooLong = true;

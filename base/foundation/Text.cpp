@@ -1,5 +1,7 @@
 #include "base/foundation/Text.h"
 
+#include "base/foundation/ByteScan.h"
+
 #include "base/foundation/NumberText.h"
 #include "base/foundation/TextCodec.h"
 
@@ -236,13 +238,6 @@ std::string FromU32(std::u32string_view s)
     return out;
 }
 
-std::string_view TrimView(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 std::string Trim(std::string_view s)
 {
     return std::string(TrimView(s));
@@ -260,12 +255,11 @@ void SplitViewsInto(std::string_view s, char sep, std::vector<std::string_view>&
 {
     out.clear();
     size_t start = 0;
-    while (true) {
-        size_t at = s.find(sep, start);
-        out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
+    bytescan::EachByte(s, sep, [&](size_t at) {
+        out.push_back(s.substr(start, at - start));
         start = at + 1;
-    }
+    });
+    out.push_back(s.substr(start));
 }
 
 std::vector<std::string_view> SplitViews(std::string_view s, char sep)
@@ -361,14 +355,34 @@ std::string PadRightB(std::string_view s, std::size_t width, std::string_view pa
 
 // ---- numbers ---------------------------------------------------------------------------------
 
+namespace {
+
+// The plain form read as ParseDecimal reads it, without the digits copied out: asked of every field
+// of inputs of millions of lines.
+bool PlainNumber(std::string_view s)
+{
+    s = TrimView(s);
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    bool digit = false, point = false;
+    for (char c : s) {
+        if (IsDigit(c)) digit = true;
+        else if (c == '.' && !point) point = true;
+        else return false;
+    }
+    return digit;
+}
+
+} // namespace
+
 bool IsNumeric(std::string_view s)
 {
-    return IsNumeric(s, NumberForm::Plain);
+    return PlainNumber(s);
 }
 
 bool IsNumeric(std::string_view s, NumberForm form)
 {
     Decimal d;
+    if (form == NumberForm::Plain) return PlainNumber(s);
     if (form == NumberForm::AnyWidth) return ParseDecimal(HalfWidthNumber(s), d);
     return ParseDecimal(s, d, form);
 }

@@ -29,7 +29,12 @@ std::string FromU32(std::u32string_view s);
 void AppendUtf8(char32_t cp, std::string& out);
 
 // Removes blanks (U+0020) at both ends; `TrimWhite` also removes tabs, CR and LF.
-std::string_view TrimView(std::string_view s);
+inline std::string_view TrimView(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
 std::string Trim(std::string_view s);
 std::string TrimWhite(std::string_view s);
 // Splits at every occurrence of `sep` (no quoting); an empty text gives one empty field.

@@ -1,7 +1,9 @@
 #include "base/foundation/TextCodec.h"
 
+#include "base/foundation/ByteScan.h"
 #include "base/foundation/Cp932Singles.h"
 
+#include <atomic>
 #include <cerrno>
 #include <iconv.h>
 #include <map>
@@ -92,12 +94,7 @@ std::optional<std::string> Run(std::string_view in, const char* from, const char
 // ASCII reads the same in CP932 and in UTF-8 (0x00-0x7F stand for themselves both ways), so plain
 // ASCII text, most of what settings and result files hold, needs no conversion. A settings file of
 // a million short keys is decoded key by key; this keeps its load within a start's time.
-bool IsAscii(std::string_view bytes)
-{
-    for (unsigned char c : bytes)
-        if (c >= 0x80) return false;
-    return true;
-}
+bool IsAscii(std::string_view bytes) { return bytescan::IsAscii(bytes); }
 
 } // namespace
 
@@ -132,7 +129,11 @@ public:
     // The character that lead byte `lead` and `trail` read as.
     const Code& Pair(unsigned char lead, unsigned char trail) const
     {
-        std::call_once(leadOnce_[lead], [&] { FillLead(lead); });
+        // Asked for every character of a large text: a row filled once is taken without the call.
+        if (!leadFilled_[lead].load(std::memory_order_acquire)) {
+            std::call_once(leadOnce_[lead], [&] { FillLead(lead); });
+            leadFilled_[lead].store(true, std::memory_order_release);
+        }
         return pairs_[lead][trail];
     }
 
@@ -140,7 +141,10 @@ public:
     const Code& Bytes(char32_t cp) const
     {
         const std::size_t block = cp >> 8;
-        std::call_once(blockOnce_[block], [&] { FillBlock(block); });
+        if (!blockFilled_[block].load(std::memory_order_acquire)) {
+            std::call_once(blockOnce_[block], [&] { FillBlock(block); });
+            blockFilled_[block].store(true, std::memory_order_release);
+        }
         return codes_[cp];
     }
 
@@ -208,17 +212,14 @@ private:
     mutable Code codes_[0x10000];
     mutable std::once_flag leadOnce_[256];
     mutable std::once_flag blockOnce_[256];
+    mutable std::atomic<bool> leadFilled_[256] = {};
+    mutable std::atomic<bool> blockFilled_[256] = {};
 };
 
 void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
 
 // The end of the run of ASCII bytes that starts at `from`.
-std::size_t AsciiRunEnd(std::string_view s, std::size_t from)
-{
-    std::size_t end = from;
-    while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
-    return end;
-}
+std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan::AsciiEnd(s, from); }
 
 // `bytes` read through the tables; false (and `out` left to be thrown away) at the first code they
 // cannot answer.
@@ -249,12 +250,13 @@ bool LookUpFrom932(std::string_view bytes, std::string& out)
     return true;
 }
 
-// UTF-8 `text` written through the tables; false at the first code point they cannot answer (and at
-// anything that is not well-formed UTF-8 of the basic plane).
+// UTF-8 `text` written through the tables at the end of `out`; false at the first code point they
+// cannot answer (and at anything that is not well-formed UTF-8 of the basic plane), with `out` then
+// to be cut back by the caller.
 bool LookUpTo932(std::string_view text, std::string& out)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    out.reserve(text.size() + 16);
+    out.reserve(out.size() + text.size() + 16);
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
@@ -353,10 +355,11 @@ std::string ToCp932(std::string_view utf8)
 
 void AppendCp932(std::string& out, std::string_view utf8)
 {
-    if (IsAscii(utf8))
-        out.append(utf8);
-    else
-        out += ToWindows932(utf8, "?").value_or(std::string());
+    // Written in place: a writer of many lines makes no string of each.
+    const std::size_t had = out.size();
+    if (LookUpTo932(utf8, out)) return;
+    out.resize(had);
+    out += ToWindows932(utf8, "?").value_or(std::string());
 }
 
 std::optional<std::string> FromCp932Strict(std::string_view bytes)

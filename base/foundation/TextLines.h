@@ -2,6 +2,8 @@
 // Lines of a text file that another system wrote, read the way that system's own line reader
 // reads them: a line ends at CR LF, at a lone LF or at a lone CR, and the last line needs no end.
 // An empty line between two ends is a line of its own ("a\r\rb" is "a", "", "b").
+#include "base/foundation/ByteScan.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,9 +18,7 @@ struct TextLine {
 };
 inline TextLine LineAt(std::string_view text, std::size_t from)
 {
-    std::size_t end = from;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        ++end;
+    const std::size_t end = bytescan::FindEither(text, from, '\r', '\n');
     std::size_t next = end;
     if (next < text.size())
         next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;

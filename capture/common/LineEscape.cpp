@@ -1,17 +1,20 @@
 #include "capture/common/LineEscape.h"
 
+#include "base/foundation/ByteScan.h"
+
 namespace qz::capture {
 
 std::string EscapedLine(std::string_view text)
 {
+    // Paths hold none of these as a rule: they go over in runs, not byte by byte.
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+    std::size_t from = 0;
+    for (std::size_t i; (i = bytescan::FindAnyOf3(text, from, '\\', '\n', '\r')) < text.size(); from = i + 1) {
+        out.append(text.substr(from, i - from));
+        out += text[i] == '\\' ? "\\\\" : text[i] == '\n' ? "\\n" : "\\r";
     }
+    out.append(text.substr(from));
     return out;
 }
 

@@ -1,5 +1,9 @@
 #include "capture/common/ResultRecord.h"
 
+#include "base/foundation/ByteScan.h"
+
+#include <array>
+
 namespace qz::capture {
 
 namespace {
@@ -23,6 +27,16 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
         s.replace(pos, from.size(), to);
     return s;
 }
+
+// The bytes for which a field needs a closer look: the comma, and the control characters (the
+// line breaks among them).
+constexpr std::array<unsigned char, 256> kLook = [] {
+    std::array<unsigned char, 256> look{};
+    for (int c = 0; c < 0x20; ++c) look[c] = 1;
+    look[0x7f] = 1;
+    look[','] = 1;
+    return look;
+}();
 
 } // namespace
 
@@ -68,12 +82,9 @@ std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumen
 void AppendCleanField(std::string& out, std::string_view value) {
     // Most fields hold none of these: they are taken whole.
     std::size_t from = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c != ',' && c != '\r' && c != '\n') continue;
+    for (std::size_t i; (i = bytescan::FindAnyOf3(value, from, ',', '\r', '\n')) < value.size(); from = i + 1) {
         out.append(value.substr(from, i - from));
-        if (c == ',') out += "，";
-        from = i + 1;
+        if (value[i] == ',') out += "，";
     }
     out.append(value.substr(from));
 }
@@ -95,20 +106,46 @@ ResultRecord FormedRecord(const CaptureContext& ctx, const ResultRecord& r) {
     return f;
 }
 
-std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more) {
-    std::size_t size = fields.size() + more.size();
+bool AppendLineFields(std::string& line, std::span<const std::string* const> fields, const std::vector<std::string>& more) {
+    const std::size_t had = line.size();
+    // Between the fields, and before each of `more`.
+    const std::size_t commas = (fields.empty() ? 0 : fields.size() - 1) + more.size();
+    std::size_t size = commas;
     for (const std::string* f : fields) size += f->size();
     for (const std::string& f : more) size += f.size();
-    std::string line;
-    line.reserve(size);
-    for (const std::string* f : fields) {
-        if (f != fields.front()) line += ',';
-        AppendCleanField(line, *f);
+    // Nearly every line's fields are clean: they are put in as they stand, and cleaned field by
+    // field only when one holds a comma or a control character (a line break among them).
+    // Each byte is looked at as it is copied (a look over the line just written would wait for the
+    // writes to land).
+    line.resize(had + size);
+    char* at = line.data() + had;
+    unsigned char look = 0;
+    const auto put = [&](const std::string& f, bool first) {
+        if (!first) *at++ = ',';
+        for (const char c : f) {
+            *at++ = c;
+            look |= kLook[static_cast<unsigned char>(c)];
+        }
+    };
+    for (std::size_t n = 0; n < fields.size(); ++n) put(*fields[n], n == 0);
+    for (const std::string& f : more) put(f, false);
+    if (look == 0)
+        return true;
+    line.resize(had);
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        if (n > 0) line += ',';
+        AppendCleanField(line, *fields[n]);
     }
     for (const std::string& f : more) {
         line += ',';
         AppendCleanField(line, f);
     }
+    return false;
+}
+
+std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more) {
+    std::string line;
+    AppendLineFields(line, fields, more);
     return line;
 }
 

@@ -67,6 +67,10 @@ void AppendCleanField(std::string& out, std::string_view value);
 // The fields of a line in file order, each made safe for the line (AppendCleanField), then `more`,
 // joined by ",".
 std::string JoinLineFields(std::span<const std::string* const> fields, const std::vector<std::string>& more);
+// The same put at the end of `line` (a writer of many lines keeps one room for them); true when
+// no field holds a comma or a control character (the line is its fields as they stand, and none
+// needs a closer look).
+bool AppendLineFields(std::string& line, std::span<const std::string* const> fields, const std::vector<std::string>& more);
 
 // The record as its line shows it: field 4 chosen by ChooseKanjyaId, the forms above applied to
 // fields 1, 2 and 7, "<" and ">" of field 14 written full width. Its fields are still to be made

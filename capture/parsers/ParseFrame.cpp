@@ -11,6 +11,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/ByteScan.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -89,9 +90,13 @@ int ControlCharField(const CurrentLine& l)
         // The patient ID and the sample number are identifiers: a line break inside one ("12" LF
         // "34") is no part of a value for the writer to drop, it would make another patient's ID.
         const bool identifier = n == 4 || n == 7;
-        return std::any_of(f.begin(), f.end(), [identifier](char c) {
-            return (c >= 0 && c < 0x20 && c != '\t' && (identifier || (c != '\r' && c != '\n'))) || c == 0x7f;
-        });
+        // Most fields hold no control character at all: they are passed over a word at a time.
+        for (std::size_t at = bytescan::FindControl(f); at < f.size(); at = bytescan::FindControl(f, at + 1)) {
+            const char c = f[at];
+            if (c == 0x7f || (c != '\t' && (identifier || (c != '\r' && c != '\n'))))
+                return true;
+        }
+        return false;
     });
 }
 
@@ -99,6 +104,18 @@ std::string JoinResultLine(const CurrentLine& l)
 {
     return capture::JoinLineFields(Fields(l), l.More);
 }
+
+namespace {
+
+// The same into `out`, whose room is kept from line to line; true when the line is its fields as
+// they stand and holds no control character (AppendLineFields).
+bool JoinResultLineInto(std::string& out, const CurrentLine& l)
+{
+    out.clear();
+    return capture::AppendLineFields(out, Fields(l), l.More);
+}
+
+} // namespace
 
 CurrentLine LineOfRecord(const CaptureContext& ctx, const capture::ResultRecord& record)
 {
@@ -307,13 +324,22 @@ bool ImportStopping(const CaptureContext& ctx, const ParseInput& input)
 
 ParseRun::SampleKey ParseRun::LineSample() const { return {line.KanjyaId, line.KensaYmd, sampleMark_}; }
 
+bool ParseRun::LineOfOpenSample() const
+{
+    return line.KanjyaId == openSample_.patient && line.KensaYmd == openSample_.date && sampleMark_ == openSample_.mark;
+}
+
 void ParseRun::WriteItem(const std::string& kikiName)
 {
     if (ImportStopping(ctx_, input_))
         throw ImportStopped{};
     line.EntryKey = ctx_.entryKey;
     line.KensaKikiName = kikiName;
-    if (const int field = TooWideField(line)) {
+    // The line is made first: when it is its fields as they stand and holds no control character,
+    // no field is longer than it and none holds one; only otherwise are the fields looked at one by one.
+    const bool asTheyStand = JoinResultLineInto(lineText_, line);
+    const bool anyTooWide = !asTheyStand || lineText_.size() > std::min(kMaxKeyFieldChars, kMaxTextFieldChars);
+    if (const int field = anyTooWide ? TooWideField(line) : 0) {
         // No such line could be stored: it alone is refused, the lines around it go over. The
         // reception is kept raw whole and said once, with one error line.
         if (!tooWide_) {
@@ -322,7 +348,7 @@ void ParseRun::WriteItem(const std::string& kikiName)
         }
         return;
     }
-    if (const int field = ControlCharField(line)) {
+    if (const int field = asTheyStand ? 0 : ControlCharField(line)) {
         // Nor one with a control character (a NUL in an ID): refused here with its trace, not
         // acknowledged and then set aside by the main program.
         if (!controlChar_) {
@@ -338,14 +364,14 @@ void ParseRun::WriteItem(const std::string& kikiName)
     // The main program stores nothing of a file but its error line, and files a whole file as one
     // sample: a result after an error line, or of another sample than the file's, starts a file of
     // its own.
-    SampleKey sample = LineSample();
-    if (openErrors_ > 0 || (openResults_ > 0 && sample != openSample_))
+    if (openErrors_ > 0 || (openResults_ > 0 && !LineOfOpenSample()))
         OpenResultFile();
     if (openResults_ == 0)
-        openSample_ = std::move(sample);
-    batch_.AddLine(JoinResultLine(line));
+        openSample_ = LineSample();
+    batch_.AddLine(lineText_);
     ++openResults_;
-    fileIds_ = {line.KanjyaId, line.EntryKey};
+    fileIds_.first = line.KanjyaId;
+    fileIds_.second = line.EntryKey;
     ++report_.resultLines;
 }
 

@@ -361,6 +361,8 @@ private:
         bool operator==(const SampleKey&) const = default;
     };
     SampleKey LineSample() const;
+    bool LineOfOpenSample() const; // LineSample() == openSample_, without making the key
+    std::string lineText_;           // the line being written, its room kept from line to line
     SampleKey openSample_;   // of the open file's result lines
     std::string sampleMark_; // the parser's mark for the lines written next
     bool tooWide_ = false; // a line too wide for the database was refused (said once a run)

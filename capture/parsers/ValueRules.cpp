@@ -1,5 +1,7 @@
 #include "capture/parsers/ValueRules.h"
 
+#include "base/foundation/ByteScan.h"
+
 #include <algorithm>
 
 namespace qz::parsers {
@@ -49,7 +51,7 @@ std::string Upper(std::string_view s)
 
 bool IsDigits(std::string_view s)
 {
-    std::string t = Trim(s);
+    const std::string_view t = TrimView(s);
     return !t.empty() && std::all_of(t.begin(), t.end(), IsDigit);
 }
 
@@ -65,6 +67,10 @@ std::string FormatKeepDecimals(std::string_view cut)
 
 std::string ShortestNumber(std::string_view s)
 {
+    // Most numbers (IDs, counts) are already in their shortest form: taken as they stand.
+    if (const std::string_view t = TrimView(s);
+        !t.empty() && (t[0] != '0' || t.size() == 1) && std::all_of(t.begin(), t.end(), IsDigit))
+        return std::string(t);
     if (!IsNumber(s))
         return std::string(s);
     std::string t = Trim(s);
@@ -85,10 +91,10 @@ std::string ShortestNumber(std::string_view s)
 
 std::string NormalPatientId(std::string_view id)
 {
-    const std::string t = Trim(id);
+    const std::string_view t = TrimView(id);
     if (t.empty())
         return "0";
-    return IsNumber(t) ? ShortestNumber(t) : t;
+    return IsNumber(t) ? ShortestNumber(t) : std::string(t);
 }
 
 std::string SampleNo6(std::string_view s)
@@ -103,6 +109,9 @@ std::string ShortSampleNo6(std::string_view s)
 
 std::string FullWidthSigns(std::string_view s)
 {
+    // A value without either sign is only trimmed (once is enough: nothing is put in).
+    if (const std::string_view t = TrimView(s); bytescan::FindEither(t, 0, '<', '>') == t.size())
+        return std::string(t);
     return ReplaceAll(Trim(ReplaceAll(Trim(s), "<", "＜")), ">", "＞");
 }
 

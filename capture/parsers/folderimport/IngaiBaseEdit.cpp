@@ -67,6 +67,9 @@ std::string CleanPatient(std::string_view cut)
     // Read for every line of inputs of millions: an ID without a mark is not copied on the way.
     constexpr std::string_view kMarks[] = {"J", "j", "@", "＠"};
     const std::string_view trimmed = TrimView(cut);
+    // Most IDs are digits alone, which hold no mark.
+    if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return NormalPatientId(trimmed);
     if (std::none_of(std::begin(kMarks), std::end(kMarks),
                      [&](std::string_view mark) { return trimmed.find(mark) != std::string_view::npos; }))
         return NormalPatientId(trimmed);
@@ -135,7 +138,6 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
                 if (run.Ctx().Process().ending.load())
                     throw Ended{};
-                const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
                 ++lineNo;
                 std::string store;
                 const std::string_view cut = Unquoted(line, store);
@@ -144,6 +146,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                 if (!placeable)
                     capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
                 SplitViewsInto(cut, ',', row.c);
+                // The quotes taken out hold no comma: the line's columns are the cut line's.
+                const std::size_t columns = row.c.size();
                 const std::string date = DateDigits(row.At(pos[KensaYmd]));
                 if (columns < least)
                     unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";
@@ -178,6 +182,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.line.More = {"", ""}; // field 20 empty, and the line ends in a comma
         split.NewInput();
         lineNo = 0;
+        std::string key; // the line's entry key
         const bool read = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& text) {
             std::string store;
             row.c.clear();
@@ -196,7 +201,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             l.KensaHm = "000000";
             l.KensaYmd = DateDigits(row.At(pos[KensaYmd]));
             const std::string_view patient = row.At(pos[KanjyaId]);
-            std::string key = commandKey;
+            key.assign(commandKey);
             if (layout.oml) {
                 // The key is the column's first 13 characters, the patient its last six.
                 key = Left(patient, 13);
@@ -206,22 +211,23 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             }
             split.Key(TrimView(row.At(pos[KensaYmd])), TrimView(patient));
             // A short line leaves the item columns it lacks empty, never another item's.
-            l.KensaCd = Trim(row.At(pos[KensaCd]));
-            l.KensaName = Trim(row.At(pos[KensaName]));
+            // Taken into the fields' own room, which the lines before left (no text made per field).
+            l.KensaCd.assign(TrimView(row.At(pos[KensaCd])));
+            l.KensaName.assign(TrimView(row.At(pos[KensaName])));
             if (l.KensaCd.empty())
                 l.KensaCd = l.KensaName;
             l.IjyoFlg = Flag(row.At(pos[IjyoFlg]));
-            l.KijyunFrom = Trim(row.At(pos[KijyunFrom]));
-            l.KijyunTo = Trim(row.At(pos[KijyunTo]));
-            l.Option = Trim(row.At(pos[Option]));
+            l.KijyunFrom.assign(TrimView(row.At(pos[KijyunFrom])));
+            l.KijyunTo.assign(TrimView(row.At(pos[KijyunTo])));
+            l.Option.assign(TrimView(row.At(pos[Option])));
             l.KensaDt = FullWidthSigns(row.At(pos[KensaDt]));
-            l.Tani = Trim(row.At(pos[Tani]));
+            l.Tani.assign(TrimView(row.At(pos[Tani])));
             if (layout.kaisyaFromSlot)
                 l.Kaisya = run.Ctx().settings.kaisya;
             else if (const std::string_view kaisya = TrimView(row.At(pos[Kaisya])); !kaisya.empty())
                 l.Kaisya = kaisya;
             if (row.Has(pos[OrderNo]))
-                key = Trim(row.At(pos[OrderNo]));
+                key.assign(TrimView(row.At(pos[OrderNo])));
             run.Ctx().entryKey = key;
             run.WriteItem();
         });

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,38 +130,47 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    std::string pending;
+    // The bytes read and not yet cut are the first `had` of `room`, which only grows (a line longer
+    // than a block), so that it is made and cleared once, not at every block.
+    std::string room;
+    std::size_t had = 0;
+    // Each line is handed over in the same room, which a taker that keeps its lines takes along.
+    std::string taken;
     bool first = true;
     constexpr std::size_t kBlock = 1 << 20;
     while (true) {
-        const std::size_t had = pending.size();
-        pending.resize(had + kBlock);
-        const ssize_t n = ::read(fd, pending.data() + had, kBlock);
-        if (n < 0 && errno == EINTR) {
-            pending.resize(had);
+        if (room.size() < had + kBlock)
+            room.resize(had + kBlock);
+        const ssize_t n = ::read(fd, room.data() + had, kBlock);
+        if (n < 0 && errno == EINTR)
             continue;
-        }
         if (n < 0)
             return false;
-        pending.resize(had + static_cast<std::size_t>(n));
-        const bool atEnd = n == 0;
         std::size_t from = had > 0 ? had - 1 : 0;
-        if (first && (pending.size() >= 3 || atEnd)) {
-            if (code == TextCode::Utf8 && pending.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                pending.erase(0, 3);
+        had += static_cast<std::size_t>(n);
+        const bool atEnd = n == 0;
+        if (first && (had >= 3 || atEnd)) {
+            if (code == TextCode::Utf8 && std::string_view(room.data(), had).substr(0, 3) == "\xEF\xBB\xBF") {
+                room.erase(0, 3);
+                had -= 3;
+            }
             first = false;
             from = 0;
         }
         if (first)
             continue; // fewer than three bytes so far: whether they open with a byte-order mark is not known yet
+        const std::string_view pending(room.data(), had);
         const std::size_t whole = atEnd ? pending.size() : WholeLinesEnd(pending, std::min(from, pending.size()));
         if (whole > 0) {
-            const std::optional<std::string> text = Decoded(std::string_view(pending.data(), whole), code, why);
+            const std::optional<std::string> text = Decoded(pending.substr(0, whole), code, why);
             if (!text)
                 return false;
-            for (std::string& l : TextLines(*text))
-                line(std::move(l));
-            pending.erase(0, whole);
+            ForEachLine(*text, [&](std::string_view l) {
+                taken.assign(l);
+                line(std::move(taken));
+            });
+            std::memmove(room.data(), room.data() + whole, had - whole);
+            had -= whole;
         }
         if (atEnd)
             break;

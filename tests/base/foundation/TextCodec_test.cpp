@@ -125,6 +125,33 @@ TEST(TextCodec, WidthCountsCp932Bytes)
     EXPECT_EQ(Cp932Width("ｱｲ"), 2u);
 }
 
+TEST(TextCodec, AsciiRunsMeetOtherCharactersAtEveryPlaceOfAWord)
+{
+    // Runs of ASCII are taken a word at a time: a character of two bytes (検 0x8C9F), of one byte
+    // beyond ASCII (ｱ 0xB1), one CP932 lacks and a lead byte left without its second byte, each after
+    // ASCII of every length up to two words and before ASCII of lengths around a word.
+    for (std::size_t before = 0; before <= 17; ++before)
+        for (std::size_t after : {0, 1, 7, 8, 9}) {
+            const std::string head(before, 'a'), tail(after, 'z');
+            SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after");
+            EXPECT_EQ(ToCp932(head + "検" + tail), head + "\x8C\x9F" + tail);
+            EXPECT_EQ(ToCp932(head + "ｱ" + tail), head + "\xB1" + tail);
+            EXPECT_EQ(FromCp932(head + "\x8C\x9F" + tail), head + "検" + tail);
+            EXPECT_EQ(DecodeCp932(head + "\xB1" + tail).text, head + "ｱ" + tail);
+            // Put after what the writer holds already, which stays as it was, also where the
+            // conversion must replace a character.
+            std::string out = "\x8C\x9F";
+            AppendCp932(out, head + "検" + tail);
+            EXPECT_EQ(out, "\x8C\x9F" + head + "\x8C\x9F" + tail);
+            out = "\x8C\x9F";
+            AppendCp932(out, head + "\xF0\x9F\x98\x80" + tail);
+            EXPECT_EQ(out, "\x8C\x9F" + head + "?" + tail);
+            const CheckedText cut = DecodeCp932(head + "\x8C");
+            EXPECT_FALSE(cut.ok());
+            EXPECT_NE(cut.error.find(std::to_string(before + 1) + " バイト目"), std::string::npos) << cut.error;
+        }
+}
+
 TEST(TextCodec, CheckedDecodingNamesTheFirstByteThatIsNotText)
 {
     EXPECT_EQ(DecodeCp932("ID,\x83\x65\x83\x58\x83\x67").text, "ID,テスト");

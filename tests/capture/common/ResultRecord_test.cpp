@@ -56,6 +56,34 @@ TEST(ResultRecord, ValuesCannotShiftFields) {
     EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 
+// A writer of many lines puts each after what it holds; the answer tells whether any field needed
+// a closer look (a comma to make safe, a line break to drop, or another control character, which
+// stays for the caller to judge).
+TEST(ResultRecord, LineFieldsPutAfterWhatTheLineHolds) {
+    struct Case { std::string field; std::string written; bool asTheyStand; };
+    const Case cases[] = {
+        {"5.5", "5.5", true},
+        {"外注検査", "外注検査", true},
+        {"", "", true},
+        {"1,2", "1，2", false},
+        {"a\r\nb", "ab", false},
+        {"a\tb", "a\tb", false},
+        {std::string("a\0b", 3), std::string("a\0b", 3), false},
+        {"a\x7f", "a\x7f", false},
+        {std::string(40, 'x') + ",", std::string(40, 'x') + "，", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.field));
+        const std::string first = "20261216", last = "LAB";
+        const std::string* fields[] = {&first, &c.field, &last};
+        const std::vector<std::string> more = {c.field};
+        std::string line = "held";
+        EXPECT_EQ(AppendLineFields(line, fields, more), c.asTheyStand);
+        EXPECT_EQ(line, "held20261216," + c.written + ",LAB," + c.written);
+        EXPECT_EQ(JoinLineFields(fields, more), line.substr(4));
+    }
+}
+
 TEST(ResultRecord, IdentifierForms) {
     struct Case { const char* in; const char* id; const char* kentai; };
     const Case cases[] = {

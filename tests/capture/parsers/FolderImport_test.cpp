@@ -443,6 +443,9 @@ TEST(DateDigits, Shapes)
     using folderimport::DateDigits;
     EXPECT_EQ(DateDigits("2024/3/5"), "20240305");
     EXPECT_EQ(DateDigits("2024-12-25"), "20241225");
+    EXPECT_EQ(DateDigits("2024/12/25"), "20241225");
+    EXPECT_EQ(DateDigits("2024-03/05"), "20240305");
+    EXPECT_EQ(DateDigits("2024/1a/05"), "20241a05");
     EXPECT_EQ(DateDigits(" 2024/03/05 "), "20240305");
     EXPECT_EQ(DateDigits("20240305"), "20240305");
     EXPECT_EQ(DateDigits("R6/3/5"), "R635");

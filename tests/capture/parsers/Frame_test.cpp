@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qz::parsers::test {
@@ -146,6 +147,62 @@ TEST(ParserFrame, SeparatorsFromTheInstrumentCannotShiftFields)
     EXPECT_EQ(f[3], "12，34");
     EXPECT_EQ(f[13], "1，2");
     EXPECT_EQ(f[18], "，");
+}
+
+// One item whose field `number` (4 patient ID, 14 value, 19 comment) holds the text after the
+// record's first "|".
+void OneItemWithField(ParseRun& run)
+{
+    run.Defaults();
+    run.OpenResultFile();
+    const std::string& record = run.Record(0);
+    const std::size_t bar = record.find('|');
+    const int number = std::stoi(record.substr(0, bar));
+    CurrentLine& l = run.line;
+    l.KensaYmd = "20261216";
+    l.KanjyaId = "123";
+    l.KensaCd = "0490010";
+    l.KensaName = "WBC";
+    l.KensaDt = "5.5";
+    (number == 4 ? l.KanjyaId : number == 14 ? l.KensaDt : l.Comment) = record.substr(bar + 1);
+    run.WriteItem();
+    run.HandOver();
+}
+
+// What a field may hold: a comma and a line break inside a text are made safe, a tab stays; a line
+// break inside an identifier and any other control character refuse the line, and so does an
+// identifier wider than the database keeps (a text may be far longer).
+TEST(ParserFrame, WhatAFieldHoldsDecidesWhetherItsLineGoesOver)
+{
+    struct Case { std::string record; std::string written; std::string refusal; };
+    const std::string id255(255, '7'), comment300(300, 'c');
+    const Case cases[] = {
+        {"19|a,b", "a，b", ""},
+        {"19|a\r\nb", "ab", ""},
+        {"19|a\tb", "a\tb", ""},
+        {"19|" + comment300, comment300, ""},
+        {"4|" + id255, id255, ""},
+        {"4|12\n34", "", "項目4に制御文字があります"},
+        {std::string("14|5\0", 5), "", "項目14に制御文字があります"},
+        {"14|5\x7f", "", "項目14に制御文字があります"},
+        {"4|" + id255 + "7", "", "項目4がデータベースの桁数を超えています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.record));
+        Harness h("0490");
+        h.Run(OneItemWithField, {c.record});
+        const std::vector<std::string> lines = h.AllLines();
+        ASSERT_EQ(lines.size(), 1u);
+        if (c.refusal.empty()) {
+            const std::vector<std::string> f = h.AllFields(0);
+            const std::size_t number = std::stoul(c.record.substr(0, c.record.find('|')));
+            EXPECT_EQ(f.at(number - 1), c.written);
+            continue;
+        }
+        EXPECT_EQ(lines[0], "ERROR:受信データ異常。,0490,Analyser");
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [&](const std::string& p) { return p.find(c.refusal) != std::string::npos; }));
+    }
 }
 
 // The work folder is looked at for a run's first file name only: one that goes before the files

@@ -27,6 +27,12 @@ TEST(ParserValueRules, IdentifiersAndScalesStayTextual)
     EXPECT_EQ(ShortestNumber(" 12.50 "), "12.5");
     EXPECT_EQ(ShortestNumber("00000000001234567890123"), "1234567890123"); // no precision lost
     EXPECT_EQ(ShortestNumber("A-12"), "A-12");
+    // Texts already in their shortest form, only trimmed.
+    EXPECT_EQ(ShortestNumber("0"), "0");
+    EXPECT_EQ(ShortestNumber(" 42 "), "42");
+    EXPECT_EQ(NormalPatientId(" 0123 "), "123");
+    EXPECT_EQ(NormalPatientId("  "), "0");
+    EXPECT_EQ(NormalPatientId("A-12"), "A-12");
     EXPECT_EQ(SampleNo6("123"), "000123");
     EXPECT_EQ(SampleNo6("  12"), "000012");
     EXPECT_EQ(SampleNo6("123456789"), "123456789"); // single precision would give 123456792
@@ -37,6 +43,7 @@ TEST(ParserValueRules, IdentifiersAndScalesStayTextual)
     EXPECT_EQ(ScaleDown("0000", 1), "0");
     EXPECT_EQ(FullWidthSigns(" <0.3 "), "＜0.3");
     EXPECT_EQ(FullWidthSigns(">500"), "＞500");
+    EXPECT_EQ(FullWidthSigns(" 5.5 "), "5.5");
 }
 
 TEST(ParserValueRules, ColumnsCountCharactersNotBytes)

@@ -9,13 +9,25 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace qz {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
 BackgroundFiles::BackgroundFiles(const fs::path& folder, const SyncRecorder* recorder)
-    : folder_(folder), together_(recorder), thread_([this] { Run(); })
+    : folder_(folder), folderHead_(WithSeparator(folder.native())), together_(recorder), thread_([this] { Run(); })
 {
 }
 
@@ -25,27 +37,48 @@ BackgroundFiles::~BackgroundFiles()
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
+    room_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
-void BackgroundFiles::Put(fs::path file, std::string bytes)
+int BackgroundFiles::Create(const std::string& file) const
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const bool inFolder = folderFd_ >= 0 && folderHead_.size() > 0 && file.size() > folderHead_.size() &&
+                          file.compare(0, folderHead_.size(), folderHead_) == 0 &&
+                          file.find('/', folderHead_.size()) == std::string::npos;
+    if (inFolder)
+        return ::openat(folderFd_, file.c_str() + folderHead_.size(), kFlags, 0600);
+    return ::open(file.c_str(), kFlags, 0600);
+}
+
+void BackgroundFiles::Put(std::string file, std::string bytes)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return waitingBytes_ < kWaitingBytes || !error_.empty() || stop_; });
+    if (waitingBytes_ >= kWaitingBytes)
+        work_.notify_one(); // the disk is behind: whatever waits is written first
+    room_.wait(lock, [this] { return waitingBytes_ < kWaitingBytes || !error_.empty() || stop_; });
     if (!error_.empty() || stop_ || finished_)
         return;
     waitingBytes_ += bytes.size();
     jobs_.push_back({std::move(file), std::move(bytes)});
+    // The thread is woken for a batch, not for every file: a large input's thousands of small files
+    // would cost two switches each.
+    const bool wake = writerIdle_ && (jobs_.size() >= kWakeFiles || waitingBytes_ >= kWakeBytes);
     lock.unlock();
-    changed_.notify_all();
+    if (wake)
+        work_.notify_one();
 }
 
 void BackgroundFiles::WaitWritten()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return (jobs_.empty() && !busy_) || stop_; });
+    work_.notify_one(); // what waits for a batch is written now
+    room_.wait(lock, [this] { return (jobs_.empty() && !busy_) || stop_; });
 }
 
 bool BackgroundFiles::Finish(std::string* error)
@@ -55,7 +88,8 @@ bool BackgroundFiles::Finish(std::string* error)
         stop_ = true;
         finished_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
+    room_.notify_all();
     if (thread_.joinable())
         thread_.join();
     std::string failure = error_;
@@ -68,6 +102,28 @@ bool BackgroundFiles::Finish(std::string* error)
     return false;
 }
 
+std::string BackgroundFiles::Write(Job& job)
+{
+    std::string failure;
+    const int fd = Create(job.file);
+    if (fd < 0) {
+        failure = "cannot create " + job.file + ": " + std::strerror(errno);
+    } else {
+        const bool ok = WriteWhole(fd, job.bytes);
+        const int err = errno;
+        ::close(fd);
+        if (!ok) {
+            failure = "cannot write " + job.file + ": " + std::strerror(err);
+            ::unlink(job.file.c_str());
+        } else {
+            together_.File(job.file);
+            KillPointForTests("result-staged");
+        }
+    }
+    std::string().swap(job.bytes);
+    return failure;
+}
+
 void BackgroundFiles::Run()
 {
     {
@@ -75,45 +131,49 @@ void BackgroundFiles::Run()
         std::error_code ec;
         fs::create_directories(folder_, ec);
         together_.Folder(folder_);
+        folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
+    std::vector<Job> batch;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        while (!stop_ && jobs_.empty()) {
+            writerIdle_ = true;
+            work_.wait(lock);
+            writerIdle_ = false;
+        }
         // Stopped: what was put is still written (Finish waits for it), unless a write failed.
         if (jobs_.empty() || !error_.empty()) {
             if (stop_)
                 return;
+            for (const Job& job : jobs_)
+                waitingBytes_ -= job.bytes.size();
             jobs_.clear();
+            room_.notify_all();
             continue;
         }
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
+        // A batch at a time, the lock let go meanwhile; no more than a batch, so that room is made
+        // for the reader as the files go.
+        std::size_t batchBytes = 0;
+        while (!jobs_.empty() && batch.size() < kWakeFiles) {
+            batchBytes += jobs_.front().bytes.size();
+            batch.push_back(std::move(jobs_.front()));
+            jobs_.pop_front();
+        }
         busy_ = true;
         lock.unlock();
         std::string failure;
-        const int fd = ::open(job.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            failure = "cannot create " + job.file.string() + ": " + std::strerror(errno);
-        } else {
-            const bool ok = WriteWhole(fd, job.bytes);
-            const int err = errno;
-            ::close(fd);
-            if (!ok) {
-                failure = "cannot write " + job.file.string() + ": " + std::strerror(err);
-                ::unlink(job.file.c_str());
-            } else {
-                together_.File(job.file);
-                KillPointForTests("result-staged");
-            }
+        for (Job& job : batch) {
+            failure = Write(job);
+            if (!failure.empty())
+                break; // once a write failed, nothing more is written
         }
-        const std::size_t size = job.bytes.size();
-        std::string().swap(job.bytes);
+        batch.clear();
         lock.lock();
         busy_ = false;
-        waitingBytes_ -= size;
+        waitingBytes_ -= batchBytes;
         if (!failure.empty() && error_.empty())
             error_ = failure;
-        changed_.notify_all();
+        room_.notify_all();
     }
 }
 

@@ -31,7 +31,7 @@ public:
 
     // `file` created (one of that name is replaced: the folder is its writer's alone) with `bytes`.
     // Once a write failed, nothing more is written.
-    void Put(std::filesystem::path file, std::string bytes);
+    void Put(std::string file, std::string bytes);
     // Every file put so far written (or failed).
     void WaitWritten();
     // Every file written and made durable with its folder; false (with `error`) when a write or the
@@ -39,21 +39,32 @@ public:
     bool Finish(std::string* error = nullptr);
 
     static constexpr std::size_t kWaitingBytes = 1u << 20;
+    // The thread is woken once this many files or bytes wait (or when they are asked for).
+    static constexpr std::size_t kWakeFiles = 32;
+    static constexpr std::size_t kWakeBytes = 64u << 10;
 
 private:
     struct Job {
-        std::filesystem::path file;
+        std::string file;
         std::string bytes;
     };
     void Run();
+    // Creates and writes one file, given to `together_`; the failure, empty when written.
+    std::string Write(Job& job);
+    // Creates `file`, by its name in the folder where it lies there (no path walked a file).
+    int Create(const std::string& file) const;
 
     std::filesystem::path folder_;
+    std::string folderHead_; // the folder's text with its separator: what a file in it begins with
+    int folderFd_ = -1;      // the folder, opened by the thread
     SyncTogether together_; // the thread's alone until it has ended
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_; // the thread waits for files
+    std::condition_variable room_; // the reader waits for room or for the files written
     std::deque<Job> jobs_;
     std::size_t waitingBytes_ = 0;
     bool busy_ = false;
+    bool writerIdle_ = false; // the thread waits on work_
     bool stop_ = false;
     std::string error_; // the first failure
     bool finished_ = false;

@@ -1,7 +1,9 @@
 #include "base/foundation/SyncTogether.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FolderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
+// The folder of `file` as its text gives it (a large input gives one a file: no path is made).
+std::string_view FolderOf(std::string_view file)
+{
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return slash == 0 ? std::string_view("/") : file.substr(0, slash);
+}
 
 bool Fail(std::string* error, const char* what, const fs::path& path, int err)
 {
@@ -33,8 +41,16 @@ void Heard(const SyncRecorder* recorder, Synced what, const fs::path& path)
     if (recorder && *recorder) (*recorder)(what, path);
 }
 
+// The folder lies on a file system held in memory (tmpfs, ramfs): its files are never written back.
+bool InMemory(std::string_view folder)
+{
+    struct statfs st {};
+    if (::statfs(std::string(folder).c_str(), &st) != 0) return false;
+    return st.f_type == TMPFS_MAGIC || st.f_type == RAMFS_MAGIC;
+}
+
 // fsync of the file at `path`.
-int FlushPath(const fs::path& path)
+int FlushPath(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -61,52 +77,66 @@ public:
         wake_.notify_one();
         thread_.join();
     }
-    void Add(const fs::path& file)
+    void Add(const std::string& file)
     {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // A disk that cannot keep up: the flush starts the rest, no list grows with them.
             if (files_.size() >= kWaiting) return;
             files_.push_back(file);
+            // Woken for a batch, not for every file (two switches a file for a large input).
+            wake = idle_ && files_.size() >= kWakeFiles;
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
 
 private:
     static constexpr std::size_t kWaiting = 1024;
+    static constexpr std::size_t kWakeFiles = 32;
     void Run()
     {
+        std::deque<std::string> batch;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !files_.empty(); });
-            if (stop_) return;
-            const fs::path file = std::move(files_.front());
-            files_.pop_front();
-            lock.unlock();
-            // Gone meanwhile (its input was taken back): nothing to start.
-            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                ::close(fd);
+            while (!stop_ && files_.size() < kWakeFiles) {
+                idle_ = true;
+                wake_.wait(lock);
+                idle_ = false;
             }
+            if (stop_) return;
+            batch.swap(files_);
+            lock.unlock();
+            for (const std::string& file : batch) {
+                // Gone meanwhile (its input was taken back): nothing to start.
+                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                    ::close(fd);
+                }
+            }
+            batch.clear();
             lock.lock();
         }
     }
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<fs::path> files_;
+    std::deque<std::string> files_;
+    bool idle_ = false;
     bool stop_ = false;
     std::thread thread_; // last: it starts once the rest is there
 };
 
-void SyncTogether::File(const fs::path& file)
+void SyncTogether::File(const std::string& file)
 {
     // Beyond kOneByOne files their file systems are flushed instead: the names are not kept (a
     // large input gives many thousands), but the disk is started on each.
     if (++fileCount_ <= kOneByOne) {
         files_.push_back(file);
     } else {
-        // No thread to be had: the flush does it all.
+        // No thread to be had, or a file system held in memory (it has no disk to start on): the
+        // flush does it all.
+        if (!starter_ && !noStarter_ && InMemory(FolderOf(file))) noStarter_ = true;
         if (!starter_ && !noStarter_) {
             try {
                 starter_ = std::make_unique<Starter>();
@@ -116,14 +146,17 @@ void SyncTogether::File(const fs::path& file)
         }
         if (starter_) starter_->Add(file);
     }
-    Folder(FolderOf(file));
+    AddFolder(FolderOf(file));
 }
 
-void SyncTogether::Folder(const fs::path& folder)
+void SyncTogether::Folder(const std::string& folder) { AddFolder(folder); }
+
+void SyncTogether::AddFolder(std::string_view folder)
 {
     for (const Held& held : folders_)
         if (held.folder == folder) return;
-    Held held{folder, ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0};
+    Held held{std::string(folder), -1, 0};
+    held.fd = ::open(held.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held.fd < 0) held.openError = errno;
     folders_.push_back(std::move(held));
 }
@@ -151,9 +184,9 @@ bool SyncTogether::Sync(std::string* error)
     starter_.reset(); // what it did not start yet is flushed below all the same
     for (const Held& held : folders_)
         if (held.fd < 0) return Fail(error, "cannot open", held.folder, held.openError);
-    const std::vector<fs::path>& files = files_;
+    const std::vector<std::string>& files = files_;
     if (fileCount_ <= kOneByOne) {
-        for (const fs::path& file : files) {
+        for (const std::string& file : files) {
             if (const int err = FlushPath(file)) return Fail(error, "cannot flush", file, err);
             Heard(recorder_, Synced::File, file);
         }

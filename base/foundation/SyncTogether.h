@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz {
@@ -37,9 +38,11 @@ public:
     // A file written and not flushed yet; its folder is flushed with it. Beyond kOneByOne files
     // the disk is started on their bytes beside the writer, so that it works while the next
     // files are written instead of all of them waiting for the flush.
-    void File(const std::filesystem::path& file);
+    void File(const std::filesystem::path& file) { File(file.native()); }
+    void File(const std::string& file);
     // A folder whose names changed (a file renamed into it).
-    void Folder(const std::filesystem::path& folder);
+    void Folder(const std::filesystem::path& folder) { Folder(folder.native()); }
+    void Folder(const std::string& folder);
     bool Empty() const { return files_.empty() && folders_.empty(); }
 
     // Flushes each file, then each folder once. Beyond kOneByOne files, one flush of each file
@@ -51,12 +54,12 @@ public:
 
 private:
     const SyncRecorder* recorder_;
-    std::vector<std::filesystem::path> files_; // the first kOneByOne of them
+    std::vector<std::string> files_; // the first kOneByOne of them
     std::size_t fileCount_ = 0;
     // Each folder with a descriptor opened when it was first given (-1: it could not be opened), so
     // that the flush of its file system reports a failed write of a file written after that.
     struct Held {
-        std::filesystem::path folder;
+        std::string folder; // as it was given: a large input gives it once a file
         int fd = -1;
         int openError = 0;
     };
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<Starter> starter_;
     bool noStarter_ = false;
     void Release();
+    void AddFolder(std::string_view folder);
 };
 
 // Flushes one file and its folder, as a file written alone is made durable.

@@ -82,7 +82,19 @@ std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
     return notes;
 }
 
-fs::path StagedName(const fs::path& workName) { return workName.parent_path() / ("~" + workName.filename().string()); }
+fs::path StagedName(const fs::path& workName) { return StagedName(workName.native()); }
+
+std::string StagedName(const std::string& workName)
+{
+    // As text: a large input stages many thousands. A work name is the folder and a file name.
+    const std::size_t slash = workName.rfind('/');
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    // Made to its size: a large input holds every staged name until its hand-over.
+    std::string staged;
+    staged.reserve(workName.size() + 1);
+    staged.append(workName, 0, nameAt).append(1, '~').append(workName, nameAt);
+    return staged;
+}
 
 void SweepStaging(const CaptureContext& ctx)
 {

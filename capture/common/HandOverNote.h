@@ -85,6 +85,7 @@ std::vector<std::filesystem::path> HandOverNotes(const CaptureContext& ctx);
 // work name, beside it. Nothing under such a name is ever handed over but through a note that says
 // "written" and names it.
 std::filesystem::path StagedName(const std::filesystem::path& workName);
+std::string StagedName(const std::string& workName);
 // At start, once the notes are settled: every staged file of this slot that no note names is what
 // a kill left of an input being read (which is read again), and is removed.
 void SweepStaging(const CaptureContext& ctx);

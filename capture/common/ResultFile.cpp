@@ -43,6 +43,33 @@ std::string Counter5(std::int32_t n) {
     return buf;
 }
 
+// Counter5's text appended (without a format call: a large input names many thousands).
+void AppendCounter5(std::string& out, std::int32_t n) {
+    if (n < 0) {
+        out += Counter5(n);
+        return;
+    }
+    char digits[12];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    for (int pad = len; pad < 5; ++pad) out += '0';
+    while (len > 0) out += digits[--len];
+}
+
+bool SameSecond(const LocalTime& a, const LocalTime& b) {
+    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
+           a.month == b.month && a.year == b.year;
+}
+
+constexpr std::string_view kResultExt = "~QZB.csv";
+
+std::string TooLongText(std::size_t bytes, std::string_view name) {
+    return "ファイル名が長すぎます(" + std::to_string(bytes) + "バイト) " + std::string(name);
+}
+
 bool EnsureFolder(const fs::path& folder, std::string& error) {
     if (folder.empty()) {
         error = kNoOutputFolder;
@@ -56,20 +83,12 @@ bool EnsureFolder(const fs::path& folder, std::string& error) {
     return false;
 }
 
-// What a name is looked for before it is given.
-enum class Look {
-    NameAndFolder, // the folder made when it is not there, and a taken name passed over
-    Folder,        // the folder only: the caller creates the name exclusively and asks again when taken
-    Nothing        // neither: the caller also makes the folder when it meets it missing
-};
-
-// Raises the counter once and returns the name, or the first free one after it.
-NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build,
-                    Look look = Look::NameAndFolder) {
+// Raises the counter once and returns the name, or the first free one after it; the folder made
+// when it is not there. (A caller that creates the name exclusively and asks again when it is taken
+// names by ResultNames, which does not look for the name.)
+NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build) {
     NameResult r;
-    const bool usable = look == Look::Nothing ? !folder.empty() : EnsureFolder(folder, r.error);
-    if (!usable) {
-        if (r.error.empty()) r.error = kNoOutputFolder;
+    if (!EnsureFolder(folder, r.error)) {
         ++ctx.Process().fileCounter;
         return r;
     }
@@ -78,12 +97,11 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
         const fs::path p = folder / build(stamp, Counter5(++ctx.Process().fileCounter));
         if (p.filename().native().size() > kMaxNameBytes) {
             r.tooLong = true;
-            r.error = "ファイル名が長すぎます(" + std::to_string(p.filename().native().size()) + "バイト) " +
-                      p.filename().string();
+            r.error = TooLongText(p.filename().native().size(), p.filename().native());
             return r;
         }
         std::error_code ec;
-        if (look != Look::NameAndFolder || !fs::exists(fs::symlink_status(p, ec))) {
+        if (!fs::exists(fs::symlink_status(p, ec))) {
             r.ok = true;
             r.path = p;
             return r;
@@ -95,13 +113,10 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
 
 std::string Mcd(const CaptureContext& ctx) { return SafeNamePart(ctx.mcd); }
 
-NameResult SlotName(const CaptureContext& ctx, const fs::path& folder, Look look = Look::NameAndFolder) {
-    return MakeName(
-        ctx, folder,
-        [&](const std::string& stamp, const std::string& n) {
-            return ProcessName(ctx, Kept::ResultFile, stamp + n + "~QZB.csv");
-        },
-        look);
+NameResult SlotName(const CaptureContext& ctx, const fs::path& folder) {
+    return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
+        return ProcessName(ctx, Kept::ResultFile, stamp + n + std::string(kResultExt));
+    });
 }
 
 NameResult NoSlotName(const CaptureContext& ctx, const fs::path& folder, const std::string& ext) {
@@ -118,7 +133,8 @@ NameResult MiddleName(const CaptureContext& ctx, const fs::path& folder, std::st
     });
 }
 
-HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string error) {
+template <typename Result>
+Result Failed(const CaptureContext& ctx, Result r, std::string error) {
     r.ok = false;
     r.error = std::move(error);
     // A result that could not be kept is said whatever the flood budget holds back: no result goes
@@ -147,7 +163,8 @@ int WriteNewFile(const fs::path& path, std::string_view bytes, qz::SyncTogether*
 }
 
 // The names in the hand-over folder made durable: with `together` among the input's other steps.
-void HandOverFolderChanged(const CaptureContext& ctx, qz::SyncTogether* together, HandOverResult& r) {
+template <typename Result>
+void HandOverFolderChanged(const CaptureContext& ctx, qz::SyncTogether* together, Result& r) {
     if (together) {
         together->Folder(ctx.jyusinDataPath);
         return;
@@ -163,12 +180,17 @@ void HandOverFolderChanged(const CaptureContext& ctx, qz::SyncTogether* together
 // work file that was handed over already (the main program may have imported and deleted the
 // hand-over copy by the next start). Elsewhere a hard link is made (it fails when the name is taken)
 // and `from` removed.
-int MoveIntoPlace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+// The names are taken relative to their folders' descriptors (AT_FDCWD: as they stand).
+int MoveIntoPlace(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0) return errno;
+    ::unlinkat(fromFolder, from, 0);
     return 0;
+}
+
+int MoveIntoPlace(const fs::path& from, const fs::path& to) {
+    return MoveIntoPlace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 constexpr std::string_view kUnfinished = ".unfinished";
@@ -255,7 +277,54 @@ std::string FileStepFailed(std::string_view step, const fs::path& file, const st
 
 NameResult ResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
 NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder, bool folderSeen) {
-    return SlotName(ctx, folder, folderSeen ? Look::Nothing : Look::Folder);
+    NameResult r;
+    std::string path;
+    if (!ResultNames(ctx, folder, folderSeen).Next(path, &r)) return r;
+    r.ok = true;
+    r.path = std::move(path);
+    return r;
+}
+
+ResultNames::ResultNames(const CaptureContext& ctx, const fs::path& folder, bool folderSeen)
+    : ctx_(ctx), folder_(folder.native()), folderSeen_(folderSeen) {
+    // The folder joined as a path joins it: one separator between it and the name.
+    head_ = folder_;
+    if (!head_.empty() && head_.back() != '/') head_ += '/';
+    nameAt_ = head_.size();
+    head_ += ProcessName(ctx, Kept::ResultFile, "");
+}
+
+bool ResultNames::Next(std::string& path, NameResult* failure) {
+    NameResult r;
+    const bool usable = folderSeen_ ? !folder_.empty() : EnsureFolder(folder_, r.error);
+    if (!usable) {
+        if (r.error.empty()) r.error = kNoOutputFolder;
+        ++ctx_.Process().fileCounter;
+        if (failure) *failure = std::move(r);
+        return false;
+    }
+    // The clock is read for every name, as each name carries the moment it was made.
+    const LocalTime now = ctx_.Now();
+    if (!stampedAt_ || !SameSecond(*stampedAt_, now)) {
+        stamp_ = now.Stamp();
+        stampedAt_ = now;
+    }
+    std::string counter;
+    AppendCounter5(counter, ++ctx_.Process().fileCounter);
+    // Made to its size: a large input holds every work name until its hand-over.
+    std::string made;
+    made.reserve(head_.size() + stamp_.size() + counter.size() + kResultExt.size());
+    made.append(head_).append(stamp_).append(counter).append(kResultExt);
+    const std::size_t nameBytes = made.size() - nameAt_;
+    if (nameBytes > kMaxNameBytes) {
+        r.tooLong = true;
+        r.error = TooLongText(nameBytes, std::string_view(made).substr(nameAt_));
+        if (failure) *failure = std::move(r);
+        return false;
+    }
+    folderSeen_ = true;
+    path = std::move(made);
+    return true;
 }
 NameResult ResultFileName2(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
 
@@ -362,7 +431,7 @@ namespace {
 
 // A result file went over: the log lines the flood budget held back for it are its reception's
 // (an error file is no result: it writes none of them).
-void WentOver(const CaptureContext& ctx, const fs::path& target, std::optional<bool> errorFile = std::nullopt) {
+void WentOver(const CaptureContext& ctx, const std::string& target, std::optional<bool> errorFile = std::nullopt) {
     if (errorFile) {
         if (!*errorFile) ResultWentOver(ctx);
         return;
@@ -380,47 +449,112 @@ void WentOver(const CaptureContext& ctx, const fs::path& target, std::optional<b
 
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten,
                               bool logEmpty, qz::SyncTogether* together, std::optional<bool> errorFile) {
+    HandOverMoves moves(ctx, together);
+    HandOverMoves::Moved moved = moves.Move(workPath.native(), rule, logWritten, logEmpty, errorFile);
     HandOverResult r;
+    r.ok = moved.ok;
+    r.empty = moved.empty;
     r.workPath = workPath;
-    std::error_code ec;
+    if (!moved.target.empty()) r.target = std::move(moved.target);
+    r.error = std::move(moved.error);
+    return r;
+}
+
+HandOverMoves::HandOverMoves(const CaptureContext& ctx, qz::SyncTogether* together)
+    : ctx_(ctx), together_(together), names_(ctx, ctx.jyusinDataPath, true) {
+    handOver_.path = names_.Folder();
+}
+
+HandOverMoves::~HandOverMoves() {
+    Close(handOver_);
+    Close(work_);
+}
+
+void HandOverMoves::Close(Folder& folder) {
+    if (folder.fd >= 0) ::close(folder.fd);
+    folder.fd = -1;
+}
+
+int HandOverMoves::FolderFd(Folder& folder) {
+    if (folder.fd < 0 && !folder.path.empty())
+        folder.fd = ::open(folder.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return folder.fd;
+}
+
+int HandOverMoves::Rename(const std::string& from, const std::string& to) {
+    // Each name relative to its folder's descriptor: no path is walked again for every file. A
+    // folder that cannot be opened is left to the whole path, which says why.
+    int fromFolder = AT_FDCWD;
+    const char* fromName = from.c_str();
+    const std::size_t slash = from.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (work_.path.size() != slash || from.compare(0, slash, work_.path) != 0) {
+            Close(work_);
+            work_.path.assign(from, 0, slash);
+        }
+        if (const int fd = FolderFd(work_); fd >= 0) {
+            fromFolder = fd;
+            fromName += slash + 1;
+        }
+    }
+    int toFolder = AT_FDCWD;
+    const char* toName = to.c_str();
+    if (const int fd = FolderFd(handOver_); fd >= 0) {
+        toFolder = fd;
+        toName += names_.NameAt();
+    }
+    return MoveIntoPlace(fromFolder, fromName, toFolder, toName);
+}
+
+HandOverMoves::Moved HandOverMoves::Move(const std::string& workPath, EmptyRule rule, bool logWritten, bool logEmpty,
+                                         std::optional<bool> errorFile) {
+    Moved r;
     // An empty file goes over as any other under the rule HandOver: its size is not needed then.
-    const auto size = rule == EmptyRule::HandOver ? 0 : fs::file_size(workPath, ec);
-    if (ec) return Failed(ctx, r, "ファイルを読めません " + workPath.string() + ": " + ec.message());
-    if (size == 0 && rule != EmptyRule::HandOver) {
-        if (rule == EmptyRule::Skip) fs::remove(workPath, ec);
-        r.ok = true;
-        r.empty = true;
-        if (logEmpty) LogMessage(ctx, "Size=0のため出力なし -- ");
-        return r;
+    if (rule != EmptyRule::HandOver) {
+        std::error_code ec;
+        const auto size = fs::file_size(workPath, ec);
+        if (ec) return Failed(ctx_, r, "ファイルを読めません " + workPath + ": " + ec.message());
+        if (size == 0) {
+            if (rule == EmptyRule::Skip) fs::remove(workPath, ec);
+            r.ok = true;
+            r.empty = true;
+            if (logEmpty) LogMessage(ctx_, "Size=0のため出力なし -- ");
+            return r;
+        }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The move never replaces a file: a name taken meanwhile is met by asking for the next.
-        NameResult name = SlotName(ctx, ctx.jyusinDataPath, Look::Nothing);
-        if (!name.ok) return Failed(ctx, r, kHandOverFolder + name.error);
-        int err = MoveIntoPlace(workPath, name.path);
+        std::string target;
+        NameResult failure;
+        if (!names_.Next(target, &failure)) return Failed(ctx_, r, kHandOverFolder + failure.error);
+        int err = Rename(workPath, target);
         if (err == ENOENT) {
             // The name was made without looking at the folder: a hand-over folder not there yet is
-            // made now.
+            // made now (and opened anew: one made again is another folder).
             std::string error;
-            if (!EnsureFolder(ctx.jyusinDataPath, error)) return Failed(ctx, r, kHandOverFolder + error);
-            err = MoveIntoPlace(workPath, name.path);
+            if (!EnsureFolder(ctx_.jyusinDataPath, error)) return Failed(ctx_, r, kHandOverFolder + error);
+            Close(handOver_);
+            err = Rename(workPath, target);
         }
         if (err == EXDEV || err == EPERM || err == ENOTSUP) {
-            HandOverResult copied = CopyAcross(ctx, workPath, name.path, {});
-            if (copied.ok) WentOver(ctx, copied.target);
-            return copied;
+            HandOverResult copied = CopyAcross(ctx_, workPath, target, {});
+            if (copied.ok) WentOver(ctx_, copied.target.native());
+            r.ok = copied.ok;
+            r.target = copied.target.native();
+            r.error = std::move(copied.error);
+            return r;
         }
         if (err == EEXIST) continue;
-        if (err) return Failed(ctx, r, FileStepFailed(kStepMove, workPath, std::strerror(err), name.path));
+        if (err) return Failed(ctx_, r, FileStepFailed(kStepMove, workPath, std::strerror(err), target));
         r.ok = true;
-        r.target = name.path;
-        HandOverFolderChanged(ctx, together, r);
+        r.target = std::move(target);
+        HandOverFolderChanged(ctx_, together_, r);
         if (!r.ok) return r;
-        WentOver(ctx, r.target, errorFile);
-        if (logWritten) LogMessage(ctx, "出力完了(Write) -- ");
+        WentOver(ctx_, r.target, errorFile);
+        if (logWritten) LogMessage(ctx_, "出力完了(Write) -- ");
         return r;
     }
-    return Failed(ctx, r, "引渡しファイル名に空きがありません");
+    return Failed(ctx_, r, "引渡しファイル名に空きがありません");
 }
 
 fs::path HandOverTempName(const fs::path& handOverFolder, const fs::path& workPath) {

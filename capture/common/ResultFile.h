@@ -53,6 +53,32 @@ NameResult ResultFileName(const CaptureContext& ctx, const std::filesystem::path
 NameResult NextResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder,
                               bool folderSeen = false);
 NameResult ResultFileName2(const CaptureContext& ctx, const std::filesystem::path& folder);
+
+// NextResultFileName's names one after another in one folder, as text: a large input names many
+// thousands, so the folder and the process's part of the name are joined once and the stamp is
+// written again only when the clock has moved on. Each name is the one NextResultFileName gives
+// at that moment, by the same counter.
+class ResultNames {
+public:
+    // `folderSeen`: the folder is not looked at (NextResultFileName's); else it is looked at (made
+    // when missing) until a name was made.
+    ResultNames(const CaptureContext& ctx, const std::filesystem::path& folder, bool folderSeen = false);
+    // Raises the counter and puts the next name's path into `path`; false (`path` untouched) when
+    // the folder is unset or cannot be made, or the name is too long, with `failure` saying so.
+    bool Next(std::string& path, NameResult* failure = nullptr);
+    const std::string& Folder() const { return folder_; }
+    // Where the file name begins in a path that Next gave.
+    std::size_t NameAt() const { return nameAt_; }
+
+private:
+    const CaptureContext& ctx_;
+    std::string folder_;
+    bool folderSeen_;
+    std::string head_; // "<folder>/<Mcd>-<Slot>-"
+    std::size_t nameAt_ = 0; // where the file name begins in head_
+    std::optional<LocalTime> stampedAt_;
+    std::string stamp_;
+};
 // <Mcd>-<middle>-<stamp><n>~QZB.csv
 NameResult ResultFileName3(const CaptureContext& ctx, const std::filesystem::path& folder,
                            std::string_view middle);
@@ -126,6 +152,43 @@ void WithdrawWorkFile(const std::filesystem::path& workPath);
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
                               EmptyRule rule, bool logWritten = true, bool logEmpty = true,
                               qz::SyncTogether* together = nullptr, std::optional<bool> errorFile = std::nullopt);
+
+// Work files moved into the hand-over folder one after another, each as MoveToHandOver moves it:
+// the folders are opened once and each file is renamed by its name in them, its hand-over name made
+// by ResultNames. Not for use by two threads at once.
+class HandOverMoves {
+public:
+    HandOverMoves(const CaptureContext& ctx, qz::SyncTogether* together);
+    ~HandOverMoves();
+    HandOverMoves(const HandOverMoves&) = delete;
+    HandOverMoves& operator=(const HandOverMoves&) = delete;
+
+    struct Moved {
+        bool ok = false;
+        bool empty = false;
+        std::string target; // its name in the hand-over folder
+        std::string error;
+    };
+    // MoveToHandOver's arguments, the work file given as its path's text.
+    Moved Move(const std::string& workPath, EmptyRule rule, bool logWritten = true, bool logEmpty = true,
+               std::optional<bool> errorFile = std::nullopt);
+
+private:
+    struct Folder {
+        std::string path;
+        int fd = -1;
+    };
+    int FolderFd(Folder& folder);
+    void Close(Folder& folder);
+    int Rename(const std::string& from, const std::string& to);
+
+    const CaptureContext& ctx_;
+    qz::SyncTogether* together_;
+    ResultNames names_;
+    Folder handOver_;
+    Folder work_; // the folder of the last work file moved
+    bool folderGiven_ = false; // the hand-over folder given to `together_`
+};
 
 // Across file systems no single step moves a file. The copy is then committed by a rename inside
 // the hand-over folder while the work file carries a mark, so that a kill at any point leaves a state

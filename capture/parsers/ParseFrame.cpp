@@ -224,13 +224,10 @@ void ParseRun::OpenResultFile()
     fileIds_ = {};
     openResults_ = openErrors_ = 0;
     open_ = true;
-    // A folder that cannot be made leaves the name empty: the hand-over names it again and
-    // reports the failure then. The name is not looked for: the file is created exclusively, and a
-    // name another program took meanwhile makes the hand-over ask for the next.
-    // The folder is looked at for the run's first name only: the writer makes it again should it go.
-    capture::NameResult name = capture::NextResultFileName(ctx_, ctx_.jyusinWKPath, workFolderSeen_);
-    workFolderSeen_ = workFolderSeen_ || name.ok;
-    batch_.NameOpen(name.ok ? name.path : std::filesystem::path());
+    // The name is not looked for: the file is created exclusively, and a name another program took
+    // meanwhile makes the hand-over ask for the next. The folder is looked at for the run's first
+    // name only: the writer makes it again should it go.
+    batch_.NameOpenNext();
 }
 
 std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const { return batch_.Pending(open_); }

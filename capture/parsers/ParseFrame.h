@@ -383,7 +383,6 @@ private:
     bool undecodedKept_ = false;  // the undecoded records were kept raw by RefuseUndecoded
     std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
-    bool workFolderSeen_ = false;    // a name was made with the work folder looked at
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     std::vector<std::string> rawSaved_; // texts this run saved raw already: kept once, not again

@@ -104,7 +104,7 @@ ResultBatch::Finished ResultBatch::FinishedOpen(std::string kanjyaId, std::strin
     file.empty = openLines_ == 0;
     file.kanjyaId = std::move(kanjyaId);
     file.entryKey = std::move(entryKey);
-    file.workName = workName_.string();
+    file.workName = std::move(workName_);
     workName_.clear();
     if (openSpilled_.size > 0 && openBytes_.empty()) {
         file.spilled = openSpilled_;
@@ -123,6 +123,14 @@ ResultBatch::Finished ResultBatch::FinishedOpen(std::string kanjyaId, std::strin
     openError_ = false;
     openLines_ = 0;
     return file;
+}
+
+void ResultBatch::NameOpenNext()
+{
+    if (!workNames_ || workNames_->Folder() != ctx_.jyusinWKPath)
+        workNames_.emplace(ctx_, ctx_.jyusinWKPath);
+    if (!workNames_->Next(workName_))
+        workName_.clear();
 }
 
 void ResultBatch::AddLine(std::string_view text)
@@ -201,7 +209,7 @@ bool ResultBatch::WriteOne(const Finished& file, EmptyFile empty, std::filesyste
 }
 
 void ResultBatch::MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
-                       qz::SyncTogether& together)
+                          capture::HandOverMoves& moves)
 {
     LogFieldsOf(file);
     if (work.empty()) {
@@ -223,8 +231,8 @@ void ResultBatch::MoveOne(const Finished& file, const std::filesystem::path& wor
     const capture::EmptyRule rule = empty == EmptyFile::HandOver || !file.empty ? capture::EmptyRule::HandOver
                                     : empty == EmptyFile::KeepInWork           ? capture::EmptyRule::Keep
                                                                                : capture::EmptyRule::Skip;
-    capture::HandOverResult moved =
-        capture::MoveToHandOver(ctx_, work, rule, !quiet_ && !namesAtEnd_, !namesAtEnd_, &together, file.error);
+    capture::HandOverMoves::Moved moved =
+        moves.Move(work.native(), rule, !quiet_ && !namesAtEnd_, !namesAtEnd_, file.error);
     if (!moved.ok) {
         report_.leftInWork.push_back(work);
         owner_.ResultsNotKept(std::string(kNotKeptText) + moved.error);
@@ -233,7 +241,7 @@ void ResultBatch::MoveOne(const Finished& file, const std::filesystem::path& wor
     if (moved.empty)
         owner_.EmptyNotHandedOver();
     else
-        report_.handedOver.push_back(moved.target);
+        report_.handedOver.emplace_back(std::move(moved.target));
     if (namesAtEnd_ && (moved.empty || !quiet_))
         heldClosing_.push_back(moved.empty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
 }
@@ -354,10 +362,11 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
         return;
     }
     const std::filesystem::path none;
+    capture::HandOverMoves moves(ctx_, &together);
     for (std::size_t n = 0, k = 0; n < files.size(); ++n) {
         if (!written[n])
             continue;
-        MoveOne(files[n], hasWork[n] ? onDisk[k] : none, empty, together);
+        MoveOne(files[n], hasWork[n] ? onDisk[k] : none, empty, moves);
         // Its name in the hand-over folder stands for it now.
         if (hasWork[n])
             std::filesystem::path().swap(onDisk[k++]);
@@ -405,10 +414,10 @@ bool ResultBatch::Stageable(const Finished& file) const
 
 void ResultBatch::Stage(Finished& file)
 {
-    const std::filesystem::path staged = capture::StagedName(file.workName);
+    std::string staged = capture::StagedName(file.workName);
     heldBytes_ -= std::min(heldBytes_, file.bytes.size());
     stager_->Put(staged, std::exchange(file.bytes, {}));
-    file.workName = staged.string();
+    file.workName = std::move(staged);
     file.staged = true;
 }
 

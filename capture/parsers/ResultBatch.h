@@ -6,6 +6,7 @@
 // them on a spill in the work folder meanwhile, so a large input costs little memory beyond its
 // reading.
 #include "capture/common/CaptureContext.h"
+#include "capture/common/ResultFile.h"
 #include "capture/parsers/ParseReport.h"
 #include "base/foundation/BackgroundFiles.h"
 #include "base/foundation/SpillFile.h"
@@ -66,8 +67,10 @@ public:
     // The open file: a line (UTF-8, no line end) added, how many it holds, its work name.
     void AddLine(std::string_view text);
     std::size_t OpenLines() const { return openLines_; }
-    void NameOpen(std::filesystem::path workName) { workName_ = std::move(workName); }
-    const std::filesystem::path& OpenName() const { return workName_; }
+    // The open file named by the next work-file name (NextResultFileName; the work folder looked at
+    // until the run's first name was made). A folder that cannot be made leaves it unnamed: the
+    // hand-over names it again and reports the failure then.
+    void NameOpenNext();
     // The open file finished, its log line naming this patient and entry key (none open afterwards).
     void FinishOpen(std::string kanjyaId, std::string entryKey);
     // An error line in a file of its own, to follow the open file (TakeHeldErrors).
@@ -157,7 +160,7 @@ private:
     // Given to `together`, which makes it durable with the run's other files.
     bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together);
     void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
-                 qz::SyncTogether& together);
+                 capture::HandOverMoves& moves);
     // Writes, makes durable and hands over the files; what failed is reported. With `beforeMove`
     // (the two steps of HandOver) the files go whole or not at all; without it each file that could
     // be written goes. Both count their error files toward the slot's flood budget.
@@ -179,7 +182,8 @@ private:
     // millions of lines is held once, in its final form, not as a string per line.
     std::string openBytes_;
     std::size_t openLines_ = 0;
-    std::filesystem::path workName_; // the open file's name in the work folder
+    std::string workName_; // the open file's name in the work folder
+    std::optional<capture::ResultNames> workNames_; // the names of the run's work files
     mutable std::optional<qz::SpillFile> spill_; // reading it back moves its read buffer
     bool spillTried_ = false;
     std::size_t heldBytes_ = 0;        // bytes of finished files held in memory

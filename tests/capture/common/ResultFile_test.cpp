@@ -28,6 +28,40 @@ TEST(ResultFileName, NamesCountAndStamp) {
     EXPECT_EQ(ResultFileName(f.ctx, f.base()).path.filename(), "0490--20261215140533100000~QZB.csv");
 }
 
+// Names made in a row by one namer are the names of the routines at the same moments: the stamp
+// follows the clock from one name to the next, the counter is the process's own.
+TEST(ResultFileName, NamesInARowFollowTheClockAndTheCounter) {
+    CaptureFixture f;
+    ResultNames names(f.ctx, f.ctx.jyusinWKPath + "/");  // a folder given with its separator
+    std::string path;
+    ASSERT_TRUE(names.Next(path));
+    EXPECT_EQ(path, f.ctx.jyusinWKPath + "/0490-1-2026121514053300001~QZB.csv");
+    EXPECT_TRUE(fs::is_directory(f.ctx.jyusinWKPath));
+    EXPECT_EQ(path.substr(names.NameAt()), "0490-1-2026121514053300001~QZB.csv");
+    // Each step: the namer's name, then the routine's at the same moment.
+    struct Step { LocalTime clock; std::int32_t counter; const char* name; const char* routine; };
+    const Step steps[] = {
+        {{2026, 12, 15, 14, 5, 33}, -1, "0490-1-2026121514053300002~QZB.csv", "0490-1-2026121514053300003~QZB.csv"},
+        {{2026, 12, 15, 14, 5, 34}, -1, "0490-1-2026121514053400004~QZB.csv", "0490-1-2026121514053400005~QZB.csv"},
+        {{2026, 12, 16, 14, 5, 34}, -1, "0490-1-2026121614053400006~QZB.csv", "0490-1-2026121614053400007~QZB.csv"},
+        {{2027, 1, 1, 0, 0, 0}, 99999, "0490-1-20270101000000100000~QZB.csv", "0490-1-20270101000000100001~QZB.csv"},
+    };
+    for (const Step& s : steps) {
+        f.clock = s.clock;
+        if (s.counter >= 0) f.process.fileCounter = s.counter;
+        ASSERT_TRUE(names.Next(path));
+        EXPECT_EQ(path.substr(names.NameAt()), s.name);
+        EXPECT_EQ(NextResultFileName(f.ctx, f.ctx.jyusinWKPath).path.filename(), s.routine);
+    }
+    // An unset folder names nothing and still takes a number.
+    ResultNames none(f.ctx, "");
+    const std::int32_t before = f.process.fileCounter;
+    NameResult failure;
+    EXPECT_FALSE(none.Next(path, &failure));
+    EXPECT_FALSE(failure.error.empty());
+    EXPECT_EQ(f.process.fileCounter, before + 1);
+}
+
 TEST(ResultFileName, Variants) {
     CaptureFixture f;
     const fs::path d = f.ctx.jyusinDataPath2;
@@ -132,6 +166,30 @@ TEST(ResultFile, EmptyFileRules) {
     const HandOverResult h = handed.HandOver(EmptyRule::HandOver);
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(fs::file_size(h.target), 0u);
+}
+
+// Files moved one after another keep going to the hand-over folder by its name: one removed
+// between two moves (and so one that is made anew) takes the next file, none goes where it was.
+TEST(ResultFile, MovesInARowFollowAHandOverFolderMadeAnew) {
+    CaptureFixture f;
+    std::vector<fs::path> work;
+    for (const char* line : {"a", "b", "c"}) {
+        const HandOverResult w = WriteWorkFile(f.ctx, {line});
+        ASSERT_TRUE(w.ok) << w.error;
+        work.push_back(w.workPath);
+    }
+    HandOverMoves moves(f.ctx, nullptr);
+    HandOverMoves::Moved first = moves.Move(work[0].native(), EmptyRule::HandOver);
+    ASSERT_TRUE(first.ok) << first.error;
+    fs::remove_all(f.ctx.jyusinDataPath);
+    for (std::size_t n = 1; n < work.size(); ++n) {
+        const HandOverMoves::Moved moved = moves.Move(work[n].native(), EmptyRule::Skip);
+        ASSERT_TRUE(moved.ok) << moved.error;
+        EXPECT_EQ(fs::path(moved.target).parent_path(), fs::path(f.ctx.jyusinDataPath));
+        EXPECT_EQ(CaptureFixture::ReadText(moved.target), std::string(n == 1 ? "b" : "c") + "\r\n");
+    }
+    EXPECT_EQ(CaptureFixture::Files(f.ctx.jyusinDataPath).size(), 2u);
+    EXPECT_TRUE(CaptureFixture::Files(f.ctx.jyusinWKPath).empty());
 }
 
 TEST(ResultFile, MissingOrUnsetFoldersFailWithoutHandingOver) {

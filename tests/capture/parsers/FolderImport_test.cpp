@@ -6,6 +6,11 @@
 #include "base/foundation/Sqlite.h"
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qz::parsers::test {
 namespace {
@@ -263,6 +268,58 @@ TEST_F(QzBase, ALargeInputGoesOverByteForByteInBothShapes)
         for (const auto& e : fs::directory_iterator(h.WorkFolder()))
             EXPECT_EQ(e.path().filename().string().rfind("9012-", 0), std::string::npos) << e.path();
     }
+}
+
+// The disk fills while the result files of a large input are written beside its reading: the
+// file being written when it did is removed, the failure is said before anything goes over, and
+// the input stays whole for a later tick, which hands all of it over. (A limit on the size of the
+// files the process writes stands in for the full disk, in a child of its own.)
+TEST_F(QzBase, ADiskThatFillsWhileResultFilesAreWrittenKeepsTheInputAndHandsNothingOver)
+{
+    constexpr std::size_t kSmall = 70; // past the files a run keeps before it writes them as they finish
+    constexpr rlim_t kLimit = 64 * 1024;
+    std::string input;
+    for (std::size_t n = 0; n < kSmall; ++n)
+        input += Line("2026/12/16", std::to_string(100000 + n), "K1", "AST", "", "30");
+    for (int n = 0; n < 1500; ++n) // one sample whose file outgrows the limit
+        input += Line("2026/12/16", "200000", "K" + std::to_string(n % 20), "ALT", "", std::to_string(n));
+    input += Line("2026/12/16", "300000", "K1", "AST", "", "31");
+    Drop("big.csv", input);
+    const auto resultFiles = [](const fs::path& folder) {
+        std::size_t n = 0;
+        std::error_code ec; // a folder not made yet holds none
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            n += e.path().filename().string().find("~QZB.csv") != std::string::npos;
+        return n;
+    };
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ParseReport r = TwoTicks();
+        bool said = false;
+        for (const std::string& l : h.pane)
+            said = said || (l.find("結果ファイル出力エラー") != std::string::npos && l.find("~9012-") != std::string::npos);
+        _exit(!r.failed ? 1 : !said ? 2 : !r.handedOver.empty() ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not failed, 2: the failure not said, 3: files went over";
+    EXPECT_EQ(resultFiles(h.HandOverFolder()), 0u);
+    EXPECT_EQ(resultFiles(h.WorkFolder()), 0u) << "the half-written file and the others are removed";
+
+    // A later tick with room takes the input again, whole.
+    ParseReport r;
+    for (int tick = 0; tick < 3 && r.handedOver.empty(); ++tick)
+        r = h.Tick();
+    EXPECT_FALSE(r.failed) << r.failure;
+    EXPECT_EQ(r.handedOver.size(), kSmall + 2);
+    EXPECT_EQ(resultFiles(h.HandOverFolder()), kSmall + 2);
+    EXPECT_TRUE(fs::is_empty(in));
 }
 
 TEST_F(QzBase, OutcomeWithoutData)

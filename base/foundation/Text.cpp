@@ -256,10 +256,10 @@ void SplitViewsInto(std::string_view s, char sep, std::vector<std::string_view>&
     out.clear();
     size_t start = 0;
     bytescan::EachByte(s, sep, [&](size_t at) {
-        out.push_back(s.substr(start, at - start));
+        out.emplace_back(s.data() + start, at - start);
         start = at + 1;
     });
-    out.push_back(s.substr(start));
+    out.emplace_back(s.data() + start, s.size() - start);
 }
 
 std::vector<std::string_view> SplitViews(std::string_view s, char sep)

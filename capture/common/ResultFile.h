@@ -187,7 +187,6 @@ private:
     ResultNames names_;
     Folder handOver_;
     Folder work_; // the folder of the last work file moved
-    bool folderGiven_ = false; // the hand-over folder given to `together_`
 };
 
 // Across file systems no single step moves a file. The copy is then committed by a rename inside

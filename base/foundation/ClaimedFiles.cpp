@@ -219,8 +219,6 @@ std::vector<std::string> HeldFiles::Look(const std::vector<fs::path>& folders, s
         const std::optional<FileMark> now = FileMarkOf(r.first);
         return !now || now->inode != r.second;
     });
-    // What lies under this owner's names and is not held: a killed run's file, or a part whose
-    // name was taken when it was to go back. Back under its name, it is read as the reader reads it.
     std::set<fs::path> mine;
     for (const auto& [claimed, h] : held_) mine.insert(claimed);
     // What lies under this owner's names and is not held is a killed run's file, or a part whose

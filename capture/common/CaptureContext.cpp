@@ -34,10 +34,18 @@ std::string LocalTime::Ym() const { return Fmt("%04d%02d", year, month, 0); }
 std::string LocalTime::DashedYmd() const { return Fmt("%04d-%02d-%02d", year, month, day); }
 
 LocalTime LocalTime::Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    // Names, stamps and log lines read the clock many times a second (a large input hands over
+    // thousands of files): each thread converts a second to local time once.
+    thread_local std::time_t convertedAt = -1;
+    thread_local LocalTime converted;
+    const std::time_t t = std::time(nullptr);
+    if (t != convertedAt) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        converted = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+        convertedAt = t;
+    }
+    return converted;
 }
 
 std::string CaptureContext::Code4() const {

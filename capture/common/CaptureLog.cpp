@@ -102,11 +102,31 @@ std::string BuildLogLine(const CaptureContext& ctx, std::string_view number, std
 }
 
 // The slot and hour the flood budget counts for: two slots, codes or data folders never share a count.
-FloodBudget::Key FloodKey(const CaptureContext& ctx) {
+// Every result that goes over asks for it (a large input hands over thousands), so each thread keeps
+// the last key it made: the slot's part is joined again only for another data folder, code or slot,
+// the hour's only once the clock has left that hour. The clock is read at every call, as before.
+// The key is the caller's to pass straight to the budget, before it asks for another.
+const FloodBudget::Key& FloodKey(const CaptureContext& ctx) {
+    struct Made {
+        std::string baseFolder, mcd, slot;
+        int year = 0, month = 0, day = 0, hour = -1;
+        FloodBudget::Key key;
+    };
+    thread_local Made made;
     const LocalTime t = ctx.Now();
-    char hour[8];
-    std::snprintf(hour, sizeof hour, "%02d", t.hour);
-    return {ctx.baseFolder + "/" + ctx.Code4() + "/" + ctx.slot, t.Ymd() + hour};
+    if (made.baseFolder != ctx.baseFolder || made.mcd != ctx.mcd || made.slot != ctx.slot || made.key.slot.empty()) {
+        made.baseFolder = ctx.baseFolder;
+        made.mcd = ctx.mcd;
+        made.slot = ctx.slot;
+        made.key.slot = ctx.baseFolder + "/" + ctx.Code4() + "/" + ctx.slot;
+    }
+    if (made.hour != t.hour || made.day != t.day || made.month != t.month || made.year != t.year) {
+        char hour[8];
+        std::snprintf(hour, sizeof hour, "%02d", t.hour);
+        made.key.hour = t.Ymd() + hour;
+        made.year = t.year, made.month = t.month, made.day = t.day, made.hour = t.hour;
+    }
+    return made.key;
 }
 
 // The budget's answer, the lines it let go written first (the tail of the slot's hour before).

@@ -132,7 +132,15 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
     text += std::string("empty\t") +
             (note.empty == EmptyRule::HandOver ? "handover" : note.empty == EmptyRule::Keep ? "keep" : "skip") + "\n";
-    for (const fs::path& w : note.work) text += "work\t" + EscapedLine(w.string()) + "\n";
+    // A large input names thousands of work files: room for them at once, each line put in place.
+    std::size_t workBytes = 0;
+    for (const std::string& w : note.work) workBytes += w.size() + 6;
+    text.reserve(text.size() + workBytes + 256);
+    for (const std::string& w : note.work) {
+        text.append("work\t");
+        AppendEscapedLine(text, w);
+        text += '\n';
+    }
     if (note.keepInput) text += "keepInput\t1\n";
     if (note.hold) text += "hold\t1\n";
     for (const HandOverNote::Companion& w : note.with) {
@@ -405,7 +413,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     }
     if (!note->written) {
         // Nothing went over: the input gives its files again.
-        for (const fs::path& w : note->work) fs::remove(w, ec);
+        for (const fs::path w : note->work) fs::remove(w, ec);
         fs::remove(notePath, ec);
         return true;
     }
@@ -414,7 +422,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     // A work file without a line is no result, whatever rule the note carries: deleted, said
     // "Size=0のため出力なし", never handed over empty.
     const EmptyRule empty = note->empty == EmptyRule::HandOver ? EmptyRule::Skip : note->empty;
-    for (const fs::path& w : note->work) {
+    for (const fs::path w : note->work) {
         if (!fs::exists(w, ec)) continue;  // over already
         const HandOverResult moved = MoveToHandOver(ctx, w, empty, true, true, &together);
         if (!moved.ok) {

@@ -60,7 +60,8 @@ struct HandOverNote {
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
     bool written = false;
     EmptyRule empty = EmptyRule::Skip; // what an empty work file does when it goes over
-    std::vector<std::filesystem::path> work;
+    // The work files' paths, as text: a large input has thousands.
+    std::vector<std::string> work;
     bool keepInput = false;     // the input stays where it is (the importer remembers what it took)
     // The input is held under its claimed name after its results went over, until it stayed as it
     // was read for a while: a writer on another machine may still add to it (FinishHandOver hands

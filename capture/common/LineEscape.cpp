@@ -6,16 +6,21 @@ namespace qz::capture {
 
 std::string EscapedLine(std::string_view text)
 {
-    // Paths hold none of these as a rule: they go over in runs, not byte by byte.
     std::string out;
     out.reserve(text.size());
+    AppendEscapedLine(out, text);
+    return out;
+}
+
+void AppendEscapedLine(std::string& out, std::string_view text)
+{
+    // Paths hold none of these as a rule: they go over in runs, not byte by byte.
     std::size_t from = 0;
     for (std::size_t i; (i = bytescan::FindAnyOf3(text, from, '\\', '\n', '\r')) < text.size(); from = i + 1) {
         out.append(text.substr(from, i - from));
         out += text[i] == '\\' ? "\\\\" : text[i] == '\n' ? "\\n" : "\\r";
     }
     out.append(text.substr(from));
-    return out;
 }
 
 std::string UnescapedLine(std::string_view line)

@@ -9,6 +9,8 @@ namespace qz::capture {
 
 // "\" -> "\\", LF -> "\n", CR -> "\r".
 std::string EscapedLine(std::string_view text);
+// The same, appended to `out` (a file of many lines is made without a string for each).
+void AppendEscapedLine(std::string& out, std::string_view text);
 // The text again; a lone "\" at the end stays as it is.
 std::string UnescapedLine(std::string_view line);
 

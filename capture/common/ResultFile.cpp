@@ -59,6 +59,14 @@ void AppendCounter5(std::string& out, std::int32_t n) {
     while (len > 0) out += digits[--len];
 }
 
+// How many bytes Counter5 writes.
+std::size_t Counter5Size(std::int32_t n) {
+    if (n < 0) return Counter5(n).size();
+    std::size_t len = 1;
+    for (; n >= 10; n /= 10) ++len;
+    return len < 5 ? 5 : len;
+}
+
 bool SameSecond(const LocalTime& a, const LocalTime& b) {
     return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
            a.month == b.month && a.year == b.year;
@@ -309,12 +317,13 @@ bool ResultNames::Next(std::string& path, NameResult* failure) {
         stamp_ = now.Stamp();
         stampedAt_ = now;
     }
-    std::string counter;
-    AppendCounter5(counter, ++ctx_.Process().fileCounter);
+    const std::int32_t counter = ++ctx_.Process().fileCounter;
     // Made to its size: a large input holds every work name until its hand-over.
     std::string made;
-    made.reserve(head_.size() + stamp_.size() + counter.size() + kResultExt.size());
-    made.append(head_).append(stamp_).append(counter).append(kResultExt);
+    made.reserve(head_.size() + stamp_.size() + Counter5Size(counter) + kResultExt.size());
+    made.append(head_).append(stamp_);
+    AppendCounter5(made, counter);
+    made.append(kResultExt);
     const std::size_t nameBytes = made.size() - nameAt_;
     if (nameBytes > kMaxNameBytes) {
         r.tooLong = true;

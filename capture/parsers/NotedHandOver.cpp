@@ -14,7 +14,7 @@ NotedOutcome HandOverUnderNote(ParseRun& run, capture::HandOverNote& note, const
 {
     // The names go into the note itself: a large input has many, and no second list of them is kept.
     bool anyPending = false;
-    for (fs::path& workName : run.PendingWorkNames()) {
+    for (std::string& workName : run.PendingWorkNames()) {
         anyPending = true;
         if (!workName.empty())
             note.work.push_back(std::move(workName));
@@ -27,9 +27,9 @@ NotedOutcome HandOverUnderNote(ParseRun& run, capture::HandOverNote& note, const
         run.DiscardFiles();
         return NotedOutcome::NotOver;
     }
-    std::vector<fs::path>().swap(note.work); // the note on disk names them; the list comes again
+    std::vector<std::string>().swap(note.work); // the note on disk names them; the list comes again
     bool noted = false;
-    run.HandOver(empty, [&](std::vector<fs::path>& work) {
+    run.HandOver(empty, [&](std::vector<std::string>& work) {
         note.work.swap(work);
         note.written = true;
         noted = capture::WriteHandOverNote(notePath, note, &error);

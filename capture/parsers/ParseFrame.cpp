@@ -232,7 +232,7 @@ void ParseRun::OpenResultFile()
 
 std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const { return batch_.Pending(open_); }
 
-std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const { return batch_.PendingNames(open_); }
+std::vector<std::string> ParseRun::PendingWorkNames() const { return batch_.PendingNames(open_); }
 
 bool ParseRun::AnyLinePending() const { return batch_.AnyLine(); }
 
@@ -705,7 +705,8 @@ ParseReport RunRoutine(ParserRoutine routine, const CaptureContext& ctx, const P
         // A log that cannot be written must not undo what was handed over.
     }
     run.RememberCutLines();
-    ParseReport& r = run.Report();
+    // Taken out of the run, which ends here: a large input's report names thousands of files.
+    ParseReport r = std::move(run.Report());
     r.kanjyaId = run.Ctx().curKanjyaId;
     r.entryKey = run.Ctx().curEntryKey;
     r.rawKept = r.rawKept || run.RawKept();

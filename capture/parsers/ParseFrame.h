@@ -228,8 +228,8 @@ public:
     // The files the next HandOver takes, in the order they were started.
     std::vector<PendingFile> PendingFiles() const;
     // Their names in the work folder only (empty for a file not yet named), without a copy of
-    // their lines, which may be many.
-    std::vector<std::filesystem::path> PendingWorkNames() const;
+    // their lines, which may be many; as text, since a large input has thousands.
+    std::vector<std::string> PendingWorkNames() const;
     // Whether any of them holds a line (a result or an error line).
     bool AnyLinePending() const;
     // After a failure inside the parser: the lines so far stay in the work folder, marked unfinished

@@ -158,9 +158,9 @@ std::vector<PendingFile> ResultBatch::Pending(bool open) const
     return files;
 }
 
-std::vector<std::filesystem::path> ResultBatch::PendingNames(bool open) const
+std::vector<std::string> ResultBatch::PendingNames(bool open) const
 {
-    std::vector<std::filesystem::path> names;
+    std::vector<std::string> names;
     names.reserve(finished_.size() + 1);
     for (const Finished& file : finished_)
         names.push_back(file.workName);
@@ -179,7 +179,7 @@ bool ResultBatch::AnyLine() const
 }
 
 
-bool ResultBatch::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together)
+bool ResultBatch::WriteOne(const Finished& file, EmptyFile empty, std::string& work, qz::SyncTogether& together)
 {
     LogFieldsOf(file);
     work.clear();
@@ -204,12 +204,11 @@ bool ResultBatch::WriteOne(const Finished& file, EmptyFile empty, std::filesyste
         owner_.ResultsNotKept(std::string(kNotKeptText) + written.error);
         return false;
     }
-    work = written.workPath;
+    work = written.workPath.native();
     return true;
 }
 
-void ResultBatch::MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
-                          capture::HandOverMoves& moves)
+void ResultBatch::MoveOne(const Finished& file, const std::string& work, EmptyFile empty, capture::HandOverMoves& moves)
 {
     LogFieldsOf(file);
     if (work.empty()) {
@@ -232,7 +231,7 @@ void ResultBatch::MoveOne(const Finished& file, const std::filesystem::path& wor
                                     : empty == EmptyFile::KeepInWork           ? capture::EmptyRule::Keep
                                                                                : capture::EmptyRule::Skip;
     capture::HandOverMoves::Moved moved =
-        moves.Move(work.native(), rule, !quiet_ && !namesAtEnd_, !namesAtEnd_, file.error);
+        moves.Move(work, rule, !quiet_ && !namesAtEnd_, !namesAtEnd_, file.error);
     if (!moved.ok) {
         report_.leftInWork.push_back(work);
         owner_.ResultsNotKept(std::string(kNotKeptText) + moved.error);
@@ -300,7 +299,7 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
     // Every file is written, then all are made durable together, then each goes over and the
     // hand-over folder is made durable once.
     qz::SyncTogether together(&ctx_.Process().synced);
-    std::vector<std::filesystem::path> work(files.size());
+    std::vector<std::string> work(files.size());
     std::vector<char> written(files.size(), 0), hasWork(files.size(), 0);
     bool all = true;
     // What was written as it finished only has to be on disk by now.
@@ -311,7 +310,7 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
         if (files[n].staged) {
             written[n] = stagedOk;
             if (stagedOk)
-                work[n] = files[n].workName;
+                work[n] = std::move(files[n].workName);
         } else {
             written[n] = !(whole && owner_.Stopping()) && WriteOne(files[n], empty, work[n], together);
         }
@@ -330,15 +329,15 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
     // their input go).
     SyncWithFiles(together);
     // The work names of the files on disk, in their order (each name once: a large input has many).
-    std::vector<std::filesystem::path> onDisk;
+    std::vector<std::string> onDisk;
     for (std::size_t n = 0; n < files.size(); ++n)
         if (written[n] && !work[n].empty())
             onDisk.push_back(std::move(work[n]));
-    std::vector<std::filesystem::path>().swap(work);
+    std::vector<std::string>().swap(work);
     if (whole) {
         if (!all || !MadeDurable(together) || (beforeMove && !beforeMove(onDisk))) {
             std::error_code ec;
-            for (const std::filesystem::path& w : onDisk)
+            for (const std::string& w : onDisk)
                 std::filesystem::remove(w, ec);
             RemoveStaged(files); // those the writing did not reach
             owner_.Fail();
@@ -352,24 +351,28 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
                     LogFieldsOf(files[n]); // the names as its log lines give them
                     report_.inWorkNames.emplace_back(ctx_.curKanjyaId, ctx_.curEntryKey);
                 }
-            for (std::filesystem::path& w : onDisk)
-                report_.inWork.push_back(std::move(w));
+            for (std::string& w : onDisk)
+                report_.inWork.emplace_back(std::move(w));
             return;
         }
     } else if (!MadeDurable(together)) {
-        for (std::filesystem::path& w : onDisk)
-            report_.leftInWork.push_back(std::move(w));
+        for (std::string& w : onDisk)
+            report_.leftInWork.emplace_back(std::move(w));
         return;
     }
-    const std::filesystem::path none;
+    const std::string none;
     capture::HandOverMoves moves(ctx_, &together);
+    // Room for every name at once: grown name by name, a large input's thousands would be moved
+    // along again and again (and a run of many hand-overs still grows it by doubling).
+    if (const std::size_t need = report_.handedOver.size() + onDisk.size(); need > report_.handedOver.capacity())
+        report_.handedOver.reserve(std::max(need, 2 * report_.handedOver.capacity()));
     for (std::size_t n = 0, k = 0; n < files.size(); ++n) {
         if (!written[n])
             continue;
         MoveOne(files[n], hasWork[n] ? onDisk[k] : none, empty, moves);
         // Its name in the hand-over folder stands for it now.
         if (hasWork[n])
-            std::filesystem::path().swap(onDisk[k++]);
+            std::string().swap(onDisk[k++]);
     }
     MadeDurable(together);
 }

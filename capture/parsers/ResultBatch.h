@@ -32,8 +32,8 @@ struct PendingFile {
 
 // Given the work paths of a batch's files, all durable, before any of them goes over; false keeps
 // them from going (they are removed again). It may swap the list away for the call and gives it
-// back as it was.
-using BeforeMove = std::function<bool(std::vector<std::filesystem::path>& written)>;
+// back as it was. Paths as text: a large input has thousands, and nothing here takes them apart.
+using BeforeMove = std::function<bool(std::vector<std::string>& written)>;
 
 // What the batch tells the run it belongs to.
 class BatchOwner {
@@ -80,7 +80,7 @@ public:
     // The files a hand-over takes next, in the order they were started (with the open one when
     // `open`); their work names only; whether any holds a line.
     std::vector<PendingFile> Pending(bool open) const;
-    std::vector<std::filesystem::path> PendingNames(bool open) const;
+    std::vector<std::string> PendingNames(bool open) const;
     bool AnyLine() const;
 
     // A file made for the results outside them: durable with them at the next hand-over.
@@ -158,9 +158,8 @@ private:
     // Writes one finished file into the work folder: its work path, empty for a file that is not
     // written at all (empty, and deleted as written); false when it could not be written (reported).
     // Given to `together`, which makes it durable with the run's other files.
-    bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together);
-    void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
-                 capture::HandOverMoves& moves);
+    bool WriteOne(const Finished& file, EmptyFile empty, std::string& work, qz::SyncTogether& together);
+    void MoveOne(const Finished& file, const std::string& work, EmptyFile empty, capture::HandOverMoves& moves);
     // Writes, makes durable and hands over the files; what failed is reported. With `beforeMove`
     // (the two steps of HandOver) the files go whole or not at all; without it each file that could
     // be written goes. Both count their error files toward the slot's flood budget.

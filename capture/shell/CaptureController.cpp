@@ -178,7 +178,8 @@ parsers::ParseReport CaptureController::RunImporter(capture::CaptureContext& ctx
     input.importMemory = &importMemory_[std::string(name)];
     // A run-once import has no later tick to wait for a file to settle.
     input.importMemory->takeAtOnce = once;
-    const parsers::ParseReport report = parsers::RunParser(routine, ctx, input);
+    // Not const: it is given back as it is (a large input's report names thousands of files).
+    parsers::ParseReport report = parsers::RunParser(routine, ctx, input);
     // The program's own log lines name the patient and entry key of the last import.
     ctx.curKanjyaId = report.kanjyaId;
     ctx.curEntryKey = report.entryKey;

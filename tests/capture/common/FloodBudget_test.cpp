@@ -279,5 +279,35 @@ TEST(FloodBudget, ErrorFilesStopAtTheHoursBoundSaidOnce) {
     EXPECT_TRUE(TakeErrorFile(f.ctx));
 }
 
+// Every call counts for its own slot and the hour of its moment, however many calls came before
+// it on the same thread: the same hour of the next day or month starts the counts anew, as does the
+// next hour, and a call for another slot in between neither shares nor restarts the first slot's.
+TEST(FloodBudget, EachCallCountsForItsOwnSlotAndTheHourOfItsMoment) {
+    CaptureFixture f;
+    f.process.flood.bounds.errorFiles = 1;
+    CaptureContext otherSlot = f.ctx;
+    otherSlot.slot = "2";
+    CaptureContext otherFolder = f.ctx;
+    otherFolder.baseFolder = f.ctx.baseFolder + "2";
+    const auto spentAfterOne = [&](CaptureContext& ctx) { return TakeErrorFile(ctx) && !TakeErrorFile(ctx); };
+    EXPECT_TRUE(spentAfterOne(f.ctx));
+    EXPECT_TRUE(spentAfterOne(otherSlot));
+    EXPECT_TRUE(spentAfterOne(otherFolder));
+    EXPECT_FALSE(TakeErrorFile(f.ctx));
+    f.clock.minute = 59;
+    f.clock.second = 59;
+    EXPECT_FALSE(TakeErrorFile(f.ctx));  // still 14:00 to 15:00
+    f.clock.day = 16;                    // the same hour, a day later
+    EXPECT_TRUE(spentAfterOne(f.ctx));
+    f.clock.month = 1;                   // the same day and hour of another month and year
+    f.clock.year = 2027;
+    EXPECT_TRUE(spentAfterOne(f.ctx));
+    EXPECT_TRUE(spentAfterOne(otherSlot));  // another slot's call turns its own hour only
+    EXPECT_FALSE(TakeErrorFile(f.ctx));
+    f.clock.hour = 15;
+    f.clock.minute = f.clock.second = 0;
+    EXPECT_TRUE(spentAfterOne(f.ctx));
+}
+
 } // namespace
 } // namespace qz::capture

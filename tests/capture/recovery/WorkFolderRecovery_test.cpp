@@ -193,6 +193,40 @@ TEST(WorkFolderRecovery, FolderImportKilledDuringItsHandOver)
     }
 }
 
+// The note is one "key<TAB>value" line a field, a work file a line, each path escaped so that no
+// name (one with a backslash or a line break in it) can split a line or join two; read back it
+// names the same files.
+TEST(WorkFolderRecovery, AHandOverNoteKeepsItsBytesAndReadsBackAsWritten)
+{
+    Work w;
+    HandOverNote note;
+    note.input = "/site/in/RT1.csv";
+    note.read.size = 12;
+    note.read.time = 1700000000000000000;
+    note.read.device = 2049;
+    note.read.inode = 77;
+    note.written = true;
+    note.work = {"/site/wk/0490-1-2026121514053300001~QZB.csv", "/site/wk/odd\\name\nand~QZB.csv"};
+    const fs::path path = HandOverNotePath(w.ctx, note.input);
+    ASSERT_TRUE(WriteHandOverNote(path, note));
+    EXPECT_EQ(CaptureFixture::ReadText(path), "input\t/site/in/RT1.csv\n"
+                                              "size\t12\n"
+                                              "time\t1700000000000000000\n"
+                                              "device\t2049\n"
+                                              "inode\t77\n"
+                                              "done\t\n"
+                                              "keepOld\t0\n"
+                                              "state\twritten\n"
+                                              "empty\tskip\n"
+                                              "work\t/site/wk/0490-1-2026121514053300001~QZB.csv\n"
+                                              "work\t/site/wk/odd\\\\name\\nand~QZB.csv\n");
+    const std::optional<HandOverNote> read = ReadHandOverNote(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->work, note.work);
+    EXPECT_EQ(read->read, note.read);
+    EXPECT_TRUE(read->written);
+}
+
 // A noted hand-over whose work file holds no line (whatever empty rule the note carries) hands no
 // empty result over: the file is deleted with "Size=0のため出力なし", the hand-over finished.
 TEST(WorkFolderRecovery, ANotedWorkFileWithoutALineIsNeverHandedOver)

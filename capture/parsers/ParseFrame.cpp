@@ -638,7 +638,7 @@ void ParseRun::ClosingLine(Nothing nothing)
 {
     if (InputFailed())
         return;
-    const bool saysEmpty = nothing == Nothing::SaidEmpty && report_.handedOver.empty();
+    const bool saysEmpty = nothing == Nothing::SaidEmpty && !batch_.AnyHandedOver();
     LogLine(saysEmpty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
 }
 

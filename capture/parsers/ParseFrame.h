@@ -313,7 +313,11 @@ public:
     // Separate texts for the pane and the capture log, without the usual tail.
     void LogTexts(const std::string& pane, const std::string& captureLog);
 
-    ParseReport& Report() { return report_; }
+    ParseReport& Report()
+    {
+        batch_.ReportHandedOver();
+        return report_;
+    }
     // Something the reception gave could not be kept (a side file, an attachment, a file's
     // hand-over): the report says so, with `failure` when given, and the input at hand failed.
     void Fail() override;

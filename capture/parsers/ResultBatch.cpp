@@ -20,6 +20,15 @@ namespace {
 // Put in front of the failure of a result file that could not be written or handed over.
 constexpr std::string_view kNotKeptText = "結果ファイルを保存できません: ";
 
+// Room in `names` for `more` at once: grown name by name, a large input's thousands would be moved
+// along again and again (and a run of many hand-overs still grows it by doubling).
+template <typename Name>
+void ReserveFor(std::vector<Name>& names, std::size_t more)
+{
+    if (const std::size_t need = names.size() + more; need > names.capacity())
+        names.reserve(std::max(need, 2 * names.capacity()));
+}
+
 // The lines of a finished file's bytes again (the lines themselves hold no line end).
 std::vector<std::string> FileLines(const std::string& bytes)
 {
@@ -240,7 +249,7 @@ void ResultBatch::MoveOne(const Finished& file, const std::string& work, EmptyFi
     if (moved.empty)
         owner_.EmptyNotHandedOver();
     else
-        report_.handedOver.emplace_back(std::move(moved.target));
+        handedOver_.push_back(std::move(moved.target));
     if (namesAtEnd_ && (moved.empty || !quiet_))
         heldClosing_.push_back(moved.empty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
 }
@@ -362,10 +371,7 @@ void ResultBatch::HandOverFiles(std::vector<Finished> files, EmptyFile empty, co
     }
     const std::string none;
     capture::HandOverMoves moves(ctx_, &together);
-    // Room for every name at once: grown name by name, a large input's thousands would be moved
-    // along again and again (and a run of many hand-overs still grows it by doubling).
-    if (const std::size_t need = report_.handedOver.size() + onDisk.size(); need > report_.handedOver.capacity())
-        report_.handedOver.reserve(std::max(need, 2 * report_.handedOver.capacity()));
+    ReserveFor(handedOver_, onDisk.size());
     for (std::size_t n = 0, k = 0; n < files.size(); ++n) {
         if (!written[n])
             continue;
@@ -471,6 +477,16 @@ void ResultBatch::HandOver(EmptyFile empty, const BeforeMove& beforeMove, bool o
                            std::string entryKey)
 {
     HandOverFiles(Take(open, std::move(kanjyaId), std::move(entryKey)), empty, beforeMove);
+}
+
+void ResultBatch::ReportHandedOver()
+{
+    if (handedOver_.empty())
+        return;
+    ReserveFor(report_.handedOver, handedOver_.size());
+    for (std::string& name : handedOver_)
+        report_.handedOver.emplace_back(std::move(name));
+    std::vector<std::string>().swap(handedOver_);
 }
 
 void ResultBatch::Undo()

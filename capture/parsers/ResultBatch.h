@@ -110,6 +110,12 @@ public:
                   std::string entryKey);
     // The files dropped unwritten and the steps made for them taken back.
     void Discard(bool open);
+    // The names of the files gone over since the report last had them, added to its handedOver
+    // (ParseRun::Report does it before the report is looked at): a large input's thousands become
+    // paths once its input has gone, not between their hand-over and its let-go. Whether any file
+    // went over in all.
+    void ReportHandedOver();
+    bool AnyHandedOver() const { return !handedOver_.empty() || !report_.handedOver.empty(); }
     // After a failure inside the parser: the finished files go over, the open one's lines stay in
     // the work folder marked unfinished.
     void KeepUnfinished(bool open, EmptyFile empty);
@@ -197,6 +203,7 @@ private:
     bool namesAtEnd_ = false;
     bool inWork_ = false;
     std::vector<std::string> heldClosing_; // closing texts of files handed over, said at the run's end
+    std::vector<std::string> handedOver_;  // hand-over names the report does not have yet
     bool staging_ = false;
     mutable std::unique_ptr<qz::BackgroundFiles> stager_; // while the run stages an input's files
 };

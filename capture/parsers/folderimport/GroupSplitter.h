@@ -29,5 +29,8 @@ private:
 // An examination date as eight digits: "/" and "-" removed, a one-digit month or day filled with
 // a zero ("2024/3/5" -> "20240305"); text of another shape only loses its separators.
 std::string DateDigits(std::string_view date);
+// The same eight digits into `ymd` for the usual shape alone, "YYYY/MM/DD" or with "-" (blanks
+// around it allowed), without making a text; false for every other shape, which DateDigits reads.
+bool UsualDateDigits(std::string_view date, char (&ymd)[8]);
 
 } // namespace qz::parsers::folderimport

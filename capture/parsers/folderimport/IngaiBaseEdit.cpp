@@ -10,11 +10,15 @@
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/Dates.h"
+#include "base/foundation/ByteScan.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
-#include <map>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <map>
 
 namespace qz::parsers::folderimport {
 
@@ -51,6 +55,57 @@ std::string_view Unquoted(std::string_view line, std::string& store)
         return line;
     store = RemoveAll(line, "\"");
     return store;
+}
+
+// The first `upTo` columns of `line` (cut at every ","), and how many of them there are (`upTo` when
+// the line has more): a reader that looks at a few leading columns of every line leaves the rest of
+// it uncut. The commas are looked for eight bytes at a time.
+std::size_t CutLeadingColumns(std::string_view line, std::size_t upTo, std::vector<std::string_view>& out)
+{
+    out.clear();
+    const char* const p = line.data();
+    std::size_t from = 0;
+    const auto cut = [&](std::size_t at) {
+        out.emplace_back(p + from, at - from);
+        from = at + 1;
+        return out.size() == upTo;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8)
+        for (std::uint64_t commas = bytescan::EveryByteEqual(bytescan::Word(p + i), ','); commas != 0; commas &= commas - 1)
+            if (cut(i + static_cast<std::size_t>(std::countr_zero(commas)) / 8))
+                return upTo;
+    for (; i < line.size(); ++i)
+        if (line[i] == ',' && cut(i))
+            return upTo;
+    out.emplace_back(p + from, line.size() - from);
+    return out.size();
+}
+
+// A column of a line read as CP932 bytes, as the text the decoded line without its double quotes
+// has there: its bytes themselves when they are ASCII without a quote (ASCII reads the same in CP932
+// and in UTF-8), else without its quotes and decoded, into `store`. The line's block was checked
+// whole before: every byte decodes, and no character is cut, since no CP932 character holds a comma
+// or a quote.
+std::string_view ColumnText(std::string_view bytes, std::string& store)
+{
+    const std::size_t other = bytescan::Scan(
+        bytes, 0, [](std::uint64_t w) { return (w & bytescan::kHighs) | bytescan::BytesEqual(w, '"'); },
+        [](unsigned char c) { return c >= 0x80 || c == '"'; });
+    if (other == bytes.size())
+        return bytes;
+    store = FromCp932(RemoveAll(bytes, "\""));
+    return store;
+}
+
+// Whether a date column reads as a date a result can carry: the calendar's, or "00000000", which
+// instruments write for none. The usual shape is read without making its digits a text.
+bool DateTaken(std::string_view date)
+{
+    const auto taken = [](std::string_view digits) { return digits == "00000000" || IsYmdDate(digits); };
+    if (char ymd[8]; UsualDateDigits(date, ymd))
+        return taken(std::string_view(ymd, sizeof ymd));
+    return taken(DateDigits(date));
 }
 
 // Where a QZ_Base line's fields stand (columns from 1, 0 when the file has none) and the rules of
@@ -114,6 +169,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     const bool placeable = pos[KensaYmd] != 0 && pos[KanjyaId] != 0;
     cycle.KeepList(WorkListName(run));
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
+    // The columns the first reading looks at lie within the first `looked`.
+    const std::size_t looked = std::max({least, static_cast<std::size_t>(pos[KensaCd]),
+                                         static_cast<std::size_t>(pos[KensaName]), std::size_t{1}});
+    const capture::CaptureProcess& process = run.Ctx().Process();
     GroupSplitter split(run);
     // The run closes with one outcome line, naming the last line taken.
     run.CloseFilesQuietly();
@@ -135,26 +194,29 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         // Cut into the same room line after line (the views look into the line at hand only).
         Columns15 row;
         try {
-            readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
-                if (run.Ctx().Process().ending.load())
+            // Read as the file's own bytes, each block checked whole as the decode checks it: the
+            // columns are cut from the bytes, and only a column looked at that holds a byte beyond
+            // ASCII is decoded, so every decision is taken on the text the second reading has.
+            readable = EachCp932Line(cycle.OnDisk(file), [&](std::string_view line) {
+                if (process.ending.load())
                     throw Ended{};
                 ++lineNo;
-                std::string store;
-                const std::string_view cut = Unquoted(line, store);
-                if (cut.empty())
+                // A line of quotes alone is empty once they go.
+                if (line.find_first_not_of('"') == std::string_view::npos)
                     return;
                 if (!placeable)
                     capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
-                SplitViewsInto(cut, ',', row.c);
-                // The quotes taken out hold no comma: the line's columns are the cut line's.
-                const std::size_t columns = row.c.size();
-                const std::string date = DateDigits(row.At(pos[KensaYmd]));
+                // The quotes hold no comma: the line's columns are those of the line without them,
+                // each with its quotes still in (ColumnText takes them out).
+                const std::size_t columns = CutLeadingColumns(line, looked, row.c);
+                std::string date, code, name; // the columns decoded, where they are not ASCII
                 if (columns < least)
                     unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";
-                else if (TrimView(row.At(pos[KensaCd])).empty() && TrimView(row.At(pos[KensaName])).empty())
+                else if (TrimView(ColumnText(row.At(pos[KensaCd]), code)).empty() &&
+                         TrimView(ColumnText(row.At(pos[KensaName]), name)).empty())
                     unplaced[lineNo] = std::to_string(lineNo) + "行目に項目コード・項目名がありません";
-                else if (date != "00000000" && !IsYmdDate(date))
-                    unplaced[lineNo] = std::to_string(lineNo) + "行目の検査日(" + Trim(row.At(pos[KensaYmd])) + ")は日付ではありません";
+                else if (const std::string_view shown = ColumnText(row.At(pos[KensaYmd]), date); !DateTaken(shown))
+                    unplaced[lineNo] = std::to_string(lineNo) + "行目の検査日(" + Trim(shown) + ")は日付ではありません";
                 else
                     anyPlaced = true;
             }, &why);

@@ -3,9 +3,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/Text.h"
 
-#include <algorithm>
 #include <array>
-#include <iterator>
 
 namespace qz::parsers::folderimport {
 
@@ -21,19 +19,6 @@ void GroupSplitter::Key(std::string_view date, std::string_view patient)
         run_.OpenResultFile();
     date_ = date;
     patient_ = patient;
-}
-
-bool UsualDateDigits(std::string_view date, char (&ymd)[8])
-{
-    const std::string_view t = TrimView(date);
-    const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
-    const auto separator = [&](std::size_t i) { return t[i] == '/' || t[i] == '-'; };
-    if (!(t.size() == 10 && separator(4) && separator(7) && digit(0) && digit(1) && digit(2) && digit(3) &&
-          digit(5) && digit(6) && digit(8) && digit(9)))
-        return false;
-    const char digits[8] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9]};
-    std::copy(std::begin(digits), std::end(digits), ymd);
-    return true;
 }
 
 std::string DateDigits(std::string_view date)

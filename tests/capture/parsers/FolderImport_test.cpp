@@ -168,6 +168,8 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
         {"bad.csv", "20240305\r\n", "2行目: カルテIDなし"},
         {"noitem.csv", "20240305,000123\r\n", "2行目に項目コード・項目名がありません"},
         {"baddate.csv", "2026/13/45,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n", "2行目の検査日(2026/13/45)は日付ではありません"},
+        // As long as the date of the line before, and as like it as can be.
+        {"likedate.csv", "20240335,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n", "2行目の検査日(20240335)は日付ではありません"},
     };
     ParseReport r;
     for (const Case& c : cases) {

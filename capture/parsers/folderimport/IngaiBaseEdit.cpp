@@ -239,8 +239,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         std::string why;
         // Cut into the same room line after line (the views look into the line at hand only).
         LeadingColumns lead;
-        DateAnswers dates;
         Columns15 row;
+        DateAnswers dates; // kept from line to line of the input
         try {
             // Read as the file's own bytes, each block checked whole as the decode checks it: the
             // columns are cut from the bytes, and only a column looked at that holds a byte beyond

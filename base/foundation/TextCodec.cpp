@@ -265,33 +265,47 @@ bool LookUpFrom932(std::string_view bytes, std::string& out)
 bool LookUpTo932(std::string_view text, std::string& out)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    out.reserve(out.size() + text.size() + 16);
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            const std::size_t end = AsciiRunEnd(text, i);
-            out.append(text.data() + i, end - i);
-            i = end;
-            continue;
-        }
-        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    // No character takes more bytes in CP932 than in UTF-8: the text's own size is room enough, and
+    // each character is written straight into it (a writer of many lines calls no append a character).
+    const std::size_t had = out.size();
+    out.resize(had + text.size());
+    char* const begin = out.data() + had;
+    char* at = begin;
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    const auto done = [&](bool ok) {
+        out.resize(had + static_cast<std::size_t>(at - begin));
+        return ok;
+    };
+    for (std::size_t i = 0; i < n;) {
+        // ASCII, most of any line, is copied a word at a time as it is looked at.
+        for (std::uint64_t w; i + 8 <= n && ((w = bytescan::Word(s + i)) & bytescan::kHighs) == 0; i += 8, at += 8)
+            std::memcpy(at, &w, sizeof w);
+        while (i < n && static_cast<unsigned char>(s[i]) < 0x80)
+            *at++ = s[i++];
+        if (i == n)
+            break;
+        const auto b = static_cast<unsigned char>(s[i]);
+        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
         char32_t cp = 0;
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() && (next(1) & 0xC0) == 0x80) {
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (next(1) & 0xC0) == 0x80) {
             cp = ((b & 0x1F) << 6) | (next(1) & 0x3F);
             i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < text.size() && (next(1) & 0xC0) == 0x80 &&
-                   (next(2) & 0xC0) == 0x80) {
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (next(1) & 0xC0) == 0x80 && (next(2) & 0xC0) == 0x80) {
             cp = ((b & 0x0F) << 12) | ((next(1) & 0x3F) << 6) | (next(2) & 0x3F);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return done(false);
             i += 3;
         } else {
-            return false;
+            return done(false);
         }
         const Code& code = tables.Bytes(cp);
-        if (code.length == 0) return false;
-        Append(out, code);
+        if (code.length == 0) return done(false);
+        // Both bytes go in whatever the length: the character just read took at least two.
+        at[0] = code.bytes[0];
+        at[1] = code.bytes[1];
+        at += code.length;
     }
-    return true;
+    return done(true);
 }
 
 // CP932 bytes to UTF-8 as Windows reads them: iconv's table, and the Windows singles

@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,8 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -215,6 +218,49 @@ bool WaitUntil(Cond cond, double limitSeconds)
     return true;
 }
 
+// Waits until `folder` is empty, seen the moment it becomes so: a watch on the folder wakes the
+// wait at each file that leaves it (a poll's interval would be counted as the program's time).
+// False when it was not empty within `limitSeconds` or the folder cannot be watched.
+class EmptyFolderWait {
+public:
+    explicit EmptyFolderWait(const fs::path& folder)
+        : folder_(folder), fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~EmptyFolderWait()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    EmptyFolderWait(const EmptyFolderWait&) = delete;
+    EmptyFolderWait& operator=(const EmptyFolderWait&) = delete;
+
+    bool Wait(double limitSeconds)
+    {
+        if (fd_ < 0) return false;
+        const auto from = Clock::now();
+        while (!fs::is_empty(folder_)) {
+            const double left = limitSeconds - Seconds(from);
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            // Bounded, so that a change the watch missed is still seen.
+            if (::poll(&p, 1, static_cast<int>(std::min(left, 1.0) * 1000) + 1) > 0) {
+                char events[4096];
+                while (::read(fd_, events, sizeof events) > 0) {
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    fs::path folder_;
+    int fd_;
+};
+
 // Seconds from SIGTERM to the program's end; -1 when it had not ended after 120 s (then killed).
 double EndOnSigterm(pid_t pid)
 {
@@ -244,9 +290,10 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
         const pid_t pid = StartPolling(site, state);
         if (pid < 0) return;
         const long idle = qz::bench::StatusKb("VmRSS", pid);
+        EmptyFolderWait linkEmpty(site.link);
         const std::size_t size = site.DropInput(static_cast<int>(state.range(0)), state.range(1) == 1);
         const auto dropped = Clock::now();
-        const bool taken = WaitUntil([&] { return fs::is_empty(site.link); }, 3600);
+        const bool taken = linkEmpty.Wait(3600);
         const double dropToTaken = Seconds(dropped);
         const fs::path list = site.TickList();
         const double tickToTaken = list.empty() ? -1 : SecondsSinceWritten(list);

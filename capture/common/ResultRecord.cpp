@@ -108,9 +108,9 @@ ResultRecord FormedRecord(const CaptureContext& ctx, const ResultRecord& r) {
 
 bool AppendLineFields(std::string& line, std::span<const std::string* const> fields, const std::vector<std::string>& more) {
     const std::size_t had = line.size();
-    // Between the fields, and before each of `more`.
-    const std::size_t commas = (fields.empty() ? 0 : fields.size() - 1) + more.size();
-    std::size_t size = commas;
+    // A comma goes after each field, and the last one is taken off again.
+    const std::size_t count = fields.size() + more.size();
+    std::size_t size = count;
     for (const std::string* f : fields) size += f->size();
     for (const std::string& f : more) size += f.size();
     // Nearly every line's fields are clean: they are put in as they stand, and cleaned field by
@@ -118,17 +118,24 @@ bool AppendLineFields(std::string& line, std::span<const std::string* const> fie
     // Each byte is looked at as it is copied (a look over the line just written would wait for the
     // writes to land).
     line.resize(had + size);
-    char* at = line.data() + had;
     unsigned char look = 0;
-    const auto put = [&](const std::string& f, bool first) {
-        if (!first) *at++ = ',';
-        for (const char c : f) {
-            *at++ = c;
-            look |= kLook[static_cast<unsigned char>(c)];
+    const auto put = [&look](char* to, const std::string& f) {
+        const char* const from = f.data();
+        const std::size_t n = f.size();
+        unsigned char seen = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(from[i]);
+            to[i] = static_cast<char>(c);
+            seen |= kLook[c];
         }
+        look |= seen;
+        to[n] = ',';
+        return to + n + 1;
     };
-    for (std::size_t n = 0; n < fields.size(); ++n) put(*fields[n], n == 0);
-    for (const std::string& f : more) put(f, false);
+    char* at = line.data() + had;
+    for (const std::string* f : fields) at = put(at, *f);
+    for (const std::string& f : more) at = put(at, f);
+    if (count > 0) line.pop_back();
     if (look == 0)
         return true;
     line.resize(had);

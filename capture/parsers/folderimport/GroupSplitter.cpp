@@ -15,7 +15,10 @@ void GroupSplitter::NewInput()
 
 void GroupSplitter::Key(std::string_view date, std::string_view patient)
 {
-    if ((date != date_ || patient != patient_) && lineNo_ != 1)
+    // Most lines carry on the open file's date and patient: nothing is copied for them.
+    if (date == date_ && patient == patient_)
+        return;
+    if (lineNo_ != 1)
         run_.OpenResultFile();
     date_ = date;
     patient_ = patient;

@@ -168,9 +168,13 @@ std::string CleanPatient(std::string_view cut)
     // Read for every line of inputs of millions: an ID without a mark is not copied on the way.
     constexpr std::string_view kMarks[] = {"J", "j", "@", "＠"};
     const std::string_view trimmed = TrimView(cut);
-    // Most IDs are digits alone, which hold no mark.
-    if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    // Most IDs are digits alone, which hold no mark; without zeros in front they are their own
+    // number form already.
+    if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (!trimmed.empty() && (trimmed[0] != '0' || trimmed.size() == 1))
+            return std::string(trimmed);
         return NormalPatientId(trimmed);
+    }
     if (std::none_of(std::begin(kMarks), std::end(kMarks),
                      [&](std::string_view mark) { return trimmed.find(mark) != std::string_view::npos; }))
         return NormalPatientId(trimmed);

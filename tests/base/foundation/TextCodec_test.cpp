@@ -136,6 +136,8 @@ TEST(TextCodec, AsciiRunsMeetOtherCharactersAtEveryPlaceOfAWord)
             SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after");
             EXPECT_EQ(ToCp932(head + "検" + tail), head + "\x8C\x9F" + tail);
             EXPECT_EQ(ToCp932(head + "ｱ" + tail), head + "\xB1" + tail);
+            EXPECT_EQ(ToCp932(head + "§" + tail), head + "\x81\x98" + tail); // two bytes in UTF-8 too
+            EXPECT_EQ(ToCp932(head + "外注検査ｶﾅ" + tail), head + "\x8A\x4F\x92\x8D\x8C\x9F\x8D\xB8\xB6\xC5" + tail);
             EXPECT_EQ(FromCp932(head + "\x8C\x9F" + tail), head + "検" + tail);
             EXPECT_EQ(DecodeCp932(head + "\xB1" + tail).text, head + "ｱ" + tail);
             // Put after what the writer holds already, which stays as it was, also where the

@@ -84,6 +84,30 @@ TEST(ResultRecord, LineFieldsPutAfterWhatTheLineHolds) {
     }
 }
 
+// Long fields are looked at many bytes at once: a byte that needs the closer look is seen at any
+// place of them, and the bytes just beside the looked-for ones are not taken for them.
+TEST(ResultRecord, AByteThatNeedsACloserLookIsSeenAtAnyPlaceOfALongField) {
+    for (std::size_t place = 0; place < 19; ++place) {
+        for (const char b : {',', '\0', '\x1f', '\t', '\x7f'}) {
+            SCOPED_TRACE(testing::Message() << "place " << place << " byte " << int(b));
+            std::string field(19, 'x');
+            field[place] = b;
+            const std::string* fields[] = {&field};
+            std::string line;
+            EXPECT_FALSE(AppendLineFields(line, fields, {}));
+        }
+        for (const char b : {' ', '+', '-', '~', '\x80', '\xff'}) {
+            SCOPED_TRACE(testing::Message() << "place " << place << " byte " << int(b));
+            std::string field(19, 'x');
+            field[place] = b;
+            const std::string* fields[] = {&field};
+            std::string line;
+            EXPECT_TRUE(AppendLineFields(line, fields, {}));
+            EXPECT_EQ(line, field);
+        }
+    }
+}
+
 TEST(ResultRecord, IdentifierForms) {
     struct Case { const char* in; const char* id; const char* kentai; };
     const Case cases[] = {

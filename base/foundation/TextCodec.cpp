@@ -216,8 +216,6 @@ private:
     mutable std::atomic<bool> blockFilled_[256] = {};
 };
 
-void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
-
 // The end of the run of ASCII bytes that starts at `from`.
 std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan::AsciiEnd(s, from); }
 

@@ -69,7 +69,9 @@ void BackgroundFiles::Put(std::string file, std::string bytes)
     // The thread is woken for a batch, not for every file: a large input's thousands of small files
     // would cost two switches each.
     const bool wake = writerIdle_ && (jobs_.size() >= kWakeFiles || waitingBytes_ >= kWakeBytes);
+    freeing_.swap(written_); // both keep their room, going back and forth
     lock.unlock();
+    freeing_.clear();
     if (wake)
         work_.notify_one();
 }
@@ -120,7 +122,8 @@ std::string BackgroundFiles::Write(Job& job)
             KillPointForTests("result-staged");
         }
     }
-    std::string().swap(job.bytes);
+    if (job.bytes.capacity() > kHandedBackBytes)
+        std::string().swap(job.bytes);
     return failure;
 }
 
@@ -167,8 +170,10 @@ void BackgroundFiles::Run()
             if (!failure.empty())
                 break; // once a write failed, nothing more is written
         }
-        batch.clear();
         lock.lock();
+        for (Job& job : batch)
+            written_.push_back(std::move(job));
+        batch.clear();
         busy_ = false;
         waitingBytes_ -= batchBytes;
         if (!failure.empty() && error_.empty())

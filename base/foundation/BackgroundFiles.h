@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qz {
 
@@ -30,7 +31,8 @@ public:
     BackgroundFiles& operator=(const BackgroundFiles&) = delete;
 
     // `file` created (one of that name is replaced: the folder is its writer's alone) with `bytes`.
-    // Once a write failed, nothing more is written.
+    // Once a write failed, nothing more is written. Called from one thread, the one that makes
+    // the bytes (it also frees those of the files written meanwhile).
     void Put(std::string file, std::string bytes);
     // Every file put so far written (or failed).
     void WaitWritten();
@@ -62,6 +64,12 @@ private:
     std::condition_variable work_; // the thread waits for files
     std::condition_variable room_; // the reader waits for room or for the files written
     std::deque<Job> jobs_;
+    // Jobs written, handed back for the reader to free: their bytes were allocated on its side,
+    // where freeing them takes no lock the reader's next allocation waits on. Large ones are freed
+    // by the thread at once (kept, they would add to what the program holds).
+    std::vector<Job> written_;
+    std::vector<Job> freeing_; // the reader's own: the jobs it took back, freed after the lock
+    static constexpr std::size_t kHandedBackBytes = 64u << 10;
     std::size_t waitingBytes_ = 0;
     bool busy_ = false;
     bool writerIdle_ = false; // the thread waits on work_

@@ -127,7 +127,21 @@ int DateCheck(std::string_view year, std::string_view month, std::string_view da
 
 bool IsYmdDate(std::string_view ymd)
 {
-    return ymd.size() == 8 && MakeDate(ymd.substr(0, 4), ymd.substr(4, 2), ymd.substr(6, 2)).has_value();
+    // Asked for every line of large inputs: the calendar's rules, as year_month_day::ok() has them
+    // for the years 0 to 9999 that four digits give, taken on the digits in place (a month of 1 to
+    // 12, a day of 1 to the month's last, February's 29th in the Gregorian leap years).
+    if (ymd.size() != 8) return false;
+    int digit[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        digit[i] = ymd[i] - '0';
+        if (digit[i] < 0 || digit[i] > 9) return false;
+    }
+    const int y = digit[0] * 1000 + digit[1] * 100 + digit[2] * 10 + digit[3];
+    const int m = digit[4] * 10 + digit[5], d = digit[6] * 10 + digit[7];
+    if (m < 1 || m > 12 || d < 1) return false;
+    constexpr int kLastDay[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return d <= kLastDay[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 std::optional<std::string> DateCalc(std::string_view date, int count, int kind)

@@ -216,38 +216,45 @@ private:
     mutable std::atomic<bool> blockFilled_[256] = {};
 };
 
-void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
-
 // The end of the run of ASCII bytes that starts at `from`.
 std::size_t AsciiRunEnd(std::string_view s, std::size_t from) { return bytescan::AsciiEnd(s, from); }
 
-// `bytes` read through the tables; false (and `out` left to be thrown away) at the first code they
-// cannot answer.
-bool LookUpFrom932(std::string_view bytes, std::string& out)
+// `bytes` read through the tables, each piece of UTF-8 handed to `put(data, size)` in order (a run
+// of ASCII as it stands, then each character); false at the first code they cannot answer. The
+// decode and the check alone walk the bytes the same way: only what is done with a piece differs.
+template <typename Put>
+bool WalkFrom932(std::string_view bytes, Put&& put)
 {
     const Cp932Tables& tables = Cp932Tables::Get();
-    out.reserve(bytes.size() + bytes.size() / 2 + 16);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             // A run of ASCII is taken as it is, at once.
             const std::size_t end = AsciiRunEnd(bytes, i);
-            out.append(bytes.data() + i, end - i);
+            put(bytes.data() + i, end - i);
             i = end - 1;
             continue;
         }
         if (!cp932::IsLeadByte(b)) {
             const Code& code = tables.Single(b);
             if (code.length == 0) return false;
-            Append(out, code);
+            put(code.bytes, code.length);
             continue;
         }
         if (i + 1 == bytes.size()) return false;
         const Code& code = tables.Pair(b, static_cast<unsigned char>(bytes[++i]));
         if (code.length == 0) return false;
-        Append(out, code);
+        put(code.bytes, code.length);
     }
     return true;
+}
+
+// `bytes` read through the tables; false (and `out` left to be thrown away) at the first code they
+// cannot answer.
+bool LookUpFrom932(std::string_view bytes, std::string& out)
+{
+    out.reserve(bytes.size() + bytes.size() / 2 + 16);
+    return WalkFrom932(bytes, [&out](const char* data, std::size_t size) { out.append(data, size); });
 }
 
 // UTF-8 `text` written through the tables at the end of `out`; false at the first code point they
@@ -436,13 +443,33 @@ CheckedText Decode(std::string_view bytes, const char* code, bool asciiSame = tr
 
 } // namespace
 
+namespace {
+
+// Why CP932 bytes are no text: `place` counts the file's bytes from 1.
+std::string Cp932Unreadable(std::size_t place)
+{
+    return "Shift_JIS として読めないバイトがあります (" + std::to_string(place) + " バイト目)";
+}
+
+} // namespace
+
 CheckedText DecodeCp932(std::string_view bytes, std::size_t placeOfFirst)
 {
     if (IsAscii(bytes)) return {std::string(bytes), {}};
     std::size_t at = 0;
     if (std::optional<std::string> text = FromWindows932(bytes, nullptr, &at))
         return {std::move(*text), {}};
-    return {{}, "Shift_JIS として読めないバイトがあります (" + std::to_string(placeOfFirst + at + 1) + " バイト目)"};
+    return {{}, Cp932Unreadable(placeOfFirst + at + 1)};
+}
+
+std::string Cp932Fault(std::string_view bytes, std::size_t placeOfFirst)
+{
+    if (WalkFrom932(bytes, [](const char*, std::size_t) {})) return {};
+    // What the tables cannot answer the whole conversion decides, as it does for the decode: the
+    // same bytes pass and fail, at the same place.
+    std::size_t at = 0;
+    if (FromWindows932(bytes, nullptr, &at)) return {};
+    return Cp932Unreadable(placeOfFirst + at + 1);
 }
 
 CheckedText DecodeUtf8(std::string_view bytes, std::size_t placeOfFirst)

@@ -38,6 +38,10 @@ struct CheckedText {
 // Shift_JIS (CP932) bytes, every byte checked. `placeOfFirst`: where the first of `bytes` lies in its
 // file (a large file is decoded in parts), so that the error names the byte's place in the file.
 CheckedText DecodeCp932(std::string_view bytes, std::size_t placeOfFirst = 0);
+// The same check without making the text: empty when every byte decodes, else the error that
+// DecodeCp932 gives for them (the same byte, named by the same place). A reader of large inputs
+// that looks at a few of their columns checks every byte so and decodes only what it looks at.
+std::string Cp932Fault(std::string_view bytes, std::size_t placeOfFirst = 0);
 // UTF-8 bytes, every sequence checked; a leading byte-order mark is dropped.
 CheckedText DecodeUtf8(std::string_view bytes, std::size_t placeOfFirst = 0);
 

@@ -26,16 +26,11 @@ void GroupSplitter::Key(std::string_view date, std::string_view patient)
 
 std::string DateDigits(std::string_view date)
 {
-    // Read once per line of inputs of millions of lines: the parts are looked at in place.
-    const std::string_view t = TrimView(date);
-    // The usual shape, "YYYY/MM/DD" (or with "-"), put together at once.
-    const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
-    const auto separator = [&](std::size_t i) { return t[i] == '/' || t[i] == '-'; };
-    if (t.size() == 10 && separator(4) && separator(7) && digit(0) && digit(1) && digit(2) && digit(3) &&
-        digit(5) && digit(6) && digit(8) && digit(9)) {
-        const char ymd[8] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9]};
+    // Read once per line of inputs of millions of lines: the parts are looked at in place, and the
+    // usual shape, "YYYY/MM/DD" (or with "-"), is put together at once.
+    if (char ymd[8]; UsualDateDigits(date, ymd))
         return std::string(ymd, sizeof ymd);
-    }
+    const std::string_view t = TrimView(date);
     std::array<std::string_view, 3> parts;
     std::size_t count = 0, from = 0;
     for (std::size_t i = 0; i <= t.size() && count <= 3; ++i) {

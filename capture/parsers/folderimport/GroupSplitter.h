@@ -3,7 +3,9 @@
 // outside-lab and laboratory imports cut their inputs this way. The first line of an input never
 // starts a new file (the input's own file was opened for it).
 #include "capture/parsers/ParseFrame.h"
+#include "base/foundation/Text.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,20 @@ private:
 // An examination date as eight digits: "/" and "-" removed, a one-digit month or day filled with
 // a zero ("2024/3/5" -> "20240305"); text of another shape only loses its separators.
 std::string DateDigits(std::string_view date);
+// The same eight digits into `ymd` for the usual shape alone, "YYYY/MM/DD" or with "-" (blanks
+// around it allowed), without making a text; false for every other shape, which DateDigits reads.
+inline bool UsualDateDigits(std::string_view date, char (&ymd)[8])
+{
+    const std::string_view t = TrimView(date);
+    const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+    const auto separator = [&](std::size_t i) { return t[i] == '/' || t[i] == '-'; };
+    if (!(t.size() == 10 && separator(4) && separator(7) && digit(0) && digit(1) && digit(2) && digit(3) &&
+          digit(5) && digit(6) && digit(8) && digit(9)))
+        return false;
+    std::memcpy(ymd, t.data(), 4);
+    std::memcpy(ymd + 4, t.data() + 5, 2);
+    std::memcpy(ymd + 6, t.data() + 8, 2);
+    return true;
+}
 
 } // namespace qz::parsers::folderimport

@@ -10,11 +10,15 @@
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/Dates.h"
+#include "base/foundation/ByteScan.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
-#include <map>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <map>
 
 namespace qz::parsers::folderimport {
 
@@ -52,6 +56,103 @@ std::string_view Unquoted(std::string_view line, std::string& store)
     store = RemoveAll(line, "\"");
     return store;
 }
+
+// The leading columns of a line (cut at every ","), found by their commas eight bytes at a time: a
+// reader that looks at a few leading columns of every line leaves the rest of it uncut.
+class LeadingColumns {
+public:
+    // Cuts the first `upTo` (at least one) columns of `line`, which outlives them; gives how many
+    // there are of them (`upTo` when the line has more).
+    std::size_t Cut(std::string_view line, std::size_t upTo)
+    {
+        line_ = line;
+        if (ends_.size() < upTo)
+            ends_.resize(upTo);
+        std::size_t* const end = ends_.data();
+        std::size_t count = 0;
+        const char* const p = line.data();
+        std::size_t i = 0;
+        for (; i + 8 <= line.size(); i += 8)
+            for (std::uint64_t commas = bytescan::EveryByteEqual(bytescan::Word(p + i), ','); commas != 0;
+                 commas &= commas - 1) {
+                end[count++] = i + static_cast<std::size_t>(std::countr_zero(commas)) / 8;
+                if (count == upTo)
+                    return count_ = count;
+            }
+        for (; i < line.size(); ++i)
+            if (line[i] == ',') {
+                end[count++] = i;
+                if (count == upTo)
+                    return count_ = count;
+            }
+        end[count++] = line.size();
+        return count_ = count;
+    }
+    // Column n, counted from 1; empty for 0 and for one past those cut.
+    std::string_view At(int n) const
+    {
+        if (n < 1 || static_cast<std::size_t>(n) > count_)
+            return {};
+        const std::size_t from = n == 1 ? 0 : ends_[n - 2] + 1;
+        return {line_.data() + from, ends_[n - 1] - from};
+    }
+
+private:
+    std::string_view line_;
+    std::vector<std::size_t> ends_; // where each column cut ends: at its comma or at the line's end
+    std::size_t count_ = 0;
+};
+
+// A column of a line read as CP932 bytes, without its double quotes and decoded, into `store`. The
+// line's block was checked whole before: every byte decodes, and no character is cut, since no
+// CP932 character holds a comma or a quote.
+std::string_view DecodedColumn(std::string_view bytes, std::string& store)
+{
+    store = FromCp932(RemoveAll(bytes, "\""));
+    return store;
+}
+
+// The text that the decoded line without its quotes has in a column of CP932 bytes: the bytes
+// themselves when they are ASCII without a quote (ASCII reads the same in CP932 and in UTF-8).
+inline std::string_view ColumnText(std::string_view bytes, std::string& store)
+{
+    const std::size_t other = bytescan::Scan(
+        bytes, 0, [](std::uint64_t w) { return (w & bytescan::kHighs) | bytescan::BytesEqual(w, '"'); },
+        [](unsigned char c) { return c >= 0x80 || c == '"'; });
+    return other == bytes.size() ? bytes : DecodedColumn(bytes, store);
+}
+
+// Whether a date column reads as a date a result can carry: the calendar's, or "00000000", which
+// instruments write for none. The usual shape is read without making its digits a text.
+bool DateTaken(std::string_view date)
+{
+    const auto taken = [](std::string_view digits) { return digits == "00000000" || IsYmdDate(digits); };
+    if (char ymd[8]; UsualDateDigits(date, ymd))
+        return taken(std::string_view(ymd, sizeof ymd));
+    return taken(DateDigits(date));
+}
+
+// Whether the bytes of a date column read as a date a result can carry (DateTaken of their text),
+// kept for the bytes of the line before: the lines of one date follow each other, and the answer
+// is the bytes' alone.
+class DateAnswers {
+public:
+    bool Taken(std::string_view bytes)
+    {
+        if (!known_ || bytes != bytes_) {
+            std::string text;
+            taken_ = DateTaken(ColumnText(bytes, text));
+            bytes_.assign(bytes);
+            known_ = true;
+        }
+        return taken_;
+    }
+
+private:
+    std::string bytes_;
+    bool known_ = false;
+    bool taken_ = false;
+};
 
 // Where a QZ_Base line's fields stand (columns from 1, 0 when the file has none) and the rules of
 // the code.
@@ -118,6 +219,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     const bool placeable = pos[KensaYmd] != 0 && pos[KanjyaId] != 0;
     cycle.KeepList(WorkListName(run));
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
+    // The columns the first reading looks at lie within the first `looked`.
+    const std::size_t looked = std::max({least, static_cast<std::size_t>(pos[KensaCd]),
+                                         static_cast<std::size_t>(pos[KensaName]), std::size_t{1}});
+    const capture::CaptureProcess& process = run.Ctx().Process();
     GroupSplitter split(run);
     // The run closes with one outcome line, naming the last line taken.
     run.CloseFilesQuietly();
@@ -137,28 +242,34 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         bool readable = false;
         std::string why;
         // Cut into the same room line after line (the views look into the line at hand only).
+        LeadingColumns lead;
         Columns15 row;
+        DateAnswers dates; // kept from line to line of the input
         try {
-            readable = EachFileLine(cycle.OnDisk(file), TextCode::Cp932, [&](std::string&& line) {
-                if (run.Ctx().Process().ending.load())
+            // Read as the file's own bytes, each block checked whole as the decode checks it: the
+            // columns are cut from the bytes, and only a column looked at that holds a byte beyond
+            // ASCII is decoded, so every decision is taken on the text the second reading has.
+            readable = EachCp932Line(cycle.OnDisk(file), [&](std::string_view line) {
+                if (process.ending.load())
                     throw Ended{};
                 ++lineNo;
-                std::string store;
-                const std::string_view cut = Unquoted(line, store);
-                if (cut.empty())
+                // A line of quotes alone is empty once they go.
+                if (line.find_first_not_of('"') == std::string_view::npos)
                     return;
                 if (!placeable)
                     capture::ErrEnd(run.Ctx(), "QZ_SEQ.DATに検査日またはカルテIDの順番がありません");
-                SplitViewsInto(cut, ',', row.c);
-                // The quotes taken out hold no comma: the line's columns are the cut line's.
-                const std::size_t columns = row.c.size();
-                const std::string date = DateDigits(row.At(pos[KensaYmd]));
+                // The quotes hold no comma: the line's columns are those of the line without them,
+                // each with its quotes still in (ColumnText takes them out).
+                const std::size_t columns = lead.Cut(line, looked);
+                std::string text; // a column decoded, where it is not ASCII
                 if (columns < least)
                     unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";
-                else if (TrimView(row.At(pos[KensaCd])).empty() && TrimView(row.At(pos[KensaName])).empty())
+                else if (TrimView(ColumnText(lead.At(pos[KensaCd]), text)).empty() &&
+                         TrimView(ColumnText(lead.At(pos[KensaName]), text)).empty())
                     unplaced[lineNo] = std::to_string(lineNo) + "行目に項目コード・項目名がありません";
-                else if (date != "00000000" && !IsYmdDate(date))
-                    unplaced[lineNo] = std::to_string(lineNo) + "行目の検査日(" + Trim(row.At(pos[KensaYmd])) + ")は日付ではありません";
+                else if (!dates.Taken(lead.At(pos[KensaYmd])))
+                    unplaced[lineNo] = std::to_string(lineNo) + "行目の検査日(" +
+                                       Trim(ColumnText(lead.At(pos[KensaYmd]), text)) + ")は日付ではありません";
                 else
                     anyPlaced = true;
             }, &why);

@@ -100,23 +100,23 @@ std::optional<std::vector<std::string>> FileLines(const fs::path& file, TextCode
     return lines;
 }
 
-bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(std::string&&)>& line,
-                  std::string* why)
+namespace {
+
+// What a reading hands its taker: each line decoded to UTF-8, or each line as the file's own bytes,
+// once every byte of its block is checked as the decode checks it (CP932 only).
+enum class LineForm { Decoded, CheckedBytes };
+
+// Read block by block and cut into lines as it comes, so that a large input is held once, as its
+// lines, never also as its bytes and its whole decoded text. Line ends are single bytes that no
+// CP932 character contains, so decoding line-wise gives what decoding the whole text gives, and the
+// bytes cut at them are the lines the decoded text has. A block's lines are given only once the
+// whole block is checked. Closed also when a line's taker throws (an import stopped by the
+// program's end).
+template <typename Take>
+bool ReadLines(const fs::path& file, TextCode code, LineForm form, Take&& take, std::string* why)
 {
     if (why)
         *why = kUnreadable;
-    if (code == TextCode::Utf16) {
-        const std::optional<std::string> text = ReadText(file, code, why);
-        if (!text)
-            return false;
-        for (std::string& l : TextLines(*text))
-            line(std::move(l));
-        return true;
-    }
-    // Read block by block and cut into lines as it comes, so that a large input is held once, as
-    // its lines, never also as its bytes and its whole decoded text. Line ends are single bytes that
-    // no CP932 character contains, so decoding line-wise gives what decoding the whole text gives.
-    // Closed also when a line's taker throws (an import stopped by the program's end).
     struct Fd {
         int fd;
         ~Fd()
@@ -138,8 +138,6 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
     // Where the first byte of `room` lies in the file: a byte that does not decode is named by its
     // place in the file, not in its block.
     std::size_t placeOfRoom = 0;
-    // Each line is handed over in the same room, which a taker that keeps its lines takes along.
-    std::string taken;
     bool first = true;
     constexpr std::size_t kBlock = 1 << 20;
     while (true) {
@@ -167,13 +165,20 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
         const std::string_view pending(room.data(), had);
         const std::size_t whole = atEnd ? pending.size() : WholeLinesEnd(pending, std::min(from, pending.size()));
         if (whole > 0) {
-            const std::optional<std::string> text = Decoded(pending.substr(0, whole), code, why, placeOfRoom);
-            if (!text)
+            const std::string_view block = pending.substr(0, whole);
+            std::optional<std::string> decoded;
+            std::string_view lines = block;
+            if (form == LineForm::Decoded) {
+                decoded = Decoded(block, code, why, placeOfRoom);
+                if (!decoded)
+                    return false;
+                lines = *decoded;
+            } else if (std::string fault = Cp932Fault(block, placeOfRoom); !fault.empty()) {
+                if (why)
+                    *why = std::move(fault);
                 return false;
-            ForEachLine(*text, [&](std::string_view l) {
-                taken.assign(l);
-                line(std::move(taken));
-            });
+            }
+            ForEachLine(lines, take);
             std::memmove(room.data(), room.data() + whole, had - whole);
             had -= whole;
             placeOfRoom += whole;
@@ -182,6 +187,32 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
             break;
     }
     return true;
+}
+
+} // namespace
+
+bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(std::string&&)>& line,
+                  std::string* why)
+{
+    if (code == TextCode::Utf16) {
+        const std::optional<std::string> text = ReadText(file, code, why);
+        if (!text)
+            return false;
+        for (std::string& l : TextLines(*text))
+            line(std::move(l));
+        return true;
+    }
+    // Each line is handed over in the same room, which a taker that keeps its lines takes along.
+    std::string taken;
+    return ReadLines(file, code, LineForm::Decoded, [&](std::string_view l) {
+        taken.assign(l);
+        line(std::move(taken));
+    }, why);
+}
+
+bool EachCp932Line(const fs::path& file, const std::function<void(std::string_view)>& line, std::string* why)
+{
+    return ReadLines(file, TextCode::Cp932, LineForm::CheckedBytes, line, why);
 }
 
 std::vector<std::string> TagPieces(std::string_view text)

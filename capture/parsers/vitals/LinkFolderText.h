@@ -36,6 +36,14 @@ std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& f
 // the file cannot be read or decoded (lines before the failure may have been given).
 bool EachFileLine(const std::filesystem::path& file, TextCode code, const std::function<void(std::string&&)>& line,
                   std::string* why = nullptr);
+// The lines of a CP932 file as they are read, as the file's own bytes: every byte checked as
+// EachFileLine checks it (the same refusal, at the same place, and no line of a block given before
+// the whole block is checked), but nothing decoded. Cut at commas, a line gives the columns its
+// decoded text gives: no CP932 character holds a line end, a comma, a double quote, a blank, a digit,
+// "/" or "-". A reader that looks at a few columns of every line decodes only those that hold a byte
+// beyond ASCII.
+bool EachCp932Line(const std::filesystem::path& file, const std::function<void(std::string_view)>& line,
+                   std::string* why = nullptr);
 
 // The pieces a tag search examines: the text cut at its line ends (CR LF, LF or a lone CR), every
 // double quote removed, each line cut at ","; a blank piece at the very end is not one of them.

@@ -1,6 +1,8 @@
 #include "base/foundation/Dates.h"
 #include "tests/support/ScopedLocale.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,30 @@ TEST(Dates, CalendarArithmeticAndAges)
         EXPECT_EQ(m, a.months) << a.birth << " " << a.ref;
     }
     EXPECT_EQ(NowStamp().size(), 14u);
+}
+
+TEST(Dates, EightDigitsAreADateExactlyWhenTheCalendarHasIt)
+{
+    // Every month and day text from 00 to 99, in years on both sides of each leap rule, against the
+    // calendar of the standard library (the Gregorian rules: every fourth year, not the hundredth,
+    // yet the four hundredth).
+    using namespace std::chrono;
+    for (const int y : {0, 1, 4, 100, 400, 1900, 1996, 1999, 2000, 2023, 2024, 2100, 2400, 9996, 9999})
+        for (int m = 0; m < 100; ++m)
+            for (int d = 0; d < 100; ++d) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+                const bool calendar =
+                    year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
+                ASSERT_EQ(IsYmdDate(text), calendar) << text;
+            }
+    EXPECT_TRUE(IsYmdDate("20240229"));
+    EXPECT_TRUE(IsYmdDate("20000229"));
+    EXPECT_FALSE(IsYmdDate("19000229"));
+    EXPECT_FALSE(IsYmdDate("19800231"));
+    EXPECT_FALSE(IsYmdDate("00000000"));
+    for (const char* no : {"", "2024030", "202403051", "2024-3-5", "2024 305", " 2024030", "2024030a", "2024030\xEF"})
+        EXPECT_FALSE(IsYmdDate(no)) << no;
 }
 
 TEST(Dates, TimeTextsAreTheSameUnderTheSitesLocale)

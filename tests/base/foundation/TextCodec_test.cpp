@@ -168,6 +168,30 @@ TEST(TextCodec, CheckedDecodingNamesTheFirstByteThatIsNotText)
     EXPECT_NE(sjis.error.find("2 バイト目"), std::string::npos) << sjis.error;
 }
 
+TEST(TextCodec, TheCheckAloneRefusesWhatTheDecodeRefusesAtTheSamePlace)
+{
+    // Every lone byte and every byte pair, alone and inside a longer text that lies further on in
+    // its file: the check passes exactly what the decode reads, and refuses the rest with the
+    // decode's own reason, naming the same byte.
+    int failures = 0;
+    const auto same = [&](const std::string& bytes, std::size_t place) {
+        const CheckedText decoded = DecodeCp932(bytes, place);
+        const bool ok = Cp932Fault(bytes, place) == decoded.error;
+        EXPECT_TRUE(ok) << testing::PrintToString(bytes) << " " << decoded.error;
+        failures += !ok;
+    };
+    for (int b = 0; b < 256 && failures < 5; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        same(one, 0);
+        for (int t = 0; t < 256 && failures < 5; ++t) {
+            same(one + static_cast<char>(t), 0);
+            same("ab\xB1" + one + static_cast<char>(t) + "\x8C\x9F,", 1000);
+        }
+    }
+    EXPECT_EQ(Cp932Fault("ID,\x83\x65\x83\x58\x83\x67\xA0,\xB6"), "");
+    EXPECT_EQ(Cp932Fault("ok,\x82,x", 1048576), "Shift_JIS として読めないバイトがあります (1048580 バイト目)");
+}
+
 TEST(TextCodec, XmlIsReadByItsMarkThenItsDeclarationThenTheReadersRule)
 {
     const std::string sjisId = "\x83\x65\x83\x58\x83\x67\x82\x50"; // テスト１ in Shift_JIS

@@ -168,6 +168,8 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
         {"bad.csv", "20240305\r\n", "2行目: カルテIDなし"},
         {"noitem.csv", "20240305,000123\r\n", "2行目に項目コード・項目名がありません"},
         {"baddate.csv", "2026/13/45,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n", "2行目の検査日(2026/13/45)は日付ではありません"},
+        // As long as the date of the line before, and as like it as can be.
+        {"likedate.csv", "20240335,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n", "2行目の検査日(20240335)は日付ではありません"},
     };
     ParseReport r;
     for (const Case& c : cases) {
@@ -200,6 +202,66 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     r = h.Tick();
     EXPECT_EQ(r.handedOver.size(), 1u);
     EXPECT_FALSE(Kept(in / "keep.csv"));
+}
+
+// Where a column the reading of a line looks at (date, item code, item name) holds more than ASCII,
+// the line is judged on that column's text, and a date that is none is shown as its text.
+TEST_F(QzBase, ColumnsBeyondAsciiAreJudgedAndShownAsTheirText)
+{
+    struct Case {
+        std::string line;
+        std::string reason;                 // empty: the line goes over
+        std::vector<std::string> itemAndName; // fields 8 and 9 of the line gone over
+    } cases[] = {
+        {Line("２０２４/０３/０５", "1", "K1", "AST", "", "30"), "2行目の検査日(２０２４/０３/０５)は日付ではありません", {}},
+        {Line("ｶﾅ", "1", "K1", "AST", "", "30"), "2行目の検査日(ｶﾅ)は日付ではありません", {}},
+        {Line("2024030５", "1", "K1", "AST", "", "30"), "2行目の検査日(2024030５)は日付ではありません", {}},
+        // The quotes go and the blanks around are trimmed; a full-width blank is no blank.
+        {Line(" \"２０２４\"/03/05 ", "1", "K1", "AST", "", "30"), "2行目の検査日(２０２４/03/05)は日付ではありません", {}},
+        {Line("　2024/03/05", "1", "K1", "AST", "", "30"), "2行目の検査日(　2024/03/05)は日付ではありません", {}},
+        {Line("2024/03/05", "1", "\" \"", "\"\"", "", "30"), "2行目に項目コード・項目名がありません", {}},
+        {Line("2024/03/05", "1", "", "総蛋白", "", "7.0"), "", {"総蛋白", "総蛋白"}},
+        {Line("2024/03/05", "1", "ＡＳＴ", "", "", "30"), "", {"ＡＳＴ", ""}},
+        {Line("2024/03/05", "1", "　", "", "", "30"), "", {"　", ""}},
+        {Line("\"2024/03/05\"", "1", "\"Ｋ１\"", "ALT", "", "30"), "", {"Ｋ１", "ALT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        h.pane.clear();
+        Drop("lab.csv", Line("2024/03/05", "1", "K0", "TP", "", "7.1") + c.line);
+        TwoTicks();
+        const auto files = h.Files();
+        EXPECT_FALSE(Exists("lab.csv"));
+        if (!c.reason.empty()) {
+            ASSERT_EQ(files.size(), 2u);
+            EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:受信データ異常。,9012,Analyser"}));
+            EXPECT_TRUE(PaneHas(c.reason));
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_EQ(files[0].size(), 2u);
+        EXPECT_EQ(Cells(F(files[0][1]), {8, 9}), c.itemAndName);
+        EXPECT_FALSE(PaneHas("2行目"));
+    }
+}
+
+// A lead byte whose second byte is a comma, a quote or a line end is no Shift_JIS: the file is set
+// aside whole with the byte's place, and nothing of it goes over.
+TEST_F(QzBase, ALeadByteBeforeAColumnOrLineEndSetsTheFileAside)
+{
+    const std::string good = ToCp932(Line("20240305", "1", "K1", "AST", "", "30"));
+    int n = 0;
+    for (const char* after : {",", "\"", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(after));
+        const std::string name = "lead" + std::to_string(++n) + ".csv";
+        DropBytes(name, good + "20240305,1,\x82" + after + "1,K1,AST,,1,9,0,30,mg/dL\r\n");
+        const ParseReport r = TwoTicks();
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_FALSE(Exists(name));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012_1" / name));
+        EXPECT_TRUE(PaneHas("取込できないため退避しました " + name + "(Shift_JIS として読めないバイトがあります (" +
+                            std::to_string(good.size() + 12) + " バイト目))"));
+    }
 }
 
 // Error files count toward the slot's hour on an import's hand-over too: past the bound a refused

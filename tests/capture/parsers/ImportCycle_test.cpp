@@ -218,6 +218,24 @@ TEST(LinkFolderText, AByteThatDoesNotDecodeIsNamedByItsPlaceInTheFile)
         EXPECT_FALSE(EachFileLine(file, c.code, [](std::string&&) {}, &why));
         EXPECT_NE(why.find("(" + std::to_string(c.bom.size() + place + 1) + " バイト目)"), std::string::npos) << why;
     }
+    // Read as its bytes, the CP932 file is refused with the same reason, and gives the same lines
+    // before it: none of the block that holds the byte, though many of its lines lie before it.
+    qz::WriteFileAtomic(file, bytes + "ok,\x82\r\nlast\r\n");
+    std::vector<std::string> decoded, raw;
+    std::string whyDecoded, whyRaw;
+    EXPECT_FALSE(EachFileLine(file, TextCode::Cp932, [&](std::string&& l) { decoded.push_back(l); }, &whyDecoded));
+    EXPECT_FALSE(EachCp932Line(file, [&](std::string_view l) { raw.emplace_back(l); }, &whyRaw));
+    EXPECT_EQ(whyRaw, "Shift_JIS として読めないバイトがあります (" + std::to_string(place + 1) + " バイト目)");
+    EXPECT_EQ(whyRaw, whyDecoded);
+    EXPECT_EQ(raw, decoded);
+    EXPECT_FALSE(raw.empty());
+    EXPECT_LT(raw.size(), bytes.size() / (line.size() + 2));
+    // A good file gives the bytes of the lines the decode gives, at every kind of line end.
+    const std::string text = "検査,ｶﾅ,\"値\"\r\n\r\nx\ry\n～,①";
+    qz::WriteFileAtomic(file, ToCp932(text));
+    raw.clear();
+    EXPECT_TRUE(EachCp932Line(file, [&](std::string_view l) { raw.push_back(FromCp932(l)); }));
+    EXPECT_EQ(raw, TextLines(text));
 }
 
 TEST_F(LinkFolder, HeldFileWaitsAndSubfoldersFollowTheFolderInNameOrder)

@@ -84,28 +84,22 @@ TEST(ResultRecord, LineFieldsPutAfterWhatTheLineHolds) {
     }
 }
 
-// Long fields are looked at many bytes at once: a byte that needs the closer look is seen at any
-// place of them, and the bytes just beside the looked-for ones are not taken for them.
+// A byte that needs the closer look is seen wherever it stands in a long field (the copy may take
+// many bytes at once), and the bytes just beside the looked-for ones are not taken for them.
 TEST(ResultRecord, AByteThatNeedsACloserLookIsSeenAtAnyPlaceOfALongField) {
-    for (std::size_t place = 0; place < 19; ++place) {
-        for (const char b : {',', '\0', '\x1f', '\t', '\x7f'}) {
-            SCOPED_TRACE(testing::Message() << "place " << place << " byte " << int(b));
+    struct Case { char byte; bool asTheyStand; };
+    const Case cases[] = {{',', false}, {'\0', false}, {'\x1f', false}, {'\t', false}, {'\x7f', false},
+                          {' ', true},  {'+', true},   {'-', true},     {'~', true},  {'\x80', true}, {'\xff', true}};
+    for (std::size_t place = 0; place < 19; ++place)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "place " << place << " byte " << int(c.byte));
             std::string field(19, 'x');
-            field[place] = b;
+            field[place] = c.byte;
             const std::string* fields[] = {&field};
             std::string line;
-            EXPECT_FALSE(AppendLineFields(line, fields, {}));
+            EXPECT_EQ(AppendLineFields(line, fields, {}), c.asTheyStand);
+            if (c.asTheyStand) EXPECT_EQ(line, field);
         }
-        for (const char b : {' ', '+', '-', '~', '\x80', '\xff'}) {
-            SCOPED_TRACE(testing::Message() << "place " << place << " byte " << int(b));
-            std::string field(19, 'x');
-            field[place] = b;
-            const std::string* fields[] = {&field};
-            std::string line;
-            EXPECT_TRUE(AppendLineFields(line, fields, {}));
-            EXPECT_EQ(line, field);
-        }
-    }
 }
 
 TEST(ResultRecord, IdentifierForms) {

@@ -59,14 +59,6 @@ void AppendCounter5(std::string& out, std::int32_t n) {
     while (len > 0) out += digits[--len];
 }
 
-// How many bytes Counter5 writes.
-std::size_t Counter5Size(std::int32_t n) {
-    if (n < 0) return Counter5(n).size();
-    std::size_t len = 1;
-    for (; n >= 10; n /= 10) ++len;
-    return len < 5 ? 5 : len;
-}
-
 bool SameSecond(const LocalTime& a, const LocalTime& b) {
     return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
            a.month == b.month && a.year == b.year;
@@ -318,9 +310,10 @@ bool ResultNames::Next(std::string& path, NameResult* failure) {
         stampedAt_ = now;
     }
     const std::int32_t counter = ++ctx_.Process().fileCounter;
-    // Made to its size: a large input holds every work name until its hand-over.
+    // Made in one piece (the counter takes at most 11 bytes): a large input holds every work name
+    // until its hand-over.
     std::string made;
-    made.reserve(head_.size() + stamp_.size() + Counter5Size(counter) + kResultExt.size());
+    made.reserve(head_.size() + stamp_.size() + 11 + kResultExt.size());
     made.append(head_).append(stamp_);
     AppendCounter5(made, counter);
     made.append(kResultExt);
